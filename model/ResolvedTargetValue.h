@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tonvik {
+
+// A target value as the host resolved it. Ranges, pills, histogram bins and every
+// comparison work on normalizedCoordinate (or the step identity), never on value.
+struct ResolvedTargetValue {
+    double value = 0.0;                    // host units; what is written and read back
+    double normalizedCoordinate = 0.0;     // place on the search axis, 0 to 1
+    std::optional<std::int64_t> stepIdentity; // stepped (enumerated) controls
+    std::string label;
+    std::optional<double> distanceCoordinate; // place on the distance scale (dB for volumes)
+
+    bool operator==(const ResolvedTargetValue&) const = default;
+};
+
+// The one equality rule for resolved values: equal step identities when both carry one,
+// else coordinates within the tolerance (0 for "the same", 1e-9 for "the same within rounding").
+bool hostResolvedTargetValuesEqual(const ResolvedTargetValue& a, const ResolvedTargetValue& b,
+                                   double tolerance);
+
+} // namespace tonvik
