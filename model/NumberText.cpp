@@ -1,7 +1,6 @@
 #include "model/NumberText.h"
 
 #include <array>
-#include <charconv>
 
 namespace tonvik {
 
@@ -15,6 +14,29 @@ std::string formatInteger(std::int64_t value) {
     std::string text;
     appendInteger(text, value);
     return text;
+}
+
+void appendDouble(std::string& out, double value) {
+    std::array<char, 32> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::general, 17);
+    out.append(buffer.data(), result.ptr);
+}
+
+std::string formatDouble(double value) {
+    std::string text;
+    appendDouble(text, value);
+    return text;
+}
+
+std::optional<double> parseDouble(std::string_view text) {
+    double value = 0.0;
+    const char* const end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value, std::chars_format::general);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 } // namespace tonvik

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstdint>
 #include <locale>
 
 namespace tonvik {
@@ -44,6 +46,39 @@ TEST_F(CommaDecimalLocale, IntegerTextsStayPlain) {
     TargetIdentity identity;
     identity.fxParameter = FxParameterAddress{"T", "", 12345, -4321, 0};
     EXPECT_EQ(stableTargetId(identity), "0:T:fx:slot=12345:param=-4321");
+}
+
+TEST_F(CommaDecimalLocale, DoubleTextsUseAPointAndReadBackExactly) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.5, "0.5"},      {0.1, "0.10000000000000001"}, {1.0, "1"}, {-2.25, "-2.25"},
+        {0.0, "0"},        {1234567.0, "1234567"},       {1e21, "1e+21"}, {1e-7, "9.9999999999999995e-08"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatDouble(c.value), c.text);
+        EXPECT_EQ(parseDouble(c.text), c.value);
+    }
+    for (double value : {1.0 / 3.0, -0.123456789012345678, 5e-324, 1.7976931348623157e308}) {
+        EXPECT_EQ(parseDouble(formatDouble(value)), value);
+    }
+    EXPECT_EQ(parseDouble("0,5"), std::nullopt);
+}
+
+TEST(ParseNumbers, ReadsWholeTextsOnly) {
+    EXPECT_EQ(parseInteger<std::int32_t>("-12"), -12);
+    EXPECT_EQ(parseInteger<std::int64_t>("-9223372036854775808"), INT64_MIN);
+    EXPECT_EQ(parseInteger<std::uint64_t>("18446744073709551615"), UINT64_MAX);
+    for (const char* bad : {"", " 1", "1 ", "1x", "+1", "0x10", "2147483648", "1.0"}) {
+        EXPECT_EQ(parseInteger<std::int32_t>(bad), std::nullopt) << bad;
+    }
+    EXPECT_EQ(parseInteger<std::uint64_t>("-1"), std::nullopt);
+    EXPECT_EQ(parseDouble("1e3"), 1000.0);
+    for (const char* bad : {"", "1.5.", " 1", "1 ", "0x1p3", "1,5"}) {
+        EXPECT_EQ(parseDouble(bad), std::nullopt) << bad;
+    }
+    EXPECT_TRUE(std::isinf(*parseDouble("inf")));
 }
 
 } // namespace
