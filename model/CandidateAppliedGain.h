@@ -7,8 +7,8 @@ namespace tonvik {
 
 enum class CandidateAppliedGainMode : std::int32_t {
     off = 0,
-    lufsIExact = 1,   // exact integrated loudness
-    lufsIRange = 2,   // integrated-loudness range
+    lufsIExact = 1, // exact integrated loudness
+    lufsIRange = 2, // integrated-loudness range
     truePeakCeiling = 3,
 };
 

@@ -6,7 +6,7 @@ namespace tonvik {
 
 // The acknowledgement flash of votes and switches.
 enum class DecisionConfirmationStyle : std::int32_t {
-    standard = 0,  // stored as "default"
+    standard = 0, // stored as "default"
     prominent = 1,
     flashbang = 2,
 };

@@ -40,12 +40,12 @@ enum class FxInstanceLocation : std::int32_t {
 
 // One FX instance in the project as the host lists it; it carries no plug-in identity.
 struct FxInstanceReference {
-    std::string trackGuid;              // "MASTER" for a master track without a GUID
+    std::string trackGuid; // "MASTER" for a master track without a GUID
     std::string fxGuid;
     std::optional<std::int32_t> fxIndex; // 0-based chain position, the slot fallback
     FxInstanceLocation location = FxInstanceLocation::track;
-    std::string trackName;              // "Master" for the master track
-    std::int32_t trackNumber = 0;       // 1-based; 0 for the master track
+    std::string trackName;        // "Master" for the master track
+    std::int32_t trackNumber = 0; // 1-based; 0 for the master track
 
     bool operator==(const FxInstanceReference&) const = default;
 };

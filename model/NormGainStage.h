@@ -29,9 +29,9 @@ bool sameNormGainStageIdentity(const NormGainStageIdentity& a, const NormGainSta
 
 enum class NormGainStageDiscoveryStatus : std::int32_t {
     none = 0,
-    found = 1,      // exactly one, on the master or a track's FX chain
-    duplicates = 2, // more than one, counting nested instances
-    nestedOnly = 3, // only in input, take or container FX
+    found = 1,       // exactly one, on the master or a track's FX chain
+    duplicates = 2,  // more than one, counting nested instances
+    nestedOnly = 3,  // only in input, take or container FX
     unavailable = 4, // unreadable, or the project changed during the search
 };
 

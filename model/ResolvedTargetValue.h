@@ -9,8 +9,8 @@ namespace tonvik {
 // A target value as the host resolved it. Ranges, pills, histogram bins and every
 // comparison work on normalizedCoordinate (or the step identity), never on value.
 struct ResolvedTargetValue {
-    double value = 0.0;                    // host units; what is written and read back
-    double normalizedCoordinate = 0.0;     // place on the search axis, 0 to 1
+    double value = 0.0;                       // host units; what is written and read back
+    double normalizedCoordinate = 0.0;        // place on the search axis, 0 to 1
     std::optional<std::int64_t> stepIdentity; // stepped (enumerated) controls
     std::string label;
     std::optional<double> distanceCoordinate; // place on the distance scale (dB for volumes)

@@ -13,8 +13,8 @@ namespace tonvik {
 // monitoring FX) exist so stored and browsed identities can be read and refused.
 struct FxParameterAddress {
     std::string trackGuid;
-    std::string fxGuid;              // may be empty for kind 0; then fxSlot is used
-    std::int32_t fxSlot = -1;        // fallback when fxGuid is empty; -1 for Wet targets
+    std::string fxGuid;               // may be empty for kind 0; then fxSlot is used
+    std::int32_t fxSlot = -1;         // fallback when fxGuid is empty; -1 for Wet targets
     std::int32_t parameterIndex = -1; // -1 for Wet targets (the host finds the wet control)
     std::int32_t chainLocation = 0;
 

@@ -7,7 +7,9 @@ namespace tonvik {
 
 namespace {
 
-bool validWeight(double weight) { return std::isfinite(weight) && weight >= 0.0; }
+bool validWeight(double weight) {
+    return std::isfinite(weight) && weight >= 0.0;
+}
 
 std::string validateContinuous(const ContinuousSearchSetup& continuous,
                                const TargetSearchCapabilities& capabilities) {
@@ -120,7 +122,8 @@ TargetSearchSetup makeFixedTargetSearchSetup(const ResolvedTargetValue& value,
         setup.continuous = ContinuousSearchSetup{value, value, value};
     } else {
         setup.activeMode = TargetSearchMode::discrete;
-        setup.discrete = DiscreteSearchSetup{{DiscreteValuePill{"pill-1", value, 1.0, false}}, value};
+        setup.discrete =
+            DiscreteSearchSetup{{DiscreteValuePill{"pill-1", value, 1.0, false}}, value};
     }
     return setup;
 }

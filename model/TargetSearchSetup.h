@@ -38,10 +38,10 @@ struct ContinuousSearchSetup {
 };
 
 struct DiscreteValuePill {
-    std::string id;           // "pill-" and a number, unique within its setup
+    std::string id; // "pill-" and a number, unique within its setup
     ResolvedTargetValue value;
-    double weight = 0.0;      // relative share of the draws; 0 is never drawn
-    bool suggested = false;   // placed or moved by a pill suggestion, cleared by user edits
+    double weight = 0.0;    // relative share of the draws; 0 is never drawn
+    bool suggested = false; // placed or moved by a pill suggestion, cleared by user edits
 
     bool operator==(const DiscreteValuePill&) const = default;
 };
@@ -67,7 +67,9 @@ struct SearchSetupEditResult {
     std::string message; // the refusal; empty when applied
 
     static SearchSetupEditResult done() { return {true, {}}; }
-    static SearchSetupEditResult refused(std::string message) { return {false, std::move(message)}; }
+    static SearchSetupEditResult refused(std::string message) {
+        return {false, std::move(message)};
+    }
 };
 
 enum class CurrentValuePresentation : std::int32_t {

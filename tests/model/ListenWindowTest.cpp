@@ -15,9 +15,9 @@ TEST(ValidListenTimeRange, NeedsFiniteEndsInOrder) {
         ListenTimeRange range;
         bool valid;
     } cases[] = {
-        {{10.0, 20.0}, true}, {{-5.0, -1.0}, true},  {{0.0, 1e-9}, true},
-        {{20.0, 10.0}, false}, {{10.0, 10.0}, false}, {{kNaN, 10.0}, false},
-        {{0.0, kNaN}, false},  {{kNaN, kNaN}, false}, {{-kInf, 10.0}, false},
+        {{10.0, 20.0}, true},  {{-5.0, -1.0}, true},   {{0.0, 1e-9}, true},
+        {{20.0, 10.0}, false}, {{10.0, 10.0}, false},  {{kNaN, 10.0}, false},
+        {{0.0, kNaN}, false},  {{kNaN, kNaN}, false},  {{-kInf, 10.0}, false},
         {{0.0, kInf}, false},  {{-kInf, kInf}, false},
     };
     for (const auto& c : cases) {

@@ -22,7 +22,8 @@ struct CommaDecimal : std::numpunct<char> {
 class CommaDecimalLocale : public ::testing::Test {
   protected:
     void SetUp() override {
-        previousGlobal_ = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+        previousGlobal_ =
+            std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
         previousC_ = std::setlocale(LC_ALL, nullptr);
         for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
             if (std::setlocale(LC_ALL, name) != nullptr) {
@@ -53,8 +54,10 @@ TEST_F(CommaDecimalLocale, DoubleTextsUseAPointAndReadBackExactly) {
         double value;
         const char* text;
     } cases[] = {
-        {0.5, "0.5"},      {0.1, "0.10000000000000001"}, {1.0, "1"}, {-2.25, "-2.25"},
-        {0.0, "0"},        {1234567.0, "1234567"},       {1e21, "1e+21"}, {1e-7, "9.9999999999999995e-08"},
+        {0.5, "0.5"},    {0.1, "0.10000000000000001"},
+        {1.0, "1"},      {-2.25, "-2.25"},
+        {0.0, "0"},      {1234567.0, "1234567"},
+        {1e21, "1e+21"}, {1e-7, "9.9999999999999995e-08"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(formatDouble(c.value), c.text);

@@ -25,8 +25,8 @@ TEST(FxProcessorState, DiffersByKindOrPayload) {
 }
 
 TEST(SameNormGainStageIdentity, ComparesTheSlotOnlyForStagesFoundBySlot) {
-    const NormGainStageIdentity byGuid{"MASTER", "Master", "{F}", 3, 0,
-                                       NormGainStagePlacement::master, 0};
+    const NormGainStageIdentity byGuid{
+        "MASTER", "Master", "{F}", 3, 0, NormGainStagePlacement::master, 0};
     const NormGainStageIdentity bySlot{"{T}", "Drums", "", 2, 1, NormGainStagePlacement::track, 0};
     const auto with = [](NormGainStageIdentity identity, auto change) {
         change(identity);

@@ -73,7 +73,8 @@ TEST(ValidateTargetSearchSetup, ReportsTheFirstFaultInCheckOrder) {
         {continuousSetup(0.2, 0.8, 0.95), capable, ""}, // a detached center is allowed
         {continuousSetup(0.5, 0.5, 0.5), capable, ""},
         {continuousSetup(0.2, 0.8, 0.5), {true, 1.0, 0.0, 0.0, 1.0}, "invalid target legal domain"},
-        {discreteSetup({pill("pill-1", 0.5, 1)}, 0.5), {false, kNaN, 1.0, 0, 1},
+        {discreteSetup({pill("pill-1", 0.5, 1)}, 0.5),
+         {false, kNaN, 1.0, 0, 1},
          "invalid target legal domain"},
         {missingDiscrete, capable, "active discrete setup is missing"},
         {TargetSearchSetup{}, capable, "active continuous setup is missing"},
@@ -173,15 +174,15 @@ TEST(CurrentValuePresentation, ContinuousCenter) {
 
 TEST(CurrentValuePresentation, DiscreteCurrent) {
     const DiscreteSearchSetup positive{{pill("pill-1", 0.5, 2)}, at(0.5)};
-    const DiscreteSearchSetup zeroWeight{{pill("pill-1", 0.2, 1), pill("pill-2", 0.5, 0)},
-                                         at(0.5)};
+    const DiscreteSearchSetup zeroWeight{{pill("pill-1", 0.2, 1), pill("pill-2", 0.5, 0)}, at(0.5)};
     const DiscreteSearchSetup unmatched{{pill("pill-1", 0.2, 1)}, at(0.5)};
     EXPECT_EQ(discreteCurrentPresentation(positive, false), CurrentValuePresentation::currentValue);
     EXPECT_EQ(discreteCurrentPresentation(zeroWeight, false),
               CurrentValuePresentation::detachedCurrent);
     EXPECT_EQ(discreteCurrentPresentation(unmatched, false),
               CurrentValuePresentation::detachedCurrent);
-    EXPECT_EQ(discreteCurrentPresentation(zeroWeight, true), CurrentValuePresentation::currentValue);
+    EXPECT_EQ(discreteCurrentPresentation(zeroWeight, true),
+              CurrentValuePresentation::currentValue);
     EXPECT_EQ(discreteCurrentPresentation(unmatched, true),
               CurrentValuePresentation::automationOverriddenCurrent);
 }
