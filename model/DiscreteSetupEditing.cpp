@@ -1,0 +1,346 @@
+#include "model/SearchSetupEditing.h"
+
+#include "model/NumberText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+namespace tonvik {
+
+namespace {
+
+constexpr const char* kUnknownPill = "Unknown Discrete Value Pill";
+constexpr const char* kNeedsPositivePill =
+    "At least one Discrete Value Pill must have positive weight";
+
+bool matches(const ResolvedTargetValue& a, const ResolvedTargetValue& b) {
+    return hostResolvedTargetValuesEqual(a, b, 0.0);
+}
+
+bool positive(double weight) {
+    return weight > 0.0;
+}
+
+bool validWeight(double weight) {
+    return std::isfinite(weight) && weight >= 0.0;
+}
+
+// Stored texts should never show "-0" for a weight the user set to zero.
+double withoutNegativeZero(double number) {
+    return number == 0.0 ? 0.0 : number;
+}
+
+// "pill-" and the lowest whole number from 1 that no pill uses; ids are never renumbered, so
+// a freed number is handed out again.
+std::string nextFreePillId(const DiscreteSearchSetup& discrete) {
+    for (std::int64_t number = 1;; ++number) {
+        std::string id = "pill-";
+        appendInteger(id, number);
+        if (std::none_of(discrete.pills.begin(), discrete.pills.end(),
+                         [&](const DiscreteValuePill& pill) { return pill.id == id; })) {
+            return id;
+        }
+    }
+}
+
+std::optional<std::size_t> pillIndex(const DiscreteSearchSetup& discrete,
+                                     const std::string& pillId) {
+    for (std::size_t i = 0; i < discrete.pills.size(); ++i) {
+        if (discrete.pills[i].id == pillId) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+bool anotherPositivePill(const DiscreteSearchSetup& discrete, std::size_t index) {
+    for (std::size_t i = 0; i < discrete.pills.size(); ++i) {
+        if (i != index && positive(discrete.pills[i].weight)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Writes a host-confirmed value into a pill and makes it the current value. Should an earlier
+// pill already hold that value, the two swap places so that the written pill is the one that
+// holds the current value. `value` is taken by copy: callers pass the pill's own value.
+void writeIntoPill(DiscreteSearchSetup& discrete, std::size_t index, ResolvedTargetValue value) {
+    DiscreteValuePill& pill = discrete.pills[index];
+    if (!matches(pill.value, value)) {
+        pill.suggested = false;
+    }
+    pill.value = value;
+    discrete.current = std::move(value);
+    const auto first = std::find_if(
+        discrete.pills.begin(), discrete.pills.end(),
+        [&](const DiscreteValuePill& other) { return matches(other.value, discrete.current); });
+    const auto written = discrete.pills.begin() + static_cast<std::ptrdiff_t>(index);
+    if (first != discrete.pills.end() && first != written) {
+        std::iter_swap(first, written);
+    }
+}
+
+template <typename Edit>
+SearchSetupEditResult onActiveDiscrete(TargetSearchSetup& setup, Edit&& edit) {
+    DiscreteSearchSetup* discrete = activeDiscreteSearchSetup(setup);
+    if (!discrete) {
+        return SearchSetupEditResult::refused("Active Discrete Search Setup is unavailable");
+    }
+    return edit(*discrete);
+}
+
+} // namespace
+
+SearchSetupEditResult setActiveSearchMode(TargetSearchSetup& setup, TargetSearchMode mode,
+                                          const ResolvedTargetValue& value,
+                                          const TargetSearchCapabilities& capabilities,
+                                          bool targetHasAutomation) {
+    TargetSearchSetup copy = setup;
+    if (mode == TargetSearchMode::continuous) {
+        if (!capabilities.continuousCapable) {
+            return SearchSetupEditResult::refused("Target is not continuous-capable");
+        }
+        if (copy.continuous) {
+            copy.continuous->center = value;
+        } else {
+            copy.continuous = ContinuousSearchSetup{value, value, value};
+        }
+    } else if (copy.discrete) {
+        applyExternalDiscreteReadback(*copy.discrete, value, targetHasAutomation);
+    } else {
+        DiscreteSearchSetup part{{}, value};
+        part.pills.push_back(DiscreteValuePill{nextFreePillId(part), value, 1.0, false});
+        copy.discrete = std::move(part);
+    }
+    copy.activeMode = mode;
+    if (std::string fault = validateTargetSearchSetup(copy, capabilities); !fault.empty()) {
+        return SearchSetupEditResult::refused(std::move(fault));
+    }
+    setup = std::move(copy);
+    return SearchSetupEditResult::done();
+}
+
+SearchSetupEditResult addDiscretePill(DiscreteSearchSetup& discrete, DiscreteValuePill pill) {
+    // The legal domain is the whole setup's concern; here only a well-formed pill is required.
+    const double coordinate = pill.value.normalizedCoordinate;
+    if (!std::isfinite(pill.value.value) || !std::isfinite(coordinate) || coordinate < 0.0 ||
+        coordinate > 1.0 || !validWeight(pill.weight)) {
+        return SearchSetupEditResult::refused("Invalid Discrete Value Pill");
+    }
+    pill.weight = withoutNegativeZero(pill.weight);
+    if (pill.id.empty() || pillIndex(discrete, pill.id)) {
+        pill.id = nextFreePillId(discrete);
+    }
+    if (discrete.pills.empty()) {
+        discrete.current = pill.value;
+    }
+    discrete.pills.push_back(std::move(pill));
+    return SearchSetupEditResult::done();
+}
+
+SearchSetupEditResult addDiscretePill(DiscreteSearchSetup& discrete,
+                                      const ResolvedTargetValue& value,
+                                      std::optional<double> weight) {
+    if (!weight) {
+        double sum = 0.0;
+        std::size_t count = 0;
+        for (const DiscreteValuePill& pill : discrete.pills) {
+            if (positive(pill.weight)) {
+                sum += pill.weight;
+                ++count;
+            }
+        }
+        weight = count > 0 ? sum / static_cast<double>(count) : 1.0;
+    }
+    return addDiscretePill(discrete, DiscreteValuePill{{}, value, *weight, false});
+}
+
+SearchSetupEditResult selectCurrentPill(DiscreteSearchSetup& discrete, const std::string& pillId,
+                                        const ResolvedTargetValue& value) {
+    const std::optional<std::size_t> index = pillIndex(discrete, pillId);
+    if (!index) {
+        return SearchSetupEditResult::refused(kUnknownPill);
+    }
+    writeIntoPill(discrete, *index, value);
+    return SearchSetupEditResult::done();
+}
+
+SearchSetupEditResult moveCurrentPill(DiscreteSearchSetup& discrete,
+                                      const ResolvedTargetValue& value) {
+    const DiscreteValuePill* holder = currentDiscretePill(discrete);
+    if (!holder) {
+        return SearchSetupEditResult::refused("Current Value Pill is missing");
+    }
+    writeIntoPill(discrete, static_cast<std::size_t>(holder - discrete.pills.data()), value);
+    return SearchSetupEditResult::done();
+}
+
+SearchSetupEditResult applyExternalDiscreteReadback(DiscreteSearchSetup& discrete,
+                                                    const ResolvedTargetValue& value,
+                                                    bool targetHasAutomation) {
+    // A copy: the pill the caller's value came from may be the one removed below.
+    ResolvedTargetValue readback = value;
+    // Under automation the pills stay as the user set them; automation owns the value.
+    if (!targetHasAutomation) {
+        DiscreteValuePill* oldHolder = currentDiscretePill(discrete);
+        const auto matching = std::find_if(
+            discrete.pills.begin(), discrete.pills.end(),
+            [&](const DiscreteValuePill& pill) { return matches(pill.value, readback); });
+        if (matching != discrete.pills.end()) {
+            // The control is back on a pill: the zero-weight pill that showed it is no longer
+            // needed.
+            if (oldHolder && oldHolder->id != matching->id && !positive(oldHolder->weight)) {
+                const std::string detachedId = oldHolder->id;
+                std::erase_if(discrete.pills,
+                              [&](const DiscreteValuePill& pill) { return pill.id == detachedId; });
+            }
+        } else if (oldHolder && !positive(oldHolder->weight)) {
+            oldHolder->value = readback;
+        } else {
+            discrete.pills.push_back(
+                DiscreteValuePill{nextFreePillId(discrete), readback, 0.0, false});
+        }
+    }
+    discrete.current = std::move(readback);
+    return SearchSetupEditResult::done();
+}
+
+SearchSetupEditResult setDiscretePillWeight(DiscreteSearchSetup& discrete,
+                                            const std::string& pillId, double weight) {
+    if (!validWeight(weight)) {
+        return SearchSetupEditResult::refused("Value Pill Weight must be nonnegative");
+    }
+    const std::optional<std::size_t> index = pillIndex(discrete, pillId);
+    if (!index) {
+        return SearchSetupEditResult::refused(kUnknownPill);
+    }
+    if (!positive(weight) && !anotherPositivePill(discrete, *index)) {
+        return SearchSetupEditResult::refused(kNeedsPositivePill);
+    }
+    DiscreteValuePill& pill = discrete.pills[*index];
+    if (weight != pill.weight) {
+        pill.suggested = false;
+    }
+    pill.weight = withoutNegativeZero(weight);
+    return SearchSetupEditResult::done();
+}
+
+SearchSetupEditResult setDiscretePillNormalizedShare(DiscreteSearchSetup& discrete,
+                                                     const std::string& pillId, double share) {
+    if (!std::isfinite(share) || share < 0.0 || share > 1.0) {
+        return SearchSetupEditResult::refused(
+            "Value Pill Weight share must be between zero and one");
+    }
+    share = withoutNegativeZero(share);
+    const std::optional<std::size_t> index = pillIndex(discrete, pillId);
+    if (!index) {
+        return SearchSetupEditResult::refused(kUnknownPill);
+    }
+    double total = 0.0;
+    double others = 0.0; // zero-weight pills take no part in the rescaling
+    for (std::size_t i = 0; i < discrete.pills.size(); ++i) {
+        const double weight = discrete.pills[i].weight;
+        total += weight;
+        if (i != *index && positive(weight)) {
+            others += weight;
+        }
+    }
+    DiscreteValuePill& pill = discrete.pills[*index];
+    if (share == 0.0 && positive(pill.weight) && others == 0.0) {
+        return SearchSetupEditResult::refused(kNeedsPositivePill);
+    }
+    if (share < 1.0 && others == 0.0) {
+        return SearchSetupEditResult::refused(
+            "The sole positive Discrete Value Pill has 100% share");
+    }
+    const double weight = total * share;
+    if (weight != pill.weight) {
+        pill.suggested = false;
+    }
+    pill.weight = weight;
+    if (others > 0.0) {
+        const double factor = (total - weight) / others;
+        for (std::size_t i = 0; i < discrete.pills.size(); ++i) {
+            if (i != *index && positive(discrete.pills[i].weight)) {
+                discrete.pills[i].weight *= factor;
+            }
+        }
+    }
+    return SearchSetupEditResult::done();
+}
+
+SearchSetupEditResult removeDiscretePill(DiscreteSearchSetup& discrete, const std::string& pillId) {
+    const std::optional<std::size_t> index = pillIndex(discrete, pillId);
+    if (!index) {
+        return SearchSetupEditResult::refused(kUnknownPill);
+    }
+    DiscreteValuePill& pill = discrete.pills[*index];
+    const bool otherPositive = anotherPositivePill(discrete, *index);
+    if (currentDiscretePill(discrete) == &pill) {
+        // The pill that holds the current value stays to show it, now never drawn.
+        if (!positive(pill.weight)) {
+            return SearchSetupEditResult::refused("Detached Current Value Pill cannot be removed");
+        }
+        if (!otherPositive) {
+            return SearchSetupEditResult::refused(kNeedsPositivePill);
+        }
+        pill.weight = 0.0;
+        return SearchSetupEditResult::done();
+    }
+    if (positive(pill.weight) && !otherPositive) {
+        return SearchSetupEditResult::refused(kNeedsPositivePill);
+    }
+    discrete.pills.erase(discrete.pills.begin() + static_cast<std::ptrdiff_t>(*index));
+    return SearchSetupEditResult::done();
+}
+
+SearchSetupEditResult applyActiveDiscreteReadback(TargetSearchSetup& setup,
+                                                  const ResolvedTargetValue& value,
+                                                  bool targetHasAutomation) {
+    return onActiveDiscrete(setup, [&](DiscreteSearchSetup& discrete) {
+        return applyExternalDiscreteReadback(discrete, value, targetHasAutomation);
+    });
+}
+
+SearchSetupEditResult selectActiveDiscretePill(TargetSearchSetup& setup, const std::string& pillId,
+                                               const ResolvedTargetValue& value) {
+    return onActiveDiscrete(setup, [&](DiscreteSearchSetup& discrete) {
+        return selectCurrentPill(discrete, pillId, value);
+    });
+}
+
+SearchSetupEditResult previewActiveDiscretePill(TargetSearchSetup& setup, const std::string& pillId,
+                                                const ResolvedTargetValue& value) {
+    return selectActiveDiscretePill(setup, pillId, value);
+}
+
+SearchSetupEditResult finalizeActiveDiscretePill(TargetSearchSetup& setup,
+                                                 const std::string& pillId,
+                                                 const ResolvedTargetValue& value) {
+    return onActiveDiscrete(setup, [&](DiscreteSearchSetup& discrete) {
+        const std::optional<std::size_t> index = pillIndex(discrete, pillId);
+        if (!index) {
+            return SearchSetupEditResult::refused(kUnknownPill);
+        }
+        DiscreteValuePill& pill = discrete.pills[*index];
+        // The host may have rounded the dragged value; only a real difference counts as a
+        // user edit.
+        if (!hostResolvedTargetValuesEqual(value, pill.value, 1e-9)) {
+            pill.suggested = false;
+        }
+        writeIntoPill(discrete, *index, pill.value);
+        return SearchSetupEditResult::done();
+    });
+}
+
+SearchSetupEditResult moveActiveDiscreteCurrentPill(TargetSearchSetup& setup,
+                                                    const ResolvedTargetValue& value) {
+    return onActiveDiscrete(
+        setup, [&](DiscreteSearchSetup& discrete) { return moveCurrentPill(discrete, value); });
+}
+
+} // namespace tonvik
