@@ -1,0 +1,82 @@
+#pragma once
+
+#include "model/AdjustTargetList.h"
+#include "model/CapturedTarget.h"
+#include "model/ProjectTargetBrowserTopology.h"
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tonvik {
+
+// One node of the browser tree: a branch from the topology's ancestors, or a leaf that
+// offers one target.
+struct ProjectTargetBrowserItem {
+    std::string id; // the ancestor's id for a branch, the target's stable id for a leaf
+    std::string label;
+    std::int32_t kind = 0;                // the ancestor's kind for a branch, 0 for a leaf
+    std::optional<CapturedTarget> target; // present exactly for leaves
+    std::vector<ProjectTargetBrowserItem> children; // empty for leaves
+    std::int32_t selectedCount = 0; // a leaf's own selection, a branch's sum over its children
+    bool selected = false;          // leaf only: in the adjust-target list and shown there
+    bool selectedHidden = false;    // leaf only: in the adjust-target list but hidden there
+
+    bool operator==(const ProjectTargetBrowserItem&) const = default;
+};
+
+// One drawn row of the browser.
+struct ProjectTargetBrowserVisibleItem {
+    std::string id;
+    std::string label;
+    std::int32_t depth = 0; // 0 for a root
+    bool isTarget = false;
+    bool expanded = false;
+    bool selected = false;
+    bool selectedHidden = false;
+    std::int32_t selectedCount = 0;
+
+    bool operator==(const ProjectTargetBrowserVisibleItem&) const = default;
+};
+
+// The platform-neutral state of the project target browser: the tree of what the project
+// offers, which of it is already an adjust target, expansion, search and focus. It never
+// talks to the host; the panel hands it the topology and the adjust targets.
+class ProjectTargetBrowserModel {
+  public:
+    // Rebuilds the tree. The first fill expands every track; later ones keep the expansion,
+    // search and focus state of every id that still exists and expand nothing new.
+    void refresh(const ProjectTargetBrowserTopology& topology,
+                 const AdjustTargetList& adjustTargets);
+    // Recomputes only the selection marks and counts.
+    void refreshSelection(const AdjustTargetList& adjustTargets);
+
+    std::vector<ProjectTargetBrowserVisibleItem> visibleItems() const;
+
+    // A search starts with every item expanded; ending it brings back the expansion from
+    // before it.
+    void setSearchText(std::string text);
+    const std::string& searchText() const { return searchText_; }
+
+    // Ignored for an id that names no item.
+    void setExpanded(const std::string& id, bool expanded);
+
+    // An empty id clears the focus; an id that names no item is ignored.
+    void setFocusedItem(const std::string& id);
+    const std::string& focusedItem() const { return focusedItemId_; }
+
+    // The target of the leaf with that id; none for a branch or an unknown id.
+    std::optional<CapturedTarget> target(const std::string& id) const;
+
+  private:
+    std::vector<ProjectTargetBrowserItem> items_; // roots, in the order first met
+    std::set<std::string> expandedIds_;           // expanded while no search is active
+    std::set<std::string> savedExpandedIds_;      // expandedIds_ as the search started
+    std::set<std::string> searchCollapsedIds_;    // collapsed during the current search
+    std::string searchText_;
+    std::string focusedItemId_;
+};
+
+} // namespace tonvik
