@@ -1,0 +1,163 @@
+#include "model/AdjustTargetText.h"
+
+#include "model/NumberText.h"
+
+#include <cstdint>
+
+namespace tonvik {
+
+namespace {
+
+void appendEscaped(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        switch (c) {
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+void appendTextField(std::string& out, std::string_view text) {
+    out += '\t';
+    appendEscaped(out, text);
+}
+
+void appendIntegerField(std::string& out, std::int64_t value) {
+    out += '\t';
+    appendInteger(out, value);
+}
+
+void appendDoubleField(std::string& out, double value) {
+    out += '\t';
+    appendDouble(out, value);
+}
+
+void appendFlagField(std::string& out, bool value) {
+    out += value ? "\t1" : "\t0";
+}
+
+// Four fields; the distance coordinate is not stored, the host gives it again on resolve.
+void appendResolvedValue(std::string& out, const ResolvedTargetValue& value) {
+    appendDoubleField(out, value.value);
+    appendDoubleField(out, value.normalizedCoordinate);
+    out += '\t';
+    if (value.stepIdentity) {
+        appendInteger(out, *value.stepIdentity);
+    }
+    appendTextField(out, value.label);
+}
+
+void appendTargetLine(std::string& out, const CapturedTarget& target) {
+    const TargetIdentity& identity = target.identity;
+    const FxParameterAddress* fx = identity.fxParameter ? &*identity.fxParameter : nullptr;
+    const SendAddress* send = identity.send ? &*identity.send : nullptr;
+    std::string_view trackGuid;
+    if (fx) {
+        trackGuid = fx->trackGuid;
+    } else if (identity.trackGuid) {
+        trackGuid = *identity.trackGuid;
+    }
+    out += 'T';
+    appendIntegerField(out, static_cast<std::int32_t>(identity.kind));
+    appendTextField(out, target.stableId);
+    appendTextField(out, target.trackName);
+    appendTextField(out, target.controlName);
+    appendTextField(out, target.controlDetail);
+    appendTextField(out, trackGuid);
+    appendTextField(out, fx ? std::string_view(fx->fxGuid) : std::string_view());
+    appendIntegerField(out, fx ? fx->fxSlot : -1);
+    appendIntegerField(out, fx ? fx->parameterIndex : -1);
+    appendIntegerField(out, fx ? fx->chainLocation : -1);
+    appendTextField(out, send ? std::string_view(send->trackGuid) : std::string_view());
+    appendTextField(out, send ? std::string_view(send->destinationTrackGuid) : std::string_view());
+    appendIntegerField(out, send ? send->sendSlot : -1);
+    appendIntegerField(out, static_cast<std::int32_t>(target.automationPolicy));
+    out += '\n';
+}
+
+void appendSearchSetup(std::string& out, const TargetSearchSetup& setup) {
+    out += 'S';
+    appendIntegerField(out, static_cast<std::int32_t>(setup.activeMode));
+    appendFlagField(out, setup.continuous.has_value());
+    appendFlagField(out, setup.discrete.has_value());
+    out += '\n';
+    if (setup.continuous) {
+        out += 'C';
+        appendResolvedValue(out, setup.continuous->minimum);
+        appendResolvedValue(out, setup.continuous->maximum);
+        appendResolvedValue(out, setup.continuous->center);
+        out += '\n';
+    }
+    if (setup.discrete) {
+        out += 'D';
+        appendIntegerField(out, static_cast<std::int64_t>(setup.discrete->pills.size()));
+        out += "\nV";
+        appendResolvedValue(out, setup.discrete->current);
+        out += '\n';
+        for (const DiscreteValuePill& pill : setup.discrete->pills) {
+            out += 'P';
+            appendTextField(out, pill.id);
+            appendResolvedValue(out, pill.value);
+            appendDoubleField(out, pill.weight);
+            appendFlagField(out, pill.suggested);
+            out += '\n';
+        }
+    }
+}
+
+} // namespace
+
+std::string serializeAdjustTargets(const AdjustTargetList& list) {
+    std::string out = "adjust_targets_v9\nA";
+    appendFlagField(out, list.rangeFollowsCenter);
+    out += '\n';
+    for (const CapturedTarget& target : list.targets) {
+        appendTargetLine(out, target);
+        out += 'X';
+        appendFlagField(out, target.participates);
+        appendFlagField(out, target.hidden);
+        out += '\n';
+        if (target.searchSetup) {
+            appendSearchSetup(out, *target.searchSetup);
+        } else {
+            out += "S\t-1\n";
+        }
+        out += "E\n";
+    }
+    return out;
+}
+
+std::string escapeField(std::string_view text) {
+    std::string out;
+    appendEscaped(out, text);
+    return out;
+}
+
+std::string unescapeField(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\\' && i + 1 < text.size()) {
+            c = text[++i];
+            if (c == 't') {
+                c = '\t';
+            } else if (c == 'n') {
+                c = '\n';
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace tonvik

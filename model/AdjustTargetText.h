@@ -1,0 +1,31 @@
+#pragma once
+
+#include "model/AdjustTargetList.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tonvik {
+
+// The stored text of an adjust-target list (project key "adjust_targets" and every undo
+// state). Lines end with a line feed and hold TAB-separated fields after a one-letter tag.
+// The writer always writes version 9; the reader takes versions 7, 8 and 9.
+std::string serializeAdjustTargets(const AdjustTargetList& list);
+
+// The list, or nothing when any line is wrong: a damaged text never becomes a half list.
+std::optional<AdjustTargetList> deserializeAdjustTargetsChecked(std::string_view text);
+
+// The strict reader's list, or an empty list with rangeFollowsCenter false. Callers that
+// must keep their current state on a bad text use the strict reader.
+AdjustTargetList deserializeAdjustTargets(std::string_view text);
+
+// TAB, line feed and backslash become "\t", "\n" and "\\", so a field never holds a raw
+// separator.
+std::string escapeField(std::string_view text);
+
+// The reverse: "\t" and "\n" give TAB and line feed, a backslash before any other character
+// gives that character, and a backslash that ends the field stays a backslash.
+std::string unescapeField(std::string_view text);
+
+} // namespace tonvik
