@@ -2,28 +2,25 @@
 
 #include "model/NumberText.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tonvik {
 
 namespace {
 
+// Copies runs of plain bytes whole; only TAB, line feed and backslash need a second look.
 void appendEscaped(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        switch (c) {
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        default:
-            out += c;
-        }
+    const auto special = [](char c) { return c == '\t' || c == '\n' || c == '\\'; };
+    auto run = text.begin();
+    for (auto c = std::find_if(run, text.end(), special); c != text.end();
+         c = std::find_if(run, text.end(), special)) {
+        out.append(run, c);
+        out += '\\';
+        out += *c == '\t' ? 't' : *c == '\n' ? 'n' : '\\';
+        run = c + 1;
     }
+    out.append(run, text.end());
 }
 
 void appendTextField(std::string& out, std::string_view text) {
@@ -145,17 +142,19 @@ std::string escapeField(std::string_view text) {
 std::string unescapeField(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\\' && i + 1 < text.size()) {
-            c = text[++i];
-            if (c == 't') {
-                c = '\t';
-            } else if (c == 'n') {
-                c = '\n';
-            }
+    while (!text.empty()) {
+        const std::size_t backslash = text.find('\\');
+        out.append(text.substr(0, backslash));
+        if (backslash == std::string_view::npos) {
+            break;
         }
-        out += c;
+        if (backslash + 1 == text.size()) {
+            out += '\\'; // a backslash that ends the field stays
+            break;
+        }
+        const char c = text[backslash + 1];
+        out += c == 't' ? '\t' : c == 'n' ? '\n' : c;
+        text.remove_prefix(backslash + 2);
     }
     return out;
 }

@@ -2,17 +2,31 @@
 
 #include "model/NumberText.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
-#include <vector>
 
 namespace tonvik {
 
 namespace {
 
-using Fields = std::vector<std::string_view>;
+// The TAB-separated fields of one line. No line of the format has more than a T line's 15,
+// so they live on the stack: reading a line allocates nothing.
+class Fields {
+  public:
+    static constexpr std::size_t capacity = 15;
+
+    std::size_t size() const { return count_; }
+    std::string_view operator[](std::size_t index) const { return fields_[index]; }
+    void push_back(std::string_view field) { fields_[count_++] = field; }
+
+  private:
+    std::array<std::string_view, capacity> fields_{};
+    std::size_t count_ = 0;
+};
 
 // Splits at line feeds only, so a carriage return stays in its line and makes a tag or the
 // header mismatch. A last line without its line feed still counts.
@@ -57,6 +71,7 @@ std::optional<TextVersion> readHeader(std::string_view line) {
 // hostile line costs no more than the fields a well-formed one has.
 std::optional<Fields> splitFields(std::string_view line, std::size_t maxFields) {
     Fields fields;
+    maxFields = std::min(maxFields, Fields::capacity);
     while (fields.size() < maxFields) {
         const std::size_t tab = line.find('\t');
         fields.push_back(line.substr(0, tab));
