@@ -1,4 +1,5 @@
 #include "model/AdjustTargetText.h"
+#include "tests/support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,10 @@
 namespace tonvik {
 namespace {
 
+using fixture::fxIdentity;
+using fixture::sendIdentity;
+using fixture::trackIdentity;
+
 constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
@@ -21,34 +26,6 @@ constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 ResolvedTargetValue at(double value, double coordinate, std::optional<std::int64_t> step = {},
                        std::string label = "") {
     return {value, coordinate, step, std::move(label), coordinate * -60.0};
-}
-
-TargetIdentity fxIdentity(TargetKind kind, std::string track, std::string fx, std::int32_t slot,
-                          std::int32_t parameter, std::int32_t location = kTrackFxChain) {
-    TargetIdentity identity;
-    identity.kind = kind;
-    identity.fxParameter =
-        FxParameterAddress{std::move(track), std::move(fx), slot, parameter, location};
-    return identity;
-}
-
-TargetIdentity trackIdentity(TargetKind kind, std::string guid) {
-    TargetIdentity identity;
-    identity.kind = kind;
-    identity.trackGuid = std::move(guid);
-    return identity;
-}
-
-TargetIdentity sendIdentity(TargetKind kind, std::string source, std::string destination,
-                            std::int32_t slot) {
-    TargetIdentity identity;
-    identity.kind = kind;
-    SendAddress send;
-    send.trackGuid = std::move(source);
-    send.destinationTrackGuid = std::move(destination);
-    send.sendSlot = slot;
-    identity.send = send;
-    return identity;
 }
 
 CapturedTarget target(TargetIdentity identity, std::optional<TargetSearchSetup> setup,

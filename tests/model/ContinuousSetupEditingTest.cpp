@@ -1,4 +1,5 @@
 #include "model/SearchSetupEditing.h"
+#include "tests/support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,7 @@
 namespace tonvik {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-ResolvedTargetValue at(double coordinate) {
-    return {coordinate, coordinate, std::nullopt, "v", std::nullopt};
-}
+using namespace fixture;
 
 TargetSearchSetup continuousSetup(double lo, double hi, double center) {
     return {TargetSearchMode::continuous, ContinuousSearchSetup{at(lo), at(hi), at(center)},

@@ -1,4 +1,5 @@
 #include "model/SearchSetupEditing.h"
+#include "tests/support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,7 @@
 namespace tonvik {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-ResolvedTargetValue at(double coordinate) {
-    return {coordinate, coordinate, std::nullopt, "v", std::nullopt};
-}
+using namespace fixture;
 
 DiscreteValuePill pill(std::string id, double coordinate, double weight, bool suggested = false) {
     return {std::move(id), at(coordinate), weight, suggested};

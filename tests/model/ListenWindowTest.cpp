@@ -1,4 +1,5 @@
 #include "model/ListenWindow.h"
+#include "tests/support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,7 @@
 namespace tonvik {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using namespace fixture;
 
 TEST(ValidListenTimeRange, NeedsFiniteEndsInOrder) {
     const struct {

@@ -1,34 +1,15 @@
 #include "model/TargetIdentity.h"
+#include "tests/support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 
 namespace tonvik {
 namespace {
 
-TargetIdentity fxIdentity(TargetKind kind, FxParameterAddress address) {
-    TargetIdentity identity;
-    identity.kind = kind;
-    identity.fxParameter = std::move(address);
-    return identity;
-}
-
-TargetIdentity trackIdentity(TargetKind kind, std::optional<std::string> guid) {
-    TargetIdentity identity;
-    identity.kind = kind;
-    identity.trackGuid = std::move(guid);
-    return identity;
-}
-
-TargetIdentity sendIdentity(TargetKind kind, std::string track, std::string destination,
-                            std::int32_t slot) {
-    TargetIdentity identity;
-    identity.kind = kind;
-    identity.send = SendAddress{{std::move(track), std::move(destination), slot}};
-    return identity;
-}
+using namespace fixture;
 
 TEST(StableTargetId, KeysEveryKindOfIdentity) {
-    TargetIdentity fxWinsOverTheRest = fxIdentity(TargetKind::trackVolume, {"T", "F", 1, 4, 0});
+    TargetIdentity fxWinsOverTheRest = fxIdentity(TargetKind::trackVolume, "T", "F", 1, 4, 0);
     fxWinsOverTheRest.trackGuid = "OTHER";
     fxWinsOverTheRest.send = SendAddress{{"S", "D", 2}};
     TargetIdentity trackWinsOverSend = trackIdentity(TargetKind::sendPan, "T");
@@ -38,12 +19,12 @@ TEST(StableTargetId, KeysEveryKindOfIdentity) {
         TargetIdentity identity;
         const char* expected;
     } cases[] = {
-        {fxIdentity(TargetKind::fxParameter, {"T", "F", 9, 3, 0}), "0:T:fx:F:param=3"},
-        {fxIdentity(TargetKind::fxParameter, {"T", "", 2, 5, 0}), "0:T:fx:slot=2:param=5"},
-        {fxIdentity(TargetKind::fxParameter, {"T", "", -3, -12, 1}), "0:T:fx:slot=-3:param=-12"},
-        {fxIdentity(TargetKind::fxWet, {"T", "F", -1, -1, 0}), "7:T:fx:F:control=:wet"},
-        {fxIdentity(TargetKind::fxWet, {"T", "", -1, -1, 0}), "7:T:fx:slot=-1:control=:wet"},
-        {fxIdentity(TargetKind::fxParameter, {"", "", 0, 0, 0}), "0::fx:slot=0:param=0"},
+        {fxIdentity(TargetKind::fxParameter, "T", "F", 9, 3, 0), "0:T:fx:F:param=3"},
+        {fxIdentity(TargetKind::fxParameter, "T", "", 2, 5, 0), "0:T:fx:slot=2:param=5"},
+        {fxIdentity(TargetKind::fxParameter, "T", "", -3, -12, 1), "0:T:fx:slot=-3:param=-12"},
+        {fxIdentity(TargetKind::fxWet, "T", "F", -1, -1, 0), "7:T:fx:F:control=:wet"},
+        {fxIdentity(TargetKind::fxWet, "T", "", -1, -1, 0), "7:T:fx:slot=-1:control=:wet"},
+        {fxIdentity(TargetKind::fxParameter, "", "", 0, 0, 0), "0::fx:slot=0:param=0"},
         {trackIdentity(TargetKind::trackVolume, "T"), "1:T"},
         {trackIdentity(TargetKind::trackPhaseInvert, "{A-B}"), "3:{A-B}"},
         {trackIdentity(TargetKind::trackVolume, std::nullopt), "1:"},
@@ -61,8 +42,8 @@ TEST(StableTargetId, KeysEveryKindOfIdentity) {
 }
 
 TEST(StableTargetId, IgnoresTheStaleSlotWhenTheFxHasAGuid) {
-    EXPECT_EQ(stableTargetId(fxIdentity(TargetKind::fxParameter, {"T", "F", 9, 3, 0})),
-              stableTargetId(fxIdentity(TargetKind::fxParameter, {"T", "F", 0, 3, 0})));
+    EXPECT_EQ(stableTargetId(fxIdentity(TargetKind::fxParameter, "T", "F", 9, 3, 0)),
+              stableTargetId(fxIdentity(TargetKind::fxParameter, "T", "F", 0, 3, 0)));
 }
 
 TEST(CanCaptureTarget, FollowsKindAndChainLocation) {
@@ -70,13 +51,13 @@ TEST(CanCaptureTarget, FollowsKindAndChainLocation) {
         TargetIdentity identity;
         bool capturable;
     } cases[] = {
-        {fxIdentity(TargetKind::fxParameter, {"T", "F", 0, 3, 0}), true},
-        {fxIdentity(TargetKind::fxParameter, {"", "", -1, -1, 0}), true},
-        {fxIdentity(TargetKind::fxParameter, {"T", "F", 0, 3, 1}), false},
-        {fxIdentity(TargetKind::fxParameter, {"T", "F", 0, 3, 2}), false},
-        {fxIdentity(TargetKind::fxWet, {"T", "F", -1, -1, 0}), true},
-        {fxIdentity(TargetKind::fxWet, {"T", "", -1, -1, 0}), false},
-        {fxIdentity(TargetKind::fxWet, {"T", "F", -1, -1, 1}), false},
+        {fxIdentity(TargetKind::fxParameter, "T", "F", 0, 3, 0), true},
+        {fxIdentity(TargetKind::fxParameter, "", "", -1, -1, 0), true},
+        {fxIdentity(TargetKind::fxParameter, "T", "F", 0, 3, 1), false},
+        {fxIdentity(TargetKind::fxParameter, "T", "F", 0, 3, 2), false},
+        {fxIdentity(TargetKind::fxWet, "T", "F", -1, -1, 0), true},
+        {fxIdentity(TargetKind::fxWet, "T", "", -1, -1, 0), false},
+        {fxIdentity(TargetKind::fxWet, "T", "F", -1, -1, 1), false},
         {TargetIdentity{TargetKind::fxParameter, {}, std::string("T"), {}}, false},
         {TargetIdentity{TargetKind::fxWet, {}, {}, {}}, false},
         {trackIdentity(TargetKind::trackVolume, std::nullopt), true},

@@ -1,4 +1,5 @@
 #include "model/TargetSearchSetup.h"
+#include "tests/support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,7 @@
 namespace tonvik {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-ResolvedTargetValue at(double coordinate) {
-    return {coordinate, coordinate, std::nullopt, "v", std::nullopt};
-}
+using namespace fixture;
 
 ResolvedTargetValue step(double coordinate, std::int64_t identity) {
     ResolvedTargetValue value = at(coordinate);
