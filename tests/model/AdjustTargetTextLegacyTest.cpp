@@ -1,6 +1,7 @@
 // Versions 7 and 8 may carry the old two-pill block (Q, W and two R lines) after a target's
 // setup lines.
 #include "model/AdjustTargetText.h"
+#include "tests/support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 
 namespace tonvik {
 namespace {
+
+using fixture::joinLines;
 
 const std::vector<std::string> kLegacyLines = {
     "adjust_targets_v8",                                               // 0
@@ -30,15 +33,6 @@ const std::vector<std::string> kDiscreteLines = {
     "V\t0.5\t0.5\t\thalf",
     "P\tpill-1\t0.5\t0.5\t\thalf\t1\t1",
 };
-
-std::string joinLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line;
-        text += '\n';
-    }
-    return text;
-}
 
 ResolvedTargetValue stored(double value, double coordinate, std::optional<std::int64_t> step,
                            std::string label) {

@@ -13,6 +13,8 @@
 namespace tonvik {
 namespace {
 
+using fixture::joinLines;
+
 using fixture::fxIdentity;
 using fixture::sendIdentity;
 using fixture::trackIdentity;
@@ -367,15 +369,6 @@ std::vector<std::string> validLines(int version) {
         }
     }
     return lines;
-}
-
-std::string joinLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line;
-        text += '\n';
-    }
-    return text;
 }
 
 enum class Edit { replace, remove, insertBefore };

@@ -1,36 +1,37 @@
 #include "model/ProjectTargetBrowserModel.h"
+#include "tests/support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 
 namespace tonvik {
 namespace {
 
-CapturedTarget fxTarget(TargetKind kind, FxParameterAddress address, std::string name) {
+// A leaf target as the host offers it: keyed by its identity, named by its control.
+CapturedTarget offered(TargetIdentity identity, std::string name, std::string detail = {}) {
     CapturedTarget target;
-    target.identity.kind = kind;
-    target.identity.fxParameter = std::move(address);
+    target.identity = std::move(identity);
     target.stableId = stableTargetId(target.identity);
     target.controlName = std::move(name);
+    target.controlDetail = std::move(detail);
     return target;
 }
 
+CapturedTarget fxTarget(TargetKind kind, FxParameterAddress address, std::string name) {
+    TargetIdentity identity;
+    identity.kind = kind;
+    identity.fxParameter = std::move(address);
+    return offered(std::move(identity), std::move(name));
+}
+
 CapturedTarget trackTarget(TargetKind kind, std::string guid, std::string name) {
-    CapturedTarget target;
-    target.identity.kind = kind;
-    target.identity.trackGuid = std::move(guid);
-    target.stableId = stableTargetId(target.identity);
-    target.controlName = std::move(name);
-    return target;
+    return offered(fixture::trackIdentity(kind, std::move(guid)), std::move(name));
 }
 
 // Sends are labelled by their description, as the host gives them no control name.
 CapturedTarget sendTarget(std::string source, std::string destination, std::string detail) {
-    CapturedTarget target;
-    target.identity.kind = TargetKind::sendVolume;
-    target.identity.send = SendAddress{{std::move(source), std::move(destination), 0}};
-    target.stableId = stableTargetId(target.identity);
-    target.controlDetail = std::move(detail);
-    return target;
+    return offered(
+        fixture::sendIdentity(TargetKind::sendVolume, std::move(source), std::move(destination), 0),
+        {}, std::move(detail));
 }
 
 const ProjectTargetBrowserAncestor trackA{"track:A", "Lead Vox", 0};

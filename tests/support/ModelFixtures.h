@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tonvik::fixture {
 
@@ -44,6 +45,16 @@ inline TargetIdentity sendIdentity(TargetKind kind, std::string track, std::stri
     identity.kind = kind;
     identity.send = SendAddress{{std::move(track), std::move(destination), slot}};
     return identity;
+}
+
+// The lines of a stored text, each ended by a line feed.
+inline std::string joinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += '\n';
+    }
+    return text;
 }
 
 } // namespace tonvik::fixture
