@@ -20,6 +20,9 @@ struct LiveCandidateValue {
     bool operator==(const LiveCandidateValue&) const = default;
 };
 
+// One list of values per candidate, in candidate order.
+using LiveCandidateValueLists = std::vector<std::vector<LiveCandidateValue>>;
+
 enum class RenderBaselineMode : std::int32_t {
     renderFresh = 0,   // render a fresh Before with the candidates
     reuseRetained = 1, // reuse the retained Before when the Listen window is the same
