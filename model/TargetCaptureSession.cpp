@@ -1,0 +1,420 @@
+#include "model/TargetCaptureSession.h"
+
+#include "model/AdjustTargetText.h"
+#include "model/HostAdapter.h"
+#include "model/TargetDiscovery.h"
+#include "model/TargetResolution.h"
+#include "model/TargetSearchSetup.h"
+
+#include <algorithm>
+
+namespace tonvik {
+
+namespace {
+
+constexpr double kProvisionalHalfWidth = 0.12;
+constexpr double kIndicatorTolerance = 1e-9;
+
+constexpr const char* kRangeSaveRefusal =
+    "Touched target range could not be saved in its original project context";
+constexpr const char* kInitializationRefusal =
+    "Touched target could not be initialized from authoritative host state";
+constexpr const char* kInterruptedRefusal =
+    "Touched target capture interrupted by a project or control-context change";
+constexpr const char* kSaveRefusal = "Touched target could not be saved";
+constexpr const char* kSavedButChangedRefusal =
+    "Touched target was saved, but its project or control context changed";
+
+std::vector<CapturedTarget>::iterator findRow(AdjustTargetList& list, const std::string& id) {
+    return std::find_if(list.targets.begin(), list.targets.end(),
+                        [&](const CapturedTarget& row) { return row.stableId == id; });
+}
+
+std::string oneRowText(const CapturedTarget& row) {
+    AdjustTargetList single;
+    single.targets.push_back(row);
+    return serializeAdjustTargets(single);
+}
+
+bool continuousMode(const std::optional<TargetSearchSetup>& setup) {
+    return setup && setup->activeMode == TargetSearchMode::continuous;
+}
+
+// Pills survive a switch to a continuous range.
+void keepDiscretePart(const std::optional<TargetSearchSetup>& before,
+                      std::optional<TargetSearchSetup>& after) {
+    if (before && before->discrete && continuousMode(after)) {
+        after->discrete = before->discrete;
+    }
+}
+
+// Where the row's indicator stands: the center of an active range, else the current pill.
+std::optional<ResolvedTargetValue> indicatorValue(const CapturedTarget& row) {
+    if (!row.searchSetup) {
+        return std::nullopt;
+    }
+    if (row.searchSetup->activeMode == TargetSearchMode::continuous &&
+        row.searchSetup->continuous) {
+        return row.searchSetup->continuous->center;
+    }
+    if (const DiscreteSearchSetup* discrete = activeDiscreteSearchSetup(*row.searchSetup)) {
+        return discrete->current;
+    }
+    return std::nullopt;
+}
+
+std::optional<ResolvedTargetValue> liveSearchValue(HostAdapter& adapter,
+                                                   const TargetIdentity& identity) {
+    const std::optional<double> value = adapter.getTargetValue(identity);
+    if (!value) {
+        return std::nullopt;
+    }
+    return adapter.resolveTargetSearchValue(identity, *value);
+}
+
+// A range around a discrete default of a continuous-capable parameter, by coordinate only;
+// the host is probed for the exact range later.
+bool applyProvisionalRange(HostAdapter& adapter, CapturedTarget& target) {
+    if (target.identity.kind != TargetKind::fxParameter || !target.searchSetup) {
+        return false;
+    }
+    const DiscreteSearchSetup* discrete = activeDiscreteSearchSetup(*target.searchSetup);
+    if (!discrete || !adapter.targetSearchCapabilities(target.identity).continuousCapable) {
+        return false;
+    }
+    const ResolvedTargetValue current = discrete->current;
+    const double coordinate = current.normalizedCoordinate;
+    const std::optional<ResolvedTargetValue> low = adapter.resolveTargetSearchCoordinate(
+        target.identity, std::clamp(coordinate - kProvisionalHalfWidth, 0.0, 1.0));
+    const std::optional<ResolvedTargetValue> high = adapter.resolveTargetSearchCoordinate(
+        target.identity, std::clamp(coordinate + kProvisionalHalfWidth, 0.0, 1.0));
+    if (!low || !high || hostResolvedTargetValuesEqual(*low, *high, 0.0)) {
+        return false;
+    }
+    target.searchSetup->activeMode = TargetSearchMode::continuous;
+    target.searchSetup->continuous = ContinuousSearchSetup{*low, *high, current};
+    return true;
+}
+
+} // namespace
+
+TargetCaptureSession::TargetCaptureSession(HostAdapter& adapter) : adapter_(adapter) {}
+
+void TargetCaptureSession::resetCaptureState() {
+    captureEnabled_ = false;
+    mixerWatchActive_ = false;
+    ignoreNextProgrammaticChanges_ = false;
+    suppressedTouchedId_.reset();
+    lastSeenTouchedId_.reset();
+    pendingRangeIds_.clear();
+    pendingRangesArmed_ = false;
+    probeRestoreFailedId_.reset();
+    refusal_.clear();
+}
+
+void TargetCaptureSession::enterAdjust() {
+    adjustActive_ = true;
+    resetCaptureState();
+}
+
+void TargetCaptureSession::leaveAdjust() {
+    adjustActive_ = false;
+    resetCaptureState();
+}
+
+void TargetCaptureSession::setCaptureEnabled(bool enabled) {
+    if (enabled && adjustActive_) {
+        if (captureEnabled_) {
+            return;
+        }
+        captureEnabled_ = true;
+        mixerWatchActive_ = false;
+        probeRestoreFailedId_.reset();
+        // Whatever was touched before capture began is not a capture.
+        std::optional<std::string> touched = adapter_.currentTouchedTargetStableId();
+        if (touched && adapter_.clearCurrentTouchedTarget()) {
+            touched.reset();
+        }
+        suppressedTouchedId_ = touched;
+        lastSeenTouchedId_ = touched;
+        mixerWatchActive_ = adapter_.beginNativeMixerTargetWatch();
+        return;
+    }
+    ignoreNextProgrammaticChanges_ = false;
+    if (captureEnabled_) {
+        captureEnabled_ = false;
+        mixerWatchActive_ = false;
+        suppressedTouchedId_.reset();
+        lastSeenTouchedId_.reset();
+        probeRestoreFailedId_.reset();
+    }
+}
+
+void TargetCaptureSession::panelFocusReturned() {
+    pendingRangesArmed_ = !pendingRangeIds_.empty();
+    if (!captureEnabled_ || adapter_.operationDepth != 0) {
+        return;
+    }
+    const HostAdapter::OperationDepthScope depth(adapter_);
+    const std::optional<std::string> touched = adapter_.currentTouchedTargetStableId();
+    if (!touched || adapter_.clearCurrentTouchedTarget()) {
+        suppressedTouchedId_.reset();
+        lastSeenTouchedId_.reset();
+    }
+}
+
+void TargetCaptureSession::ignoreNextProgrammaticTargetChanges() {
+    ignoreNextProgrammaticChanges_ = true;
+    mixerWatchActive_ = false;
+}
+
+void TargetCaptureSession::discardCurrentProgrammaticTargetChanges(
+    bool resetTouched, const std::optional<std::string>& lastSeenId) {
+    ignoreNextProgrammaticChanges_ = false;
+    mixerWatchActive_ = adapter_.beginNativeMixerTargetWatch();
+    if (mixerWatchActive_) {
+        (void)adapter_.captureChangedNativeMixerTarget();
+    }
+    std::optional<std::string> touched = adapter_.currentTouchedTargetStableId();
+    if (resetTouched) {
+        if (touched && adapter_.clearCurrentTouchedTarget()) {
+            touched.reset();
+        }
+        suppressedTouchedId_ = touched;
+        lastSeenTouchedId_ = touched;
+        return;
+    }
+    suppressedTouchedId_.reset();
+    if (lastSeenId) {
+        lastSeenTouchedId_ = lastSeenId;
+    }
+}
+
+TargetCaptureResult TargetCaptureSession::refuse(std::string message,
+                                                 std::optional<std::string> stableId) {
+    refusal_ = std::move(message);
+    return {TargetCaptureStatus::refused, std::move(stableId)};
+}
+
+// Only rows whose identity no longer resolves go: a control that cannot be read right now (a
+// plug-in that failed to load) keeps its row and its search setup.
+std::optional<TargetCaptureResult>
+TargetCaptureSession::removeUnresolvedRows(AdjustTargetList& list) {
+    const HostAdapter::ControlOperation operation(adapter_);
+    AdjustTargetList kept;
+    kept.rangeFollowsCenter = list.rangeFollowsCenter;
+    for (const CapturedTarget& row : list.targets) {
+        if (resolveTarget(row.identity, adapter_).status == TargetResolutionStatus::resolved) {
+            kept.targets.push_back(row);
+        }
+    }
+    if (kept.targets.size() == list.targets.size()) {
+        return std::nullopt;
+    }
+    // The answers may belong to another project: remove and store nothing then.
+    if (!operation.current()) {
+        return TargetCaptureResult{};
+    }
+    std::erase_if(pendingRangeIds_,
+                  [&](const std::string& id) { return findRow(kept, id) == kept.targets.end(); });
+    (void)adapter_.saveAdjustTargets(kept);
+    list = std::move(kept);
+    return TargetCaptureResult{TargetCaptureStatus::removed, std::nullopt};
+}
+
+std::optional<TargetCaptureResult> TargetCaptureSession::fixPendingRanges(AdjustTargetList& list) {
+    const HostAdapter::ControlOperation operation(adapter_);
+    pendingRangesArmed_ = false;
+    AdjustTargetList copy = list;
+    bool changed = false;
+    // In list order, so that several pending rows are probed in a fixed order.
+    for (CapturedTarget& row : copy.targets) {
+        if (!pendingRangeIds_.contains(row.stableId) || !continuousMode(row.searchSetup)) {
+            continue;
+        }
+        const std::optional<TargetSearchSetup> before = row.searchSetup;
+        const std::string beforeText = oneRowText(row);
+        row.searchSetup.reset();
+        TargetProbeReport probe;
+        if (initializeDiscoveredTarget(row, adapter_, &probe)) {
+            keepDiscretePart(before, row.searchSetup);
+            changed = changed || oneRowText(row) != beforeText;
+        } else {
+            row.searchSetup = before;
+        }
+        if (probe.hostWritten) {
+            discardCurrentProgrammaticTargetChanges(false, row.stableId);
+        }
+        if (probe.restoreFailed) {
+            pendingRangeIds_.clear();
+            return refuse(std::string(kTargetProbeRestoreFailedMessage), row.stableId);
+        }
+    }
+    pendingRangeIds_.clear();
+    if (!changed) {
+        return std::nullopt;
+    }
+    if (operation.current() && adapter_.saveAdjustTargets(copy) && operation.current()) {
+        list = std::move(copy);
+        return TargetCaptureResult{TargetCaptureStatus::rangeReinitialized, std::nullopt};
+    }
+    return refuse(kRangeSaveRefusal, std::nullopt);
+}
+
+TargetCaptureResult TargetCaptureSession::tick(AdjustTargetList& list,
+                                               AutomationTargetPolicy policy) {
+    if (!adjustActive_) {
+        return {};
+    }
+    if (ignoreNextProgrammaticChanges_ && captureEnabled_) {
+        discardCurrentProgrammaticTargetChanges(true, std::nullopt);
+        return {};
+    }
+    ignoreNextProgrammaticChanges_ = false;
+
+    if (std::optional<TargetCaptureResult> removed = removeUnresolvedRows(list)) {
+        return *removed;
+    }
+    if (pendingRangesArmed_) {
+        if (std::optional<TargetCaptureResult> fixed = fixPendingRanges(list)) {
+            return *fixed;
+        }
+    }
+    if (!captureEnabled_) {
+        return {};
+    }
+
+    if (!mixerWatchActive_) {
+        mixerWatchActive_ = adapter_.beginNativeMixerTargetWatch();
+    }
+    if (mixerWatchActive_) {
+        if (std::optional<CapturedTarget> changed = adapter_.captureChangedNativeMixerTarget()) {
+            suppressedTouchedId_.reset();
+            return addCapturedTarget(list, std::move(*changed), policy);
+        }
+    }
+    return captureTouchedFxParameter(list, policy);
+}
+
+TargetCaptureResult TargetCaptureSession::captureTouchedFxParameter(AdjustTargetList& list,
+                                                                    AutomationTargetPolicy policy) {
+    const std::optional<std::string> touched = adapter_.currentTouchedTargetStableId();
+    if (!touched) {
+        lastSeenTouchedId_.reset();
+        return {};
+    }
+    if (touched == suppressedTouchedId_) {
+        lastSeenTouchedId_ = touched;
+        return {};
+    }
+    if (touched != lastSeenTouchedId_) {
+        probeRestoreFailedId_.reset();
+        std::optional<CapturedTarget> target = adapter_.captureLastTouchedTarget();
+        if (!target) {
+            lastSeenTouchedId_ = touched;
+            return {};
+        }
+        lastSeenTouchedId_ = target->stableId;
+        suppressedTouchedId_.reset();
+        return addCapturedTarget(list, std::move(*target), policy);
+    }
+    // The same control touched again: a moved value re-centres its range.
+    if (touched == probeRestoreFailedId_) {
+        return {};
+    }
+    const auto row = findRow(list, *touched);
+    if (row == list.targets.end() || adapter_.targetHasAutomation(row->identity)) {
+        return {};
+    }
+    const std::optional<ResolvedTargetValue> live = liveSearchValue(adapter_, row->identity);
+    const std::optional<ResolvedTargetValue> indicator = indicatorValue(*row);
+    if (live && indicator &&
+        !hostResolvedTargetValuesEqual(*live, *indicator, kIndicatorTolerance)) {
+        return addCapturedTarget(list, *row, policy);
+    }
+    return {};
+}
+
+TargetCaptureResult TargetCaptureSession::addCapturedTarget(AdjustTargetList& list,
+                                                            CapturedTarget target,
+                                                            AutomationTargetPolicy policy) {
+    const HostAdapter::ControlOperation operation(adapter_);
+    refusal_.clear();
+    if (target.stableId.empty()) {
+        target.stableId = stableTargetId(target.identity);
+    }
+    const std::string id = target.stableId;
+
+    const auto existing = findRow(list, id);
+    const bool isNew = existing == list.targets.end();
+    bool wasHidden = false;
+    bool wasNotParticipating = false;
+    target.participates = true;
+    target.hidden = false;
+    if (isNew) {
+        target.automationPolicy = policy;
+    } else {
+        target.automationPolicy = existing->automationPolicy;
+        target.searchSetup = existing->searchSetup;
+        wasHidden = existing->hidden;
+        wasNotParticipating = !existing->participates;
+    }
+
+    const bool freshRange = isNew || (continuousMode(target.searchSetup) &&
+                                      !adapter_.targetHasAutomation(target.identity));
+    const std::optional<TargetSearchSetup> before = target.searchSetup;
+    TargetProbeReport probe;
+    const bool resolved = freshRange ? initializeDiscoveredTarget(target, adapter_, &probe)
+                                     : resolveTargetSearchSetup(target, adapter_);
+    if (probe.hostWritten) {
+        discardCurrentProgrammaticTargetChanges(false, id);
+    }
+    if (probe.restoreFailed) {
+        probeRestoreFailedId_ = id;
+        return refuse(std::string(kTargetProbeRestoreFailedMessage), id);
+    }
+    if (!resolved) {
+        return refuse(target.identity.kind == TargetKind::fxWet
+                          ? fxWetDiscoveryRefusalMessage(target)
+                          : std::string(kInitializationRefusal),
+                      id);
+    }
+
+    const bool provisional = freshRange && applyProvisionalRange(adapter_, target);
+    keepDiscretePart(before, target.searchSetup);
+    if (!operation.current()) {
+        return refuse(kInterruptedRefusal, id);
+    }
+
+    AdjustTargetList updated = list;
+    if (isNew) {
+        updated.targets.insert(updated.targets.begin(), target);
+    } else {
+        *findRow(updated, id) = target;
+    }
+    if (!adapter_.saveAdjustTargets(updated)) {
+        return refuse(kSaveRefusal, id);
+    }
+    if (!operation.current()) {
+        return refuse(kSavedButChangedRefusal, id);
+    }
+    list = std::move(updated);
+    if (provisional) {
+        pendingRangeIds_.insert(id);
+    } else {
+        pendingRangeIds_.erase(id);
+    }
+    TargetCaptureStatus status = TargetCaptureStatus::refreshed;
+    if (isNew) {
+        status = TargetCaptureStatus::added;
+    } else if (wasHidden) {
+        status = TargetCaptureStatus::shownAgain;
+    } else if (wasNotParticipating) {
+        status = TargetCaptureStatus::participatesAgain;
+    } else if (freshRange) {
+        status = TargetCaptureStatus::rangeReinitialized;
+    }
+    return {status, id};
+}
+
+} // namespace tonvik

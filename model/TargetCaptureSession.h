@@ -1,0 +1,82 @@
+#pragma once
+
+#include "model/AdjustTargetList.h"
+#include "model/CapturedTarget.h"
+#include "model/TargetKind.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+namespace tonvik {
+
+class HostAdapter;
+
+enum class TargetCaptureStatus : std::int32_t {
+    nothing = 0,
+    added = 1,              // a new target at the top of the list
+    refreshed = 2,          // an existing row was refreshed
+    shownAgain = 3,         // a hidden row was refreshed and shown again
+    participatesAgain = 4,  // a row that did not take part was refreshed and takes part again
+    rangeReinitialized = 5, // a row's range, or the pending provisional ranges, came from the host
+    removed = 6,            // rows whose controls are gone were removed and the list was stored
+    refused = 7,            // the reason is in lastRefusal()
+};
+
+struct TargetCaptureResult {
+    TargetCaptureStatus status = TargetCaptureStatus::nothing;
+    std::optional<std::string> stableId;
+
+    bool operator==(const TargetCaptureResult&) const = default;
+};
+
+// Turns the user's touching of controls into adjust targets while the panel is in Adjust
+// mode and capture is on. Its own writes to the host are followed by a re-basing of the
+// watch, so the program never captures itself.
+class TargetCaptureSession {
+  public:
+    explicit TargetCaptureSession(HostAdapter& adapter);
+
+    void enterAdjust();
+    void leaveAdjust();
+    bool isAdjustActive() const { return adjustActive_; }
+    bool isCaptureEnabled() const { return captureEnabled_; }
+    const std::string& lastRefusal() const { return refusal_; }
+
+    void setCaptureEnabled(bool enabled);
+    // The panel window became key again: touching the panel itself is never a capture.
+    void panelFocusReturned();
+    // Called right before the panel's own commands that write target values.
+    void ignoreNextProgrammaticTargetChanges();
+    void discardCurrentProgrammaticTargetChanges(bool resetTouched,
+                                                 const std::optional<std::string>& lastSeenId);
+
+    TargetCaptureResult tick(AdjustTargetList& list, AutomationTargetPolicy policy);
+    TargetCaptureResult addCapturedTarget(AdjustTargetList& list, CapturedTarget target,
+                                          AutomationTargetPolicy policy);
+
+  private:
+    void resetCaptureState();
+    std::optional<TargetCaptureResult> removeUnresolvedRows(AdjustTargetList& list);
+    std::optional<TargetCaptureResult> fixPendingRanges(AdjustTargetList& list);
+    TargetCaptureResult captureTouchedFxParameter(AdjustTargetList& list,
+                                                  AutomationTargetPolicy policy);
+    TargetCaptureResult refuse(std::string message, std::optional<std::string> stableId);
+
+    HostAdapter& adapter_;
+    bool adjustActive_ = false;
+    bool captureEnabled_ = false;
+    bool mixerWatchActive_ = false;
+    bool ignoreNextProgrammaticChanges_ = false;
+    std::optional<std::string> suppressedTouchedId_;
+    std::optional<std::string> lastSeenTouchedId_;
+    std::unordered_set<std::string> pendingRangeIds_;
+    bool pendingRangesArmed_ = false;
+    // A control whose range probe could not be put back: touching it again must not probe it
+    // again on every tick.
+    std::optional<std::string> probeRestoreFailedId_;
+    std::string refusal_;
+};
+
+} // namespace tonvik
