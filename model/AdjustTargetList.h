@@ -17,6 +17,8 @@ struct AdjustTargetList {
     // place (false), keeping the row's policy, its participation rule and, when the incoming
     // target has none, its search setup.
     bool addOrRefresh(CapturedTarget target);
+
+    bool operator==(const AdjustTargetList&) const = default;
 };
 
 // Moves the rows of the given ids to the top, in the given order; unknown ids are skipped.

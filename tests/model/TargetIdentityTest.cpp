@@ -1,4 +1,7 @@
 #include "model/TargetIdentity.h"
+#include "model/TargetResolution.h"
+
+#include "tests/support/FakeHostAdapter.h"
 #include "tests/support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +81,52 @@ TEST(TargetKindName, NamesEveryKindAndFallsBack) {
     EXPECT_EQ(automationTargetPolicyName(AutomationTargetPolicy::writeListenWindow),
               "Write Listen window");
     EXPECT_EQ(automationTargetPolicyName(static_cast<AutomationTargetPolicy>(3)), "");
+}
+
+TEST(ResolveTarget, FindsEachKindAgainInTheActiveProject) {
+    using Status = TargetResolutionStatus;
+    fake::FakeHostAdapter host;
+    host.addFxParameter("T", "F0", 0, "Gain", "EQ");
+    host.addFxParameter("T", "F1", 2, "Mix", "Comp");
+    host.addSendControl(TargetKind::sendVolume, "T", "D0");
+    host.addSendControl(TargetKind::sendVolume, "T", "D1");
+    const struct {
+        TargetIdentity identity;
+        TargetResolution expected;
+    } cases[] = {
+        {trackIdentity(TargetKind::trackVolume, "T"), {Status::resolved, -1, -1}},
+        {trackIdentity(TargetKind::trackPan, "Gone"), {Status::notFound, -1, -1}},
+        {trackIdentity(TargetKind::trackPhaseInvert, ""), {Status::notFound, -1, -1}},
+        {trackIdentity(TargetKind::trackVolume, std::nullopt), {Status::notFound, -1, -1}},
+        // The FX GUID wins over a stale slot.
+        {fxIdentity(TargetKind::fxParameter, "T", "F1", 9, 2), {Status::resolved, 1, -1}},
+        {fxIdentity(TargetKind::fxParameter, "T", "Gone", 0, 2), {Status::notFound, -1, -1}},
+        {fxIdentity(TargetKind::fxParameter, "T", "", 1, 2), {Status::resolved, 1, -1}},
+        {fxIdentity(TargetKind::fxParameter, "T", "", 5, 2), {Status::notFound, -1, -1}},
+        {fxIdentity(TargetKind::fxParameter, "T", "", -1, 2), {Status::notFound, -1, -1}},
+        {fxIdentity(TargetKind::fxParameter, "T", "F0", 0, -1), {Status::notFound, -1, -1}},
+        {fxIdentity(TargetKind::fxParameter, "", "F0", 0, 0), {Status::notFound, -1, -1}},
+        {fxIdentity(TargetKind::fxParameter, "Gone", "F0", 0, 0), {Status::notFound, -1, -1}},
+        {fxIdentity(TargetKind::fxParameter, "T", "F0", 0, 0, kInputFxChain),
+         {Status::incompleteIdentity, -1, -1}},
+        {fxIdentity(TargetKind::fxParameter, "T", "F0", 0, 0, kMonitoringFxChain),
+         {Status::incompleteIdentity, -1, -1}},
+        {fxIdentity(TargetKind::fxWet, "T", "F1", -1, -1), {Status::resolved, 1, -1}},
+        {fxIdentity(TargetKind::fxWet, "T", "", 1, -1), {Status::incompleteIdentity, -1, -1}},
+        {TargetIdentity{TargetKind::fxWet, std::nullopt, std::nullopt, std::nullopt},
+         {Status::incompleteIdentity, -1, -1}},
+        // Sends: destination GUID first, the slot only when it is empty.
+        {sendIdentity(TargetKind::sendPan, "T", "D1", 0), {Status::resolved, -1, 1}},
+        {sendIdentity(TargetKind::sendVolume, "T", "Gone", 0), {Status::notFound, -1, -1}},
+        {sendIdentity(TargetKind::sendPhaseInvert, "T", "", 0), {Status::resolved, -1, 0}},
+        {sendIdentity(TargetKind::sendPhaseInvert, "T", "", 2), {Status::notFound, -1, -1}},
+        {TargetIdentity{TargetKind::sendVolume, std::nullopt, std::nullopt, std::nullopt},
+         {Status::notFound, -1, -1}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(resolveTarget(c.identity, host), c.expected) << stableTargetId(c.identity);
+    }
+    EXPECT_TRUE(host.writes.empty());
 }
 
 } // namespace

@@ -1,0 +1,347 @@
+#include "model/TargetCaptureSession.h"
+
+#include "model/SearchSetupEditing.h"
+#include "model/TargetDiscovery.h"
+#include "model/TargetSearchSetup.h"
+
+#include "tests/support/FakeHostAdapter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tonvik {
+namespace {
+
+using fake::FakeControl;
+using fake::FakeHostAdapter;
+using Status = TargetCaptureStatus;
+
+constexpr auto kPanelPolicy = AutomationTargetPolicy::writeListenWindow;
+
+// A project with a track volume, a track pan and two FX parameters, the session in Adjust
+// mode with capture on.
+struct CaptureScene {
+    FakeHostAdapter host;
+    TargetCaptureSession session{host};
+    AdjustTargetList list;
+    FakeControl* volume = nullptr;
+    FakeControl* pan = nullptr;
+    FakeControl* cutoff = nullptr;
+    FakeControl* resonance = nullptr;
+
+    CaptureScene() {
+        volume = &host.addTrackControl(TargetKind::trackVolume, "T1", "Drums");
+        volume->value = 1.0;
+        volume->decibelScale = true;
+        volume->capabilities = {true, 0.0, 4.0, -150.0, 12.0};
+        pan = &host.addTrackControl(TargetKind::trackPan, "T1", "Drums");
+        pan->capabilities = {true, -1.0, 1.0, -1.0, 1.0};
+        cutoff = &host.addFxParameter("T1", "F1", 3, "Cutoff", "EQ");
+        cutoff->value = 0.5;
+        resonance = &host.addFxParameter("T1", "F1", 4, "Resonance", "EQ");
+        resonance->value = 0.3;
+        session.enterAdjust();
+        session.setCaptureEnabled(true);
+    }
+
+    TargetCaptureResult tick() { return session.tick(list, kPanelPolicy); }
+    const std::string& id(const FakeControl* control) const { return control->capture.stableId; }
+    std::int32_t saves() { return host.activeProject().targetSaves; }
+};
+
+TEST(TargetCaptureSession, DoesNothingOutsideAdjustMode) {
+    CaptureScene scene;
+    scene.session.leaveAdjust();
+    scene.host.touch(scene.id(scene.cutoff));
+    scene.host.userMovesControl(scene.id(scene.volume), 0.5);
+    scene.host.calls.clear();
+    EXPECT_EQ(scene.tick(), TargetCaptureResult{});
+    EXPECT_TRUE(scene.host.calls.empty());
+    EXPECT_TRUE(scene.list.targets.empty());
+    EXPECT_FALSE(scene.session.isCaptureEnabled());
+}
+
+TEST(TargetCaptureSession, TouchedParameterLandsAtTheTopWithThePanelPolicy) {
+    CaptureScene scene;
+    scene.host.touch(scene.id(scene.cutoff));
+    EXPECT_EQ(scene.tick(), (TargetCaptureResult{Status::added, scene.id(scene.cutoff)}));
+    scene.host.touch(scene.id(scene.resonance));
+    EXPECT_EQ(scene.tick(), (TargetCaptureResult{Status::added, scene.id(scene.resonance)}));
+    ASSERT_EQ(scene.list.targets.size(), 2u);
+    EXPECT_EQ(scene.list.targets[0].stableId, scene.id(scene.resonance));
+    EXPECT_EQ(scene.list.targets[0].automationPolicy, kPanelPolicy);
+    EXPECT_EQ(scene.list.targets[0].controlDetail, "EQ / Resonance");
+    ASSERT_TRUE(scene.list.targets[0].searchSetup);
+    EXPECT_EQ(scene.list.targets[0].searchSetup->activeMode, TargetSearchMode::continuous);
+    EXPECT_EQ(scene.host.activeProject().storedTargets, scene.list);
+    // The probe's writes were put back and are not captured as the user's.
+    EXPECT_EQ(scene.resonance->value, 0.3);
+    EXPECT_EQ(scene.tick(), TargetCaptureResult{});
+    EXPECT_EQ(scene.saves(), 2);
+}
+
+TEST(TargetCaptureSession, WhatWasTouchedBeforeCaptureBeganIsNotCaptured) {
+    for (const bool hostForgets : {true, false}) {
+        CaptureScene scene;
+        scene.session.setCaptureEnabled(false);
+        scene.host.forgetsTouchedTarget = hostForgets;
+        scene.host.touch(scene.id(scene.cutoff));
+        scene.session.setCaptureEnabled(true);
+        EXPECT_EQ(scene.tick().status, Status::nothing) << hostForgets;
+        EXPECT_EQ(scene.tick().status, Status::nothing) << hostForgets;
+        scene.host.touch(scene.id(scene.resonance));
+        EXPECT_EQ(scene.tick().status, Status::added) << hostForgets;
+        EXPECT_EQ(scene.list.targets.size(), 1u) << hostForgets;
+    }
+}
+
+TEST(TargetCaptureSession, TouchingAMovedParameterAgainRecentresItsRange) {
+    CaptureScene scene;
+    scene.host.touch(scene.id(scene.cutoff));
+    ASSERT_EQ(scene.tick().status, Status::added);
+    scene.list.targets[0].automationPolicy = AutomationTargetPolicy::replaceAutomation;
+    EXPECT_EQ(scene.tick().status, Status::nothing) << "touched again without moving";
+
+    scene.host.userMovesControl(scene.id(scene.cutoff), 0.8);
+    EXPECT_EQ(scene.tick(),
+              (TargetCaptureResult{Status::rangeReinitialized, scene.id(scene.cutoff)}));
+    const CapturedTarget& row = scene.list.targets[0];
+    EXPECT_DOUBLE_EQ(row.searchSetup->continuous->center.value, 0.8);
+    EXPECT_DOUBLE_EQ(row.searchSetup->continuous->minimum.value, 0.8 - 0.12);
+    EXPECT_EQ(row.automationPolicy, AutomationTargetPolicy::replaceAutomation)
+        << "a refreshed row keeps its own policy";
+}
+
+TEST(TargetCaptureSession, RecapturingARowShowsItAgainOrLetsItTakePartAgain) {
+    CaptureScene scene;
+    scene.host.userMovesControl(scene.id(scene.pan), 0.2);
+    ASSERT_EQ(scene.tick().status, Status::added);
+    // A discrete row is refreshed without a fresh range.
+    TargetSearchSetup& setup = *scene.list.targets[0].searchSetup;
+    ASSERT_TRUE(setActiveSearchMode(setup, TargetSearchMode::discrete, setup.continuous->center,
+                                    scene.pan->capabilities, false)
+                    .applied);
+    const struct {
+        bool hidden;
+        bool participates;
+        Status expected;
+    } cases[] = {{true, true, Status::shownAgain},
+                 {true, false, Status::shownAgain},
+                 {false, false, Status::participatesAgain},
+                 {false, true, Status::refreshed}};
+    double value = 0.2;
+    for (const auto& c : cases) {
+        scene.list.targets[0].hidden = c.hidden;
+        scene.list.targets[0].participates = c.participates;
+        value += 0.1;
+        scene.host.userMovesControl(scene.id(scene.pan), value);
+        EXPECT_EQ(scene.tick(), (TargetCaptureResult{c.expected, scene.id(scene.pan)}));
+        EXPECT_FALSE(scene.list.targets[0].hidden);
+        EXPECT_TRUE(scene.list.targets[0].participates);
+    }
+}
+
+TEST(TargetCaptureSession, AMovedMixerControlWinsOverATouchedParameter) {
+    CaptureScene scene;
+    scene.host.touch(scene.id(scene.cutoff));
+    scene.host.userMovesControl(scene.id(scene.volume), 0.5);
+    EXPECT_EQ(scene.tick(), (TargetCaptureResult{Status::added, scene.id(scene.volume)}));
+    EXPECT_EQ(scene.tick(), (TargetCaptureResult{Status::added, scene.id(scene.cutoff)}));
+    EXPECT_EQ(scene.list.targets.size(), 2u);
+}
+
+TEST(TargetCaptureSession, TheProgramsOwnWritesAreOnlyRebased) {
+    CaptureScene scene;
+    scene.session.ignoreNextProgrammaticTargetChanges();
+    ASSERT_TRUE(scene.host.setTargetValue(scene.volume->capture.identity, 0.25));
+    scene.host.touch(scene.id(scene.cutoff));
+    EXPECT_EQ(scene.tick(), TargetCaptureResult{});
+    EXPECT_EQ(scene.tick(), TargetCaptureResult{});
+    EXPECT_TRUE(scene.list.targets.empty());
+    EXPECT_EQ(scene.saves(), 0);
+}
+
+TEST(TargetCaptureSession, RowsWhoseControlsAreGoneAreRemovedAndStored) {
+    CaptureScene scene;
+    scene.host.touch(scene.id(scene.cutoff));
+    ASSERT_EQ(scene.tick().status, Status::added);
+    FakeControl& other = scene.host.addTrackControl(TargetKind::trackPan, "T2", "Bass");
+    scene.host.userMovesControl(other.capture.stableId, 0.4);
+    // Mixer watch sees the new track's pan only after it is re-based.
+    scene.session.ignoreNextProgrammaticTargetChanges();
+    scene.tick();
+    scene.host.userMovesControl(other.capture.stableId, 0.6);
+    ASSERT_EQ(scene.tick().status, Status::added);
+    ASSERT_EQ(scene.list.targets.size(), 2u);
+
+    scene.host.removeTrack("T2");
+    scene.host.userMovesControl(scene.id(scene.volume), 0.5);
+    EXPECT_EQ(scene.tick(), (TargetCaptureResult{Status::removed, std::nullopt}));
+    ASSERT_EQ(scene.list.targets.size(), 1u);
+    EXPECT_EQ(scene.list.targets[0].stableId, scene.id(scene.cutoff));
+    EXPECT_EQ(scene.host.activeProject().storedTargets, scene.list);
+    EXPECT_EQ(scene.tick().status, Status::added) << "the moved volume is captured next tick";
+}
+
+TEST(TargetCaptureSession, ARowThatCannotBeReadNowKeepsItsSetup) {
+    CaptureScene scene;
+    scene.host.touch(scene.id(scene.cutoff));
+    ASSERT_EQ(scene.tick().status, Status::added);
+    const AdjustTargetList before = scene.list;
+    scene.cutoff->value.reset(); // the plug-in failed to load
+    scene.host.failing.insert("resolveTargetSearchValue");
+    EXPECT_EQ(scene.tick().status, Status::nothing);
+    EXPECT_EQ(scene.list, before);
+    EXPECT_EQ(scene.saves(), 1);
+}
+
+TEST(TargetCaptureSession, PruningStoresNothingWhenTheProjectChangesDuringIt) {
+    CaptureScene scene;
+    scene.host.touch(scene.id(scene.cutoff));
+    ASSERT_EQ(scene.tick().status, Status::added);
+    scene.host.addProject(2, "Other");
+    scene.host.removeTrack("T1");
+    const AdjustTargetList before = scene.list;
+    scene.host.afterNamedCall("trackExists", scene.host.callCount("trackExists") + 1,
+                              [&] { scene.host.switchToProject(2); });
+    EXPECT_EQ(scene.tick().status, Status::nothing);
+    EXPECT_EQ(scene.list, before);
+    EXPECT_EQ(scene.host.project(1).targetSaves, 1);
+    EXPECT_EQ(scene.host.project(2).targetSaves, 0);
+}
+
+TEST(TargetCaptureSession, AProjectSwitchInTheMiddleOfACaptureRefusesIt) {
+    CaptureScene scene;
+    // The other tab holds a copy of the same track, so every host call still answers.
+    fake::FakeProject& other = scene.host.addProject(2, "Copy");
+    other.tracks = scene.host.project(1).tracks;
+    other.trackNames = scene.host.project(1).trackNames;
+    other.controls = scene.host.project(1).controls;
+    scene.host.userMovesControl(scene.id(scene.volume), 0.5);
+    scene.host.afterNamedCall("getTargetValue", 1, [&] { scene.host.switchToProject(2); });
+    EXPECT_EQ(scene.tick(), (TargetCaptureResult{Status::refused, scene.id(scene.volume)}));
+    EXPECT_EQ(scene.session.lastRefusal(),
+              "Touched target capture interrupted by a project or control-context change");
+    EXPECT_TRUE(scene.list.targets.empty());
+    EXPECT_EQ(scene.host.project(1).targetSaves, 0);
+    EXPECT_EQ(scene.host.project(2).targetSaves, 0);
+}
+
+TEST(TargetCaptureSession, ASwitchAfterAnyCallOfACaptureStoresNothingInTheWrongPlace) {
+    const auto makeScene = [](CaptureScene& scene) {
+        fake::FakeProject& other = scene.host.addProject(2, "Copy");
+        other.tracks = scene.host.project(1).tracks;
+        other.trackNames = scene.host.project(1).trackNames;
+        other.controls = scene.host.project(1).controls;
+        scene.host.calls.clear();
+    };
+    std::vector<std::string> calmCalls;
+    {
+        CaptureScene calm;
+        makeScene(calm);
+        ASSERT_EQ(
+            calm.session.addCapturedTarget(calm.list, calm.volume->capture, kPanelPolicy).status,
+            Status::added);
+        calmCalls = calm.host.calls;
+    }
+    const auto save = std::find(calmCalls.begin(), calmCalls.end(), "saveAdjustTargets");
+    ASSERT_NE(save, calmCalls.end());
+    const auto saveCall = static_cast<std::size_t>(save - calmCalls.begin()) + 1;
+    // A project can only switch inside a host call that does something; reading the project
+    // identity does nothing, so no switch is placed there.
+    for (std::size_t n = 1; n <= calmCalls.size(); ++n) {
+        if (calmCalls[n - 1] == "currentProjectIdentity") {
+            continue;
+        }
+        CaptureScene scene;
+        makeScene(scene);
+        scene.host.switchProjectAfterCall(n, 2);
+        const TargetCaptureResult result =
+            scene.session.addCapturedTarget(scene.list, scene.volume->capture, kPanelPolicy);
+        EXPECT_EQ(result.status, Status::refused) << n << " " << calmCalls[n - 1];
+        EXPECT_TRUE(scene.list.targets.empty()) << n;
+        EXPECT_TRUE(scene.host.writes.empty()) << n;
+        EXPECT_EQ(scene.host.project(2).targetSaves, 0) << n;
+        EXPECT_EQ(scene.host.project(1).targetSaves, n >= saveCall ? 1 : 0) << n;
+        EXPECT_EQ(scene.host.operationDepth, 0) << n;
+    }
+}
+
+TEST(TargetCaptureSession, AProbeThatCannotRestoreIsRefusedOnceAndNotRepeated) {
+    CaptureScene scene;
+    scene.host.touch(scene.id(scene.cutoff));
+    ASSERT_EQ(scene.tick().status, Status::added);
+    scene.host.userMovesControl(scene.id(scene.cutoff), 0.7);
+    // The two probe writes land, every restore is refused.
+    scene.host.afterNamedCall("setTargetValue", scene.host.callCount("setTargetValue") + 2,
+                              [&] { scene.cutoff->writable = false; });
+    const AdjustTargetList before = scene.list;
+    EXPECT_EQ(scene.tick(), (TargetCaptureResult{Status::refused, scene.id(scene.cutoff)}));
+    EXPECT_EQ(scene.session.lastRefusal(), kTargetProbeRestoreFailedMessage);
+    EXPECT_EQ(scene.list, before);
+    const std::size_t probeWrites = scene.host.callCount("setTargetValue");
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(scene.tick().status, Status::nothing);
+    }
+    EXPECT_EQ(scene.host.callCount("setTargetValue"), probeWrites);
+
+    // Touching another control and coming back tries again.
+    scene.cutoff->writable = true;
+    scene.host.touch(scene.id(scene.resonance));
+    ASSERT_EQ(scene.tick().status, Status::added);
+    scene.host.touch(scene.id(scene.cutoff));
+    EXPECT_EQ(scene.tick().status, Status::rangeReinitialized);
+}
+
+TEST(TargetCaptureSession, AProvisionalRangeIsFixedFromTheHostWhenThePanelIsFocusedAgain) {
+    CaptureScene scene;
+    // A plug-in that applies parameter writes late reads back the same at both probe ends.
+    scene.cutoff->ignoresWrites = true;
+    scene.host.touch(scene.id(scene.cutoff));
+    ASSERT_EQ(scene.tick().status, Status::added);
+    const TargetSearchSetup provisional = *scene.list.targets[0].searchSetup;
+    ASSERT_EQ(provisional.activeMode, TargetSearchMode::continuous);
+    ASSERT_TRUE(provisional.discrete) << "the discrete default is kept beside the range";
+
+    // Now the plug-in takes writes, and snaps them to its steps.
+    scene.cutoff->ignoresWrites = false;
+    scene.cutoff->steps = {0.0, 0.4, 0.5, 0.6, 1.0};
+    EXPECT_EQ(scene.tick().status, Status::nothing) << "not before the panel is focused again";
+    scene.session.panelFocusReturned();
+    EXPECT_EQ(scene.tick(), (TargetCaptureResult{Status::rangeReinitialized, std::nullopt}));
+    const TargetSearchSetup& fixed = *scene.list.targets[0].searchSetup;
+    EXPECT_EQ(fixed.activeMode, TargetSearchMode::continuous);
+    EXPECT_EQ(fixed.discrete, provisional.discrete);
+    EXPECT_EQ(fixed.continuous->minimum.value, 0.4);
+    EXPECT_EQ(fixed.continuous->maximum.value, 0.6);
+    EXPECT_EQ(scene.host.activeProject().storedTargets, scene.list);
+    scene.session.panelFocusReturned();
+    EXPECT_EQ(scene.tick().status, Status::nothing) << "a fixed range is not probed again";
+}
+
+TEST(TargetCaptureSession, SaveRefusalsLeaveTheListAsItWas) {
+    CaptureScene scene;
+    scene.host.failing.insert("saveAdjustTargets");
+    scene.host.touch(scene.id(scene.cutoff));
+    EXPECT_EQ(scene.tick(), (TargetCaptureResult{Status::refused, scene.id(scene.cutoff)}));
+    EXPECT_EQ(scene.session.lastRefusal(), "Touched target could not be saved");
+    EXPECT_TRUE(scene.list.targets.empty());
+
+    FakeControl& wet = scene.host.addFxWet("T1", "F1", "EQ");
+    wet.value.reset();
+    EXPECT_EQ(scene.session.addCapturedTarget(scene.list, wet.capture, kPanelPolicy).status,
+              Status::refused);
+    EXPECT_EQ(scene.session.lastRefusal(),
+              "Wet could not be added — REAPER does not expose a stable Wet control for EQ.");
+    scene.pan->value.reset();
+    EXPECT_EQ(scene.session.addCapturedTarget(scene.list, scene.pan->capture, kPanelPolicy).status,
+              Status::refused);
+    EXPECT_EQ(scene.session.lastRefusal(),
+              "Touched target could not be initialized from authoritative host state");
+}
+
+} // namespace
+} // namespace tonvik
