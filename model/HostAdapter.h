@@ -198,6 +198,10 @@ class HostAdapter {
     // Levels in LUFS; with remeasure every retained render is measured again at the new level,
     // otherwise every stored gain moves by the difference.
     virtual bool setRetainedAuditionLevel(double previousLevel, double newLevel, bool remeasure);
+    // A bool and a double convert into each other silently: only the exact argument types
+    // (double, double, bool) may reach the operation.
+    template <typename Previous, typename New, typename Remeasure>
+    bool setRetainedAuditionLevel(Previous, New, Remeasure) = delete;
     virtual bool applyAuditionRoutingHandoff(const ResolvedListenWindow& window) = 0;
     virtual bool restoreAuditionRoutingHandoff() = 0;
     virtual bool auditionRoutingHandoffActive() = 0;

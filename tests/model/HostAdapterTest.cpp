@@ -70,6 +70,22 @@ class PureHost : public HostAdapter {
     }
 };
 
+template <typename Host>
+concept TakesLevelsInOrder = requires(Host& host) {
+    host.setRetainedAuditionLevel(-14.0, -12.0, true);
+};
+template <typename Host>
+concept TakesFlagSecond = requires(Host& host) {
+    host.setRetainedAuditionLevel(-14.0, true, -12.0);
+};
+template <typename Host>
+concept TakesIntegerLevels = requires(Host& host) {
+    host.setRetainedAuditionLevel(-14, -12, true);
+};
+static_assert(TakesLevelsInOrder<HostAdapter>);
+static_assert(!TakesFlagSecond<HostAdapter> && !TakesIntegerLevels<HostAdapter>,
+              "a swapped or converted audition level must not compile");
+
 const TargetIdentity kTarget = fixture::trackIdentity(TargetKind::trackPan, "T");
 const ResolvedListenWindow kWindow{};
 
@@ -162,7 +178,7 @@ TEST(HostAdapterBase, DefaultsOfEveryOperationWithABaseBehaviour) {
         {"loadOptimizerLevelTarget", [&] { return host.loadOptimizerLevelTarget() == off; }},
         {"saveOptimizerLevelTarget", [&] { return !host.saveOptimizerLevelTarget(off); }},
         {"setRetainedAuditionLevel",
-         [&] { return !host.setRetainedAuditionLevel(-14, -12, true); }},
+         [&] { return !host.setRetainedAuditionLevel(-14.0, -12.0, true); }},
         {"auditionRoutingInvariantHolds",
          [&] {
              return host.auditionRoutingInvariantHolds() == host.auditionRoutingHandoffActive();
