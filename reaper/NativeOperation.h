@@ -1,0 +1,42 @@
+#pragma once
+
+#include "reaper/ReaperExtensionApi.h"
+
+#include <cstdint>
+
+namespace tonvik {
+
+class HostAdapter;
+class ReaperHostAdapter;
+
+// The active project, or null when the host cannot say.
+ReaProject* activeProject(const reaper_plugin_info_t& api);
+
+// The guard of one multi-step REAPER operation: it captures the adapter's generation and the
+// active project at the start, and every REAPER call is followed by current(). An operation
+// of a ReaperHostAdapter that runs inside another one of the same adapter takes the outer
+// one's captures, so a switch seen by nobody yet still stops the inner steps.
+class NativeOperation {
+  public:
+    NativeOperation(const reaper_plugin_info_t& api, HostAdapter* adapter);
+    ~NativeOperation();
+    NativeOperation(const NativeOperation&) = delete;
+    NativeOperation& operator=(const NativeOperation&) = delete;
+
+    // The generation is unchanged, the captured project is still active, and the generation
+    // is still unchanged after that read.
+    bool current() const;
+
+    const reaper_plugin_info_t& api() const { return api_; }
+    HostAdapter* adapter() const { return adapter_; }
+    ReaProject* project() const { return project_; }
+
+  private:
+    const reaper_plugin_info_t& api_;
+    HostAdapter* adapter_;
+    ReaperHostAdapter* owner_; // set while this is the adapter's outermost operation
+    std::uint64_t generation_;
+    ReaProject* project_;
+};
+
+} // namespace tonvik

@@ -1,0 +1,181 @@
+#pragma once
+
+// The REAPER extension interface as this extension sees it: the record REAPER hands to the
+// plug-in entry, the registration records, the project-state context and the opaque object
+// types, plus the C signature of every REAPER function the extension fetches by name. The
+// simulated host in standin/reaper serves the same signatures.
+
+#include <cstdint>
+
+struct ReaProject;
+struct MediaTrack;
+struct MediaItem;
+struct MediaItem_Take;
+struct TrackEnvelope;
+struct PCM_source;
+struct KbdSectionInfo;
+struct HWND__;
+struct HMENU__;
+using HWND = HWND__*;
+using HMENU = HMENU__*;
+
+struct GUID {
+    std::uint32_t Data1;
+    std::uint16_t Data2;
+    std::uint16_t Data3;
+    std::uint8_t Data4[8];
+};
+
+// Handed to the plug-in entry at load; null at unload.
+struct reaper_plugin_info_t {
+    int caller_version;
+    HWND hwnd_main;
+    // 0 when the registration failed; a name prefixed by "-" unregisters.
+    int (*Register)(const char* name, void* infostruct);
+    // Null when the host has no function of that exact name.
+    void* (*GetFunc)(const char* name);
+};
+
+inline constexpr int kReaperPluginVersion = 0x20E;
+
+// A line-oriented reader and writer of one project or undo state.
+class ProjectStateContext {
+  public:
+    virtual ~ProjectStateContext() = default;
+    // printf-style; lines that carry outside text must be passed as data ("%s").
+    virtual void AddLine(const char* format, ...) = 0;
+    // 0 with the next line in the buffer (cut and NUL-terminated when it does not fit);
+    // negative at the end of the context.
+    virtual int GetLine(char* buffer, int bufferSize) = 0;
+};
+
+// "custom_action" registration.
+struct custom_action_register_t {
+    int uniqueSectionId;
+    const char* idStr;
+    const char* name;
+    void* extra;
+};
+
+// "projectconfig" registration: project and undo-state lines the extension owns.
+struct project_config_extension_t {
+    // True when the line opened a chunk of ours; the rest is read through the context.
+    bool (*ProcessExtensionLine)(const char* line, ProjectStateContext* ctx, bool isUndo,
+                                 project_config_extension_t* reg);
+    void (*SaveExtensionConfig)(ProjectStateContext* ctx, bool isUndo,
+                                project_config_extension_t* reg);
+    void (*BeginLoadProjectState)(bool isUndo, project_config_extension_t* reg);
+    void* userData;
+};
+
+namespace tonvik::reaperapi {
+
+// Callback forms of the registrations.
+using HookCommand2 = bool (*)(KbdSectionInfo* section, int command, int value, int valueHighRes,
+                              int relativeMode, HWND window);
+using HookCommand = bool (*)(int command, int flag);
+using HookCustomMenu = void (*)(const char* menuId, HMENU menu, int flag);
+using TimerCallback = void (*)();
+
+// One trait per REAPER function: its exact name and its C signature.
+#define TONVIK_REAPER_FUNCTION(function, signature)                                                \
+    struct function {                                                                              \
+        static constexpr const char* name = #function;                                             \
+        using type = signature;                                                                    \
+    };
+
+// Projects, tabs and commands.
+TONVIK_REAPER_FUNCTION(EnumProjects, ReaProject* (*)(int index, char* path, int pathSize))
+TONVIK_REAPER_FUNCTION(SelectProjectInstance, void (*)(ReaProject* project))
+TONVIK_REAPER_FUNCTION(GetCurrentProjectInLoadSave, ReaProject* (*)())
+TONVIK_REAPER_FUNCTION(GetProjectStateChangeCount, int (*)(ReaProject* project))
+TONVIK_REAPER_FUNCTION(MarkProjectDirty, void (*)(ReaProject* project))
+TONVIK_REAPER_FUNCTION(IsProjectDirty, int (*)(ReaProject* project))
+TONVIK_REAPER_FUNCTION(Main_OnCommand, void (*)(int command, int flag))
+TONVIK_REAPER_FUNCTION(GetPlayState, int (*)())
+
+// Extension state.
+TONVIK_REAPER_FUNCTION(GetExtState, const char* (*)(const char* section, const char* key))
+TONVIK_REAPER_FUNCTION(SetExtState, void (*)(const char* section, const char* key,
+                                             const char* value, bool persist))
+TONVIK_REAPER_FUNCTION(GetProjExtState, int (*)(ReaProject* project, const char* section,
+                                                const char* key, char* value, int valueSize))
+TONVIK_REAPER_FUNCTION(SetProjExtState, int (*)(ReaProject* project, const char* section,
+                                                const char* key, const char* value))
+
+// Undo.
+TONVIK_REAPER_FUNCTION(Undo_BeginBlock2, void (*)(ReaProject* project))
+TONVIK_REAPER_FUNCTION(Undo_EndBlock2,
+                       void (*)(ReaProject* project, const char* description, int flags))
+TONVIK_REAPER_FUNCTION(Undo_DoUndo2, int (*)(ReaProject* project))
+TONVIK_REAPER_FUNCTION(Undo_DoRedo2, int (*)(ReaProject* project))
+
+// Tracks.
+TONVIK_REAPER_FUNCTION(CountTracks, int (*)(ReaProject* project))
+TONVIK_REAPER_FUNCTION(GetTrack, MediaTrack* (*)(ReaProject* project, int index))
+TONVIK_REAPER_FUNCTION(GetMasterTrack, MediaTrack* (*)(ReaProject* project))
+TONVIK_REAPER_FUNCTION(GetTrackGUID, GUID* (*)(MediaTrack* track))
+TONVIK_REAPER_FUNCTION(guidToString, void (*)(const GUID* guid, char* destination))
+TONVIK_REAPER_FUNCTION(GetTrackName, bool (*)(MediaTrack* track, char* name, int nameSize))
+TONVIK_REAPER_FUNCTION(GetMediaTrackInfo_Value, double (*)(MediaTrack* track, const char* key))
+TONVIK_REAPER_FUNCTION(SetMediaTrackInfo_Value,
+                       bool (*)(MediaTrack* track, const char* key, double value))
+TONVIK_REAPER_FUNCTION(GetSetMediaTrackInfo_String,
+                       bool (*)(MediaTrack* track, const char* key, char* value, bool set))
+
+// Sends (category 0: track sends).
+TONVIK_REAPER_FUNCTION(GetTrackNumSends, int (*)(MediaTrack* track, int category))
+TONVIK_REAPER_FUNCTION(GetTrackSendInfo_Value,
+                       double (*)(MediaTrack* track, int category, int sendIndex, const char* key))
+TONVIK_REAPER_FUNCTION(SetTrackSendInfo_Value,
+                       bool (*)(MediaTrack* track, int category, int sendIndex, const char* key,
+                                double value))
+TONVIK_REAPER_FUNCTION(GetSetTrackSendInfo,
+                       void* (*)(MediaTrack* track, int category, int sendIndex, const char* key,
+                                 void* newValue))
+TONVIK_REAPER_FUNCTION(GetTrackSendName,
+                       bool (*)(MediaTrack* track, int sendIndex, char* name, int nameSize))
+
+// FX of a track's ordinary chain.
+TONVIK_REAPER_FUNCTION(TrackFX_GetCount, int (*)(MediaTrack* track))
+TONVIK_REAPER_FUNCTION(TrackFX_GetFXGUID, GUID* (*)(MediaTrack* track, int fx))
+TONVIK_REAPER_FUNCTION(TrackFX_GetFXName,
+                       bool (*)(MediaTrack* track, int fx, char* name, int nameSize))
+TONVIK_REAPER_FUNCTION(TrackFX_GetNumParams, int (*)(MediaTrack* track, int fx))
+TONVIK_REAPER_FUNCTION(TrackFX_GetParamName,
+                       bool (*)(MediaTrack* track, int fx, int parameter, char* name, int nameSize))
+TONVIK_REAPER_FUNCTION(TrackFX_GetParamNormalized,
+                       double (*)(MediaTrack* track, int fx, int parameter))
+TONVIK_REAPER_FUNCTION(TrackFX_SetParamNormalized,
+                       bool (*)(MediaTrack* track, int fx, int parameter, double value))
+TONVIK_REAPER_FUNCTION(TrackFX_GetParamFromIdent,
+                       int (*)(MediaTrack* track, int fx, const char* ident))
+TONVIK_REAPER_FUNCTION(TrackFX_GetParamIdent, bool (*)(MediaTrack* track, int fx, int parameter,
+                                                       char* ident, int identSize))
+TONVIK_REAPER_FUNCTION(TrackFX_GetNamedConfigParm,
+                       bool (*)(MediaTrack* track, int fx, const char* key, char* value,
+                                int valueSize))
+
+// Value texts (64-byte buffers).
+TONVIK_REAPER_FUNCTION(mkvolstr, void (*)(char* text, double volume))
+TONVIK_REAPER_FUNCTION(mkpanstr, void (*)(char* text, double pan))
+
+// State chunks.
+TONVIK_REAPER_FUNCTION(GetTrackStateChunk,
+                       bool (*)(MediaTrack* track, char* chunk, int size, bool isUndo))
+TONVIK_REAPER_FUNCTION(GetItemStateChunk,
+                       bool (*)(MediaItem* item, char* chunk, int size, bool isUndo))
+TONVIK_REAPER_FUNCTION(GetEnvelopeStateChunk,
+                       bool (*)(TrackEnvelope* envelope, char* chunk, int size, bool isUndo))
+
+#undef TONVIK_REAPER_FUNCTION
+
+// The function when the host offers it; null otherwise (and for a record without GetFunc).
+template <typename Function> typename Function::type fetch(const reaper_plugin_info_t& api) {
+    if (api.GetFunc == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<typename Function::type>(api.GetFunc(Function::name));
+}
+
+} // namespace tonvik::reaperapi

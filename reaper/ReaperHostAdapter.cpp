@@ -1,0 +1,92 @@
+#include "reaper/ReaperHostAdapter.h"
+
+#include "reaper/NativeOperation.h"
+#include "reaper/ReaperUndo.h"
+
+#include <vector>
+
+namespace tonvik {
+
+namespace {
+
+constexpr int kTransportPlayStop = 40044;
+constexpr std::size_t kProjectPathBuffer = 4096;
+
+std::uint64_t identityOf(ReaProject* project) {
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(project));
+}
+
+} // namespace
+
+ReaperHostAdapter::ReaperHostAdapter(const reaper_plugin_info_t& api) : api_(api) {}
+
+ReaperHostAdapter::~ReaperHostAdapter() = default;
+
+std::unique_ptr<HostAdapter> makeReaperHostAdapter(const reaper_plugin_info_t& api) {
+    return std::make_unique<ReaperHostAdapter>(api);
+}
+
+std::uint64_t ReaperHostAdapter::currentProjectIdentity() {
+    return identityOf(activeProject(api_));
+}
+
+std::string ReaperHostAdapter::projectDisplayName(std::uint64_t projectIdentity) {
+    const auto enumProjects = reaperapi::fetch<reaperapi::EnumProjects>(api_);
+    if (projectIdentity == 0 || enumProjects == nullptr) {
+        return {};
+    }
+    std::vector<char> path(kProjectPathBuffer, '\0');
+    for (int index = 0;; ++index) {
+        std::fill(path.begin(), path.end(), '\0');
+        ReaProject* project = enumProjects(index, path.data(), static_cast<int>(path.size()));
+        if (project == nullptr) {
+            return {};
+        }
+        if (identityOf(project) != projectIdentity) {
+            continue;
+        }
+        path.back() = '\0';
+        const std::string text = path.data();
+        if (text.empty()) {
+            return "Untitled project";
+        }
+        const std::size_t slash = text.find_last_of("/\\");
+        return slash == std::string::npos ? text : text.substr(slash + 1);
+    }
+}
+
+bool ReaperHostAdapter::activateProject(std::uint64_t projectIdentity) {
+    const auto enumProjects = reaperapi::fetch<reaperapi::EnumProjects>(api_);
+    const auto select = reaperapi::fetch<reaperapi::SelectProjectInstance>(api_);
+    if (projectIdentity == 0 || enumProjects == nullptr || select == nullptr) {
+        return false;
+    }
+    for (int index = 0;; ++index) {
+        ReaProject* project = enumProjects(index, nullptr, 0);
+        if (project == nullptr) {
+            return false;
+        }
+        if (identityOf(project) == projectIdentity) {
+            select(project);
+            return activeProject(api_) == project;
+        }
+    }
+}
+
+void ReaperHostAdapter::beginUndoBlock() {
+    const NativeOperation operation(api_, this);
+    beginUndo(operation);
+}
+
+void ReaperHostAdapter::endUndoBlock(const std::string& description, bool) {
+    endUndo(api_, description, kUndoProjectState);
+}
+
+void ReaperHostAdapter::dispatchTransportPlayStop() {
+    const auto onCommand = reaperapi::fetch<reaperapi::Main_OnCommand>(api_);
+    if (onCommand != nullptr) {
+        onCommand(kTransportPlayStop, 0);
+    }
+}
+
+} // namespace tonvik

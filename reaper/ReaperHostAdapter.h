@@ -1,0 +1,120 @@
+#pragma once
+
+#include "model/HostAdapter.h"
+#include "reaper/ReaperExtensionApi.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace tonvik {
+
+class NativeOperation;
+
+// The host adapter over REAPER. Every REAPER function is fetched by name inside the operation
+// that calls it, and REAPER objects are never kept across operations: each operation finds
+// them again from their GUIDs.
+//
+// Operations not overridden here keep HostAdapter's base behaviour; pure operations whose
+// REAPER side is not built yet answer their neutral failure.
+class ReaperHostAdapter : public HostAdapter {
+  public:
+    explicit ReaperHostAdapter(const reaper_plugin_info_t& api);
+    ~ReaperHostAdapter() override;
+
+    const reaper_plugin_info_t& api() const { return api_; }
+
+    // The per-project index cache of findTrackByGuid.
+    struct TrackIndexCache {
+        ReaProject* project = nullptr;
+        std::unordered_map<std::string, int> indexes;
+    };
+    TrackIndexCache& trackIndexCache() { return trackIndexCache_; }
+
+    // --- Targets and automation ---
+    bool trackExists(const std::string& trackGuid) override;
+    std::optional<std::int32_t> findFxSlotByGuid(const std::string& trackGuid,
+                                                 const std::string& fxGuid) override;
+    bool fxSlotExists(const std::string& trackGuid, std::int32_t fxSlot) override;
+    std::optional<std::int32_t> resolveSendSlot(const MixerSendAddress& send) override;
+    bool targetHasAutomation(const TargetIdentity& target) override;
+    std::int32_t automationWriteCapability(const TargetIdentity& target) override;
+    std::string automationWriteUnsupportedReason(const TargetIdentity& target) override;
+
+    // --- Project identity and undo ---
+    std::uint64_t currentProjectIdentity() override;
+    std::string projectDisplayName(std::uint64_t projectIdentity) override;
+    bool activateProject(std::uint64_t projectIdentity) override;
+    void beginUndoBlock() override;
+    void endUndoBlock(const std::string& description, bool flag) override;
+
+    // --- Target values ---
+    std::optional<double> getTargetValue(const TargetIdentity& target) override;
+    std::string targetValueLabel(const TargetIdentity& target, double value) override;
+    bool setTargetValue(const TargetIdentity& target, double value) override;
+    bool applyWinnerValue(const TargetIdentity& target, double value, AutomationTargetPolicy policy,
+                          const ResolvedListenWindow& window) override;
+
+    // --- Listen window and global settings ---
+    double listenRenderCapSeconds() override;
+    std::int32_t preparationCount(bool further) override;
+    bool savePreparationCount(bool further, std::int32_t count) override;
+    bool auditionDiscardWarningVisible() override;
+    bool saveAuditionDiscardWarningVisible(bool visible) override;
+    bool saveListenRenderCapSeconds(double seconds) override;
+
+    // --- Transport and touched-control capture ---
+    void dispatchTransportPlayStop() override;
+    std::optional<std::string> currentTouchedTargetStableId() override;
+    std::optional<CapturedTarget> captureLastTouchedTarget() override;
+    bool beginNativeMixerTargetWatch() override;
+    std::optional<CapturedTarget> captureChangedNativeMixerTarget() override;
+
+    // --- Project persistence ---
+    AdjustTargetList loadAdjustTargets() override;
+    VoteHistogramMap loadVoteHistograms() override;
+    bool saveVoteHistograms(const VoteHistogramMap& histograms) override;
+    bool saveAdjustTargets(const AdjustTargetList& list) override;
+    CandidateAppliedGainRequest loadOptimizerLevelTarget() override;
+    bool saveOptimizerLevelTarget(const CandidateAppliedGainRequest& levelTarget) override;
+
+    // --- Audition output ---
+    bool applyAuditionRoutingHandoff(const ResolvedListenWindow& window) override;
+    bool restoreAuditionRoutingHandoff() override;
+    bool auditionRoutingHandoffActive() override;
+    bool selectAuditionCandidate(ProbeCandidateSide side) override;
+
+    // --- Panel settings ---
+    double matchFadeDurationSeconds() override;
+    bool saveMatchFadeDurationSeconds(double seconds) override;
+    bool lowerQualityCandidateRendering() override;
+    bool saveLowerQualityCandidateRendering(bool enabled) override;
+    bool visualModeEnabled() override;
+    bool saveVisualModeEnabled(bool enabled) override;
+    DecisionConfirmationStyle decisionConfirmationStyle() override;
+    bool saveDecisionConfirmationStyle(DecisionConfirmationStyle style) override;
+
+    // --- Rendering and retained media ---
+    using HostAdapter::renderProbeCandidates;
+    bool renderProbeCandidates(const LiveCandidateValueLists& candidates,
+                               const ResolvedListenWindow& window) override;
+    bool loadAuditionCandidatePair(std::int32_t first, std::int32_t second) override;
+    bool clearAuditionRenderMedia() override;
+
+  private:
+    friend class NativeOperation;
+
+    // The project's state text written to the project the guard captured.
+    bool saveProjectText(const NativeOperation& operation, const char* key,
+                         const std::string& text);
+    bool refreshTargetNames(const NativeOperation& operation, CapturedTarget& target);
+
+    const reaper_plugin_info_t& api_;
+    TrackIndexCache trackIndexCache_;
+    NativeOperation* outermostOperation_ = nullptr;
+};
+
+// The adapter the panel owns; makes no REAPER call.
+std::unique_ptr<HostAdapter> makeReaperHostAdapter(const reaper_plugin_info_t& api);
+
+} // namespace tonvik

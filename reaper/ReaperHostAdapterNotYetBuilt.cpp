@@ -1,0 +1,82 @@
+// Operations whose REAPER side is not built yet. Each answers its neutral failure, so a
+// caller treats the target or the audition as unavailable and never writes on a guess.
+
+#include "reaper/ReaperHostAdapter.h"
+
+namespace tonvik {
+
+bool ReaperHostAdapter::targetHasAutomation(const TargetIdentity&) {
+    return false;
+}
+
+std::int32_t ReaperHostAdapter::automationWriteCapability(const TargetIdentity&) {
+    return 0;
+}
+
+std::string ReaperHostAdapter::automationWriteUnsupportedReason(const TargetIdentity&) {
+    return {};
+}
+
+std::optional<double> ReaperHostAdapter::getTargetValue(const TargetIdentity&) {
+    return std::nullopt;
+}
+
+std::string ReaperHostAdapter::targetValueLabel(const TargetIdentity&, double) {
+    return {};
+}
+
+bool ReaperHostAdapter::setTargetValue(const TargetIdentity&, double) {
+    return false;
+}
+
+bool ReaperHostAdapter::applyWinnerValue(const TargetIdentity&, double, AutomationTargetPolicy,
+                                         const ResolvedListenWindow&) {
+    return false;
+}
+
+std::optional<std::string> ReaperHostAdapter::currentTouchedTargetStableId() {
+    return std::nullopt;
+}
+
+std::optional<CapturedTarget> ReaperHostAdapter::captureLastTouchedTarget() {
+    return std::nullopt;
+}
+
+bool ReaperHostAdapter::beginNativeMixerTargetWatch() {
+    return false;
+}
+
+std::optional<CapturedTarget> ReaperHostAdapter::captureChangedNativeMixerTarget() {
+    return std::nullopt;
+}
+
+bool ReaperHostAdapter::applyAuditionRoutingHandoff(const ResolvedListenWindow&) {
+    return false;
+}
+
+bool ReaperHostAdapter::restoreAuditionRoutingHandoff() {
+    return false;
+}
+
+bool ReaperHostAdapter::auditionRoutingHandoffActive() {
+    return false;
+}
+
+bool ReaperHostAdapter::selectAuditionCandidate(ProbeCandidateSide) {
+    return false;
+}
+
+bool ReaperHostAdapter::renderProbeCandidates(const LiveCandidateValueLists&,
+                                              const ResolvedListenWindow&) {
+    return false;
+}
+
+bool ReaperHostAdapter::loadAuditionCandidatePair(std::int32_t, std::int32_t) {
+    return false;
+}
+
+bool ReaperHostAdapter::clearAuditionRenderMedia() {
+    return false;
+}
+
+} // namespace tonvik

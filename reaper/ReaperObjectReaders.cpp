@@ -1,0 +1,170 @@
+#include "reaper/ReaperObjectReaders.h"
+
+#include "reaper/NativeOperation.h"
+
+#include <array>
+
+namespace tonvik {
+
+namespace {
+
+constexpr int kTrackSends = 0;
+constexpr std::size_t kNameBuffer = 256;
+
+using NameBuffer = std::array<char, kNameBuffer>;
+
+} // namespace
+
+std::string guidToString(const reaper_plugin_info_t& api, const GUID* guid) {
+    const auto toString = reaperapi::fetch<reaperapi::guidToString>(api);
+    if (guid == nullptr || toString == nullptr) {
+        return {};
+    }
+    std::array<char, 64> text{};
+    toString(guid, text.data());
+    text.back() = '\0';
+    return text.data();
+}
+
+std::string readTrackName(const reaper_plugin_info_t& api, MediaTrack* track) {
+    const auto getName = reaperapi::fetch<reaperapi::GetTrackName>(api);
+    NameBuffer name{};
+    if (track == nullptr || getName == nullptr ||
+        !getName(track, name.data(), static_cast<int>(name.size()))) {
+        return {};
+    }
+    name.back() = '\0';
+    return name.data();
+}
+
+std::string readFxName(const reaper_plugin_info_t& api, MediaTrack* track, int fx) {
+    const auto getName = reaperapi::fetch<reaperapi::TrackFX_GetFXName>(api);
+    NameBuffer name{};
+    if (track == nullptr || getName == nullptr ||
+        !getName(track, fx, name.data(), static_cast<int>(name.size()))) {
+        return {};
+    }
+    name.back() = '\0';
+    return name.data();
+}
+
+std::string readParamName(const reaper_plugin_info_t& api, MediaTrack* track, int fx,
+                          int parameter) {
+    const auto getName = reaperapi::fetch<reaperapi::TrackFX_GetParamName>(api);
+    NameBuffer name{};
+    if (track == nullptr || getName == nullptr ||
+        !getName(track, fx, parameter, name.data(), static_cast<int>(name.size()))) {
+        return {};
+    }
+    name.back() = '\0';
+    return name.data();
+}
+
+double readTrackInfoValue(const reaper_plugin_info_t& api, MediaTrack* track, const char* key) {
+    const auto get = reaperapi::fetch<reaperapi::GetMediaTrackInfo_Value>(api);
+    return track == nullptr || get == nullptr ? 0.0 : get(track, key);
+}
+
+bool writeTrackInfoValue(const reaper_plugin_info_t& api, MediaTrack* track, const char* key,
+                         double value) {
+    const auto set = reaperapi::fetch<reaperapi::SetMediaTrackInfo_Value>(api);
+    return track != nullptr && set != nullptr && set(track, key, value);
+}
+
+double readSendInfoValue(const reaper_plugin_info_t& api, MediaTrack* track, int send,
+                         const char* key) {
+    const auto get = reaperapi::fetch<reaperapi::GetTrackSendInfo_Value>(api);
+    return track == nullptr || send < 0 || get == nullptr ? 0.0
+                                                          : get(track, kTrackSends, send, key);
+}
+
+bool writeSendInfoValue(const reaper_plugin_info_t& api, MediaTrack* track, int send,
+                        const char* key, double value) {
+    const auto set = reaperapi::fetch<reaperapi::SetTrackSendInfo_Value>(api);
+    return track != nullptr && send >= 0 && set != nullptr &&
+           set(track, kTrackSends, send, key, value);
+}
+
+MediaTrack* readSendDestinationTrack(const reaper_plugin_info_t& api, MediaTrack* track, int send) {
+    const auto getSet = reaperapi::fetch<reaperapi::GetSetTrackSendInfo>(api);
+    if (track == nullptr || send < 0 || getSet == nullptr) {
+        return nullptr;
+    }
+    return static_cast<MediaTrack*>(getSet(track, kTrackSends, send, "P_DESTTRACK", nullptr));
+}
+
+std::string readTrackGuid(const reaper_plugin_info_t& api, MediaTrack* track,
+                          HostAdapter* adapter) {
+    const NativeOperation operation(api, adapter);
+    const auto getGuid = reaperapi::fetch<reaperapi::GetTrackGUID>(api);
+    if (track == nullptr || getGuid == nullptr || !operation.current()) {
+        return {};
+    }
+    const GUID* guid = getGuid(track);
+    if (!operation.current() || guid == nullptr) {
+        return {};
+    }
+    std::string text = guidToString(api, guid);
+    if (!operation.current()) {
+        return {};
+    }
+    return text;
+}
+
+std::string trackGuidOrMasterFallback(const reaper_plugin_info_t& api, MediaTrack* track,
+                                      bool allowMaster, HostAdapter* adapter) {
+    std::string guid = readTrackGuid(api, track, adapter);
+    if (guid.empty() && allowMaster) {
+        return kMasterTrackKey;
+    }
+    return guid;
+}
+
+std::string sendDestinationTrackGuid(const reaper_plugin_info_t& api, MediaTrack* track, int send,
+                                     HostAdapter* adapter) {
+    const NativeOperation operation(api, adapter);
+    const auto getMaster = reaperapi::fetch<reaperapi::GetMasterTrack>(api);
+    MediaTrack* destination = readSendDestinationTrack(api, track, send);
+    if (!operation.current() || destination == nullptr || getMaster == nullptr) {
+        return {};
+    }
+    MediaTrack* master = getMaster(operation.project());
+    if (!operation.current()) {
+        return {};
+    }
+    std::string guid = readTrackGuid(api, destination, adapter);
+    if (!operation.current()) {
+        return {};
+    }
+    if (guid.empty() && destination == master) {
+        return kMasterTrackKey;
+    }
+    return guid;
+}
+
+std::string sendDisplayName(const reaper_plugin_info_t& api, MediaTrack* track, int send,
+                            HostAdapter* adapter) {
+    const NativeOperation operation(api, adapter);
+    MediaTrack* destination = readSendDestinationTrack(api, track, send);
+    if (!operation.current()) {
+        return {};
+    }
+    std::string name = readTrackName(api, destination);
+    if (!operation.current()) {
+        return {};
+    }
+    if (!name.empty()) {
+        return name;
+    }
+    const auto getSendName = reaperapi::fetch<reaperapi::GetTrackSendName>(api);
+    NameBuffer sendName{};
+    if (track == nullptr || getSendName == nullptr ||
+        !getSendName(track, send, sendName.data(), static_cast<int>(sendName.size())) ||
+        !operation.current()) {
+        return {};
+    }
+    sendName.back() = '\0';
+    return sendName.data();
+}
+
+} // namespace tonvik

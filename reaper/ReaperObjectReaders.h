@@ -1,0 +1,43 @@
+#pragma once
+
+// Small readers and writers of names, GUIDs and info values. A missing REAPER function or a
+// missing object gives the neutral value (an empty text, 0.0, false, null).
+
+#include "reaper/ReaperExtensionApi.h"
+
+#include <string>
+
+namespace tonvik {
+
+class HostAdapter;
+
+// Stands for the master track wherever a track GUID text is expected.
+inline constexpr const char* kMasterTrackKey = "MASTER";
+
+std::string guidToString(const reaper_plugin_info_t& api, const GUID* guid);
+std::string readTrackName(const reaper_plugin_info_t& api, MediaTrack* track);
+std::string readFxName(const reaper_plugin_info_t& api, MediaTrack* track, int fx);
+std::string readParamName(const reaper_plugin_info_t& api, MediaTrack* track, int fx,
+                          int parameter);
+double readTrackInfoValue(const reaper_plugin_info_t& api, MediaTrack* track, const char* key);
+bool writeTrackInfoValue(const reaper_plugin_info_t& api, MediaTrack* track, const char* key,
+                         double value);
+double readSendInfoValue(const reaper_plugin_info_t& api, MediaTrack* track, int send,
+                         const char* key);
+bool writeSendInfoValue(const reaper_plugin_info_t& api, MediaTrack* track, int send,
+                        const char* key, double value);
+MediaTrack* readSendDestinationTrack(const reaper_plugin_info_t& api, MediaTrack* track, int send);
+
+// Guarded: the track's braced GUID text; empty when the project moved meanwhile.
+std::string readTrackGuid(const reaper_plugin_info_t& api, MediaTrack* track, HostAdapter* adapter);
+// The GUID text; when it is empty, "MASTER" if allowMaster is set.
+std::string trackGuidOrMasterFallback(const reaper_plugin_info_t& api, MediaTrack* track,
+                                      bool allowMaster, HostAdapter* adapter);
+// Guarded: the send's destination GUID text, "MASTER" for a master without readable GUID.
+std::string sendDestinationTrackGuid(const reaper_plugin_info_t& api, MediaTrack* track, int send,
+                                     HostAdapter* adapter);
+// Guarded: the destination track's name when it has one, else REAPER's name of the send.
+std::string sendDisplayName(const reaper_plugin_info_t& api, MediaTrack* track, int send,
+                            HostAdapter* adapter);
+
+} // namespace tonvik

@@ -1,0 +1,134 @@
+#include "standin/reaper/ReaperStandin.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace tonvik::standin {
+
+namespace {
+
+ReaperStandin* g_current = nullptr;
+
+int registerThroughRecord(const char* name, void* info) {
+    return ReaperStandin::current().registerName(name, info);
+}
+
+void* getFuncThroughRecord(const char* name);
+
+} // namespace
+
+ReaperStandin::ReaperStandin() {
+    assert(g_current == nullptr && "one simulated host at a time");
+    g_current = this;
+    api_.caller_version = kReaperPluginVersion;
+    api_.hwnd_main = nullptr;
+    api_.Register = &registerThroughRecord;
+    api_.GetFunc = &getFuncThroughRecord;
+    serveProjects();
+    serveExtState();
+    serveUndo();
+    serveTracks();
+    serveSends();
+    serveFx();
+    serveCommands();
+}
+
+ReaperStandin::~ReaperStandin() {
+    g_current = nullptr;
+}
+
+ReaperStandin& ReaperStandin::current() {
+    assert(g_current != nullptr);
+    return *g_current;
+}
+
+namespace {
+
+void* getFuncThroughRecord(const char* name) {
+    ReaperStandin& host = ReaperStandin::current();
+    if (name == nullptr || !host.hasFunction(name)) {
+        return nullptr;
+    }
+    return host.function(name);
+}
+
+} // namespace
+
+void* ReaperStandin::function(std::string_view name) const {
+    const auto found = functions_.find(name);
+    return found == functions_.end() ? nullptr : found->second;
+}
+
+void ReaperStandin::removeFunction(std::string_view name) {
+    const auto found = functions_.find(name);
+    if (found != functions_.end()) {
+        functions_.erase(found);
+    }
+}
+
+bool ReaperStandin::hasFunction(std::string_view name) const {
+    return functions_.find(name) != functions_.end();
+}
+
+int ReaperStandin::callCount(std::string_view name) const {
+    const auto found = callCounts_.find(name);
+    return found == callCounts_.end() ? 0 : found->second;
+}
+
+void ReaperStandin::failCall(std::string function, int nth) {
+    faults_.push_back({std::move(function), nth, {}});
+}
+
+void ReaperStandin::afterCall(std::string function, int nth, std::function<void()> action) {
+    faults_.push_back({std::move(function), nth, std::move(action)});
+}
+
+void ReaperStandin::switchProjectAfterCall(std::string function, int nth, ReaProject* project) {
+    afterCall(std::move(function), nth, [this, project] { selectProject(project); });
+}
+
+bool ReaperStandin::beginCall(const char* name) {
+    const std::string function = name;
+    ++callCounts_[function];
+    callLog_.push_back(function);
+    bool fail = false;
+    for (auto fault = faults_.begin(); fault != faults_.end();) {
+        if (!fault->function.empty() && fault->function != function) {
+            ++fault;
+            continue;
+        }
+        if (--fault->remaining > 0) {
+            ++fault;
+            continue;
+        }
+        if (fault->action) {
+            pendingActions_.push_back(std::move(fault->action));
+        } else {
+            fail = true;
+        }
+        fault = faults_.erase(fault);
+    }
+    return fail;
+}
+
+void ReaperStandin::endCall() {
+    std::vector<std::function<void()>> actions;
+    actions.swap(pendingActions_);
+    for (const std::function<void()>& action : actions) {
+        action();
+    }
+}
+
+void copyToBuffer(std::string_view text, char* buffer, int bufferSize) {
+    if (buffer == nullptr || bufferSize <= 0) {
+        return;
+    }
+    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(bufferSize - 1));
+    if (length > 0) {
+        std::memcpy(buffer, text.data(), length);
+    }
+    buffer[length] = '\0';
+}
+
+} // namespace tonvik::standin

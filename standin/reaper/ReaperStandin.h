@@ -1,0 +1,191 @@
+#pragma once
+
+// A simulated REAPER host for tests: it serves the REAPER functions the extension fetches by
+// name (one C function table), takes registrations, and holds projects, tracks, sends, FX,
+// extension state and undo history that tests build and inspect. Only one may exist at a
+// time, because REAPER's C functions carry no context.
+
+#include "reaper/ReaperExtensionApi.h"
+#include "standin/reaper/StandinObjects.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tonvik::standin {
+
+class ReaperStandin {
+  public:
+    ReaperStandin();
+    ~ReaperStandin();
+    ReaperStandin(const ReaperStandin&) = delete;
+    ReaperStandin& operator=(const ReaperStandin&) = delete;
+
+    static ReaperStandin& current();
+
+    // The record REAPER would hand to the plug-in entry (version 0x20E).
+    reaper_plugin_info_t* api() { return &api_; }
+
+    // --- Function table, call counting and faults ---
+    void removeFunction(std::string_view name);
+    // Serves a function again (one taken with function()).
+    void restoreFunction(std::string_view name, void* function) {
+        functions_[std::string(name)] = function;
+    }
+    bool hasFunction(std::string_view name) const;
+    void* function(std::string_view name) const;
+    // Calls of a function so far (Register included), whether or not they failed.
+    int callCount(std::string_view name) const;
+    // Every call in order, by function name.
+    const std::vector<std::string>& callLog() const { return callLog_; }
+    void clearCallLog() { callLog_.clear(); }
+    // The nth next call of the function (any function when the name is empty) fails: it
+    // returns its failure value and changes nothing.
+    void failCall(std::string function, int nth = 1);
+    // Runs the action right after the nth next call of the function (any when empty).
+    void afterCall(std::string function, int nth, std::function<void()> action);
+    // Switches the active tab right after the nth next call.
+    void switchProjectAfterCall(std::string function, int nth, ReaProject* project);
+
+    // --- Projects and tabs ---
+    // A new tab; the first one becomes the active project.
+    ReaProject* addProject(std::string path = {});
+    void closeProject(ReaProject* project);
+    void selectProject(ReaProject* project);
+    ReaProject* activeProject() const;
+    const std::vector<ReaProject*>& tabs() const { return tabs_; }
+    // The project REAPER is loading or saving now, if any.
+    ReaProject* projectInLoadSave() const { return loadSave_; }
+    // Counts uses of pointers to closed projects (REAPER would have crashed).
+    int closedProjectUses() const { return closedProjectUses_; }
+    // The project an argument names: null is the active one; a closed one gives null.
+    ReaProject* resolveProject(ReaProject* project);
+    void touch(ReaProject* project); // one change: the change count rises
+
+    // --- Tracks, sends, FX ---
+    MediaTrack* addTrack(ReaProject* project, std::string name);
+    void deleteTrack(MediaTrack* track);
+    void moveTrack(MediaTrack* track, int index);
+    void renameTrack(MediaTrack* track, std::string name);
+    std::string guidText(const GUID& guid) const;
+    std::string trackGuidText(MediaTrack* track) const { return guidText(track->guid); }
+    // Track functions refuse deleted tracks and tracks of closed projects.
+    bool trackAlive(MediaTrack* track) const;
+    int addSend(MediaTrack* source, MediaTrack* destination);
+    // Returns the FX index; "Wet" and "Bypass" follow the given parameters.
+    int addFx(MediaTrack* track, std::string name, std::vector<Parameter> parameters,
+              std::string ident = {}, std::string type = "VST");
+    std::string fxGuidText(MediaTrack* track, int fx) const {
+        return guidText(track->fx.at(static_cast<std::size_t>(fx)).guid);
+    }
+    GUID newGuid();
+
+    // --- Extension state ---
+    std::optional<std::string> globalExtState(const std::string& section,
+                                              const std::string& key) const;
+    bool globalExtStatePersisted(const std::string& section, const std::string& key) const;
+    void setGlobalExtState(const std::string& section, const std::string& key, std::string value,
+                           bool persist = true);
+    std::optional<std::string> projectExtState(ReaProject* project, const std::string& section,
+                                               const std::string& key) const;
+    void setProjectExtState(ReaProject* project, const std::string& section, const std::string& key,
+                            std::string value);
+
+    // --- Undo ---
+    // Makes an undo state as the end of an outermost undo block does.
+    void makeUndoState(ReaProject* project, std::string description, int flags);
+    // Loads an earlier or later undo state through the project-config callbacks.
+    bool undo(ReaProject* project);
+    bool redo(ReaProject* project);
+
+    // --- Registrations, timers, commands ---
+    int registrationCount(std::string_view name) const;
+    const std::vector<std::string>& registrationLog() const { return registrationLog_; }
+    std::vector<void*> registered(std::string_view name) const;
+    // Calls every registered timer once.
+    void pumpTimers();
+    // Commands that reached REAPER's own handling (not consumed by a hook).
+    const std::vector<int>& executedCommands() const { return executedCommands_; }
+    int playState = 0; // 0 stopped, 1 playing
+
+    // For the C functions: register, unregister, run a command.
+    int registerName(const char* name, void* info);
+    void runCommand(int command, int flag);
+
+    // For the C functions: counts and logs the call; true when it must fail.
+    bool beginCall(const char* name);
+    void endCall();
+
+  private:
+    struct CallFault {
+        std::string function;
+        int remaining = 0;
+        std::function<void()> action; // empty: the call fails
+    };
+
+    template <typename Function> void serve(typename Function::type function) {
+        functions_[Function::name] = reinterpret_cast<void*>(function);
+    }
+    void serveProjects();
+    void serveExtState();
+    void serveUndo();
+    void serveTracks();
+    void serveSends();
+    void serveFx();
+    void serveCommands();
+    void loadUndoState(ReaProject* project, const UndoState& state);
+
+    reaper_plugin_info_t api_{};
+    std::map<std::string, void*, std::less<>> functions_;
+    std::map<std::string, int, std::less<>> callCounts_;
+    std::vector<std::string> callLog_;
+    std::vector<CallFault> faults_;
+    std::vector<std::function<void()>> pendingActions_;
+
+    std::vector<std::unique_ptr<ReaProject>> allProjects_;
+    std::vector<std::unique_ptr<MediaTrack>> allTracks_;
+    std::vector<ReaProject*> tabs_;
+    ReaProject* active_ = nullptr;
+    ReaProject* loadSave_ = nullptr;
+    int closedProjectUses_ = 0;
+    std::uint32_t guidCounter_ = 0;
+
+    struct GlobalValue {
+        std::string value;
+        bool persist = false;
+    };
+    std::map<ExtStateKey, GlobalValue> globalExtState_;
+
+    std::vector<std::pair<std::string, void*>> registrations_;
+    std::vector<std::string> registrationLog_;
+    int nextCommandId_ = 50000;
+    std::vector<int> executedCommands_;
+};
+
+// Counts, logs and fault-checks one C call; runs the after-call actions when it ends.
+class StandinCall {
+  public:
+    explicit StandinCall(const char* name)
+        : host_(ReaperStandin::current()), failed_(host_.beginCall(name)) {}
+    ~StandinCall() { host_.endCall(); }
+    StandinCall(const StandinCall&) = delete;
+    StandinCall& operator=(const StandinCall&) = delete;
+
+    bool failed() const { return failed_; }
+    ReaperStandin& host() const { return host_; }
+
+  private:
+    ReaperStandin& host_;
+    bool failed_;
+};
+
+// Copies the text into a C buffer, cut and NUL-terminated when it does not fit.
+void copyToBuffer(std::string_view text, char* buffer, int bufferSize);
+
+} // namespace tonvik::standin

@@ -1,0 +1,114 @@
+// Registrations, timers and commands of the simulated host.
+
+#include "standin/reaper/ReaperStandin.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace tonvik::standin {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kRegistrationNames = {
+    "custom_action", "projectconfig", "hookcommand2", "hookcommand", "hookcustommenu", "timer"};
+
+constexpr int kTransportPlayStop = 40044;
+constexpr int kTransportPlay = 1007;
+constexpr int kTransportStop = 1016;
+
+void mainOnCommand(int command, int flag) {
+    StandinCall call("Main_OnCommand");
+    if (!call.failed()) {
+        call.host().runCommand(command, flag);
+    }
+}
+
+int getPlayState() {
+    StandinCall call("GetPlayState");
+    return call.failed() ? 0 : call.host().playState;
+}
+
+} // namespace
+
+void ReaperStandin::serveCommands() {
+    serve<reaperapi::Main_OnCommand>(&mainOnCommand);
+    serve<reaperapi::GetPlayState>(&getPlayState);
+}
+
+int ReaperStandin::registerName(const char* name, void* info) {
+    StandinCall call("Register");
+    if (name == nullptr) {
+        return 0;
+    }
+    const std::string_view text = name;
+    registrationLog_.emplace_back(text);
+    if (call.failed()) {
+        return 0;
+    }
+    if (text.starts_with('-')) {
+        const auto found =
+            std::find(registrations_.begin(), registrations_.end(),
+                      std::pair<std::string, void*>(std::string(text.substr(1)), info));
+        if (found == registrations_.end()) {
+            return 0;
+        }
+        registrations_.erase(found);
+        return 1;
+    }
+    if (info == nullptr || std::find(kRegistrationNames.begin(), kRegistrationNames.end(), text) ==
+                               kRegistrationNames.end()) {
+        return 0;
+    }
+    registrations_.emplace_back(std::string(text), info);
+    return text == "custom_action" ? nextCommandId_++ : 1;
+}
+
+int ReaperStandin::registrationCount(std::string_view name) const {
+    return static_cast<int>(
+        std::count_if(registrations_.begin(), registrations_.end(),
+                      [name](const auto& entry) { return entry.first == name; }));
+}
+
+std::vector<void*> ReaperStandin::registered(std::string_view name) const {
+    std::vector<void*> infos;
+    for (const auto& [registeredName, info] : registrations_) {
+        if (registeredName == name) {
+            infos.push_back(info);
+        }
+    }
+    return infos;
+}
+
+void ReaperStandin::pumpTimers() {
+    // A timer may unregister itself while it runs.
+    for (void* info : registered("timer")) {
+        const std::vector<void*> still = registered("timer");
+        if (std::find(still.begin(), still.end(), info) != still.end()) {
+            reinterpret_cast<reaperapi::TimerCallback>(info)();
+        }
+    }
+}
+
+void ReaperStandin::runCommand(int command, int flag) {
+    for (void* info : registered("hookcommand2")) {
+        if (reinterpret_cast<reaperapi::HookCommand2>(info)(nullptr, command, 0, 0, 0, nullptr)) {
+            return;
+        }
+    }
+    for (void* info : registered("hookcommand")) {
+        if (reinterpret_cast<reaperapi::HookCommand>(info)(command, flag)) {
+            return;
+        }
+    }
+    executedCommands_.push_back(command);
+    if (command == kTransportPlayStop) {
+        playState = playState == 0 ? 1 : 0;
+    } else if (command == kTransportPlay) {
+        playState = 1;
+    } else if (command == kTransportStop) {
+        playState = 0;
+    }
+}
+
+} // namespace tonvik::standin

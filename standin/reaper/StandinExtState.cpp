@@ -1,0 +1,106 @@
+// Global and per-project extension state of the simulated host, with REAPER's buffer
+// semantics: a value that does not fit is cut and NUL-terminated.
+
+#include "standin/reaper/ReaperStandin.h"
+
+namespace tonvik::standin {
+
+namespace {
+
+const char* getExtState(const char* section, const char* key) {
+    StandinCall call("GetExtState");
+    if (call.failed() || section == nullptr || key == nullptr) {
+        return "";
+    }
+    ReaperStandin& host = call.host();
+    // A pointer into the stored value, valid until the next change, as REAPER's is.
+    static std::string answer;
+    answer = host.globalExtState(section, key).value_or(std::string());
+    return answer.c_str();
+}
+
+void setExtState(const char* section, const char* key, const char* value, bool persist) {
+    StandinCall call("SetExtState");
+    if (call.failed() || section == nullptr || key == nullptr || value == nullptr) {
+        return;
+    }
+    call.host().setGlobalExtState(section, key, value, persist);
+}
+
+int getProjExtState(ReaProject* project, const char* section, const char* key, char* value,
+                    int valueSize) {
+    StandinCall call("GetProjExtState");
+    copyToBuffer({}, value, valueSize);
+    ReaProject* resolved = call.failed() ? nullptr : call.host().resolveProject(project);
+    if (resolved == nullptr || section == nullptr || key == nullptr) {
+        return 0;
+    }
+    const auto found = resolved->extState.find({section, key});
+    if (found == resolved->extState.end()) {
+        return 0;
+    }
+    copyToBuffer(found->second, value, valueSize);
+    return static_cast<int>(found->second.size());
+}
+
+int setProjExtState(ReaProject* project, const char* section, const char* key, const char* value) {
+    StandinCall call("SetProjExtState");
+    ReaProject* resolved = call.failed() ? nullptr : call.host().resolveProject(project);
+    if (resolved == nullptr || section == nullptr || key == nullptr) {
+        return -1;
+    }
+    call.host().setProjectExtState(resolved, section, key, value == nullptr ? "" : value);
+    return 1;
+}
+
+} // namespace
+
+void ReaperStandin::serveExtState() {
+    serve<reaperapi::GetExtState>(&getExtState);
+    serve<reaperapi::SetExtState>(&setExtState);
+    serve<reaperapi::GetProjExtState>(&getProjExtState);
+    serve<reaperapi::SetProjExtState>(&setProjExtState);
+}
+
+std::optional<std::string> ReaperStandin::globalExtState(const std::string& section,
+                                                         const std::string& key) const {
+    const auto found = globalExtState_.find({section, key});
+    if (found == globalExtState_.end()) {
+        return std::nullopt;
+    }
+    return found->second.value;
+}
+
+bool ReaperStandin::globalExtStatePersisted(const std::string& section,
+                                            const std::string& key) const {
+    const auto found = globalExtState_.find({section, key});
+    return found != globalExtState_.end() && found->second.persist;
+}
+
+void ReaperStandin::setGlobalExtState(const std::string& section, const std::string& key,
+                                      std::string value, bool persist) {
+    globalExtState_[{section, key}] = GlobalValue{std::move(value), persist};
+}
+
+std::optional<std::string> ReaperStandin::projectExtState(ReaProject* project,
+                                                          const std::string& section,
+                                                          const std::string& key) const {
+    const auto found = project->extState.find({section, key});
+    if (found == project->extState.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+void ReaperStandin::setProjectExtState(ReaProject* project, const std::string& section,
+                                       const std::string& key, std::string value) {
+    // An empty value removes the key, as in REAPER.
+    if (value.empty()) {
+        project->extState.erase({section, key});
+    } else {
+        project->extState[{section, key}] = std::move(value);
+    }
+    touch(project);
+}
+
+} // namespace tonvik::standin

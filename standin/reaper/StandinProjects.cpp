@@ -1,0 +1,143 @@
+// Projects and tabs of the simulated host.
+
+#include "standin/reaper/ReaperStandin.h"
+
+#include <algorithm>
+
+namespace tonvik::standin {
+
+namespace {
+
+ReaProject* enumProjects(int index, char* path, int pathSize) {
+    StandinCall call("EnumProjects");
+    if (call.failed()) {
+        return nullptr;
+    }
+    ReaperStandin& host = call.host();
+    ReaProject* project = nullptr;
+    if (index < 0) {
+        project = host.activeProject();
+    } else if (static_cast<std::size_t>(index) < host.tabs().size()) {
+        project = host.tabs()[static_cast<std::size_t>(index)];
+    }
+    if (project != nullptr) {
+        copyToBuffer(project->path, path, pathSize);
+    }
+    return project;
+}
+
+void selectProjectInstance(ReaProject* project) {
+    StandinCall call("SelectProjectInstance");
+    if (call.failed() || project == nullptr) {
+        return;
+    }
+    if (call.host().resolveProject(project) != nullptr) {
+        call.host().selectProject(project);
+    }
+}
+
+ReaProject* getCurrentProjectInLoadSave() {
+    StandinCall call("GetCurrentProjectInLoadSave");
+    return call.failed() ? nullptr : call.host().projectInLoadSave();
+}
+
+int getProjectStateChangeCount(ReaProject* project) {
+    StandinCall call("GetProjectStateChangeCount");
+    ReaProject* resolved = call.failed() ? nullptr : call.host().resolveProject(project);
+    return resolved == nullptr ? 0 : resolved->changeCount;
+}
+
+void markProjectDirty(ReaProject* project) {
+    StandinCall call("MarkProjectDirty");
+    ReaProject* resolved = call.failed() ? nullptr : call.host().resolveProject(project);
+    if (resolved != nullptr) {
+        resolved->dirty = true;
+        call.host().touch(resolved);
+    }
+}
+
+int isProjectDirty(ReaProject* project) {
+    StandinCall call("IsProjectDirty");
+    ReaProject* resolved = call.failed() ? nullptr : call.host().resolveProject(project);
+    return resolved != nullptr && resolved->dirty ? 1 : 0;
+}
+
+} // namespace
+
+void ReaperStandin::serveProjects() {
+    serve<reaperapi::EnumProjects>(&enumProjects);
+    serve<reaperapi::SelectProjectInstance>(&selectProjectInstance);
+    serve<reaperapi::GetCurrentProjectInLoadSave>(&getCurrentProjectInLoadSave);
+    serve<reaperapi::GetProjectStateChangeCount>(&getProjectStateChangeCount);
+    serve<reaperapi::MarkProjectDirty>(&markProjectDirty);
+    serve<reaperapi::IsProjectDirty>(&isProjectDirty);
+}
+
+ReaProject* ReaperStandin::addProject(std::string path) {
+    auto project = std::make_unique<ReaProject>();
+    project->path = std::move(path);
+    auto master = std::make_unique<MediaTrack>();
+    master->project = project.get();
+    master->master = true;
+    master->guid = newGuid();
+    project->master = master.get();
+    allTracks_.push_back(std::move(master));
+    ReaProject* added = project.get();
+    allProjects_.push_back(std::move(project));
+    tabs_.push_back(added);
+    if (active_ == nullptr) {
+        active_ = added;
+    }
+    return added;
+}
+
+void ReaperStandin::closeProject(ReaProject* project) {
+    const auto found = std::find(tabs_.begin(), tabs_.end(), project);
+    if (found == tabs_.end()) {
+        return;
+    }
+    const auto index = found - tabs_.begin();
+    tabs_.erase(found);
+    // The object stays allocated, so a stale pointer is counted rather than a crash.
+    project->closed = true;
+    if (active_ == project) {
+        active_ =
+            tabs_.empty()
+                ? nullptr
+                : tabs_[std::min<std::size_t>(static_cast<std::size_t>(index), tabs_.size() - 1)];
+    }
+}
+
+void ReaperStandin::selectProject(ReaProject* project) {
+    if (std::find(tabs_.begin(), tabs_.end(), project) != tabs_.end()) {
+        active_ = project;
+    }
+}
+
+ReaProject* ReaperStandin::activeProject() const {
+    return active_;
+}
+
+ReaProject* ReaperStandin::resolveProject(ReaProject* project) {
+    if (project == nullptr) {
+        return active_;
+    }
+    const bool known = std::any_of(allProjects_.begin(), allProjects_.end(),
+                                   [project](const auto& owned) { return owned.get() == project; });
+    if (!known) {
+        return nullptr;
+    }
+    if (project->closed) {
+        ++closedProjectUses_;
+        return nullptr;
+    }
+    return project;
+}
+
+void ReaperStandin::touch(ReaProject* project) {
+    if (project != nullptr) {
+        ++project->changeCount;
+    }
+}
+
+} // namespace tonvik::standin

@@ -1,0 +1,131 @@
+// Undo of the simulated host. The end of an outermost undo block makes an undo state from
+// what the project-config save callbacks write; undo and redo load a state back through the
+// begin-load and line callbacks, as REAPER does with extension chunks.
+
+#include "standin/reaper/ReaperStandin.h"
+#include "standin/reaper/StandinStateContext.h"
+
+namespace tonvik::standin {
+
+namespace {
+
+void undoBeginBlock2(ReaProject* project) {
+    StandinCall call("Undo_BeginBlock2");
+    ReaProject* resolved = call.failed() ? nullptr : call.host().resolveProject(project);
+    if (resolved != nullptr) {
+        ++resolved->undoBlockDepth;
+    }
+}
+
+void undoEndBlock2(ReaProject* project, const char* description, int flags) {
+    StandinCall call("Undo_EndBlock2");
+    ReaProject* resolved = call.failed() ? nullptr : call.host().resolveProject(project);
+    if (resolved == nullptr) {
+        return;
+    }
+    if (resolved->undoBlockDepth > 0 && --resolved->undoBlockDepth > 0) {
+        return;
+    }
+    call.host().makeUndoState(resolved, description == nullptr ? "" : description, flags);
+}
+
+int undoDoUndo2(ReaProject* project) {
+    StandinCall call("Undo_DoUndo2");
+    ReaProject* resolved = call.failed() ? nullptr : call.host().resolveProject(project);
+    return resolved != nullptr && call.host().undo(resolved) ? 1 : 0;
+}
+
+int undoDoRedo2(ReaProject* project) {
+    StandinCall call("Undo_DoRedo2");
+    ReaProject* resolved = call.failed() ? nullptr : call.host().resolveProject(project);
+    return resolved != nullptr && call.host().redo(resolved) ? 1 : 0;
+}
+
+std::vector<project_config_extension_t*> projectConfigs(const ReaperStandin& host) {
+    std::vector<project_config_extension_t*> configs;
+    for (void* info : host.registered("projectconfig")) {
+        configs.push_back(static_cast<project_config_extension_t*>(info));
+    }
+    return configs;
+}
+
+} // namespace
+
+void ReaperStandin::serveUndo() {
+    serve<reaperapi::Undo_BeginBlock2>(&undoBeginBlock2);
+    serve<reaperapi::Undo_EndBlock2>(&undoEndBlock2);
+    serve<reaperapi::Undo_DoUndo2>(&undoDoUndo2);
+    serve<reaperapi::Undo_DoRedo2>(&undoDoRedo2);
+}
+
+void ReaperStandin::makeUndoState(ReaProject* project, std::string description, int flags) {
+    StandinStateContext context;
+    ReaProject* const previous = loadSave_;
+    loadSave_ = project;
+    for (project_config_extension_t* config : projectConfigs(*this)) {
+        if (config->SaveExtensionConfig != nullptr) {
+            config->SaveExtensionConfig(&context, true, config);
+        }
+    }
+    loadSave_ = previous;
+    // A new state drops the states that could have been redone.
+    project->undoStates.resize(static_cast<std::size_t>(project->undoPosition + 1));
+    project->undoStates.push_back({std::move(description), flags, std::move(context.lines)});
+    project->undoPosition = static_cast<int>(project->undoStates.size()) - 1;
+    touch(project);
+}
+
+bool ReaperStandin::undo(ReaProject* project) {
+    if (project->undoPosition <= 0) {
+        return false;
+    }
+    --project->undoPosition;
+    loadUndoState(project, project->undoStates[static_cast<std::size_t>(project->undoPosition)]);
+    return true;
+}
+
+bool ReaperStandin::redo(ReaProject* project) {
+    if (project->undoPosition + 1 >= static_cast<int>(project->undoStates.size())) {
+        return false;
+    }
+    ++project->undoPosition;
+    loadUndoState(project, project->undoStates[static_cast<std::size_t>(project->undoPosition)]);
+    return true;
+}
+
+void ReaperStandin::loadUndoState(ReaProject* project, const UndoState& state) {
+    ReaProject* const previous = loadSave_;
+    loadSave_ = project;
+    const std::vector<project_config_extension_t*> configs = projectConfigs(*this);
+    for (project_config_extension_t* config : configs) {
+        if (config->BeginLoadProjectState != nullptr) {
+            config->BeginLoadProjectState(true, config);
+        }
+    }
+    StandinStateContext context(state.lines);
+    while (context.next < context.lines.size()) {
+        const std::string line = context.lines[context.next++];
+        bool consumed = false;
+        for (project_config_extension_t* config : configs) {
+            if (config->ProcessExtensionLine != nullptr &&
+                config->ProcessExtensionLine(line.c_str(), &context, true, config)) {
+                consumed = true;
+                break;
+            }
+        }
+        // A chunk nobody owns is skipped up to its closing line.
+        int depth = !consumed && !line.empty() && line.front() == '<' ? 1 : 0;
+        while (depth > 0 && context.next < context.lines.size()) {
+            const std::string& inner = context.lines[context.next++];
+            if (!inner.empty() && inner.front() == '<') {
+                ++depth;
+            } else if (inner == ">") {
+                --depth;
+            }
+        }
+    }
+    loadSave_ = previous;
+    touch(project);
+}
+
+} // namespace tonvik::standin

@@ -1,0 +1,134 @@
+#include "ReaperScene.h"
+
+#include "model/AdjustTargetText.h"
+#include "reaper/NativeOperation.h"
+#include "reaper/ReaperLookup.h"
+#include "reaper/ReaperProjectState.h"
+
+#include <functional>
+
+namespace tonvik::test {
+namespace {
+
+class ReaperGuardTest : public ReaperScene {
+  protected:
+    ReaProject* other = host.addProject("/Users/mix/Songs/Other.rpp");
+    MediaTrack* keys = host.addTrack(project, "Keys");
+    MediaTrack* pad = host.addTrack(project, "Pad");
+
+    // Runs the operation once undisturbed to learn its calls, then once per REAPER call with a
+    // tab switch right after that call: every run must end with the neutral answer and make
+    // no further call than the guard's own reads of the active tab. (A switch right after a
+    // guard read is only seen by the next check, after the next call.)
+    void expectEverySwitchStops(const std::function<bool()>& operationSucceeded,
+                                const std::function<void()>& reset) {
+        reset();
+        const std::size_t start = host.callLog().size();
+        ASSERT_TRUE(operationSucceeded());
+        const std::vector<std::string> calls(
+            host.callLog().begin() + static_cast<std::ptrdiff_t>(start), host.callLog().end());
+        for (std::size_t nth = 1; nth < calls.size(); ++nth) {
+            if (calls[nth - 1] == "EnumProjects") {
+                continue;
+            }
+            reset();
+            host.selectProject(project);
+            const std::size_t position = host.callLog().size();
+            host.switchProjectAfterCall("", static_cast<int>(nth), other);
+            const bool succeeded = operationSucceeded();
+            const std::vector<std::string> after = callsAfter(position + nth);
+            EXPECT_FALSE(succeeded) << "switch after " << calls[nth - 1] << " (" << nth << ")";
+            EXPECT_TRUE(after.empty())
+                << "switch after " << calls[nth - 1] << " (" << nth << "): then " << after.front();
+        }
+        host.selectProject(project);
+    }
+};
+
+TEST_F(ReaperGuardTest, ProjectSwitchInsideALookupStopsItAtOnce) {
+    const std::string guid = host.trackGuidText(pad);
+    expectEverySwitchStops([&] { return findTrackByGuid(api(), guid, adapter.get()) == pad; },
+                           [&] { reaper().trackIndexCache() = {}; });
+}
+
+TEST_F(ReaperGuardTest, ProjectSwitchDuringALoadStopsItWithoutAWriteToEitherProject) {
+    const int send = host.addSend(keys, pad);
+    CapturedTarget sendTarget;
+    sendTarget.identity.kind = TargetKind::sendPan;
+    sendTarget.identity.send = SendAddress{{host.trackGuidText(keys), "", send}};
+    CapturedTarget gone;
+    gone.identity.kind = TargetKind::trackVolume;
+    gone.identity.trackGuid = "{DELETED}";
+    const int fx = host.addFx(pad, "ReaVerb", {{"Size", "size", 0.3}});
+    CapturedTarget wet;
+    wet.identity.kind = TargetKind::fxWet;
+    wet.identity.fxParameter =
+        FxParameterAddress{host.trackGuidText(pad), host.fxGuidText(pad, fx), -1, -1, 0};
+    AdjustTargetList stored;
+    stored.targets = {sendTarget, gone, wet};
+    for (CapturedTarget& target : stored.targets) {
+        target.stableId = stableTargetId(target.identity);
+    }
+    const std::string text = serializeAdjustTargets(stored);
+
+    expectEverySwitchStops([&] { return !adapter->loadAdjustTargets().targets.empty(); },
+                           [&] {
+                               host.setProjectExtState(project, kExtensionSection,
+                                                       kAdjustTargetsKey, text);
+                               reaper().trackIndexCache() = {};
+                           });
+    EXPECT_TRUE(other->extState.empty());
+}
+
+TEST_F(ReaperGuardTest, RaisedGenerationFailsTheGuardEvenInTheSameProject) {
+    const NativeOperation operation(api(), adapter.get());
+    EXPECT_TRUE(operation.current());
+    ++adapter->generation;
+    EXPECT_FALSE(operation.current());
+
+    const NativeOperation withoutAdapter(api(), nullptr);
+    EXPECT_TRUE(withoutAdapter.current());
+    host.selectProject(other);
+    EXPECT_FALSE(withoutAdapter.current());
+}
+
+// Every REAPER function a lookup needs, taken away in turn: the neutral answer, and no call
+// through a null pointer (the sanitizers would stop the test).
+TEST_F(ReaperGuardTest, MissingFunctionGivesTheNeutralAnswer) {
+    host.addSend(keys, pad);
+    const int fx = host.addFx(pad, "ReaEQ", {{"Gain", "gain", 0.5}});
+    TargetIdentity wet;
+    wet.kind = TargetKind::fxWet;
+    wet.fxParameter =
+        FxParameterAddress{host.trackGuidText(pad), host.fxGuidText(pad, fx), -1, -1, 0};
+    const MixerSendAddress send{host.trackGuidText(keys), host.trackGuidText(pad), 0};
+
+    struct Missing {
+        const char* function;
+        bool fxNeedsIt;
+        bool sendNeedsIt;
+    };
+    for (const Missing& missing :
+         {Missing{"CountTracks", true, true}, Missing{"GetTrack", true, true},
+          Missing{"GetMasterTrack", true, true}, Missing{"GetTrackGUID", true, true},
+          Missing{"guidToString", true, true}, Missing{"GetTrackNumSends", false, true},
+          Missing{"GetSetTrackSendInfo", false, true}, Missing{"TrackFX_GetCount", true, false},
+          Missing{"TrackFX_GetFXGUID", true, false},
+          Missing{"TrackFX_GetParamFromIdent", true, false}}) {
+        ASSERT_TRUE(host.hasFunction(missing.function)) << missing.function;
+        void* saved = host.function(missing.function);
+        host.removeFunction(missing.function);
+        reaper().trackIndexCache() = {};
+        EXPECT_EQ(resolveFxTargetParameter(api(), wet, adapter.get()).has_value(),
+                  !missing.fxNeedsIt)
+            << missing.function;
+        EXPECT_EQ(adapter->resolveSendSlot(send).has_value(), !missing.sendNeedsIt)
+            << missing.function;
+        host.restoreFunction(missing.function, saved);
+    }
+    EXPECT_TRUE(resolveFxTargetParameter(api(), wet, adapter.get()));
+    EXPECT_TRUE(adapter->resolveSendSlot(send));
+}
+
+} // namespace
+} // namespace tonvik::test

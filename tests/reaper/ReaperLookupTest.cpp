@@ -1,0 +1,206 @@
+#include "ReaperScene.h"
+
+#include "reaper/ReaperAuditionTrack.h"
+#include "reaper/ReaperLookup.h"
+#include "reaper/ReaperObjectReaders.h"
+#include "reaper/ReaperStateChunk.h"
+#include "reaper/ReaperValueText.h"
+
+#include <cstring>
+
+namespace tonvik::test {
+namespace {
+
+class ReaperLookupTest : public ReaperScene {
+  protected:
+    MediaTrack* drums = host.addTrack(project, "Drums");
+    MediaTrack* bass = host.addTrack(project, "Bass");
+    MediaTrack* reverb = host.addTrack(project, "Reverb");
+
+    TargetIdentity fxTarget(TargetKind kind, MediaTrack* track, std::string fxGuid, int slot,
+                            int parameter) {
+        TargetIdentity identity;
+        identity.kind = kind;
+        identity.fxParameter =
+            FxParameterAddress{host.trackGuidText(track), std::move(fxGuid), slot, parameter, 0};
+        return identity;
+    }
+};
+
+TEST_F(ReaperLookupTest, FindsTracksByGuidAndTheMasterByItsKey) {
+    EXPECT_EQ(findTrackByGuid(api(), host.trackGuidText(bass), adapter.get()), bass);
+    EXPECT_EQ(findTrackByGuid(api(), host.trackGuidText(project->master), adapter.get()),
+              project->master);
+    EXPECT_EQ(findTrackByGuid(api(), "{00000000-0000-0000-0000-000000000000}", adapter.get()),
+              nullptr);
+
+    const int guidReads = host.callCount("GetTrackGUID");
+    EXPECT_EQ(findTrackByGuid(api(), "MASTER", adapter.get()), project->master);
+    EXPECT_EQ(host.callCount("GetTrackGUID"), guidReads);
+}
+
+TEST_F(ReaperLookupTest, CachedIndexMissesOnceAfterAMoveAndFollowsTheTrack) {
+    const std::string guid = host.trackGuidText(reverb);
+    ASSERT_EQ(findTrackByGuid(api(), guid, adapter.get()), reverb);
+    EXPECT_EQ(reaper().trackIndexCache().indexes.at(guid), 2);
+
+    // A cache hit reads one track: the cached index.
+    int before = host.callCount("GetTrack");
+    ASSERT_EQ(findTrackByGuid(api(), guid, adapter.get()), reverb);
+    EXPECT_EQ(host.callCount("GetTrack") - before, 1);
+
+    host.moveTrack(reverb, 0);
+    before = host.callCount("GetTrack");
+    ASSERT_EQ(findTrackByGuid(api(), guid, adapter.get()), reverb);
+    EXPECT_EQ(host.callCount("GetTrack") - before, 2); // the stale index, then the scan's first
+    EXPECT_EQ(reaper().trackIndexCache().indexes.at(guid), 0);
+
+    host.deleteTrack(reverb);
+    EXPECT_EQ(findTrackByGuid(api(), guid, adapter.get()), nullptr);
+    EXPECT_EQ(reaper().trackIndexCache().indexes.count(guid), 0u);
+}
+
+TEST_F(ReaperLookupTest, CacheIsClearedWhenTheLookupRunsInAnotherProject) {
+    ASSERT_EQ(findTrackByGuid(api(), host.trackGuidText(bass), adapter.get()), bass);
+    ReaProject* other = host.addProject();
+    host.selectProject(other);
+    EXPECT_EQ(findTrackByGuid(api(), host.trackGuidText(bass), adapter.get()), nullptr);
+    EXPECT_EQ(reaper().trackIndexCache().project, other);
+    EXPECT_TRUE(reaper().trackIndexCache().indexes.empty());
+}
+
+TEST_F(ReaperLookupTest, SendsResolveByDestinationAndFallBackToTheSlot) {
+    const int toReverb = host.addSend(drums, reverb);
+    host.addSend(drums, project->master);
+    const std::string source = host.trackGuidText(drums);
+    const std::string reverbGuid = host.trackGuidText(reverb);
+
+    EXPECT_EQ(adapter->resolveSendSlot({source, reverbGuid, 7}), toReverb);
+    EXPECT_EQ(adapter->resolveSendSlot({source, "", 1}), 1);
+    EXPECT_EQ(adapter->resolveSendSlot({source, "", 2}), std::nullopt); // slot == count
+    EXPECT_EQ(adapter->resolveSendSlot({source, reverbGuid, -1}), std::nullopt);
+    EXPECT_EQ(adapter->resolveSendSlot({source, host.trackGuidText(bass), 0}), std::nullopt);
+
+    // A send to the master whose GUID cannot be read is addressed as "MASTER".
+    project->master->guidReadable = false;
+    EXPECT_EQ(sendDestinationTrackGuid(api(), drums, 1, adapter.get()), "MASTER");
+    EXPECT_EQ(adapter->resolveSendSlot({source, "MASTER", 0}), 1);
+
+    // Two sends to one destination: neither is addressable, whatever the slot says.
+    host.addSend(drums, reverb);
+    EXPECT_EQ(adapter->resolveSendSlot({source, reverbGuid, toReverb}), std::nullopt);
+}
+
+TEST_F(ReaperLookupTest, FxTargetsResolveByGuidWithTheSlotOnlyForParameters) {
+    host.addFx(bass, "ReaEQ", {{"Gain", "gain", 0.5}});
+    host.addFx(bass, "ReaComp", {{"Ratio", "ratio", 0.2}});
+    const int third = host.addFx(bass, "ReaDelay", {{"Length", "len", 0.1}});
+    const std::string delayGuid = host.fxGuidText(bass, third);
+
+    const auto bySlot = resolveFxTargetParameter(
+        api(), fxTarget(TargetKind::fxParameter, bass, "", 2, 0), adapter.get());
+    ASSERT_TRUE(bySlot);
+    EXPECT_EQ(bySlot->fx, 2);
+    EXPECT_FALSE(resolveFxTargetParameter(api(), fxTarget(TargetKind::fxParameter, bass, "", 3, 0),
+                                          adapter.get()));
+    EXPECT_FALSE(resolveFxTargetParameter(api(), fxTarget(TargetKind::fxWet, bass, "", 2, -1),
+                                          adapter.get()));
+
+    const auto wet = resolveFxTargetParameter(
+        api(), fxTarget(TargetKind::fxWet, bass, delayGuid, 0, -1), adapter.get());
+    ASSERT_TRUE(wet);
+    EXPECT_EQ(wet->fx, 2);
+    EXPECT_EQ(wet->parameter, 1); // after the plug-in's one parameter
+
+    // The FX GUID wins over a stale slot.
+    host.moveTrack(bass, 0);
+    std::swap(bass->fx[0], bass->fx[2]);
+    EXPECT_EQ(adapter->findFxSlotByGuid(host.trackGuidText(bass), delayGuid), 0);
+    TargetIdentity inputChain = fxTarget(TargetKind::fxParameter, bass, delayGuid, 0, 0);
+    inputChain.fxParameter->chainLocation = kInputFxChain;
+    EXPECT_FALSE(resolveFxTargetParameter(api(), inputChain, adapter.get()));
+}
+
+TEST_F(ReaperLookupTest, NormGainInstancesAndAuditionTracksAreNeverTargets) {
+    const int stage = host.addFx(bass, "JS: Loudness stage", {{"Gain", "gain", 0.5}},
+                                 "Effects/TONVIK_Norm_Gain_Static.jsfx", "JS");
+    const int named = host.addFx(bass, "JS: My Tonvik Norm Gain copy", {}, "", "JS");
+    const int plain = host.addFx(bass, "ReaEQ", {{"Gain", "gain", 0.5}});
+    const std::string bassGuid = host.trackGuidText(bass);
+
+    EXPECT_EQ(adapter->findFxSlotByGuid(bassGuid, host.fxGuidText(bass, stage)), std::nullopt);
+    EXPECT_FALSE(adapter->fxSlotExists(bassGuid, named));
+    EXPECT_TRUE(adapter->fxSlotExists(bassGuid, plain));
+    EXPECT_FALSE(adapter->fxSlotExists(bassGuid, 3));
+    EXPECT_FALSE(resolveFxTargetParameter(
+        api(), fxTarget(TargetKind::fxParameter, bass, host.fxGuidText(bass, stage), 0, 0),
+        adapter.get()));
+
+    EXPECT_TRUE(adapter->trackExists(bassGuid));
+    EXPECT_TRUE(adapter->trackExists("MASTER"));
+    for (const char* role : {"A", "B"}) {
+        bass->strings[kAuditionRoleKey] = role;
+        EXPECT_FALSE(adapter->trackExists(bassGuid)) << role;
+    }
+    bass->strings[kAuditionRoleKey] = "AB";
+    EXPECT_TRUE(adapter->trackExists(bassGuid));
+}
+
+TEST_F(ReaperLookupTest, ReadersGiveNamesAndFallBackWhenRenderersAreMissing) {
+    host.addSend(drums, reverb);
+    EXPECT_EQ(sendDisplayName(api(), drums, 0, adapter.get()), "Reverb");
+    host.renameTrack(reverb, "");
+    drums->sends[0].name = "Send to bus";
+    EXPECT_EQ(sendDisplayName(api(), drums, 0, adapter.get()), "Send to bus");
+
+    EXPECT_TRUE(writeSendInfoValue(api(), drums, 0, "D_VOL", 0.5));
+    EXPECT_DOUBLE_EQ(readSendInfoValue(api(), drums, 0, "D_VOL"), 0.5);
+    EXPECT_FALSE(writeSendInfoValue(api(), drums, -1, "D_VOL", 0.5));
+    EXPECT_TRUE(writeTrackInfoValue(api(), bass, "D_PAN", -0.25));
+    EXPECT_DOUBLE_EQ(readTrackInfoValue(api(), bass, "D_PAN"), -0.25);
+
+    EXPECT_EQ(reaperVolumeLabel(api(), 1.0), "+0.00dB");
+    EXPECT_EQ(reaperPanLabel(api(), -0.5), "50%L");
+    host.removeFunction("mkvolstr");
+    host.removeFunction("mkpanstr");
+    EXPECT_EQ(reaperVolumeLabel(api(), 0.0), "-inf dB");
+    EXPECT_EQ(reaperVolumeLabel(api(), 0.5), "-6.02 dB");
+    EXPECT_EQ(reaperPanLabel(api(), 4e-7), "center");
+    EXPECT_EQ(reaperPanLabel(api(), -0.5), "50% L");
+    EXPECT_EQ(reaperPanLabel(api(), 1.0), "100% R");
+
+    EXPECT_EQ(compactValueLabel(0.123456789), "0.123457");
+    EXPECT_TRUE(isBareNumericValueLabel(" -3.5 "));
+    EXPECT_FALSE(isBareNumericValueLabel("-3.5 dB"));
+    EXPECT_EQ(automationWriteUnsupportedReasonForKind(TargetKind::sendPan),
+              "Send pan automation Write/Replace unsupported; use Exclude");
+    EXPECT_STREQ(trackValueKey(TargetKind::trackPhaseInvert), "B_PHASE");
+    EXPECT_EQ(trackValueKey(TargetKind::sendVolume), nullptr);
+    EXPECT_STREQ(sendValueKey(TargetKind::sendVolume), "D_VOL");
+    EXPECT_EQ(sendValueKey(TargetKind::fxWet), nullptr);
+}
+
+TEST(ReaperStateChunkTest, GrowsUntilTheChunkEndsInsideTheBuffer) {
+    struct Chunk {
+        std::string text;
+        std::vector<int> sizes;
+    } chunk{std::string(200 * 1024, 'x'), {}};
+    const auto getter = [](Chunk* object, char* buffer, int size, bool) {
+        object->sizes.push_back(size);
+        std::strncpy(buffer, object->text.c_str(), static_cast<std::size_t>(size));
+        return true;
+    };
+    const std::optional<std::string> text = readReaperStateChunk<Chunk>(+getter, &chunk);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, chunk.text);
+    EXPECT_EQ(chunk.sizes, (std::vector<int>{65536, 131072, 262144}));
+
+    chunk.text.assign(64 * 1024 * 1024, 'y');
+    chunk.sizes.clear();
+    EXPECT_EQ(readReaperStateChunk<Chunk>(+getter, &chunk), std::nullopt);
+    EXPECT_EQ(chunk.sizes.size(), 11u);
+    EXPECT_EQ(readReaperStateChunk<Chunk>(nullptr, &chunk), std::nullopt);
+}
+
+} // namespace
+} // namespace tonvik::test

@@ -1,0 +1,107 @@
+#include "ReaperScene.h"
+
+#include "reaper/NativeOperation.h"
+#include "reaper/ReaperUndo.h"
+
+namespace tonvik::test {
+namespace {
+
+using ReaperProjectIdentityTest = ReaperScene;
+
+TEST_F(ReaperProjectIdentityTest, IdentitiesNameAndActivateOpenTabs) {
+    ReaProject* untitled = host.addProject();
+    ReaProject* windows = host.addProject("C:\\Mixes\\Live Set.RPP");
+    const std::uint64_t first = adapter->currentProjectIdentity();
+    EXPECT_NE(first, 0u);
+
+    EXPECT_EQ(adapter->projectDisplayName(first), "Ballad.rpp");
+    ASSERT_TRUE(adapter->activateProject(reinterpret_cast<std::uintptr_t>(untitled)));
+    EXPECT_EQ(host.activeProject(), untitled);
+    const std::uint64_t second = adapter->currentProjectIdentity();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(adapter->projectDisplayName(second), "Untitled project");
+    EXPECT_EQ(adapter->projectDisplayName(reinterpret_cast<std::uintptr_t>(windows)),
+              "Live Set.RPP");
+    EXPECT_EQ(adapter->projectDisplayName(0), "");
+
+    host.closeProject(windows);
+    EXPECT_EQ(adapter->projectDisplayName(reinterpret_cast<std::uintptr_t>(windows)), "");
+    EXPECT_FALSE(adapter->activateProject(reinterpret_cast<std::uintptr_t>(windows)));
+    EXPECT_FALSE(adapter->activateProject(0));
+    EXPECT_EQ(host.activeProject(), untitled);
+    EXPECT_EQ(host.closedProjectUses(), 0);
+
+    host.removeFunction("SelectProjectInstance");
+    EXPECT_FALSE(adapter->activateProject(first));
+    host.removeFunction("EnumProjects");
+    EXPECT_EQ(adapter->currentProjectIdentity(), 0u);
+    EXPECT_EQ(adapter->projectDisplayName(second), "");
+}
+
+TEST_F(ReaperProjectIdentityTest, UndoBlocksOpenInTheCapturedProjectAndCloseWithFlagEight) {
+    host.makeUndoState(project, "Open", kUndoAll);
+    adapter->beginUndoBlock();
+    EXPECT_EQ(project->undoBlockDepth, 1);
+    for (const bool flag : {false, true}) {
+        adapter->endUndoBlock("Tonvik: Apply winner", flag);
+        ASSERT_FALSE(project->undoStates.empty());
+        EXPECT_EQ(project->undoStates.back().description, "Tonvik: Apply winner");
+        EXPECT_EQ(project->undoStates.back().flags, kUndoProjectState);
+    }
+
+    // A block is never opened in a tab other than the one the operation began in.
+    ReaProject* other = host.addProject();
+    {
+        const NativeOperation operation(api(), adapter.get());
+        host.selectProject(other);
+        EXPECT_FALSE(beginUndo(operation));
+    }
+    EXPECT_EQ(project->undoBlockDepth, 0);
+    EXPECT_EQ(other->undoBlockDepth, 0);
+
+    // A block opened in a background tab is closed there; a closed project gets no call.
+    project->undoBlockDepth = 1;
+    endUndoInOpenProject(api(), project, "Tonvik: Insert Norm Gain");
+    EXPECT_EQ(project->undoStates.back().description, "Tonvik: Insert Norm Gain");
+    EXPECT_EQ(project->undoStates.back().flags, kUndoAll);
+    host.closeProject(project);
+    const int ends = host.callCount("Undo_EndBlock2");
+    endUndoInOpenProject(api(), project, "Tonvik: late");
+    EXPECT_EQ(host.callCount("Undo_EndBlock2"), ends);
+
+    host.removeFunction("Undo_BeginBlock2");
+    const NativeOperation operation(api(), adapter.get());
+    EXPECT_FALSE(beginUndo(operation));
+}
+
+bool g_consumePlayStop = false;
+std::vector<int> g_hooked;
+
+bool transportHook(int command, int) {
+    g_hooked.push_back(command);
+    return g_consumePlayStop && command == 40044;
+}
+
+TEST_F(ReaperProjectIdentityTest, PlayStopGoesThroughTheCommandHooks) {
+    ASSERT_EQ(host.api()->Register("hookcommand", reinterpret_cast<void*>(&transportHook)), 1);
+    g_hooked.clear();
+    adapter->dispatchTransportPlayStop();
+    EXPECT_EQ(g_hooked, std::vector<int>{40044});
+    EXPECT_EQ(host.executedCommands(), std::vector<int>{40044});
+    EXPECT_EQ(host.playState, 1);
+
+    g_consumePlayStop = true;
+    adapter->dispatchTransportPlayStop();
+    g_consumePlayStop = false;
+    EXPECT_EQ(host.executedCommands().size(), 1u);
+    EXPECT_EQ(host.playState, 1);
+
+    ASSERT_EQ(host.api()->Register("-hookcommand", reinterpret_cast<void*>(&transportHook)), 1);
+    EXPECT_EQ(host.registrationCount("hookcommand"), 0);
+    host.removeFunction("Main_OnCommand");
+    adapter->dispatchTransportPlayStop();
+    EXPECT_EQ(host.playState, 1);
+}
+
+} // namespace
+} // namespace tonvik::test

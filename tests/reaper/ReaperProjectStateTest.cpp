@@ -1,0 +1,201 @@
+#include "ReaperScene.h"
+
+#include "model/AdjustTargetText.h"
+#include "model/VoteHistogramText.h"
+#include "reaper/ReaperProjectState.h"
+
+namespace tonvik::test {
+namespace {
+
+// The real adapter, with the values of every control answered at 0.5 on a 0..1 axis, so the
+// load's own pruning and write-back are seen apart from the value reading.
+class ValuedReaperHostAdapter final : public ReaperHostAdapter {
+  public:
+    using ReaperHostAdapter::ReaperHostAdapter;
+    std::optional<double> getTargetValue(const TargetIdentity&) override { return 0.5; }
+    TargetSearchCapabilities targetSearchCapabilities(const TargetIdentity&) override {
+        return {true, 0.0, 1.0, 0.0, 1.0};
+    }
+    std::string targetValueLabel(const TargetIdentity&, double) override { return "half"; }
+};
+
+class ReaperProjectStateTest : public ReaperScene {
+  protected:
+    MediaTrack* vocal = host.addTrack(project, "Vocal");
+    MediaTrack* bus = host.addTrack(project, "Vocal Bus");
+    ValuedReaperHostAdapter valued{*host.api()};
+
+    std::optional<std::string> stored(const char* key) {
+        return host.projectExtState(project, kExtensionSection, key);
+    }
+
+    CapturedTarget captured(TargetIdentity identity, std::string trackName) {
+        CapturedTarget target;
+        target.identity = std::move(identity);
+        target.stableId = stableTargetId(target.identity);
+        target.trackName = std::move(trackName);
+        return target;
+    }
+};
+
+TEST_F(ReaperProjectStateTest, ReaderGrowsPastOneMebibyteAndRefusesNothingItCanHold) {
+    for (const std::size_t size :
+         {std::size_t{1048574}, std::size_t{1048575}, std::size_t{3} << 20}) {
+        const std::string text(size, 'v');
+        host.setProjectExtState(project, kExtensionSection, "big", text);
+        const int reads = host.callCount("GetProjExtState");
+        EXPECT_EQ(loadProjectExtState(api(), "big"), text) << size;
+        EXPECT_EQ(host.callCount("GetProjExtState") - reads,
+                  size < 1048575 ? 1 : (size < (std::size_t{2} << 20) ? 2 : 3))
+            << size;
+    }
+    EXPECT_EQ(loadProjectExtState(api(), "missing"), std::nullopt);
+    host.removeFunction("GetProjExtState");
+    EXPECT_EQ(loadProjectExtState(api(), "big"), std::nullopt);
+}
+
+TEST_F(ReaperProjectStateTest, HistogramsAndLevelTargetPersistInTheActiveProjectAndMarkItDirty) {
+    VoteHistogramMap histograms;
+    histograms["fx:{A}:{B}:3"] = {TargetRowOutcomeSite{0.25, 2, 1, 0, 0.3}};
+    ASSERT_TRUE(adapter->saveVoteHistograms(histograms));
+    EXPECT_EQ(stored(kVoteHistogramsKey), serializeVoteHistograms(histograms));
+    EXPECT_TRUE(project->dirty);
+    EXPECT_EQ(adapter->loadVoteHistograms(), histograms);
+
+    CandidateAppliedGainRequest level;
+    level.mode = CandidateAppliedGainMode::lufsIRange;
+    level.lufsIRangeMinimum = -18.0;
+    level.lufsIRangeMaximum = -12.0;
+    ASSERT_TRUE(adapter->saveOptimizerLevelTarget(level));
+    EXPECT_EQ(adapter->loadOptimizerLevelTarget(), level);
+
+    // Invalid values write nothing; damaged texts read as empty.
+    level.lufsIRangeMinimum = -10.0;
+    EXPECT_FALSE(adapter->saveOptimizerLevelTarget(level));
+    EXPECT_EQ(stored(kLevelTargetKey), "optimizer_level_target_v1\nlufs_i_range\t-18\t-12");
+    host.setProjectExtState(project, kExtensionSection, kLevelTargetKey, "level: loud");
+    EXPECT_EQ(adapter->loadOptimizerLevelTarget(), CandidateAppliedGainRequest{});
+    host.setProjectExtState(project, kExtensionSection, kVoteHistogramsKey, "target \"x");
+    EXPECT_TRUE(adapter->loadVoteHistograms().empty());
+
+    // Without MarkProjectDirty a save still succeeds; without SetProjExtState it fails.
+    host.removeFunction("MarkProjectDirty");
+    EXPECT_TRUE(adapter->saveVoteHistograms({}));
+    host.removeFunction("SetProjExtState");
+    EXPECT_FALSE(adapter->saveVoteHistograms(histograms));
+}
+
+TEST_F(ReaperProjectStateTest, LoadPrunesGoneTargetsRefreshesNamesAndWritesTheListBack) {
+    const int fx = host.addFx(vocal, "ReaComp", {{"Threshold", "thresh", 0.4}});
+    host.addSend(vocal, bus);
+    const std::string vocalGuid = host.trackGuidText(vocal);
+    MediaTrack* deleted = host.addTrack(project, "Old");
+    const std::string deletedGuid = host.trackGuidText(deleted);
+
+    TargetIdentity volume;
+    volume.kind = TargetKind::trackVolume;
+    volume.trackGuid = vocalGuid;
+    TargetIdentity gone = volume;
+    gone.trackGuid = deletedGuid;
+    TargetIdentity threshold;
+    threshold.kind = TargetKind::fxParameter;
+    threshold.fxParameter = FxParameterAddress{vocalGuid, host.fxGuidText(vocal, fx), 0, 0, 0};
+    TargetIdentity masterPan;
+    masterPan.kind = TargetKind::trackPan;
+    masterPan.trackGuid = "MASTER";
+    TargetIdentity sendBySlot;
+    sendBySlot.kind = TargetKind::sendVolume;
+    sendBySlot.send = SendAddress{{vocalGuid, "", 0}};
+
+    AdjustTargetList list;
+    list.rangeFollowsCenter = true;
+    list.targets = {captured(volume, "Lead"), captured(gone, "Old"), captured(threshold, "Lead"),
+                    captured(masterPan, ""), captured(sendBySlot, "Lead")};
+    host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey,
+                            serializeAdjustTargets(list));
+    host.deleteTrack(deleted);
+    project->dirty = false;
+
+    const AdjustTargetList loaded = valued.loadAdjustTargets();
+    ASSERT_EQ(loaded.targets.size(), 4u);
+    EXPECT_TRUE(loaded.rangeFollowsCenter);
+    EXPECT_EQ(loaded.targets[0].trackName, "Vocal");
+    EXPECT_EQ(loaded.targets[0].controlName, "Track volume");
+    EXPECT_EQ(loaded.targets[0].controlDetail, "Track volume");
+    ASSERT_TRUE(loaded.targets[0].searchSetup);
+    EXPECT_EQ(loaded.targets[1].controlName, "Threshold");
+    EXPECT_EQ(loaded.targets[1].controlDetail, "ReaComp / Threshold");
+    EXPECT_EQ(loaded.targets[2].trackName, "Master");
+    const CapturedTarget& send = loaded.targets[3];
+    EXPECT_EQ(send.identity.send->destinationTrackGuid, host.trackGuidText(bus));
+    EXPECT_EQ(send.stableId, stableTargetId(send.identity));
+    EXPECT_NE(send.stableId, list.targets[4].stableId);
+    EXPECT_EQ(send.controlDetail, "Send 1 / Vocal Bus");
+
+    EXPECT_EQ(stored(kAdjustTargetsKey), serializeAdjustTargets(loaded));
+    EXPECT_TRUE(project->dirty);
+
+    // Loading again changes nothing, so nothing is written.
+    const int writes = host.callCount("SetProjExtState");
+    EXPECT_EQ(serializeAdjustTargets(valued.loadAdjustTargets()), serializeAdjustTargets(loaded));
+    EXPECT_EQ(host.callCount("SetProjExtState"), writes);
+}
+
+TEST_F(ReaperProjectStateTest, SlotFallbackDetailsAndTheFiveHundredElevenLimit) {
+    MediaTrack* far = host.addTrack(project, "Far");
+    host.addSend(far, vocal);
+    // The destination's GUID cannot be read, so the send stays addressed by slot.
+    vocal->guidReadable = false;
+    // Names are read through 256-byte buffers; both long names together pass the limit.
+    const int fx = host.addFx(far, std::string(300, 'N'), {{std::string(300, 'P'), "p", 0.4}});
+    host.renameTrack(vocal, "");
+    far->sends[0].name = "aux";
+
+    TargetIdentity send;
+    send.kind = TargetKind::sendPan;
+    send.send = SendAddress{{host.trackGuidText(far), "", 0}};
+    TargetIdentity parameter;
+    parameter.kind = TargetKind::fxParameter;
+    parameter.fxParameter =
+        FxParameterAddress{host.trackGuidText(far), host.fxGuidText(far, fx), 0, 0, 0};
+    AdjustTargetList list;
+    list.targets = {captured(send, "Far"), captured(parameter, "Far")};
+    host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey,
+                            serializeAdjustTargets(list));
+
+    const AdjustTargetList loaded = valued.loadAdjustTargets();
+    ASSERT_EQ(loaded.targets.size(), 2u);
+    EXPECT_EQ(loaded.targets[0].controlDetail, "Send 1 / aux (slot fallback)");
+    EXPECT_EQ(loaded.targets[0].stableId, list.targets[0].stableId);
+    EXPECT_EQ(loaded.targets[1].controlName, std::string(255, 'P'));
+    EXPECT_EQ(loaded.targets[1].controlDetail,
+              std::string(255, 'N') + " / " + std::string(253, 'P'));
+}
+
+TEST_F(ReaperProjectStateTest, WetTargetsStayAndADamagedListIsNeverOverwritten) {
+    const int fx = host.addFx(vocal, "ReaVerb", {});
+    TargetIdentity wet;
+    wet.kind = TargetKind::fxWet;
+    wet.fxParameter =
+        FxParameterAddress{host.trackGuidText(vocal), host.fxGuidText(vocal, fx), -1, -1, 0};
+    TargetIdentity volume;
+    volume.kind = TargetKind::trackVolume;
+    volume.trackGuid = host.trackGuidText(vocal);
+    AdjustTargetList list;
+    list.targets = {captured(wet, "Vocal"), captured(volume, "Vocal")};
+    host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey,
+                            serializeAdjustTargets(list));
+
+    // The plain adapter reads no control values yet: only the Wet target survives the load.
+    const AdjustTargetList loaded = adapter->loadAdjustTargets();
+    ASSERT_EQ(loaded.targets.size(), 1u);
+    EXPECT_EQ(loaded.targets[0].identity, wet);
+
+    const std::string damaged = "adjust_targets_v9\nX\tnot a line\n";
+    host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey, damaged);
+    EXPECT_TRUE(valued.loadAdjustTargets().targets.empty());
+    EXPECT_EQ(stored(kAdjustTargetsKey), damaged);
+}
+
+} // namespace
+} // namespace tonvik::test
