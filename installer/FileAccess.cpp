@@ -135,8 +135,10 @@ void writeNewFile(const fs::path& path, const Bytes& bytes) {
 void replaceFile(const fs::path& path, const Bytes& bytes) {
     // One fixed temporary name per file: a temporary left by a killed run is reused, and so
     // cleared, by the next write of the same file.
-    const fs::path temporary =
-        path.parent_path() / ("." + path.filename().string() + ".tonvik-partial");
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".tonvik-partial";
+    const fs::path temporary = path.parent_path() / name;
     {
         const Descriptor file(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
         if (!file.isOpen()) {

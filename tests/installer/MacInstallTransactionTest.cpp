@@ -325,5 +325,25 @@ TEST(MacInstallTransaction, RefusesADestinationChangedAfterItsBackup) {
     EXPECT_TRUE(fs::exists(resource.path() / journalPath));
 }
 
+TEST(MacInstallTransaction, ReportsADestinationChangedBeforeItsReplacement) {
+    const ResourceFolder resource;
+    writeFile(resource.path() / normGainPath, "user's own");
+    const Snapshot before = snapshot(resource.path());
+    const PayloadMap payload = samplePayload("new");
+    int questions = 0;
+    MacInstallTransaction transaction(resource.path(), [&] {
+        // Something else puts the new content in place first; the roll-back accepts that.
+        if (++questions == 4) {
+            const Bytes& jsfx = payload.at(std::string(normGainPath));
+            writeFile(resource.path() / normGainPath, std::string(jsfx.begin(), jsfx.end()));
+        }
+        return false;
+    });
+    EXPECT_EQ(refusal([&] { transaction.install(payload, "0.99"); }),
+              "A destination changed during installation: " + std::string(normGainPath));
+    EXPECT_EQ(snapshot(resource.path()), before);
+    EXPECT_FALSE(fs::exists(resource.path() / journalPath));
+}
+
 } // namespace
 } // namespace tonvik
