@@ -3,7 +3,8 @@
 # them; otherwise it names them and fails.
 set -euo pipefail
 
-packages=(cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
+          nlohmann-json3-dev)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,9 @@
+#include "installer/InstallError.h"
+
+namespace tonvik {
+
+void fail(const std::string& message) {
+    throw InstallError(message);
+}
+
+} // namespace tonvik

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "installer/Bytes.h"
+#include "installer/Journal.h"
+#include "installer/PackageVerification.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tonvik {
+
+// One file change asked of apply: the complete new content, or none to delete the file.
+struct ChangeRequest {
+    std::string path; // an installer path
+    std::optional<Bytes> content;
+};
+
+// One locked installer run on one REAPER resource folder, for one button press of the
+// setup window: construct, run install or remove once, destroy.
+//
+// Construction validates the folder, takes an exclusive lock on "Tonvik/.installer-lock"
+// for the object's lifetime and rolls back whatever an earlier run left half done. Files
+// change only through apply, in two phases: every file to be touched is backed up and
+// verified and a journal is written; then the files are replaced one by one. At every
+// moment either no journal exists and the folder is consistent, or the journal and its
+// verified backups suffice to put every touched file back, which the next construction
+// does. Every refusal is an InstallError; file-system and JSON failures pass through.
+class MacInstallTransaction {
+  public:
+    using ReaperRunningTest = std::function<bool()>;
+    using ChangeObserver = std::function<void()>;
+
+    // `reaperRunning` is asked afresh at every point where REAPER must not run.
+    // `afterEachChange`, when given, is called after every change on disk (a backup, the
+    // journal, a replaced or restored file); tests stop the process there as a kill would.
+    MacInstallTransaction(const std::filesystem::path& chosenFolder,
+                          ReaperRunningTest reaperRunning, ChangeObserver afterEachChange = {});
+    ~MacInstallTransaction();
+    MacInstallTransaction(const MacInstallTransaction&) = delete;
+    MacInstallTransaction& operator=(const MacInstallTransaction&) = delete;
+
+    // Installs or updates the verified payload and retires an older probe build. An update
+    // first proves that every recorded file is unchanged. Returns the backup folder.
+    std::filesystem::path install(const PayloadMap& payload, const std::string& version);
+
+    // Deletes the recorded files that are still exactly as installed (the Norm Gain JSFX
+    // only with `removeNorm`) and shrinks or deletes the record. Returns the backup folder.
+    std::filesystem::path remove(bool removeNorm);
+
+    // Rolls back a pending journal, if any; a journal it refuses stays with its backups.
+    void recovery();
+
+    // Writes (atomically, then read back byte for byte) or deletes one installer path.
+    void write(const std::optional<Bytes>& content, std::string_view path);
+
+    // Backs up, journals and replaces; on a failure after the journal is written, rolls
+    // back at once. Returns the absolute path of the new backup folder.
+    std::filesystem::path apply(const std::vector<ChangeRequest>& changes);
+
+    const std::filesystem::path& root() const { return root_; }
+
+  private:
+    void releaseLock();
+    void changed() const;
+    std::filesystem::path backupFolder(const std::string& name) const;
+    Bytes verifiedBackup(const std::filesystem::path& backups, const Change& change) const;
+    void validateForRecovery(const std::filesystem::path& backups, const Journal& journal) const;
+    void replaceAll(const std::vector<ChangeRequest>& changes, const Journal& journal);
+    bool holdsRecordedFile(const std::string& path, const std::string& hash) const;
+
+    std::filesystem::path root_; // standardized, free of links
+    ReaperRunningTest reaperRunning_;
+    ChangeObserver afterEachChange_;
+    std::int32_t lockDescriptor_ = -1;
+};
+
+} // namespace tonvik

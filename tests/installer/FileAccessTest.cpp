@@ -1,0 +1,103 @@
+#include "InstallerFixtures.h"
+
+#include "installer/FileAccess.h"
+#include "installer/InstallError.h"
+#include "installer/InstallPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace tonvik {
+namespace {
+
+using namespace fixture;
+
+TEST(CheckedPath, AdmitsOnlyTheInstallersOwnPaths) {
+    const TemporaryFolder root;
+    for (const std::string& path : allowedPaths()) {
+        EXPECT_EQ(checkedPath(root.path(), path), root.path() / path);
+    }
+    EXPECT_EQ(checkedPath(root.path(), journalPath), root.path() / journalPath);
+    for (const char* path : {"reaper.ini", "Tonvik/.installer-lock", "UserPlugins/other.dylib",
+                             "UserPlugins/../reaper.ini", "/etc/passwd", "",
+                             "Tonvik/Install Backups", "userplugins/reaper_tonvik.dylib"}) {
+        EXPECT_EQ(refusal([&] { checkedPath(root.path(), path); }), "Unknown installer path.")
+            << path;
+    }
+}
+
+TEST(CheckedPath, RefusesALinkAnywhereOnTheWayAndNamesIt) {
+    const TemporaryFolder root;
+    const TemporaryFolder elsewhere;
+    writeFile(elsewhere.path() / "file", "x");
+
+    fs::create_directory_symlink(elsewhere.path(), root.path() / "Tonvik");
+    EXPECT_EQ(refusal([&] { checkedPath(root.path(), templatePath); }),
+              "A destination is a symbolic link: " + (root.path() / "Tonvik").string());
+    EXPECT_EQ(refusal([&] { checkedPath(root.path(), journalPath); }),
+              "A destination is a symbolic link: " + (root.path() / "Tonvik").string());
+
+    fs::create_directories(root.path() / "Effects");
+    fs::create_symlink(elsewhere.path() / "file", root.path() / normGainPath);
+    EXPECT_EQ(refusal([&] { checkedPath(root.path(), normGainPath); }),
+              "A destination is a symbolic link: " + (root.path() / normGainPath).string());
+
+    fs::create_symlink(elsewhere.path() / "missing", root.path() / "UserPlugins");
+    EXPECT_EQ(refusal([&] { checkedPath(root.path(), libraryPath); }),
+              "A destination is a symbolic link: " + (root.path() / "UserPlugins").string());
+}
+
+TEST(CheckedPath, AcceptsPathsThatDoNotExistYet) {
+    const TemporaryFolder root;
+    EXPECT_EQ(checkedPath(root.path(), templatePath), root.path() / templatePath);
+}
+
+TEST(FileData, ReadsRegularFilesWhole) {
+    const TemporaryFolder folder;
+    const std::string binary("a\0b\xff", 4);
+    writeFile(folder.path() / "file", binary);
+    EXPECT_EQ(fileData(folder.path() / "file"), bytes(binary));
+    writeFile(folder.path() / "empty", "");
+    EXPECT_EQ(fileData(folder.path() / "empty"), Bytes());
+    EXPECT_EQ(fileData(folder.path() / "missing"), std::nullopt);
+    EXPECT_EQ(fileData(folder.path() / "missing" / "below"), std::nullopt);
+}
+
+TEST(FileData, RefusesLinksAndEverythingButRegularFiles) {
+    const TemporaryFolder folder;
+    writeFile(folder.path() / "file", "x");
+    fs::create_symlink(folder.path() / "file", folder.path() / "link");
+    fs::create_directory(folder.path() / "folder");
+    ASSERT_EQ(::mkfifo((folder.path() / "fifo").c_str(), 0600), 0);
+    for (const char* name : {"link", "folder", "fifo"}) {
+        const fs::path path = folder.path() / name;
+        EXPECT_EQ(refusal([&] { fileData(path); }), "Expected a regular file: " + path.string());
+    }
+    // A link to nothing is nothing, like a missing file.
+    fs::create_symlink(folder.path() / "missing", folder.path() / "dangling");
+    EXPECT_EQ(fileData(folder.path() / "dangling"), std::nullopt);
+}
+
+TEST(WriteNewFile, NeverOverwrites) {
+    const TemporaryFolder folder;
+    writeNewFile(folder.path() / "new", bytes("first"));
+    EXPECT_EQ(readFile(folder.path() / "new"), "first");
+    EXPECT_THROW(writeNewFile(folder.path() / "new", bytes("second")), fs::filesystem_error);
+    EXPECT_EQ(readFile(folder.path() / "new"), "first");
+}
+
+TEST(ReplaceFile, ReplacesInOneStepAndLeavesNoTemporary) {
+    const TemporaryFolder folder;
+    writeFile(folder.path() / "target", "old");
+    replaceFile(folder.path() / "target", bytes("new"));
+    EXPECT_EQ(snapshot(folder.path()), (Snapshot{{"target", "new"}}));
+
+    // A temporary left by a killed run is taken over and cleared.
+    writeFile(folder.path() / ".target.tonvik-partial", "partial");
+    replaceFile(folder.path() / "target", bytes("newer"));
+    EXPECT_EQ(snapshot(folder.path()), (Snapshot{{"target", "newer"}}));
+}
+
+} // namespace
+} // namespace tonvik
