@@ -119,40 +119,27 @@ bool CandidateBatchScorer::takenSignature(const std::uint32_t* tokens) const {
     return low < takenCount_ && !rowLess(tokens, &takenSignatures_[low * width], width);
 }
 
+// The mean over the dimensions of one pair's cells, summed in dimension order as
+// candidateValueDistance sums them, so the numbers are the same. rows[t * stride] is the row of
+// dimension t, cellOf(t) the pair's place in it. Empty when a cell cannot be measured.
 template <typename CellOf>
-std::optional<double> CandidateBatchScorer::averageOverDimensions(CellOf cellOf) const {
-    if (dimensions_.empty()) {
+std::optional<double> CandidateBatchScorer::meanOfCells(const Cell* const* rows, std::size_t stride,
+                                                        CellOf cellOf) const {
+    const std::size_t count = dimensions_.size();
+    if (count == 0) {
         return 0.0;
     }
-    // Summed in dimension order, as candidateValueDistance does, so the numbers are the same.
     double sum = 0.0;
     bool measurable = true;
-    for (const Dimension& dimension : dimensions_) {
-        const Cell& cell = cellOf(dimension);
+    for (std::size_t t = 0; t < count; ++t) {
+        const Cell& cell = rows[t * stride][cellOf(t)];
         measurable = measurable && cell.measurable;
         sum += cell.distance;
     }
     if (!measurable) {
         return std::nullopt;
     }
-    return sum / static_cast<double>(dimensions_.size());
-}
-
-std::optional<double> CandidateBatchScorer::batchDistance(const Arrangement& arrangement,
-                                                          std::size_t a, std::size_t b) const {
-    return averageOverDimensions([&](const Dimension& dimension) -> const Cell& {
-        const std::vector<std::int32_t>& entries = arrangement[dimension.column];
-        return dimension.batch[static_cast<std::size_t>(entries[a]) * batchSize_ +
-                               static_cast<std::size_t>(entries[b])];
-    });
-}
-
-std::optional<double> CandidateBatchScorer::existingDistance(const Arrangement& arrangement,
-                                                             std::size_t a, std::size_t e) const {
-    return averageOverDimensions([&](const Dimension& dimension) -> const Cell& {
-        const auto entry = static_cast<std::size_t>(arrangement[dimension.column][a]);
-        return dimension.existing[entry * existingCount_ + e];
-    });
+    return sum / static_cast<double>(count);
 }
 
 void CandidateBatchScorer::score(const Arrangement& arrangement, Score& out) const {
@@ -207,15 +194,33 @@ void CandidateBatchScorer::score(const Arrangement& arrangement, Score& out) con
             nearest_[j] = std::min(nearest_[j], *distance);
         }
     };
+    // Per dimension and record: the record's entry, and its row in the distance tables.
+    const std::size_t count = dimensions_.size();
+    batchRows_.resize(count * n);
+    existingRows_.resize(count * n);
+    columns_.resize(count);
+    for (std::size_t t = 0; t < count; ++t) {
+        const Dimension& dimension = dimensions_[t];
+        const std::vector<std::int32_t>& entries = arrangement[dimension.column];
+        columns_[t] = entries.data();
+        for (std::size_t j = 0; j < n; ++j) {
+            const auto entry = static_cast<std::size_t>(entries[j]);
+            batchRows_[t * n + j] = dimension.batch.data() + entry * n;
+            existingRows_[t * n + j] = dimension.existing.data() + entry * existingCount_;
+        }
+    }
     for (std::size_t j = 0; j < n; ++j) {
         for (std::size_t e = 0; e < existingCount_; ++e) {
-            lower(j, existingDistance(arrangement, j, e));
+            lower(j, meanOfCells(&existingRows_[j], n, [e](std::size_t) { return e; }));
         }
     }
     // Distances are symmetric: each pair of the batch is measured once.
     for (std::size_t a = 0; a < n; ++a) {
         for (std::size_t b = a + 1; b < n; ++b) {
-            const std::optional<double> distance = batchDistance(arrangement, a, b);
+            const std::optional<double> distance =
+                meanOfCells(&batchRows_[a], n, [&](std::size_t t) {
+                    return static_cast<std::size_t>(columns_[t][b]);
+                });
             lower(a, distance);
             lower(b, distance);
         }

@@ -99,11 +99,9 @@ class CandidateBatchScorer {
     };
 
     bool takenSignature(const std::uint32_t* tokens) const;
-    template <typename CellOf> std::optional<double> averageOverDimensions(CellOf cellOf) const;
-    std::optional<double> batchDistance(const Arrangement& arrangement, std::size_t a,
-                                        std::size_t b) const;
-    std::optional<double> existingDistance(const Arrangement& arrangement, std::size_t a,
-                                           std::size_t e) const;
+    template <typename CellOf>
+    std::optional<double> meanOfCells(const Cell* const* rows, std::size_t stride,
+                                      CellOf cellOf) const;
 
     std::size_t batchSize_ = 0;
     std::size_t existingCount_ = 0;
@@ -116,6 +114,9 @@ class CandidateBatchScorer {
     mutable std::vector<std::size_t> order_;
     mutable std::vector<double> nearest_;
     mutable std::vector<char> measured_;
+    mutable std::vector<const std::int32_t*> columns_; // per dimension: the records' entries
+    mutable std::vector<const Cell*> batchRows_;       // per dimension and record
+    mutable std::vector<const Cell*> existingRows_;    // per dimension and record
 };
 
 // True when a is strictly better than b.

@@ -34,28 +34,80 @@ std::optional<bool> largerSmallestDistances(const double* a, const double* b, st
     return std::nullopt;
 }
 
+// Memo indexes by mask in an open-addressing table: the search visits only some ten thousand
+// subsets of twenty positions, and a table that small stays in the cache.
+class MaskMemo {
+  public:
+    MaskMemo() { resize(14); }
+
+    // The index stored for mask, or -1.
+    std::int32_t find(std::uint32_t mask) const {
+        for (std::size_t slot = home(mask);; slot = (slot + 1) & (keys_.size() - 1)) {
+            if (values_[slot] < 0 || keys_[slot] == mask) {
+                return values_[slot];
+            }
+        }
+    }
+
+    void insert(std::uint32_t mask, std::int32_t index) {
+        if (2 * (count_ + 1) > keys_.size()) {
+            const std::vector<std::uint32_t> keys = std::move(keys_);
+            const std::vector<std::int32_t> values = std::move(values_);
+            resize(bits_ + 1);
+            for (std::size_t slot = 0; slot < keys.size(); ++slot) {
+                if (values[slot] >= 0) {
+                    place(keys[slot], values[slot]);
+                }
+            }
+        }
+        place(mask, index);
+    }
+
+  private:
+    void resize(std::uint32_t bits) {
+        bits_ = bits;
+        keys_.assign(std::size_t{1} << bits, 0);
+        values_.assign(std::size_t{1} << bits, -1);
+        count_ = 0;
+    }
+    std::size_t home(std::uint32_t mask) const {
+        return static_cast<std::size_t>((mask * 0x9e3779b97f4a7c15ULL) >> (64 - bits_));
+    }
+    void place(std::uint32_t mask, std::int32_t index) {
+        std::size_t slot = home(mask);
+        while (values_[slot] >= 0) {
+            slot = (slot + 1) & (keys_.size() - 1);
+        }
+        keys_[slot] = mask;
+        values_[slot] = index;
+        ++count_;
+    }
+
+    std::uint32_t bits_ = 0;
+    std::vector<std::uint32_t> keys_;
+    std::vector<std::int32_t> values_;
+    std::size_t count_ = 0;
+};
+
 // The exact search over subsets of unpaired positions. Each subset pairs its lowest position
 // first, so every subset is solved once; a memo entry keeps the best partner of that position
 // and the solution's ascending distances.
 class ExactPairing {
   public:
     ExactPairing(std::size_t n, const std::vector<double>& distances)
-        : n_(n), distances_(distances), slots_(std::size_t{1} << n, -1) {
+        : n_(n), distances_(distances) {
         entries_.push_back({true, -1, 0}); // the empty set: valid, no edges
-        slots_[0] = 0;
+        memo_.insert(0, 0);
     }
 
     // Memo index of the best solution of mask.
     std::int32_t solve(std::uint32_t mask) {
-        if (slots_[mask] >= 0) {
-            return slots_[mask];
+        if (const std::int32_t known = memo_.find(mask); known >= 0) {
+            return known;
         }
         const auto k = static_cast<std::size_t>(std::countr_zero(mask));
         const std::size_t count = static_cast<std::size_t>(std::popcount(mask)) / 2;
-        std::array<double, kExactPairingLimit / 2> best{};
-        std::array<double, kExactPairingLimit / 2> trial{};
-        bool valid = false;
-        std::int32_t partner = -1;
+        std::optional<Extension> best;
         for (std::size_t l = k + 1; l < n_; ++l) {
             if (!(mask >> l & 1u)) {
                 continue;
@@ -64,24 +116,21 @@ class ExactPairing {
             if (!entries_[static_cast<std::size_t>(sub)].valid) {
                 continue;
             }
-            insertDistance(sub, count - 1, distance(k, l), trial.data());
+            Extension trial = extend(sub, count - 1, l, distance(k, l));
             // On a full tie the earlier partner's solution lists the smaller pair first, so a
             // later one never replaces it.
-            if (!valid ||
-                largerSmallestDistances(trial.data(), best.data(), count).value_or(false)) {
-                std::copy(trial.begin(), trial.begin() + static_cast<std::ptrdiff_t>(count),
-                          best.begin());
-                valid = true;
-                partner = static_cast<std::int32_t>(l);
+            if (!best || extensionDecides(trial, *best).value_or(false)) {
+                best = trial;
             }
         }
         const auto index = static_cast<std::int32_t>(entries_.size());
-        entries_.push_back({valid, partner, arena_.size()});
-        if (valid) {
-            arena_.insert(arena_.end(), best.begin(),
-                          best.begin() + static_cast<std::ptrdiff_t>(count));
+        entries_.push_back({best.has_value(), best ? best->partner : -1, arena_.size()});
+        if (best) {
+            for (std::size_t p = 0; p < count; ++p) {
+                arena_.push_back(at(*best, p));
+            }
         }
-        slots_[mask] = index;
+        memo_.insert(mask, index);
         return index;
     }
 
@@ -91,7 +140,7 @@ class ExactPairing {
     std::vector<Edge> edges(std::uint32_t mask) const {
         std::vector<Edge> chosen;
         while (mask != 0) {
-            const Entry& entry = entries_[static_cast<std::size_t>(slots_[mask])];
+            const Entry& entry = entries_[static_cast<std::size_t>(memo_.find(mask))];
             const auto k = static_cast<std::size_t>(std::countr_zero(mask));
             const auto l = static_cast<std::size_t>(entry.partner);
             chosen.push_back({static_cast<std::int32_t>(k), entry.partner, distance(k, l)});
@@ -103,8 +152,8 @@ class ExactPairing {
     // The full order of two valid or invalid solutions: validity, max-min distances, then the
     // smaller list of (smaller, larger) position pairs.
     bool better(std::uint32_t maskA, std::uint32_t maskB) const {
-        const std::int32_t a = slots_[maskA];
-        const std::int32_t b = slots_[maskB];
+        const std::int32_t a = memo_.find(maskA);
+        const std::int32_t b = memo_.find(maskB);
         if (!valid(a)) {
             return false;
         }
@@ -136,21 +185,59 @@ class ExactPairing {
 
     double distance(std::size_t i, std::size_t j) const { return distances_[i * n_ + j]; }
 
-    // The sub-solution's count ascending distances with one more inserted in place.
-    void insertDistance(std::int32_t sub, std::size_t count, double added, double* out) const {
-        const double* from = arena_.data() + entries_[static_cast<std::size_t>(sub)].offset;
-        std::size_t k = 0;
-        while (k < count && from[k] < added) {
-            out[k] = from[k];
-            ++k;
+    // A sub-solution with one more edge, its distance placed in the sub-solution's ascending
+    // list without copying it. Most comparisons are decided by the smallest distance, so the
+    // place of the added one is found only when needed.
+    struct Extension {
+        std::int32_t partner = -1;
+        std::size_t offset = 0; // of the sub-solution's distances
+        std::size_t count = 0;  // of the sub-solution's distances
+        double added = 0.0;
+        double smallest = 0.0;
+        std::optional<std::size_t> position; // where the added distance sits
+    };
+
+    Extension extend(std::int32_t sub, std::size_t count, std::size_t partner, double added) const {
+        const std::size_t offset = entries_[static_cast<std::size_t>(sub)].offset;
+        const double smallest = count == 0 ? added : std::min(added, arena_[offset]);
+        return {static_cast<std::int32_t>(partner), offset, count, added, smallest, std::nullopt};
+    }
+
+    std::size_t position(Extension& extension) const {
+        if (!extension.position) {
+            const double* from = arena_.data() + extension.offset;
+            extension.position = static_cast<std::size_t>(
+                std::lower_bound(from, from + extension.count, extension.added) - from);
         }
-        out[k] = added;
-        std::copy(from + k, from + count, out + k + 1);
+        return *extension.position;
+    }
+
+    double at(Extension& extension, std::size_t p) const {
+        const std::size_t place = position(extension);
+        if (p == place) {
+            return extension.added;
+        }
+        return arena_[extension.offset + (p < place ? p : p - 1)];
+    }
+
+    // largerSmallestDistances of two extensions.
+    std::optional<bool> extensionDecides(Extension& a, Extension& b) const {
+        if (std::fabs(a.smallest - b.smallest) > kDistanceTolerance) {
+            return a.smallest > b.smallest;
+        }
+        for (std::size_t p = 1; p <= a.count; ++p) {
+            const double x = at(a, p);
+            const double y = at(b, p);
+            if (std::fabs(x - y) > kDistanceTolerance) {
+                return x > y;
+            }
+        }
+        return std::nullopt;
     }
 
     std::size_t n_;
     const std::vector<double>& distances_;
-    std::vector<std::int32_t> slots_; // memo index by mask, -1 while unsolved
+    MaskMemo memo_;
     std::vector<Entry> entries_;
     std::vector<double> arena_;
 };
