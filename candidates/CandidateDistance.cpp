@@ -1,0 +1,109 @@
+#include "candidates/CandidateDistance.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tonvik {
+
+namespace {
+
+bool counts(const CandidateTargetValue* value) {
+    return value && value->status != CandidateTargetValueStatus::unconfirmed;
+}
+
+// Whether some record's value for the target differs from the first one (within 1e-9).
+bool recordsDisagree(const std::string& targetId, std::span<const CandidateRecord> records,
+                     std::span<const CandidateRecord> moreRecords) {
+    const CandidateTargetValue* first = nullptr;
+    for (const std::span<const CandidateRecord> list : {records, moreRecords}) {
+        for (const CandidateRecord& record : list) {
+            const CandidateTargetValue* value = findCandidateTargetValue(record.values, targetId);
+            if (!counts(value)) {
+                continue;
+            }
+            if (!first) {
+                first = value;
+            } else if (!hostResolvedTargetValuesEqual(value->value, first->value, 1e-9)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+CandidateDistanceDimensionSet
+candidateDistanceDimensions(const std::vector<CandidateTargetPlan>& plans,
+                            std::span<const CandidateRecord> records,
+                            std::span<const CandidateRecord> moreRecords) {
+    CandidateDistanceDimensionSet dimensions;
+    for (std::size_t index = 0; index < plans.size(); ++index) {
+        const CandidateTargetPlan& plan = plans[index];
+        if (plan.active &&
+            (candidatePlanCanVary(plan) || recordsDisagree(plan.targetId, records, moreRecords))) {
+            dimensions.push_back(index);
+        }
+    }
+    return dimensions;
+}
+
+std::optional<double> candidateDimensionDistance(const CandidateTargetPlan& plan,
+                                                 const CandidateTargetValue* a,
+                                                 const CandidateTargetValue* b) {
+    if (!counts(a) || !counts(b)) {
+        return 0.0;
+    }
+    if (candidatePlanIsDiscrete(plan)) {
+        if (a->pillId && b->pillId) {
+            return *a->pillId == *b->pillId ? 0.0 : 1.0;
+        }
+        return hostResolvedTargetValuesEqual(a->value, b->value, 0.0) ? 0.0 : 1.0;
+    }
+    const std::optional<ContinuousSearchSetup>& range = plan.searchSetup.continuous;
+    if (!range || !range->minimum.distanceCoordinate || !range->maximum.distanceCoordinate ||
+        !a->value.distanceCoordinate || !b->value.distanceCoordinate) {
+        return std::nullopt;
+    }
+    double width =
+        std::fabs(*range->maximum.distanceCoordinate - *range->minimum.distanceCoordinate);
+    if (width == 0.0) {
+        // A collapsed range measures over the target's whole distance scale.
+        width = std::fabs(plan.capabilities.distanceMaximum - plan.capabilities.distanceMinimum);
+    }
+    if (!std::isfinite(width) || !(width > 0.0)) {
+        return std::nullopt;
+    }
+    const double share =
+        std::fabs(*a->value.distanceCoordinate - *b->value.distanceCoordinate) / width;
+    // Non-finite coordinates (such as two silent volumes at -inf dB) give no number to compare.
+    if (std::isnan(share)) {
+        return std::nullopt;
+    }
+    return std::min(share, 1.0);
+}
+
+std::optional<double> candidateValueDistance(const std::vector<CandidateTargetPlan>& plans,
+                                             const CandidateDistanceDimensionSet& dimensions,
+                                             const CandidateRecord& a, const CandidateRecord& b) {
+    if (dimensions.empty()) {
+        return 0.0;
+    }
+    double sum = 0.0;
+    for (const std::size_t index : dimensions) {
+        if (index >= plans.size()) {
+            return std::nullopt;
+        }
+        const CandidateTargetPlan& plan = plans[index];
+        const std::optional<double> part =
+            candidateDimensionDistance(plan, findCandidateTargetValue(a.values, plan.targetId),
+                                       findCandidateTargetValue(b.values, plan.targetId));
+        if (!part) {
+            return std::nullopt;
+        }
+        sum += *part;
+    }
+    return sum / static_cast<double>(dimensions.size());
+}
+
+} // namespace tonvik
