@@ -5,6 +5,7 @@
 #include "model/TargetSearchSetup.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace tonvik {
@@ -14,11 +15,15 @@ namespace {
 constexpr double kDistanceTolerance = 1e-12;
 constexpr std::uint64_t kPoolChallengeSeedStep = 0x9e3779b97f4a7c15ULL;
 
-std::int32_t indexOfNumber(std::int32_t candidateNumber) { return candidateNumber - 1; }
+std::int32_t indexOfNumber(std::int32_t candidateNumber) {
+    return candidateNumber - 1;
+}
 
 } // namespace
 
-PreparedListenRun::PreparedListenRun() { clear(); }
+PreparedListenRun::PreparedListenRun() {
+    clear();
+}
 
 void PreparedListenRun::clear() {
     tournamentQueue_.clear();
@@ -111,9 +116,10 @@ bool PreparedListenRun::prepare(const std::vector<CandidateRecord>& records,
         return false;
     }
     for (const CandidatePair& pair : pairing.pairs) {
-        matches_.push_back({indexOfNumber(records[static_cast<std::size_t>(pair.indexA)].candidateNumber),
-                            indexOfNumber(records[static_cast<std::size_t>(pair.indexB)].candidateNumber),
-                            pair.distance, pair.startSide, false});
+        matches_.push_back(
+            {indexOfNumber(records[static_cast<std::size_t>(pair.indexA)].candidateNumber),
+             indexOfNumber(records[static_cast<std::size_t>(pair.indexB)].candidateNumber),
+             pair.distance, pair.startSide, false});
     }
     if (pairing.byeIndex >= 0) {
         reservedPoolChallengerIndex_ =
@@ -191,8 +197,8 @@ std::int32_t PreparedListenRun::greatestDistancePoolOpponent(std::int32_t candid
     std::int32_t bestPosition = -1;
     double bestDistance = -1.0;
     for (std::size_t position = 0; position < tournamentCandidates_.size(); ++position) {
-        const std::optional<double> distance =
-            candidateValueDistance(targetPlans_, dimensions, measured.front(), measured[position + 1]);
+        const std::optional<double> distance = candidateValueDistance(
+            targetPlans_, dimensions, measured.front(), measured[position + 1]);
         if (!distance) {
             continue;
         }
@@ -236,7 +242,8 @@ void PreparedListenRun::beginReservedChallengeOrBaseline() {
     }
     const CandidatePair& pair = pairing.pairs.front();
     const std::int32_t sides[2] = {reserved, opponent};
-    matches_.push_back({sides[pair.indexA], sides[pair.indexB], pair.distance, pair.startSide, true});
+    matches_.push_back(
+        {sides[pair.indexA], sides[pair.indexB], pair.distance, pair.startSide, true});
     currentSide_ = pair.startSide;
 }
 
@@ -467,7 +474,8 @@ bool PreparedListenRun::extendUnfinishedIteration(const std::vector<CandidateRec
         collected.push_back(index);
         return true;
     };
-    for (std::size_t m = static_cast<std::size_t>(currentMatchIndex_) + 1; m < matches_.size(); ++m) {
+    for (std::size_t m = static_cast<std::size_t>(currentMatchIndex_) + 1; m < matches_.size();
+         ++m) {
         const ListenMatch& later = matches_[m];
         if (later.poolChallenge || !collect(later.candidateIndexA) ||
             !collect(later.candidateIndexB)) {
@@ -507,8 +515,8 @@ bool PreparedListenRun::extendUnfinishedIteration(const std::vector<CandidateRec
 
     CandidatePairing pairing;
     if (pool.size() >= 2) {
-        pairing = CandidatePairer::pairExact(pool, plans, seed_,
-                                             candidateSearchExhausted || byeIncluded);
+        pairing =
+            CandidatePairer::pairExact(pool, plans, seed_, candidateSearchExhausted || byeIncluded);
     } else if (candidateSearchExhausted) {
         pairing.byeIndex = 0;
     } else {

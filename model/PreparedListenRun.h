@@ -116,7 +116,7 @@ enum class ListenRunCompletionRoute : std::int32_t {
 // engine copies it for rollback and changes it only through these operations. A refused
 // operation answers false and leaves the run as it was.
 class PreparedListenRun {
-public:
+  public:
     PreparedListenRun();
 
     // --- Setting up and changing an iteration ---
@@ -228,7 +228,9 @@ public:
         return tournamentByes_;
     }
     bool baselineMatchAvailable() const;
-    bool baselineMatchActive() const { return baselineMatchResult_ == BaselineMatchResult::running; }
+    bool baselineMatchActive() const {
+        return baselineMatchResult_ == BaselineMatchResult::running;
+    }
     bool baselineMatchCandidateApplyReady() const {
         return baselineMatchResult_ == BaselineMatchResult::candidateChosen;
     }
@@ -242,7 +244,7 @@ public:
     }
     std::int32_t currentCandidateIndex() const;
 
-private:
+  private:
     bool voteFirstPass();
     bool dropBothFirstPass();
     bool voteTournament();

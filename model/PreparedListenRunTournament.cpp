@@ -12,10 +12,10 @@ bool PreparedListenRun::startTournament() {
         return false;
     }
     tournamentQueue_ = tournamentCandidates_;
-    tournamentSecondChance_.assign(std::max<std::size_t>(
-                                       static_cast<std::size_t>(preparedCandidateCount_),
-                                       candidateRecords_.size()),
-                                   0);
+    tournamentSecondChance_.assign(
+        std::max<std::size_t>(static_cast<std::size_t>(preparedCandidateCount_),
+                              candidateRecords_.size()),
+        0);
     tournamentByes_.clear();
     tournamentRoundEntriesLeft_ = static_cast<std::int32_t>(tournamentQueue_.size());
     tournamentWinnerCandidateIndex_ = -1;
@@ -140,7 +140,8 @@ bool PreparedListenRun::cancelTournamentDropBoth() {
 }
 
 bool PreparedListenRun::dismissTournamentCompletionPrompt() {
-    if (tournamentResult_ != TournamentResult::winnerDecided || !tournamentCompletionPromptVisible_) {
+    if (tournamentResult_ != TournamentResult::winnerDecided ||
+        !tournamentCompletionPromptVisible_) {
         return false;
     }
     tournamentCompletionPromptVisible_ = false;
@@ -176,7 +177,8 @@ bool PreparedListenRun::discardTournamentPoolCandidate(std::int32_t candidateInd
     if (contender == tournamentCandidates_.end()) {
         return false;
     }
-    const auto formerPosition = static_cast<std::int32_t>(contender - tournamentCandidates_.begin());
+    const auto formerPosition =
+        static_cast<std::int32_t>(contender - tournamentCandidates_.begin());
     tournamentCandidates_.erase(contender);
     bool wasStillToPlay = false;
     const auto queued = std::find(tournamentQueue_.begin(), tournamentQueue_.end(), candidateIndex);
@@ -264,9 +266,9 @@ bool PreparedListenRun::dropBothBaseline() {
     if (baselineMatchPendingSelection_ != BaselineMatchSelection::none) {
         return false;
     }
-    const ListenMatchHistoryEntry entry = recordMatch(
-        ListenMatchKind::baseline, ListenMatchDecision::bothDropped, -1,
-        baselineMatchCandidateIndex(), -1);
+    const ListenMatchHistoryEntry entry =
+        recordMatch(ListenMatchKind::baseline, ListenMatchDecision::bothDropped, -1,
+                    baselineMatchCandidateIndex(), -1);
     currentSide_ = 0;
     baselineMatchResult_ = BaselineMatchResult::bothDropped;
     appendCheckpoint(SearchAdaptationCheckpointKind::baseline, entry.sequence);

@@ -25,7 +25,9 @@ std::optional<double> positionOf(const TargetOutcomeObservation& observation, do
     return (*distance - anchorMinimum) / width;
 }
 
-double clamp01(double value) { return std::clamp(value, 0.0, 1.0); }
+double clamp01(double value) {
+    return std::clamp(value, 0.0, 1.0);
+}
 
 // How much the chosen values near a winner outweigh the dropped ones.
 std::optional<double> localSupport(const LocalOutcomeProfile& profile) {
@@ -90,12 +92,14 @@ LocalOutcomeProfile localProfile(const TargetAdaptationState& state, double anch
         }
         near.push_back(*position);
     }
-    profile.distinctPositions = static_cast<std::int32_t>(distinctCoordinates(std::move(near)).size());
+    profile.distinctPositions =
+        static_cast<std::int32_t>(distinctCoordinates(std::move(near)).size());
     return profile;
 }
 
-ContinuousAdaptationProposal proposeContinuousAdaptation(const TargetAdaptationState& state,
-                                                         const TargetSearchCapabilities& capabilities) {
+ContinuousAdaptationProposal
+proposeContinuousAdaptation(const TargetAdaptationState& state,
+                            const TargetSearchCapabilities& capabilities) {
     ContinuousAdaptationProposal result;
     const SearchAdaptationAnchor& anchor = state.anchor;
     if (!state.active || anchor.mode != TargetSearchMode::continuous || !anchor.continuous ||
@@ -142,14 +146,12 @@ ContinuousAdaptationProposal proposeContinuousAdaptation(const TargetAdaptationS
                   static_cast<double>(matches.size()) / 5.0});
 
     // Edge move: the chosen values crowd at one end of the range.
-    const double low =
-        static_cast<double>(std::count_if(winners.begin(), winners.end(),
-                                          [](double w) { return w < 0.5; })) /
-        winnerCount;
-    const double high =
-        static_cast<double>(std::count_if(winners.begin(), winners.end(),
-                                          [](double w) { return w > 0.5; })) /
-        winnerCount;
+    const double low = static_cast<double>(std::count_if(winners.begin(), winners.end(),
+                                                         [](double w) { return w < 0.5; })) /
+                       winnerCount;
+    const double high = static_cast<double>(std::count_if(winners.begin(), winners.end(),
+                                                          [](double w) { return w > 0.5; })) /
+                        winnerCount;
     double shift = 0.0;
     if (low > kEdgeCrowding || high > kEdgeCrowding) {
         const bool lower = low > kEdgeCrowding;
@@ -165,7 +167,8 @@ ContinuousAdaptationProposal proposeContinuousAdaptation(const TargetAdaptationS
             if (lower ? !(w < 0.5) : !(w > 0.5)) {
                 continue;
             }
-            supportSum += localSupport(localProfile(state, a, width, w, neighborhood)).value_or(0.0);
+            supportSum +=
+                localSupport(localProfile(state, a, width, w, neighborhood)).value_or(0.0);
             ++supportCount;
         }
         const double edgeSupport =

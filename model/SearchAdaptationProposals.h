@@ -51,8 +51,9 @@ struct LocalOutcomeProfile {
 
 // Moves the range toward an edge where the chosen values crowd, and narrows it around the
 // chosen values that are locally well supported. One proposal at most halves the range.
-ContinuousAdaptationProposal proposeContinuousAdaptation(const TargetAdaptationState& state,
-                                                         const TargetSearchCapabilities& capabilities);
+ContinuousAdaptationProposal
+proposeContinuousAdaptation(const TargetAdaptationState& state,
+                            const TargetSearchCapabilities& capabilities);
 
 // Each pill's weight times 2 to the power of its vote support.
 DiscreteAdaptationProposal proposeDiscreteAdaptation(const TargetAdaptationState& state);

@@ -24,7 +24,8 @@ void reanchor(TargetAdaptationState& state, const CandidateTargetPlan& plan) {
 
 void observe(TargetAdaptationState& state, const ListenMatchHistoryEntry& entry,
              const ListenMatchParticipantTruth& participant) {
-    const CandidateTargetValue* value = findCandidateTargetValue(participant.values, state.targetId);
+    const CandidateTargetValue* value =
+        findCandidateTargetValue(participant.values, state.targetId);
     if (!value || !candidateValueIsRenderConfirmedEvidence(*value)) {
         return;
     }

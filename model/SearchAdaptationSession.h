@@ -78,7 +78,7 @@ struct TargetAdaptationState {
 // Per adjust target, the setup its votes refer to and the votes cast since. A plain value in
 // the run's committed state; it does no host access.
 class SearchAdaptationSession {
-public:
+  public:
     void clear();
     void begin(const std::vector<CandidateTargetPlan>& plans);
     void synchronizeTargets(const std::vector<CandidateTargetPlan>& plans,
@@ -97,7 +97,7 @@ public:
 
     bool operator==(const SearchAdaptationSession&) const = default;
 
-private:
+  private:
     std::map<std::string, TargetAdaptationState> targetStates_;
     std::set<std::uint64_t> ingestedCheckpointIds_;
 };

@@ -45,9 +45,10 @@ std::vector<VoteHistogramBin> voteHistogram(const std::vector<ListenMatchHistory
         count(bins, entry.participantB, targetId);
     }
     // Stable, so bins at one coordinate keep the order in which they were first voted.
-    std::stable_sort(bins.begin(), bins.end(), [](const VoteHistogramBin& a, const VoteHistogramBin& b) {
-        return a.value.normalizedCoordinate < b.value.normalizedCoordinate;
-    });
+    std::stable_sort(bins.begin(), bins.end(),
+                     [](const VoteHistogramBin& a, const VoteHistogramBin& b) {
+                         return a.value.normalizedCoordinate < b.value.normalizedCoordinate;
+                     });
     return bins;
 }
 
