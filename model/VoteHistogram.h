@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/PreparedListenRun.h"
+#include "model/ResolvedTargetValue.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tonvik {
+
+// The votes for one value of one target.
+struct VoteHistogramBin {
+    ResolvedTargetValue value;
+    std::int32_t green = 0; // chosen
+    std::int32_t amber = 0; // not chosen
+    std::int32_t red = 0;   // dropped by Drop Both
+    std::optional<std::string> pillKey;
+
+    bool operator==(const VoteHistogramBin&) const = default;
+};
+
+// The votes a target's values received in the match history, one bin per distinct value
+// (and pill), ascending by coordinate. Only values a render has confirmed are counted.
+std::vector<VoteHistogramBin> voteHistogram(const std::vector<ListenMatchHistoryEntry>& history,
+                                            const std::string& targetId);
+
+} // namespace tonvik
