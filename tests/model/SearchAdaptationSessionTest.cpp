@@ -223,30 +223,31 @@ TEST(SearchAdaptationSession, ReanchoringForgetsTheVotesOfTheOldSetup) {
     CandidateTargetPlan narrowed = continuousPlan("t", 0.1, 0.6);
     narrowed.active = false;
 
+    const auto reanchored = [](const CandidateTargetPlan& plan, std::uint64_t revision,
+                               std::uint64_t cursor, AdaptationEvaluationState evaluation,
+                               std::string reason) {
+        return TargetAdaptationState{plan.targetId,
+                                     searchAdaptationAnchor(plan),
+                                     {},
+                                     revision,
+                                     cursor,
+                                     plan.active,
+                                     evaluation,
+                                     std::move(reason)};
+    };
+    // Consuming keeps the cursor; rebasing moves it and forgets the evaluation.
     SearchAdaptationSession consumed = session;
     EXPECT_TRUE(
         consumed.consumeAndReanchor(narrowed, AdaptationEvaluationState::adapted, "Narrowed."));
-    const TargetAdaptationState adapted = *consumed.target("t");
-    EXPECT_TRUE(adapted.observations.empty());
-    EXPECT_EQ(adapted.anchor.continuous,
+    EXPECT_EQ(*consumed.target("t"),
+              reanchored(narrowed, 2, 3, AdaptationEvaluationState::adapted, "Narrowed."));
+    EXPECT_EQ(consumed.target("t")->anchor.continuous,
               (ContinuousSearchAdaptationAnchor{measured(0.1), measured(0.6)}));
-    EXPECT_FALSE(adapted.active);
-    EXPECT_EQ(adapted.anchorRevision, 2u);
-    EXPECT_EQ(adapted.historyCursor, 3u);
-    EXPECT_EQ(adapted.evaluation, AdaptationEvaluationState::adapted);
-    EXPECT_EQ(adapted.evaluationReason, "Narrowed.");
 
     SearchAdaptationSession rebased = consumed;
-    EXPECT_TRUE(rebased.rebaseTarget(continuousPlan("t", 0.2, 0.4), 7));
-    const TargetAdaptationState fresh = *rebased.target("t");
-    EXPECT_TRUE(fresh.observations.empty());
-    EXPECT_EQ(fresh.anchor.continuous,
-              (ContinuousSearchAdaptationAnchor{measured(0.2), measured(0.4)}));
-    EXPECT_TRUE(fresh.active);
-    EXPECT_EQ(fresh.anchorRevision, 3u);
-    EXPECT_EQ(fresh.historyCursor, 7u);
-    EXPECT_EQ(fresh.evaluation, AdaptationEvaluationState::none);
-    EXPECT_EQ(fresh.evaluationReason, "");
+    const CandidateTargetPlan moved = continuousPlan("t", 0.2, 0.4);
+    EXPECT_TRUE(rebased.rebaseTarget(moved, 7));
+    EXPECT_EQ(*rebased.target("t"), reanchored(moved, 3, 7, AdaptationEvaluationState::none, ""));
 
     // Unknown targets change nothing.
     const SearchAdaptationSession unchanged = session;
