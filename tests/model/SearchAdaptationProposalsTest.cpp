@@ -1,4 +1,5 @@
 #include "model/SearchAdaptationProposals.h"
+#include "model/PreparedListenRun.h"
 #include "tests/model/ListenHistoryFixtures.h"
 #include "tests/support/ModelFixtures.h"
 
@@ -393,6 +394,77 @@ TEST(DiscreteAdaptation, ProposesNothingForOtherStatesOrNoChange) {
     ASSERT_EQ(proposal.pills.size(), 2u);
     EXPECT_EQ(proposal.pills[0].multiplier, 1.0);
     EXPECT_EQ(proposal.pills[0].proposedWeight, 1.0);
+}
+
+// Votes for the lower of the two values now in the match, whichever side it is on.
+void voteForTheLowerValue(PreparedListenRun& run) {
+    const auto coordinate = [&](std::int32_t index) {
+        return run.candidateRecords()[static_cast<std::size_t>(index)]
+            .values.front()
+            .value.normalizedCoordinate;
+    };
+    const std::int32_t heard = run.currentCandidateIndex();
+    run.toggleCurrentCandidate();
+    if (coordinate(heard) < coordinate(run.currentCandidateIndex())) {
+        run.toggleCurrentCandidate();
+    }
+    ASSERT_TRUE(run.voteCurrentCandidate());
+}
+
+TEST(SearchAdaptationFromAListenRun, FirstPassVotesForLowValuesNarrowTheRangeDownward) {
+    const std::vector<CandidateTargetPlan> plans{fixture::continuousPlan("t", 0.0, 1.0, 0.5)};
+    std::vector<CandidateRecord> records;
+    for (const double coordinate : {0.05, 0.8, 0.1, 0.85, 0.15, 0.9, 0.2, 0.95}) {
+        const auto id = static_cast<std::uint64_t>(records.size() + 1);
+        CandidateRecord record = fixture::recordOf(id, {confirmed("t", coordinate)});
+        record.renderHandle = id;
+        record.auditionRevision = 1;
+        records.push_back(record);
+    }
+    PreparedListenRun run;
+    ASSERT_TRUE(run.prepare(records, plans, 42, false, false));
+    SearchAdaptationSession session;
+    session.begin(plans);
+
+    // The pairer pairs every low value with a high one, so the four winners are the low ones.
+    while (run.hasActiveMatch()) {
+        voteForTheLowerValue(run);
+    }
+    ASSERT_TRUE(run.tournamentActive());
+    ASSERT_EQ(run.adaptationCheckpoints().size(), 1u);
+    const SearchAdaptationCheckpoint firstPass = run.adaptationCheckpoints().front();
+    EXPECT_EQ(firstPass,
+              (SearchAdaptationCheckpoint{1, SearchAdaptationCheckpointKind::firstPass, 1, 4}));
+    ASSERT_TRUE(session.ingestCheckpoint(firstPass, run.history()));
+
+    TargetAdaptationState state = *session.target("t");
+    EXPECT_EQ(state.observations.size(), 8u);
+    EXPECT_EQ(state.evaluation, AdaptationEvaluationState::evidence);
+    // Eight positions, four winners at 0.05..0.2, four matches: confidence 0.8. The winners crowd
+    // the lower edge, which is the bound itself, and narrow the range to 0.6 from there.
+    expectProposal(proposeContinuousAdaptation(state, plans.front().capabilities),
+                   {true, 0.0, 0.6, 0.1, 0.8, 0.8, 1});
+
+    // The tournament among the winners adds its own checkpoint; the first pass is not seen twice.
+    while (run.tournamentActive()) {
+        voteForTheLowerValue(run);
+    }
+    ASSERT_EQ(run.adaptationCheckpoints().size(), 2u);
+    const SearchAdaptationCheckpoint tournament = run.adaptationCheckpoints().back();
+    EXPECT_EQ(tournament.kind, SearchAdaptationCheckpointKind::tournament);
+    EXPECT_EQ(tournament.firstMatchSequence, 5u);
+    ASSERT_TRUE(session.ingestCheckpoint(firstPass, run.history()));
+    ASSERT_TRUE(session.ingestCheckpoint(tournament, run.history()));
+    state = *session.target("t");
+    EXPECT_EQ(state.observations.size(), 2 * run.history().size());
+    EXPECT_EQ(state.historyCursor, run.lastMatchSequence());
+    for (std::size_t k = 8; k < state.observations.size(); ++k) {
+        EXPECT_EQ(state.observations[k].matchKind, ListenMatchKind::tournament);
+    }
+    EXPECT_EQ(records[static_cast<std::size_t>(run.tournamentWinnerCandidateIndex())]
+                  .values.front()
+                  .value.normalizedCoordinate,
+              0.05);
 }
 
 } // namespace
