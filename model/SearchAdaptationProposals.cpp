@@ -42,8 +42,11 @@ std::optional<double> localSupport(const LocalOutcomeProfile& profile) {
 
 double discretePillOutcomeSupport(std::int32_t chosen, std::int32_t notChosen,
                                   std::int32_t dropped) {
-    return static_cast<double>(chosen - dropped) /
-           static_cast<double>(chosen + notChosen + dropped + 4);
+    // In doubles: counts read from stored histograms may be large enough to overflow a sum.
+    const double c = chosen;
+    const double n = notChosen;
+    const double d = dropped;
+    return (c - d) / (c + n + d + 4.0);
 }
 
 std::vector<double> distinctCoordinates(std::vector<double> values) {
