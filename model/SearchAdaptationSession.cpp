@@ -157,13 +157,9 @@ bool SearchAdaptationSession::checkpointProcessed(std::uint64_t checkpointId) co
     return ingestedCheckpointIds_.contains(checkpointId);
 }
 
-std::optional<TargetAdaptationState>
-SearchAdaptationSession::target(const std::string& targetId) const {
+const TargetAdaptationState* SearchAdaptationSession::target(const std::string& targetId) const {
     const auto state = targetStates_.find(targetId);
-    if (state == targetStates_.end()) {
-        return std::nullopt;
-    }
-    return state->second;
+    return state == targetStates_.end() ? nullptr : &state->second;
 }
 
 } // namespace tonvik

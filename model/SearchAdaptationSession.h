@@ -92,7 +92,8 @@ class SearchAdaptationSession {
                           const std::vector<ListenMatchHistoryEntry>& history);
     bool checkpointProcessed(std::uint64_t checkpointId) const;
     bool empty() const { return targetStates_.empty(); }
-    std::optional<TargetAdaptationState> target(const std::string& targetId) const;
+    // The state of a target, or null; valid until the session changes.
+    const TargetAdaptationState* target(const std::string& targetId) const;
     const std::map<std::string, TargetAdaptationState>& targets() const { return targetStates_; }
 
     bool operator==(const SearchAdaptationSession&) const = default;
