@@ -669,12 +669,40 @@ bool FakeHostAdapter::saveDecisionConfirmationStyle(DecisionConfirmationStyle st
 
 // --- Media transaction ---
 
+bool FakeHostAdapter::captureCandidateValueRollback(const TargetIdentity& target, double value,
+                                                    AutomationTargetPolicy,
+                                                    const ResolvedListenWindow&) {
+    const Call call = enter("captureCandidateValueRollback");
+    return !call.fails() && candidateRollbacks.emplace(stableTargetId(target), value).second;
+}
+
+void FakeHostAdapter::discardCandidateValueRollback(const TargetIdentity& target) {
+    const Call call = enter("discardCandidateValueRollback");
+    candidateRollbacks.erase(stableTargetId(target));
+}
+
+bool FakeHostAdapter::restorePendingProjectEdits() {
+    const Call call = enter("restorePendingProjectEdits");
+    if (call.fails()) {
+        return false;
+    }
+    for (const auto& [id, prior] : candidateRollbacks) {
+        const auto found = activeProject().controls.find(id);
+        if (found != activeProject().controls.end()) {
+            found->second.value = prior;
+        }
+    }
+    candidateRollbacks.clear();
+    return true;
+}
+
 bool FakeHostAdapter::beginCandidateMediaTransaction() {
     const Call call = enter("beginCandidateMediaTransaction");
     if (call.fails()) {
         return false;
     }
     mediaTransactionOpen = true;
+    mediaCheckpoint_ = retainedRenders;
     return true;
 }
 
@@ -684,6 +712,9 @@ bool FakeHostAdapter::finishCandidateMediaTransaction(bool commit) {
         return false;
     }
     mediaTransactionOpen = false;
+    if (!commit) {
+        retainedRenders = mediaCheckpoint_;
+    }
     ++(commit ? mediaCommits : mediaRollbacks);
     return true;
 }
@@ -869,10 +900,46 @@ CandidateRenderBatchResult FakeHostAdapter::renderPreparedCandidateBatch(
     }
     if (batchScript) {
         renderRequests.push_back(candidates);
-        return batchScript(handles, candidates);
+        return batchScript(handles, candidates, mode);
     }
     return HostAdapter::renderPreparedCandidateBatch(handles, candidates, mode, levelTarget,
                                                      window);
+}
+
+void FakeHostAdapter::renderEachHandle() {
+    batchScript = [this](const std::vector<std::uint64_t>& handles,
+                         const LiveCandidateValueLists& candidates, RenderBaselineMode mode) {
+        CandidateRenderBatchResult result;
+        result.accepted = handles.size() == candidates.size();
+        result.rendered = result.accepted && renderSucceeds;
+        renderModes.push_back(mode);
+        renderedBatches.push_back(handles);
+        if (!result.rendered) {
+            return result;
+        }
+        for (std::uint64_t handle : handles) {
+            const bool fails = failingRenderHandles.contains(handle);
+            result.outcomes.push_back({handle,
+                                       fails ? kCandidateRenderFailed : kCandidateRenderSucceeded,
+                                       fails ? std::nullopt : renderGain,
+                                       {}});
+            if (!fails) {
+                retainedRenders.insert(handle);
+            }
+        }
+        return result;
+    };
+}
+
+bool FakeHostAdapter::retainOnlyCandidateAuditions(const std::vector<std::uint64_t>& handles) {
+    const Call call = enter("retainOnlyCandidateAuditions");
+    if (call.fails()) {
+        return false;
+    }
+    std::erase_if(retainedRenders, [&](std::uint64_t handle) {
+        return std::find(handles.begin(), handles.end(), handle) == handles.end();
+    });
+    return true;
 }
 
 bool FakeHostAdapter::loadAuditionCandidatePair(std::int32_t first, std::int32_t second) {
@@ -900,6 +967,7 @@ bool FakeHostAdapter::clearAuditionRenderMedia() {
         return false;
     }
     retainedGains.clear();
+    retainedRenders.clear();
     loadedPair.reset();
     return true;
 }

@@ -22,6 +22,12 @@
 // command at any step. Operations the fake does not implement keep the adapter's base behaviour and
 // are not logged.
 //
+// Candidate writes keep one rollback per target in `candidateRollbacks` (a second capture while
+// one is recorded is refused; restorePendingProjectEdits puts them back). The media
+// transaction checkpoints `retainedRenders` and rolls them back on a finish without commit.
+// `renderEachHandle()` renders every handle of a batch on its own, failing those listed in
+// `failingRenderHandles`; `batchScript` replaces batch rendering altogether.
+//
 // Controls are keyed by stableTargetId of their identity; a control belongs to one project.
 // Values written are clamped to the legal range and, for stepped controls, snapped to the
 // nearest step. Later subsystems extend this host; never fork it.
@@ -143,9 +149,20 @@ class FakeHostAdapter : public HostAdapter {
     std::vector<LiveCandidateValueLists> renderRequests;
     // When set, renderPreparedCandidateBatch answers this instead of the base behaviour.
     std::function<CandidateRenderBatchResult(const std::vector<std::uint64_t>&,
-                                             const LiveCandidateValueLists&)>
+                                             const LiveCandidateValueLists&, RenderBaselineMode)>
         batchScript;
+    // Installs a batch script that renders each handle on its own: handles listed in
+    // failingRenderHandles fail, the others join retainedRenders with the gain renderGain.
+    void renderEachHandle();
+    std::set<std::uint64_t> failingRenderHandles;
+    std::optional<CandidateAppliedGain> renderGain;
+    std::vector<RenderBaselineMode> renderModes;
+    std::vector<std::vector<std::uint64_t>> renderedBatches; // the handles of each batch
+    std::set<std::uint64_t> retainedRenders;
     std::vector<CandidateAppliedGain> retainedGains;
+    // Candidate write rollbacks by stable target id: the value before the first write. A second
+    // capture while one is recorded is refused.
+    std::map<std::string, double> candidateRollbacks;
     bool mediaTransactionOpen = false;
     std::int32_t mediaCommits = 0;
     std::int32_t mediaRollbacks = 0;
@@ -217,7 +234,12 @@ class FakeHostAdapter : public HostAdapter {
     DecisionConfirmationStyle decisionConfirmationStyle() override;
     bool saveDecisionConfirmationStyle(DecisionConfirmationStyle style) override;
 
-    // --- Media transaction ---
+    // --- Candidate writes, pending edits and the media transaction ---
+    bool captureCandidateValueRollback(const TargetIdentity& target, double value,
+                                       AutomationTargetPolicy policy,
+                                       const ResolvedListenWindow& window) override;
+    void discardCandidateValueRollback(const TargetIdentity& target) override;
+    bool restorePendingProjectEdits() override;
     bool beginCandidateMediaTransaction() override;
     bool finishCandidateMediaTransaction(bool commit) override;
 
@@ -254,6 +276,7 @@ class FakeHostAdapter : public HostAdapter {
                                  const CandidateAppliedGainRequest& levelTarget,
                                  const ResolvedListenWindow& window) override;
     bool loadAuditionCandidatePair(std::int32_t first, std::int32_t second) override;
+    bool retainOnlyCandidateAuditions(const std::vector<std::uint64_t>& handles) override;
     std::optional<CandidateAppliedGain>
     retainedRenderedCandidateAppliedGain(std::int32_t candidate) override;
     bool clearAuditionRenderMedia() override;
@@ -275,6 +298,7 @@ class FakeHostAdapter : public HostAdapter {
     std::deque<FakeProject> projects_; // stable references for tests
     std::uint64_t activeProject_ = 0;
     std::map<std::string, double> mixerWatch_;
+    std::set<std::uint64_t> mediaCheckpoint_;
     struct Hook {
         std::size_t callNumber = 0; // 0: by name
         std::string name;

@@ -1,0 +1,335 @@
+#include "candidates/CandidatePreparationTransaction.h"
+
+#include "candidates/CandidatePreparationStage.h"
+#include "candidates/CandidateValueSets.h"
+#include "model/HostAdapter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace tonvik {
+
+namespace preparation {
+
+namespace {
+
+constexpr const char* kStoppedMessage =
+    "Candidate preparation stopped because the project context changed";
+constexpr const char* kSourceContextChanged =
+    "Source project context changed; return to it for recovery.";
+constexpr const char* kNoWritableValues =
+    "Candidate preparation produced no safely writable target values";
+
+} // namespace
+
+CandidatePreparationTransactionResult failure(CandidatePreparationTransactionStatus status,
+                                              CandidatePreparationStatus preparationStatus,
+                                              std::string message) {
+    CandidatePreparationTransactionResult result;
+    result.status = status;
+    result.preparationStatus = preparationStatus;
+    result.message = std::move(message);
+    return result;
+}
+
+CandidatePreparationTransactionResult PreparationContext::stopResult() const {
+    if (holds()) {
+        return failure(CandidatePreparationTransactionStatus::notPrepared,
+                       CandidatePreparationStatus::invalidInput, kStoppedMessage);
+    }
+    CandidatePreparationTransactionResult result =
+        failure(CandidatePreparationTransactionStatus::recoveryRequired,
+                CandidatePreparationStatus::invalidInput, kSourceContextChanged);
+    result.recoveryInSourceProject = true;
+    return result;
+}
+
+CandidatePreparationTransactionResult
+PreparationContext::cleanedUp(CandidatePreparationTransactionResult failed,
+                              const std::vector<std::uint64_t>& priorHandles) const {
+    if (!holds()) {
+        return stopResult();
+    }
+    const bool continues = input_.preserveHistory || input_.extendUnfinishedIteration;
+    const bool dropped = continues ? adapter_.retainOnlyCandidateAuditions(priorHandles)
+                                   : adapter_.clearAuditionRenderMedia();
+    if (!dropped) {
+        failed.status = CandidatePreparationTransactionStatus::recoveryRequired;
+        failed.message = "Candidate media cleanup was incomplete";
+    }
+    return failed;
+}
+
+void omitTargets(CandidateRecord& record, const std::vector<std::string>& targetIds) {
+    for (const std::string& id : targetIds) {
+        std::erase_if(record.values,
+                      [&](const CandidateTargetValue& v) { return v.targetId == id; });
+        if (std::find(record.omittedTargetIds.begin(), record.omittedTargetIds.end(), id) ==
+            record.omittedTargetIds.end()) {
+            record.omittedTargetIds.push_back(id);
+        }
+    }
+}
+
+namespace {
+
+void appendRetainedHandle(const std::vector<CandidateRecord>& records, std::int32_t index,
+                          std::vector<std::uint64_t>& handles) {
+    if (index < 0 || static_cast<std::size_t>(index) >= records.size()) {
+        return;
+    }
+    const std::optional<std::uint64_t>& handle =
+        records[static_cast<std::size_t>(index)].renderHandle;
+    if (handle && std::find(handles.begin(), handles.end(), *handle) == handles.end()) {
+        handles.push_back(*handle);
+    }
+}
+
+// The renders a continued run still needs: its contenders', and with includeIteration those
+// of the open iteration.
+std::vector<std::uint64_t> retainedPriorHandles(const CandidatePreparationCommittedState& state,
+                                                bool includeIteration) {
+    std::vector<std::uint64_t> handles;
+    for (std::int32_t index : state.run.tournamentCandidateIndices()) {
+        appendRetainedHandle(state.records, index, handles);
+    }
+    if (includeIteration) {
+        for (std::int32_t index : state.iterationCandidateIndices) {
+            appendRetainedHandle(state.records, index, handles);
+        }
+    }
+    return handles;
+}
+
+// Realisation reports targets by their identity's key, plans and records by the stored id;
+// the bindings say which is which, so every list speaks the plans' keys.
+std::vector<std::string> planKeys(const std::vector<std::string>& identityKeys,
+                                  const std::map<std::string, std::string>& planKeyOf) {
+    std::vector<std::string> keys;
+    for (const std::string& id : identityKeys) {
+        const auto found = planKeyOf.find(id);
+        keys.push_back(found == planKeyOf.end() ? id : found->second);
+    }
+    return keys;
+}
+
+CandidatePreparationResult pendingRetryBatch(const CandidateRecord& pending) {
+    CandidatePreparationResult batch;
+    batch.status = CandidatePreparationStatus::exhausted;
+    batch.records = {pending};
+    batch.searchSpaceExhausted = true;
+    batch.requestedCount = 1;
+    batch.preparedCount = 1;
+    batch.message = "Retrying the pending final unrendered candidate";
+    return batch;
+}
+
+} // namespace
+
+} // namespace preparation
+
+std::optional<std::vector<LiveCandidateValue>>
+liveValuesForCandidate(const std::vector<CandidatePreparationTargetBinding>& bindings,
+                       const CandidateRecord& record) {
+    std::vector<LiveCandidateValue> values;
+    for (const CandidatePreparationTargetBinding& binding : bindings) {
+        const std::string& id = binding.plan.targetId;
+        if (!binding.plan.active ||
+            std::find(record.omittedTargetIds.begin(), record.omittedTargetIds.end(), id) !=
+                record.omittedTargetIds.end()) {
+            continue;
+        }
+        const CandidateTargetValue* value = findCandidateTargetValue(record.values, id);
+        if (!value) {
+            return std::nullopt;
+        }
+        if (value->status == CandidateTargetValueStatus::unconfirmed) {
+            continue;
+        }
+        values.push_back({binding.target, value->value.value, binding.automationPolicy});
+    }
+    return values;
+}
+
+CandidatePreparationTransactionResult
+CandidatePreparationTransaction::execute(HostAdapter& adapter,
+                                         const CandidatePreparationTransactionInput& input) const {
+    using namespace preparation;
+    using TransactionStatus = CandidatePreparationTransactionStatus;
+    const PreparationContext context(adapter, input);
+    if (!context.holds()) {
+        return context.stopResult();
+    }
+
+    // Only targets whose value can be read now take part.
+    PreparedBatch batch;
+    batch.input = input;
+    batch.input.bindings.clear();
+    std::vector<std::string> unreadable;
+    for (const CandidatePreparationTargetBinding& binding : input.bindings) {
+        const std::optional<double> value = adapter.getTargetValue(binding.target);
+        if (!context.holds()) {
+            return context.stopResult();
+        }
+        if (value && std::isfinite(*value)) {
+            batch.input.bindings.push_back(binding);
+        } else {
+            unreadable.push_back(binding.plan.targetId);
+        }
+    }
+    batch.unreadableCount = unreadable.size();
+    const std::vector<CandidatePreparationTargetBinding>& bindings = batch.input.bindings;
+    for (const CandidatePreparationTargetBinding& binding : bindings) {
+        batch.plans.push_back(binding.plan);
+    }
+    if (batch.plans.empty()) {
+        return failure(TransactionStatus::notPrepared, CandidatePreparationStatus::invalidInput,
+                       "Candidate preparation failed: required host value mapping is unavailable");
+    }
+
+    CandidatePreparationRequest request;
+    request.seed = input.seed;
+    request.preparationIndex = input.preparationIndex;
+    request.iteration = input.iteration;
+    request.requestedCount = input.requestedCount;
+    request.firstCandidateId = input.firstCandidateId;
+    request.firstCandidateNumber = input.firstCandidateNumber;
+    request.plans = batch.plans;
+    request.existingRecords = input.existingRecords;
+
+    const CandidatePreparationService service;
+    batch.pendingRetry = input.pendingUnrenderedCandidate.has_value();
+    const CandidatePreparationResult generated =
+        batch.pendingRetry ? pendingRetryBatch(*input.pendingUnrenderedCandidate)
+                           : service.prepare(request);
+    if (generated.records.empty()) {
+        return failure(TransactionStatus::notPrepared, generated.status, generated.message);
+    }
+    batch.mainBatchCount = generated.records.size();
+    batch.exhausted = generated.searchSpaceExhausted;
+    batch.outcomeStatus = generated.status;
+    batch.outcomeMessage = generated.message;
+    batch.candidates = generated.records;
+    if (!batch.pendingRetry) {
+        CandidatePreparationRequest reserveRequest = request;
+        reserveRequest.firstCandidateId += batch.mainBatchCount;
+        reserveRequest.firstCandidateNumber += static_cast<std::int32_t>(batch.mainBatchCount);
+        reserveRequest.existingRecords.insert(reserveRequest.existingRecords.end(),
+                                              generated.records.begin(), generated.records.end());
+        const CandidatePreparationResult reserve = service.prepare(reserveRequest);
+        batch.candidates.insert(batch.candidates.end(), reserve.records.begin(),
+                                reserve.records.end());
+    }
+    batch.generatedCount = batch.candidates.size();
+
+    std::map<std::uint64_t, std::size_t> positionOfId;
+    for (std::size_t position = 0; position < batch.candidates.size(); ++position) {
+        CandidateRecord& candidate = batch.candidates[position];
+        omitTargets(candidate, unreadable);
+        std::optional<std::vector<LiveCandidateValue>> live =
+            liveValuesForCandidate(bindings, candidate);
+        if (!live || live->empty()) {
+            return failure(TransactionStatus::notPrepared, CandidatePreparationStatus::invalidInput,
+                           kNoWritableValues);
+        }
+        batch.candidateLiveValues.push_back(std::move(*live));
+        positionOfId[candidate.candidateId] = position;
+    }
+
+    std::map<std::string, std::string> planKeyOf;
+    for (const CandidatePreparationTargetBinding& binding : bindings) {
+        planKeyOf[stableTargetId(binding.target)] = binding.plan.targetId;
+    }
+    batch.realizer = [&adapter, &context, &batch, positionOfId,
+                      planKeyOf](const CandidateRecord& candidate) {
+        if (!context.holds()) {
+            return CandidateHostRealization{};
+        }
+        const auto position = positionOfId.find(candidate.candidateId);
+        if (position == positionOfId.end()) {
+            return CandidateHostRealization{};
+        }
+        CandidateHostRealization realization = safelyRealizeCandidate(
+            adapter, batch.candidateLiveValues[position->second], batch.input.listenWindow);
+        realization.targetIds = planKeys(realization.targetIds, planKeyOf);
+        realization.skippedTargetIds = planKeys(realization.skippedTargetIds, planKeyOf);
+        return realization;
+    };
+    batch.realization = repairCandidateRealizations(
+        batch.plans, batch.candidates, input.existingRecords,
+        static_cast<std::int32_t>(batch.mainBatchCount),
+        static_cast<std::int32_t>(batch.candidates.size()), batch.realizer);
+    if (batch.realization.unsafeRestoration) {
+        CandidatePreparationTransactionResult result =
+            failure(TransactionStatus::recoveryRequired, generated.status,
+                    "Unsafe restoration blocked candidate preparation");
+        result.recoveryInSourceProject = true;
+        return result;
+    }
+    if (!context.holds()) {
+        return context.stopResult();
+    }
+
+    std::vector<CandidateRecord> accepted = batch.realization.accepted;
+    if (batch.exhausted && input.committedState.run.tournamentCandidateIndices().empty() &&
+        batch.mainBatchCount == 1 && accepted.size() == 1 &&
+        candidateValueSetEqualsBaseline(accepted.front(), batch.plans)) {
+        accepted.clear();
+        batch.outcomeStatus = CandidatePreparationStatus::onlyBefore;
+        batch.outcomeMessage = "The only realizable candidate equals Before";
+    } else if (accepted.size() < batch.mainBatchCount) {
+        batch.outcomeStatus = batch.exhausted ? CandidatePreparationStatus::exhausted
+                                              : CandidatePreparationStatus::boundedShortfall;
+        batch.outcomeMessage =
+            batch.exhausted ? "Candidate Search Exhaustion after host realization"
+                            : "Candidate Preparation Shortfall after bounded realization repair";
+    }
+    if (!batch.exhausted && accepted.size() % 2 == 1) {
+        accepted.pop_back();
+    }
+    if (accepted.empty()) {
+        return failure(TransactionStatus::notPrepared, batch.outcomeStatus, batch.outcomeMessage);
+    }
+    for (const CandidateRecord& record : accepted) {
+        std::optional<std::vector<LiveCandidateValue>> live =
+            liveValuesForCandidate(bindings, record);
+        if (!live) {
+            return failure(TransactionStatus::notPrepared, CandidatePreparationStatus::invalidInput,
+                           kNoWritableValues);
+        }
+        batch.renderIds.push_back(record.candidateId);
+        batch.renderLiveValues.push_back(std::move(*live));
+    }
+    batch.realization.accepted = std::move(accepted);
+
+    if (input.preserveHistory || input.extendUnfinishedIteration) {
+        batch.priorHandles =
+            retainedPriorHandles(input.committedState, input.extendUnfinishedIteration);
+    }
+    if (!adapter.beginCandidateMediaTransaction()) {
+        return failure(TransactionStatus::recoveryRequired, batch.outcomeStatus,
+                       "Candidate media transaction could not begin");
+    }
+
+    // Once open, the media transaction ends exactly once: committed by the stage, or rolled
+    // back here, also when the stage is left by an exception.
+    StageResult stage;
+    try {
+        stage = renderAndCommit(context, batch);
+    } catch (...) {
+        adapter.finishCandidateMediaTransaction(false);
+        throw;
+    }
+    if (stage.committed || adapter.finishCandidateMediaTransaction(false)) {
+        return stage.result;
+    }
+    stage.result.status = TransactionStatus::recoveryRequired;
+    stage.result.message =
+        "Candidate media rollback remains incomplete; return to the source project for recovery.";
+    stage.result.committedState.reset();
+    return stage.result;
+}
+
+} // namespace tonvik

@@ -1,0 +1,331 @@
+#include "candidates/CandidateRealization.h"
+
+#include "candidates/CandidateCoverageSignature.h"
+#include "candidates/CandidateValueSets.h"
+#include "model/HostAdapter.h"
+#include "model/TargetIdentity.h"
+#include "model/TargetSearchSetup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace tonvik {
+
+namespace {
+
+constexpr double kRestoreTolerance = 1e-9;
+constexpr double kRangeTolerance = 1e-9;
+
+// The project and generation the realisation began in.
+class RealizationContext {
+  public:
+    explicit RealizationContext(HostAdapter& adapter)
+        : adapter_(adapter), depth_(adapter), project_(adapter.currentProjectIdentity()),
+          generation_(adapter.generation) {}
+
+    bool holds() const {
+        return adapter_.currentProjectIdentity() == project_ && adapter_.generation == generation_;
+    }
+
+  private:
+    HostAdapter& adapter_;
+    HostAdapter::OperationDepthScope depth_;
+    std::uint64_t project_;
+    std::uint64_t generation_;
+};
+
+struct WorkItem {
+    LiveCandidateValue live;
+    double prior = 0.0;
+};
+
+CandidateHostRealization unsafeRealization(std::vector<std::string> skipped) {
+    CandidateHostRealization result;
+    result.status = CandidateHostRealizationStatus::unsafe;
+    result.skippedTargetIds = std::move(skipped);
+    return result;
+}
+
+CandidateTargetValue* findValue(std::vector<CandidateTargetValue>& values, const std::string& id) {
+    const auto found =
+        std::find_if(values.begin(), values.end(),
+                     [&](const CandidateTargetValue& v) { return v.targetId == id; });
+    return found == values.end() ? nullptr : &*found;
+}
+
+const CandidateTargetPlan* findPlan(const std::vector<CandidateTargetPlan>& plans,
+                                    const std::string& id) {
+    const auto found = std::find_if(plans.begin(), plans.end(),
+                                    [&](const CandidateTargetPlan& p) { return p.targetId == id; });
+    return found == plans.end() ? nullptr : &*found;
+}
+
+CandidateRealizationValidation refusal(CandidateRealizationValidationStatus status) {
+    return {status, {}};
+}
+
+// Checks the realised value against the plan's search setup; empty when it fits.
+std::optional<CandidateRealizationValidationStatus>
+checkAgainstPlan(const CandidateTargetPlan& plan, CandidateTargetValue& value) {
+    const TargetSearchSetup& setup = plan.searchSetup;
+    if (setup.activeMode != TargetSearchMode::continuous) {
+        const DiscreteSearchSetup* discrete = activeDiscreteSearchSetup(setup);
+        if (!discrete) {
+            return CandidateRealizationValidationStatus::invalidRealization;
+        }
+        const auto pill = std::find_if(
+            discrete->pills.begin(), discrete->pills.end(), [&](const DiscreteValuePill& p) {
+                return p.weight > 0.0 && (!value.pillId || p.id == *value.pillId) &&
+                       hostResolvedTargetValuesEqual(p.value, value.value, 0.0);
+            });
+        if (pill == discrete->pills.end()) {
+            return CandidateRealizationValidationStatus::noEnabledPill;
+        }
+        value.pillId = pill->id;
+        return std::nullopt;
+    }
+    if (!setup.continuous) {
+        return CandidateRealizationValidationStatus::outsideRange;
+    }
+    const double c = value.value.normalizedCoordinate;
+    if (c < setup.continuous->minimum.normalizedCoordinate - kRangeTolerance ||
+        c > setup.continuous->maximum.normalizedCoordinate + kRangeTolerance) {
+        return CandidateRealizationValidationStatus::outsideRange;
+    }
+    return std::nullopt;
+}
+
+bool repeatsCoverageOf(const std::vector<CandidateTargetPlan>& plans,
+                       const CandidateCoverageSignature& signature,
+                       const std::vector<std::string>& omitted,
+                       const std::vector<CandidateRecord>& records) {
+    return std::any_of(records.begin(), records.end(), [&](const CandidateRecord& r) {
+        const std::optional<CandidateCoverageSignature> theirs =
+            candidateCoverageSignature(plans, r.values, omitted);
+        return theirs && *theirs == signature;
+    });
+}
+
+bool repeatsValuesOf(const std::vector<CandidateTargetValue>& values,
+                     const std::vector<CandidateRecord>& records) {
+    return std::any_of(records.begin(), records.end(), [&](const CandidateRecord& r) {
+        return candidateValueSetsEqual(values, r.values);
+    });
+}
+
+} // namespace
+
+CandidateHostRealization safelyRealizeCandidate(HostAdapter& adapter,
+                                                const std::vector<LiveCandidateValue>& values,
+                                                const ResolvedListenWindow& window) {
+    const RealizationContext context(adapter);
+    CandidateHostRealization result;
+
+    std::vector<WorkItem> items;
+    for (const LiveCandidateValue& live : values) {
+        const std::optional<double> prior = adapter.getTargetValue(live.target);
+        if (!context.holds()) {
+            return unsafeRealization(std::move(result.skippedTargetIds));
+        }
+        if (!prior || !std::isfinite(*prior)) {
+            result.skippedTargetIds.push_back(stableTargetId(live.target));
+            continue;
+        }
+        items.push_back({live, *prior});
+    }
+    if (items.empty()) {
+        return result;
+    }
+
+    bool everyWriteTaken = true;
+    for (const WorkItem& item : items) {
+        const bool captured = adapter.captureCandidateValueRollback(
+            item.live.target, item.prior, item.live.automationPolicy, window);
+        if (!context.holds() || !captured) {
+            // Rollbacks already recorded stay with the adapter's pending-edit restoration.
+            return unsafeRealization(std::move(result.skippedTargetIds));
+        }
+        const bool written = adapter.setCandidateTargetValue(item.live.target, item.live.value,
+                                                             item.live.automationPolicy, window);
+        if (!context.holds()) {
+            return unsafeRealization(std::move(result.skippedTargetIds));
+        }
+        everyWriteTaken = everyWriteTaken && written;
+    }
+
+    if (everyWriteTaken) {
+        for (const WorkItem& item : items) {
+            const std::optional<double> readBack = adapter.getCandidateTargetValue(
+                item.live.target, item.live.automationPolicy, window);
+            if (!context.holds()) {
+                return unsafeRealization(std::move(result.skippedTargetIds));
+            }
+            std::optional<ResolvedTargetValue> resolved;
+            if (readBack) {
+                resolved = adapter.resolveTargetSearchValue(item.live.target, *readBack);
+                if (!context.holds()) {
+                    return unsafeRealization(std::move(result.skippedTargetIds));
+                }
+            }
+            if (!resolved) {
+                result.values.clear();
+                result.status = CandidateHostRealizationStatus::readBackUnresolved;
+                break;
+            }
+            result.values.push_back(std::move(*resolved));
+            result.targetIds.push_back(stableTargetId(item.live.target));
+        }
+    }
+
+    // Every target is put back, also after one whose restoration could not be verified.
+    bool everyRestoreVerified = true;
+    for (const WorkItem& item : items) {
+        const TargetIdentity& target = item.live.target;
+        const bool restored = adapter.restoreCandidateTargetValue(
+            target, item.prior, item.live.automationPolicy, window);
+        if (!context.holds()) {
+            return unsafeRealization(std::move(result.skippedTargetIds));
+        }
+        const std::optional<double> now = adapter.getTargetValue(target);
+        if (!context.holds()) {
+            return unsafeRealization(std::move(result.skippedTargetIds));
+        }
+        const std::optional<ResolvedTargetValue> expected =
+            adapter.resolveTargetSearchValue(target, item.prior);
+        if (!context.holds()) {
+            return unsafeRealization(std::move(result.skippedTargetIds));
+        }
+        std::optional<ResolvedTargetValue> actual;
+        if (now) {
+            actual = adapter.resolveTargetSearchValue(target, *now);
+            if (!context.holds()) {
+                return unsafeRealization(std::move(result.skippedTargetIds));
+            }
+        }
+        if (restored && expected && actual &&
+            hostResolvedTargetValuesEqual(*expected, *actual, kRestoreTolerance)) {
+            adapter.discardCandidateValueRollback(target);
+        } else {
+            everyRestoreVerified = false;
+        }
+    }
+    if (!everyRestoreVerified) {
+        return unsafeRealization(std::move(result.skippedTargetIds));
+    }
+    if (!everyWriteTaken) {
+        result.status = CandidateHostRealizationStatus::notRealized;
+        result.targetIds.clear();
+        result.values.clear();
+    } else if (result.status != CandidateHostRealizationStatus::readBackUnresolved &&
+               result.values.size() == items.size()) {
+        result.status = CandidateHostRealizationStatus::realized;
+    }
+    return result;
+}
+
+CandidateRealizationValidation validateCandidateRealization(
+    const std::vector<CandidateTargetPlan>& plans, const CandidateRecord& record,
+    const CandidateHostRealization& realization, const std::vector<CandidateRecord>& existing,
+    const std::vector<CandidateRecord>& accepted) {
+    using Status = CandidateRealizationValidationStatus;
+    const std::vector<std::string>& ids = realization.targetIds;
+    const std::vector<ResolvedTargetValue>& values = realization.values;
+    if (values.empty() ||
+        (ids.empty() ? values.size() != record.values.size() : ids.size() != values.size())) {
+        return refusal(Status::invalidRealization);
+    }
+    CandidateRealizationValidation result{Status::invalidRealization, record};
+    CandidateRecord& realized = result.record;
+
+    for (const std::string& skipped : realization.skippedTargetIds) {
+        const auto value =
+            std::find_if(realized.values.begin(), realized.values.end(),
+                         [&](const CandidateTargetValue& v) { return v.targetId == skipped; });
+        if (std::find(ids.begin(), ids.end(), skipped) != ids.end() ||
+            value == realized.values.end()) {
+            return refusal(Status::invalidRealization);
+        }
+        realized.values.erase(value);
+        realized.omittedTargetIds.push_back(skipped);
+    }
+
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string id = ids.empty() ? record.values[i].targetId : ids[i];
+        CandidateTargetValue* value = findValue(realized.values, id);
+        const CandidateTargetPlan* plan = findPlan(plans, id);
+        if (!value || !plan || !values[i].distanceCoordinate) {
+            return refusal(Status::invalidRealization);
+        }
+        value->value = values[i];
+        if (value->status == CandidateTargetValueStatus::sampled) {
+            value->status = CandidateTargetValueStatus::realised;
+        }
+        if (plan->active) {
+            if (const std::optional<Status> refused = checkAgainstPlan(*plan, *value)) {
+                return refusal(*refused);
+            }
+        }
+    }
+
+    if (!ids.empty()) {
+        for (const CandidateTargetValue& value : realized.values) {
+            const CandidateTargetPlan* plan = findPlan(plans, value.targetId);
+            if (plan && plan->active && value.status != CandidateTargetValueStatus::unconfirmed &&
+                std::count(ids.begin(), ids.end(), value.targetId) != 1) {
+                return refusal(Status::invalidRealization);
+            }
+        }
+    }
+
+    if (repeatsValuesOf(realized.values, existing) || repeatsValuesOf(realized.values, accepted)) {
+        return refusal(Status::duplicateValues);
+    }
+    const std::optional<CandidateCoverageSignature> signature =
+        candidateCoverageSignature(plans, realized.values, realized.omittedTargetIds);
+    if (!signature) {
+        return refusal(Status::invalidRealization);
+    }
+    if (repeatsCoverageOf(plans, *signature, realized.omittedTargetIds, existing) ||
+        repeatsCoverageOf(plans, *signature, realized.omittedTargetIds, accepted)) {
+        return refusal(Status::repeatedCoverage);
+    }
+    realized.coverageSignature = *signature;
+    result.status = Status::accepted;
+    return result;
+}
+
+CandidateRealizationRepairResult
+repairCandidateRealizations(const std::vector<CandidateTargetPlan>& plans,
+                            const std::vector<CandidateRecord>& candidates,
+                            const std::vector<CandidateRecord>& existing, std::int32_t maxAccepted,
+                            std::int32_t maxAttempts, const CandidateRealizer& realize) {
+    CandidateRealizationRepairResult result;
+    if (maxAttempts <= 0 || maxAccepted <= 0 || !realize) {
+        return result;
+    }
+    for (const CandidateRecord& candidate : candidates) {
+        if (static_cast<std::int32_t>(result.accepted.size()) >= maxAccepted ||
+            result.attempts >= maxAttempts) {
+            break;
+        }
+        ++result.attempts;
+        const CandidateHostRealization realization = realize(candidate);
+        if (realization.status == CandidateHostRealizationStatus::unsafe) {
+            result.unsafeRestoration = true;
+            result.accepted.clear();
+            break;
+        }
+        if (realization.status != CandidateHostRealizationStatus::realized) {
+            continue;
+        }
+        CandidateRealizationValidation validation =
+            validateCandidateRealization(plans, candidate, realization, existing, result.accepted);
+        if (validation.status == CandidateRealizationValidationStatus::accepted) {
+            result.accepted.push_back(std::move(validation.record));
+        }
+    }
+    return result;
+}
+
+} // namespace tonvik

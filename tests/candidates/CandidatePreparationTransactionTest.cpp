@@ -1,0 +1,425 @@
+#include "candidates/CandidatePreparationTransaction.h"
+
+#include "candidates/CandidateTargetPlan.h"
+#include "model/TargetIdentity.h"
+
+#include "tests/support/FakeHostAdapter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tonvik {
+namespace {
+
+using fake::FakeControl;
+using fake::FakeHostAdapter;
+using Status = CandidatePreparationTransactionStatus;
+
+// A project of FX parameters searched over 0.2 to 0.8, renders made handle by handle.
+struct PreparationScene {
+    FakeHostAdapter host;
+    std::vector<FakeControl*> controls;
+    std::vector<double> startValues;
+
+    explicit PreparationScene(int targets = 2) {
+        host.renderEachHandle();
+        for (int k = 0; k < targets; ++k) {
+            FakeControl& control =
+                host.addFxParameter("T", "F", k, "Param " + std::to_string(k), "EQ");
+            control.value = 0.4 + 0.05 * k;
+            controls.push_back(&control);
+            startValues.push_back(*control.value);
+        }
+    }
+
+    CandidatePreparationTargetBinding bind(FakeControl& control,
+                                           std::optional<TargetSearchSetup> setup = {}) {
+        CapturedTarget target = control.capture;
+        target.searchSetup =
+            setup ? *setup
+                  : TargetSearchSetup{TargetSearchMode::continuous,
+                                      ContinuousSearchSetup{resolve(control, 0.2),
+                                                            resolve(control, 0.8),
+                                                            resolve(control, *control.value)},
+                                      std::nullopt};
+        const std::optional<CandidateTargetPlan> plan = resolveCandidateTargetPlan(target, host);
+        EXPECT_TRUE(plan) << target.stableId;
+        return {plan.value_or(CandidateTargetPlan{}), target.identity,
+                AutomationTargetPolicy::excludeAutomated};
+    }
+
+    ResolvedTargetValue resolve(FakeControl& control, double value) {
+        return *host.resolveTargetSearchValue(control.capture.identity, value);
+    }
+
+    CandidatePreparationTransactionInput input(std::int32_t count = 4) {
+        CandidatePreparationTransactionInput in;
+        in.seed = 0x5eed;
+        in.preparationIndex = 0;
+        in.iteration = 1;
+        in.requestedCount = count;
+        in.firstCandidateId = 1;
+        in.firstCandidateNumber = 1;
+        for (FakeControl* control : controls) {
+            in.bindings.push_back(bind(*control));
+        }
+        host.calls.clear();
+        host.writes.clear();
+        return in;
+    }
+
+    CandidatePreparationTransactionResult execute(const CandidatePreparationTransactionInput& in) {
+        return CandidatePreparationTransaction{}.execute(host, in);
+    }
+
+    // Every control holds its value from before, and no rollback is left pending.
+    void expectProjectUntouched() {
+        for (std::size_t k = 0; k < controls.size(); ++k) {
+            EXPECT_EQ(controls[k]->value, startValues[k]) << k;
+        }
+        EXPECT_TRUE(host.candidateRollbacks.empty());
+    }
+};
+
+std::set<std::uint64_t> handlesOf(const CandidatePreparationCommittedState& state) {
+    std::set<std::uint64_t> handles;
+    for (const CandidateRecord& record : state.renderedRecords) {
+        handles.insert(*record.renderHandle);
+    }
+    return handles;
+}
+
+TEST(CandidatePreparationTransaction, CommitsARenderedBatchAndPutsTheProjectBack) {
+    PreparationScene scene;
+    const CandidatePreparationTransactionInput in = scene.input();
+    const CandidatePreparationTransactionResult result = scene.execute(in);
+    ASSERT_EQ(result.status, Status::committed) << result.message;
+    ASSERT_TRUE(result.committedState);
+    const CandidatePreparationCommittedState& state = *result.committedState;
+    EXPECT_FALSE(result.renderShortfall);
+    EXPECT_EQ(state.renderedRecords.size(), 4u);
+    EXPECT_EQ(state.records.size(), 4u);
+    EXPECT_EQ(state.liveValues.size(), 4u);
+    EXPECT_EQ(state.iterationCandidateIndices, (std::vector<std::int32_t>{0, 1, 2, 3}));
+    for (std::size_t k = 0; k < state.records.size(); ++k) {
+        const CandidateRecord& record = state.records[k];
+        EXPECT_EQ(record.candidateNumber, static_cast<std::int32_t>(k + 1));
+        EXPECT_EQ(record.renderHandle, record.candidateId);
+        EXPECT_EQ(record.auditionRevision, 1u);
+        for (const CandidateTargetValue& value : record.values) {
+            EXPECT_EQ(value.status, CandidateTargetValueStatus::realised);
+        }
+    }
+    EXPECT_EQ(state.run.totalMatchCount(), 2);
+    EXPECT_EQ(state.adaptation.targets().size(), 2u);
+    EXPECT_EQ(state.nextPreparationIndex, 1);
+    EXPECT_EQ(state.nextCandidateNumber, 5);
+    EXPECT_GT(state.nextCandidateId, 4u) << "main and reserve ids are used up";
+    EXPECT_EQ(scene.host.retainedRenders, handlesOf(state));
+    EXPECT_EQ(scene.host.mediaCommits, 1);
+    EXPECT_EQ(scene.host.renderModes,
+              std::vector<RenderBaselineMode>{RenderBaselineMode::renderFresh});
+    EXPECT_TRUE(state.renderContext);
+    EXPECT_EQ(scene.host.operationDepth, 0);
+    scene.expectProjectUntouched();
+}
+
+TEST(CandidatePreparationTransaction, AnOddAcceptedCountLosesItsLast) {
+    PreparationScene scene;
+    const CandidatePreparationTransactionResult result = scene.execute(scene.input(5));
+    ASSERT_EQ(result.status, Status::committed) << result.message;
+    EXPECT_EQ(result.committedState->renderedRecords.size(), 4u);
+    ASSERT_EQ(scene.host.renderedBatches.size(), 1u);
+    EXPECT_EQ(scene.host.renderedBatches[0].size(), 4u) << "the fifth is never rendered";
+    EXPECT_FALSE(result.renderShortfall);
+}
+
+TEST(CandidatePreparationTransaction, AFailedRenderIsReplacedFromTheReserveAlone) {
+    PreparationScene scene;
+    const CandidatePreparationTransactionInput in = scene.input();
+    scene.host.failingRenderHandles = {2};
+    const CandidatePreparationTransactionResult result = scene.execute(in);
+    ASSERT_EQ(result.status, Status::committed) << result.message;
+    EXPECT_FALSE(result.renderShortfall);
+    ASSERT_EQ(scene.host.renderedBatches.size(), 2u);
+    EXPECT_EQ(scene.host.renderedBatches[1].size(), 1u);
+    EXPECT_EQ(scene.host.renderModes[1], RenderBaselineMode::reuseRetained);
+    const std::set<std::uint64_t> handles = handlesOf(*result.committedState);
+    EXPECT_EQ(handles.size(), 4u);
+    EXPECT_FALSE(handles.contains(2));
+    EXPECT_EQ(scene.host.retainedRenders, handles);
+}
+
+TEST(CandidatePreparationTransaction, RunningOutOfReserveKeepsAnEvenShortfall) {
+    PreparationScene scene;
+    const CandidatePreparationTransactionInput in = scene.input();
+    for (std::uint64_t id = 4; id < 64; ++id) {
+        scene.host.failingRenderHandles.insert(id);
+    }
+    const CandidatePreparationTransactionResult result = scene.execute(in);
+    ASSERT_EQ(result.status, Status::committed) << result.message;
+    EXPECT_TRUE(result.renderShortfall);
+    EXPECT_EQ(result.message, "Candidate Render Shortfall");
+    EXPECT_EQ(result.committedState->renderedRecords.size(), 2u);
+    EXPECT_EQ(scene.host.retainedRenders, (std::set<std::uint64_t>{1, 2}))
+        << "the dropped third render is not kept";
+
+    // With nothing rendered at all the preparation is refused and the renders dropped.
+    PreparationScene none;
+    const CandidatePreparationTransactionInput again = none.input();
+    none.host.renderSucceeds = false;
+    const CandidatePreparationTransactionResult refused = none.execute(again);
+    EXPECT_EQ(refused.status, Status::notPrepared);
+    EXPECT_EQ(refused.message, "Candidate Render Shortfall");
+    EXPECT_TRUE(refused.renderShortfall);
+    EXPECT_FALSE(refused.committedState);
+    EXPECT_EQ(none.host.mediaRollbacks, 1);
+    none.expectProjectUntouched();
+}
+
+TEST(CandidatePreparationTransaction, ARenderThatRepeatsAnotherIsDropped) {
+    PreparationScene scene;
+    // Two pills on the first target and a range on the second; every render leaves the
+    // second out, so candidates on the same pill become the same sound.
+    FakeControl& first = *scene.controls[0];
+    DiscreteSearchSetup pills;
+    pills.pills = {{"pill-1", scene.resolve(first, 0.2), 1.0, false},
+                   {"pill-2", scene.resolve(first, 0.8), 1.0, false}};
+    pills.current = scene.resolve(first, *first.value);
+    CandidatePreparationTransactionInput in = scene.input();
+    in.bindings[0] =
+        scene.bind(first, TargetSearchSetup{TargetSearchMode::discrete, std::nullopt, pills});
+    const std::string omitted = in.bindings[1].plan.targetId;
+    scene.host.batchScript = [&](const std::vector<std::uint64_t>& handles,
+                                 const LiveCandidateValueLists&, RenderBaselineMode) {
+        CandidateRenderBatchResult result{true, true, {}};
+        for (std::uint64_t handle : handles) {
+            result.outcomes.push_back({handle, kCandidateRenderSucceeded, std::nullopt, {omitted}});
+            scene.host.retainedRenders.insert(handle);
+        }
+        return result;
+    };
+    const CandidatePreparationTransactionResult result = scene.execute(in);
+    ASSERT_EQ(result.status, Status::committed) << result.message;
+    const std::vector<CandidateRecord>& rendered = result.committedState->renderedRecords;
+    ASSERT_EQ(rendered.size(), 2u);
+    EXPECT_NE(rendered[0].values[0].pillId, rendered[1].values[0].pillId);
+    EXPECT_TRUE(result.renderShortfall);
+    EXPECT_EQ(scene.host.retainedRenders, handlesOf(*result.committedState));
+}
+
+TEST(CandidatePreparationTransaction, ThePendingFinalCandidateIsRetriedUnderItsNumber) {
+    PreparationScene scene(1);
+    FakeControl& control = *scene.controls[0];
+    DiscreteSearchSetup pills;
+    pills.pills = {{"pill-1", scene.resolve(control, 0.2), 1.0, false},
+                   {"pill-2", scene.resolve(control, 0.5), 1.0, false},
+                   {"pill-3", scene.resolve(control, 0.8), 1.0, false}};
+    pills.current = scene.resolve(control, *control.value);
+    CandidatePreparationTransactionInput in = scene.input();
+    in.bindings[0] =
+        scene.bind(control, TargetSearchSetup{TargetSearchMode::discrete, std::nullopt, pills});
+    scene.host.failingRenderHandles = {3};
+    const CandidatePreparationTransactionResult first = scene.execute(in);
+    ASSERT_EQ(first.status, Status::committed) << first.message;
+    const CandidatePreparationCommittedState& state = *first.committedState;
+    ASSERT_EQ(state.renderedRecords.size(), 2u);
+    ASSERT_TRUE(state.pendingUnrenderedCandidate);
+    EXPECT_TRUE(state.pendingUnrenderedCandidate->finalUnrendered);
+    EXPECT_EQ(state.pendingUnrenderedCandidate->candidateNumber, 3);
+    EXPECT_EQ(state.nextCandidateNumber, 4);
+
+    // The retry renders it alone, keeps its number and clears it.
+    CandidatePreparationTransactionInput retry = in;
+    retry.preparationIndex = state.nextPreparationIndex;
+    retry.firstCandidateId = state.nextCandidateId;
+    retry.firstCandidateNumber = state.nextCandidateNumber;
+    retry.existingRecords = state.renderedRecords;
+    retry.committedState = state;
+    retry.pendingUnrenderedCandidate = state.pendingUnrenderedCandidate;
+    retry.preserveHistory = true;
+    scene.host.failingRenderHandles.clear();
+    const CandidatePreparationTransactionResult second = scene.execute(retry);
+    ASSERT_EQ(second.status, Status::committed) << second.message;
+    const CandidatePreparationCommittedState& after = *second.committedState;
+    EXPECT_EQ(second.message, "Retrying the pending final unrendered candidate");
+    EXPECT_FALSE(after.pendingUnrenderedCandidate);
+    ASSERT_EQ(after.renderedRecords.size(), 3u);
+    EXPECT_EQ(after.renderedRecords.back().candidateNumber, 3);
+    EXPECT_EQ(after.records.size(), 3u);
+    // The counters go on from where they were: no id or number is handed out twice.
+    EXPECT_EQ(after.nextCandidateId, state.nextCandidateId);
+    EXPECT_EQ(after.nextCandidateNumber, 4);
+    EXPECT_EQ(after.nextPreparationIndex, state.nextPreparationIndex + 1);
+    for (const CandidateRecord& record : after.renderedRecords) {
+        EXPECT_LT(record.candidateId, after.nextCandidateId);
+    }
+}
+
+TEST(CandidatePreparationTransaction, ExtendingAnUnfinishedIterationAppendsToIt) {
+    PreparationScene scene;
+    const CandidatePreparationTransactionInput in = scene.input();
+    const CandidatePreparationCommittedState state = *scene.execute(in).committedState;
+    CandidatePreparationTransactionInput extend = in;
+    extend.preparationIndex = state.nextPreparationIndex;
+    extend.firstCandidateId = state.nextCandidateId;
+    extend.firstCandidateNumber = state.nextCandidateNumber;
+    extend.requestedCount = 2;
+    extend.existingRecords = state.renderedRecords;
+    extend.committedState = state;
+    extend.extendUnfinishedIteration = true;
+    const CandidatePreparationTransactionResult result = scene.execute(extend);
+    ASSERT_EQ(result.status, Status::committed) << result.message;
+    const CandidatePreparationCommittedState& extended = *result.committedState;
+    EXPECT_EQ(extended.iterationCandidateIndices, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(extended.run.preparedCandidateCount(), 6);
+    EXPECT_EQ(extended.run.totalMatchCount(), 3);
+    EXPECT_EQ(scene.host.retainedRenders.size(), 6u) << "the open iteration's renders are kept";
+}
+
+TEST(CandidatePreparationTransaction, AnUnreadableTargetIsLeftOutEverywhere) {
+    PreparationScene scene(3);
+    CandidatePreparationTransactionInput in = scene.input();
+    scene.controls[2]->value.reset();
+    const std::string unreadable = scene.controls[2]->capture.stableId;
+    const CandidatePreparationTransactionResult result = scene.execute(in);
+    ASSERT_EQ(result.status, Status::committed) << result.message;
+    EXPECT_TRUE(result.message.ends_with("; skipped 1 unreadable target(s)")) << result.message;
+    for (const CandidateRecord& record : result.committedState->renderedRecords) {
+        EXPECT_FALSE(findCandidateTargetValue(record.values, unreadable));
+    }
+    for (const fake::FakeWrite& write : scene.host.writes) {
+        EXPECT_NE(write.stableId, unreadable);
+    }
+    EXPECT_EQ(result.committedState->plans.size(), 2u);
+
+    for (FakeControl* control : scene.controls) {
+        control->value.reset();
+    }
+    scene.host.writes.clear();
+    const CandidatePreparationTransactionResult none = scene.execute(in);
+    EXPECT_EQ(none.status, Status::notPrepared);
+    EXPECT_EQ(none.message,
+              "Candidate preparation failed: required host value mapping is unavailable");
+    EXPECT_TRUE(scene.host.writes.empty());
+}
+
+TEST(CandidatePreparationTransaction, ATargetStoredUnderAnOlderKeyIsRealisedUnderIt) {
+    PreparationScene scene;
+    CandidatePreparationTransactionInput in = scene.input();
+    in.bindings[1].plan.targetId = "legacy-key";
+    const CandidatePreparationTransactionResult result = scene.execute(in);
+    ASSERT_EQ(result.status, Status::committed) << result.message;
+    for (const CandidateRecord& record : result.committedState->renderedRecords) {
+        const CandidateTargetValue* value = findCandidateTargetValue(record.values, "legacy-key");
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->status, CandidateTargetValueStatus::realised);
+    }
+}
+
+TEST(CandidatePreparationTransaction, AProjectSwitchAfterAnyHostCallNeverCommits) {
+    std::vector<std::string> calmCalls;
+    {
+        PreparationScene calm;
+        calm.host.addProject(2, "Other");
+        const CandidatePreparationTransactionInput in = calm.input();
+        ASSERT_EQ(calm.execute(in).status, Status::committed);
+        calmCalls = calm.host.calls;
+    }
+    for (std::size_t n = 1; n < calmCalls.size(); ++n) {
+        if (calmCalls[n - 1] == "currentProjectIdentity") {
+            continue;
+        }
+        PreparationScene scene;
+        scene.host.addProject(2, "Other");
+        const CandidatePreparationTransactionInput in = scene.input();
+        scene.host.switchProjectAfterCall(n, 2);
+        const CandidatePreparationTransactionResult result = scene.execute(in);
+        EXPECT_NE(result.status, Status::committed) << n << " " << calmCalls[n - 1];
+        EXPECT_FALSE(result.committedState) << n;
+        for (const fake::FakeWrite& write : scene.host.writes) {
+            EXPECT_EQ(write.project, 1u) << n;
+        }
+        if (result.status == Status::recoveryRequired) {
+            EXPECT_TRUE(result.recoveryInSourceProject ||
+                        result.message == "Candidate media cleanup was incomplete")
+                << n << " " << result.message;
+        } else {
+            scene.expectProjectUntouched();
+        }
+        EXPECT_EQ(scene.host.operationDepth, 0) << n;
+    }
+}
+
+TEST(CandidatePreparationTransaction, EachFailureHasItsMessageAndFlags) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeHostAdapter&)> breakHost;
+        Status status;
+        const char* message;
+        bool recoveryInSourceProject;
+        bool rolledBack;
+        bool leftOpen = false;
+    };
+    const Case cases[] = {
+        {"media cannot begin",
+         [](FakeHostAdapter& h) { h.failing.insert("beginCandidateMediaTransaction"); },
+         Status::recoveryRequired, "Candidate media transaction could not begin", false, false},
+        {"render not accepted",
+         [](FakeHostAdapter& h) { h.failing.insert("renderPreparedCandidateBatch"); },
+         Status::recoveryRequired,
+         "Unsafe restoration/routing recovery blocked candidate rendering", true, true},
+        {"render not accepted, cleanup fails",
+         [](FakeHostAdapter& h) {
+             h.failing.insert("renderPreparedCandidateBatch");
+             h.failing.insert("clearAuditionRenderMedia");
+         },
+         Status::recoveryRequired, "Candidate media cleanup was incomplete", true, true},
+        {"retention fails",
+         [](FakeHostAdapter& h) { h.failing.insert("retainOnlyCandidateAuditions"); },
+         Status::recoveryRequired, "Candidate media retention cleanup was incomplete", false, true},
+        {"commit fails",
+         [](FakeHostAdapter& h) {
+             h.afterNamedCall("retainOnlyCandidateAuditions", 1,
+                              [&h] { h.failing.insert("finishCandidateMediaTransaction"); });
+             h.afterNamedCall("finishCandidateMediaTransaction", 1,
+                              [&h] { h.failing.erase("finishCandidateMediaTransaction"); });
+         },
+         Status::recoveryRequired, "Candidate media commit cleanup was incomplete", false, true},
+        {"commit and rollback fail",
+         [](FakeHostAdapter& h) { h.failing.insert("finishCandidateMediaTransaction"); },
+         Status::recoveryRequired,
+         "Candidate media rollback remains incomplete; return to the source project for recovery.",
+         false, false, true},
+        {"a restore cannot be verified",
+         [](FakeHostAdapter& h) {
+             FakeControl& first = h.control(
+                 stableTargetId(h.activeProject().controls.begin()->second.capture.identity));
+             h.afterNamedCall("setTargetValue", 1, [&first] { first.writable = false; });
+         },
+         Status::recoveryRequired, "Unsafe restoration blocked candidate preparation", true, false},
+        {"a rollback cannot be recorded",
+         [](FakeHostAdapter& h) { h.failing.insert("captureCandidateValueRollback"); },
+         Status::recoveryRequired, "Unsafe restoration blocked candidate preparation", true, false},
+    };
+    for (const Case& c : cases) {
+        PreparationScene scene;
+        const CandidatePreparationTransactionInput in = scene.input();
+        c.breakHost(scene.host);
+        const CandidatePreparationTransactionResult result = scene.execute(in);
+        EXPECT_EQ(result.status, c.status) << c.name;
+        EXPECT_EQ(result.message, c.message) << c.name;
+        EXPECT_EQ(result.recoveryInSourceProject, c.recoveryInSourceProject) << c.name;
+        EXPECT_FALSE(result.committedState) << c.name;
+        EXPECT_EQ(scene.host.mediaRollbacks, c.rolledBack ? 1 : 0) << c.name;
+        EXPECT_EQ(scene.host.mediaTransactionOpen, c.leftOpen) << c.name;
+        EXPECT_EQ(scene.host.operationDepth, 0) << c.name;
+    }
+}
+
+} // namespace
+} // namespace tonvik
