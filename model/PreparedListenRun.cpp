@@ -26,16 +26,8 @@ PreparedListenRun::PreparedListenRun() {
 }
 
 void PreparedListenRun::clear() {
-    tournamentQueue_.clear();
-    tournamentSecondChance_.clear();
+    resetTournament();
     tournamentEliminated_.clear();
-    tournamentByes_.clear();
-    tournamentResult_ = TournamentResult::none;
-    pendingTournamentDropConfirmation_ = 0;
-    tournamentRoundNumber_ = 0;
-    tournamentMatchNumber_ = 0;
-    tournamentRoundEntriesLeft_ = 0;
-    tournamentWinnerCandidateIndex_ = -1;
     matches_.clear();
     candidateRecords_.clear();
     targetPlans_.clear();

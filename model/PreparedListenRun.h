@@ -250,6 +250,7 @@ class PreparedListenRun {
     bool voteTournament();
     bool voteBaseline();
     bool dropBothBaseline();
+    void resetTournament();
     void eliminateFromTournament(std::int32_t candidateIndex);
     void concludeTournamentIfDecided();
     bool validRecordIndex(std::int32_t candidateIndex) const;

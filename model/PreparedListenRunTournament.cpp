@@ -6,6 +6,19 @@ namespace tonvik {
 
 // --- Tournament ---
 
+// Back to no tournament; the contenders and the eliminated list are not touched.
+void PreparedListenRun::resetTournament() {
+    tournamentQueue_.clear();
+    tournamentSecondChance_.clear();
+    tournamentByes_.clear();
+    tournamentResult_ = TournamentResult::none;
+    pendingTournamentDropConfirmation_ = 0;
+    tournamentRoundNumber_ = 0;
+    tournamentMatchNumber_ = 0;
+    tournamentRoundEntriesLeft_ = 0;
+    tournamentWinnerCandidateIndex_ = -1;
+}
+
 bool PreparedListenRun::startTournament() {
     if (reservedBaselineCandidateIndex_ != -1 || !firstPassComplete() ||
         tournamentCandidates_.size() < 2 || tournamentResult_ != TournamentResult::none) {
@@ -156,15 +169,7 @@ bool PreparedListenRun::breakTournamentForRefinement() {
     if (tournamentResult_ == TournamentResult::running && tournamentFirstSequence_ != 0) {
         appendCheckpoint(SearchAdaptationCheckpointKind::tournament, tournamentFirstSequence_);
     }
-    tournamentQueue_.clear();
-    tournamentSecondChance_.clear();
-    tournamentByes_.clear();
-    tournamentResult_ = TournamentResult::none;
-    pendingTournamentDropConfirmation_ = 0;
-    tournamentRoundNumber_ = 0;
-    tournamentMatchNumber_ = 0;
-    tournamentRoundEntriesLeft_ = 0;
-    tournamentWinnerCandidateIndex_ = -1;
+    resetTournament();
     tournamentFirstSequence_ = 0;
     tournamentCompletionPromptVisible_ = false;
     currentSide_ = 0;
