@@ -287,6 +287,24 @@ TEST(CandidatePreviewSession, ProjectChangeStopsSuspensionAndPromotion) {
     other.expectProjectValues(0.2, 0.3, 0.4);
 }
 
+TEST(CandidatePreviewSession, ReinstateInterruptedByAProjectSwitchKeepsTheSuspension) {
+    PreviewScene scene;
+    ASSERT_EQ(scene.enter().status, Status::done);
+    ASSERT_EQ(scene.session.suspend({}).status, Status::done);
+    scene.host.calls.clear();
+    scene.host.afterNamedCall("setTargetValue", 1,
+                              [&] { scene.host.switchToProject(LivePreviewScene::kOtherProject); });
+    EXPECT_EQ(scene.session.reinstate(scene.environment(), scene.handBack),
+              result(Status::recoveryRequired,
+                     "Preview setup interrupted; recover the run in its source project."));
+    EXPECT_TRUE(scene.session.suspended());
+    EXPECT_TRUE(scene.session.activeResolution()) << "the partly written preview stays known";
+    EXPECT_EQ(scene.host.callCount("setTargetValue"), 1u);
+    scene.host.switchToProject(1);
+    ASSERT_TRUE(scene.session.restore());
+    scene.expectProjectValues(0.2, 0.3, 0.4);
+}
+
 TEST(CandidatePreviewSession, RestoresAndReleasesSingleTargets) {
     PreviewScene scene;
     EXPECT_EQ(scene.session.restoreTargets({scene.id(0)}),
@@ -314,6 +332,22 @@ TEST(CandidatePreviewSession, RestoresAndReleasesSingleTargets) {
     ASSERT_EQ(scene.session.releaseTarget(scene.id(1)).status, Status::done);
     EXPECT_FALSE(scene.session.liveApply().active());
     EXPECT_FALSE(scene.session.activeResolution());
+}
+
+TEST(CandidatePreviewSession, ReleaseInAnotherProjectIsIncomplete) {
+    PreviewScene scene;
+    scene.renderWithStage();
+    ASSERT_EQ(scene.enter().status, Status::done);
+    ASSERT_EQ(scene.session.releaseTarget(scene.id(0)).status, Status::done);
+    scene.host.switchToProject(LivePreviewScene::kOtherProject);
+    EXPECT_EQ(scene.session.releaseTarget(scene.id(1)),
+              result(Status::recoveryRequired, "Preview target release remains incomplete."));
+    scene.host.switchToProject(1);
+    EXPECT_EQ(scene.stageGain(), -2.0) << "the stage was not touched from the other project";
+    ASSERT_EQ(scene.session.releaseTarget(scene.id(1)).status, Status::done);
+    EXPECT_EQ(scene.stageGain(), 1.5);
+    EXPECT_FALSE(scene.session.activeResolution());
+    scene.expectProjectValues(0.7, 0.8, 0.4);
 }
 
 // A stale id anywhere in the list refuses the whole restoration before anything is written.
@@ -503,6 +537,21 @@ TEST(CandidatePreviewSession, CandidateGainRefusesUnsafeStages) {
               result(Status::recoveryRequired,
                      "Preview setup interrupted; recover the run in its source project."));
     EXPECT_TRUE(scene.host.writes.empty());
+}
+
+TEST(CandidatePreviewSession, ProjectSwitchAfterTheStageRestoreStopsEveryTargetWrite) {
+    PreviewScene scene;
+    scene.renderWithStage();
+    ASSERT_EQ(scene.enter().status, Status::done);
+    scene.host.afterNamedCall("restoreNormGainStageGainAfterTemporaryPreview", 1,
+                              [&] { scene.host.switchToProject(LivePreviewScene::kOtherProject); });
+    scene.host.writes.clear();
+    EXPECT_FALSE(scene.session.restore());
+    EXPECT_TRUE(scene.host.writes.empty());
+    scene.host.switchToProject(1);
+    ASSERT_TRUE(scene.session.restore());
+    scene.expectProjectValues(0.2, 0.3, 0.4);
+    EXPECT_EQ(scene.stageGain(), 1.5);
 }
 
 // The user deleted the stage during the preview: the candidate's values still come out.
