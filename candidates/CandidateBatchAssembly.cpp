@@ -46,8 +46,7 @@ std::vector<std::int32_t> identity(std::size_t n) {
 
 class Search {
   public:
-    Search(const CandidatePreparationRequest& request, const CandidateBatchScorer& scorer,
-           std::size_t n)
+    Search(const CandidatePreparationRequest& request, CandidateBatchScorer& scorer, std::size_t n)
         : request_(request), scorer_(scorer), n_(n), planCount_(request.plans.size()) {}
 
     Arrangement run() {
@@ -146,7 +145,7 @@ class Search {
     }
 
     const CandidatePreparationRequest& request_;
-    const CandidateBatchScorer& scorer_;
+    CandidateBatchScorer& scorer_;
     std::size_t n_;
     std::size_t planCount_;
     Arrangement current_;
@@ -198,7 +197,7 @@ assembleBatch(const CandidatePreparationRequest& request, const CandidateMargina
     }
     // Each plan's batch values are the same whatever the arrangement, and a plan that cannot
     // vary holds one value throughout, so the dimensions are those of any arrangement.
-    const CandidateBatchScorer scorer(
+    CandidateBatchScorer scorer(
         n, plans, request.existingRecords, existingSignatures, columns, sources,
         candidateDistanceDimensions(plans, request.existingRecords, assembly.records));
 

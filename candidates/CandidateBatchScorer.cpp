@@ -3,13 +3,34 @@
 #include "candidates/CandidateCoverageSignature.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace tonvik {
 
 namespace {
 
+// Measurable shares and distances lie in [0, 1]; infinity marks the ones that cannot be
+// measured, so that sums and minimums carry it along.
+constexpr double kNotMeasurable = std::numeric_limits<double>::infinity();
+
+// Rows are a few tokens wide: plain loops beat library calls here.
 bool rowLess(const std::uint32_t* a, const std::uint32_t* b, std::size_t width) {
-    return std::lexicographical_compare(a, a + width, b, b + width);
+    for (std::size_t k = 0; k < width; ++k) {
+        if (a[k] != b[k]) {
+            return a[k] < b[k];
+        }
+    }
+    return false;
+}
+
+bool rowEqual(const std::uint32_t* a, const std::uint32_t* b, std::size_t width) {
+    for (std::size_t k = 0; k < width; ++k) {
+        if (a[k] != b[k]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 CandidateBatchScorer::Arrangement identityArrangement(std::size_t columns, std::size_t size) {
@@ -87,17 +108,16 @@ CandidateBatchScorer::CandidateBatchScorer(
         Dimension dimension;
         dimension.column = sources[index];
         const std::vector<const CandidateTargetValue*>& column = columns[dimension.column];
-        const auto cell = [&](const CandidateTargetValue* a, const CandidateTargetValue* b) {
-            const std::optional<double> distance = candidateDimensionDistance(plan, a, b);
-            return distance ? Cell{*distance, true} : Cell{0.0, false};
+        const auto share = [&](const CandidateTargetValue* a, const CandidateTargetValue* b) {
+            return candidateDimensionDistance(plan, a, b).value_or(kNotMeasurable);
         };
         for (const CandidateTargetValue* a : column) {
             for (const CandidateTargetValue* b : column) {
-                dimension.batch.push_back(cell(a, b));
+                dimension.batch.push_back(share(a, b));
             }
             for (const CandidateRecord& record : existingRecords) {
                 dimension.existing.push_back(
-                    cell(a, findCandidateTargetValue(record.values, plan.targetId)));
+                    share(a, findCandidateTargetValue(record.values, plan.targetId)));
             }
         }
         dimensions_.push_back(std::move(dimension));
@@ -119,46 +139,108 @@ bool CandidateBatchScorer::takenSignature(const std::uint32_t* tokens) const {
     return low < takenCount_ && !rowLess(tokens, &takenSignatures_[low * width], width);
 }
 
-// The mean over the dimensions of one pair's cells, summed in dimension order as
-// candidateValueDistance sums them, so the numbers are the same. rows[t * stride] is the row of
-// dimension t, cellOf(t) the pair's place in it. Empty when a cell cannot be measured.
-template <typename CellOf>
-std::optional<double> CandidateBatchScorer::meanOfCells(const Cell* const* rows, std::size_t stride,
-                                                        CellOf cellOf) const {
+void CandidateBatchScorer::noteChanges(const Arrangement& arrangement) {
+    const std::size_t n = batchSize_;
     const std::size_t count = dimensions_.size();
-    if (count == 0) {
-        return 0.0;
+    if (scored_.empty()) {
+        scored_ = arrangement;
+        changed_.assign(n, 1);
+        rows_.assign(n * signatureParts_.size(), 0);
+        present_.assign(n, 0);
+        taken_.assign(n, 0);
+        entries_.assign(n * count, 0);
+        batchRows_.assign(n * count, nullptr);
+        existingNearest_.assign(n, kNotMeasurable);
+        pairDistances_.assign(n * n, kNotMeasurable);
+        sums_.assign(existingCount_, 0.0);
+        return;
     }
-    double sum = 0.0;
-    bool measurable = true;
-    for (std::size_t t = 0; t < count; ++t) {
-        const Cell& cell = rows[t * stride][cellOf(t)];
-        measurable = measurable && cell.measurable;
-        sum += cell.distance;
+    std::fill(changed_.begin(), changed_.end(), 0);
+    for (std::size_t c = 0; c < arrangement.size(); ++c) {
+        const std::int32_t* now = arrangement[c].data();
+        std::int32_t* before = scored_[c].data();
+        for (std::size_t j = 0; j < n; ++j) {
+            if (now[j] != before[j]) {
+                changed_[j] = 1;
+                before[j] = now[j];
+            }
+        }
     }
-    if (!measurable) {
-        return std::nullopt;
-    }
-    return sum / static_cast<double>(count);
 }
 
-void CandidateBatchScorer::score(const Arrangement& arrangement, Score& out) const {
+// The record's signature, and its nearest existing record: each existing record's shares are
+// summed in dimension order, as candidateValueDistance sums them, so the numbers are the same.
+void CandidateBatchScorer::measureRecord(std::size_t j) {
+    const std::size_t width = signatureParts_.size();
+    bool present = true;
+    for (std::size_t k = 0; k < width && present; ++k) {
+        const SignaturePart& part = signatureParts_[k];
+        const std::int32_t token =
+            part.tokenOfEntry[static_cast<std::size_t>(scored_[part.column][j])];
+        present = token >= 0;
+        rows_[j * width + k] = static_cast<std::uint32_t>(token);
+    }
+    present_[j] = present;
+    taken_[j] = present && takenSignature(&rows_[j * width]);
+
+    const std::size_t count = dimensions_.size();
+    std::fill(sums_.begin(), sums_.end(), 0.0);
+    for (std::size_t t = 0; t < count; ++t) {
+        const Dimension& dimension = dimensions_[t];
+        const auto entry = static_cast<std::size_t>(scored_[dimension.column][j]);
+        entries_[j * count + t] = entry;
+        batchRows_[j * count + t] = dimension.batch.data() + entry * batchSize_;
+        const double* shares = dimension.existing.data() + entry * existingCount_;
+        for (std::size_t e = 0; e < existingCount_; ++e) {
+            sums_[e] += shares[e];
+        }
+    }
+    double nearest = kNotMeasurable;
+    for (const double sum : sums_) {
+        nearest = std::min(nearest, count == 0 ? 0.0 : sum / static_cast<double>(count));
+    }
+    existingNearest_[j] = nearest;
+}
+
+// Distances are symmetric: each pair is measured once, from its smaller record.
+void CandidateBatchScorer::measurePair(std::size_t a, std::size_t b) {
+    const std::size_t n = batchSize_;
+    const std::size_t count = dimensions_.size();
+    const double* const* rows = &batchRows_[a * count];
+    const std::size_t* entries = &entries_[b * count];
+    double sum = 0.0;
+    for (std::size_t t = 0; t < count; ++t) {
+        sum += rows[t][entries[t]];
+    }
+    const double distance = count == 0 ? 0.0 : sum / static_cast<double>(count);
+    pairDistances_[a * n + b] = distance;
+    pairDistances_[b * n + a] = distance;
+}
+
+void CandidateBatchScorer::score(const Arrangement& arrangement, Score& out) {
     const std::size_t n = batchSize_;
     const std::size_t width = signatureParts_.size();
+    noteChanges(arrangement);
+    for (std::size_t j = 0; j < n; ++j) {
+        if (changed_[j]) {
+            measureRecord(j);
+        }
+    }
+    for (std::size_t a = 0; a < n; ++a) {
+        if (!changed_[a]) {
+            continue;
+        }
+        for (std::size_t b = 0; b < n; ++b) {
+            if (b != a && !(changed_[b] && b < a)) { // a pair of two changed records once
+                measurePair(std::min(a, b), std::max(a, b));
+            }
+        }
+    }
 
     out.collisions = 0;
-    rows_.resize(n * width);
     order_.clear();
     for (std::size_t j = 0; j < n; ++j) {
-        bool present = true;
-        for (std::size_t k = 0; k < width && present; ++k) {
-            const SignaturePart& part = signatureParts_[k];
-            const std::int32_t token =
-                part.tokenOfEntry[static_cast<std::size_t>(arrangement[part.column][j])];
-            present = token >= 0;
-            rows_[j * width + k] = static_cast<std::uint32_t>(token);
-        }
-        if (present) {
+        if (present_[j]) {
             order_.push_back(j);
         } else {
             ++out.collisions;
@@ -167,14 +249,15 @@ void CandidateBatchScorer::score(const Arrangement& arrangement, Score& out) con
     std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
         return rowLess(&rows_[a * width], &rows_[b * width], width);
     });
-    out.signatureTokens.clear();
+    out.signatureTokens.resize(order_.size() * width);
+    std::uint32_t* tokens = out.signatureTokens.data();
     const std::uint32_t* previous = nullptr;
     for (const std::size_t j : order_) {
         const std::uint32_t* row = &rows_[j * width];
-        out.signatureTokens.insert(out.signatureTokens.end(), row, row + width);
+        tokens = std::copy(row, row + width, tokens);
         // Equal signatures sit side by side: all of a taken one collide, else all but the first.
-        const bool repeat = previous && std::equal(row, row + width, previous);
-        if (repeat || takenSignature(row)) {
+        const bool repeat = previous && rowEqual(row, previous, width);
+        if (repeat || taken_[j]) {
             ++out.collisions;
         }
         previous = row;
@@ -186,51 +269,20 @@ void CandidateBatchScorer::score(const Arrangement& arrangement, Score& out) con
         out.meanNearestDistance = 1.0;
         return;
     }
-    nearest_.assign(n, 1.0);
-    measured_.assign(n, 0);
-    const auto lower = [&](std::size_t j, const std::optional<double>& distance) {
-        if (distance) {
-            measured_[j] = 1;
-            nearest_[j] = std::min(nearest_[j], *distance);
-        }
-    };
-    // Per dimension and record: the record's entry, and its row in the distance tables.
-    const std::size_t count = dimensions_.size();
-    batchRows_.resize(count * n);
-    existingRows_.resize(count * n);
-    columns_.resize(count);
-    for (std::size_t t = 0; t < count; ++t) {
-        const Dimension& dimension = dimensions_[t];
-        const std::vector<std::int32_t>& entries = arrangement[dimension.column];
-        columns_[t] = entries.data();
-        for (std::size_t j = 0; j < n; ++j) {
-            const auto entry = static_cast<std::size_t>(entries[j]);
-            batchRows_[t * n + j] = dimension.batch.data() + entry * n;
-            existingRows_[t * n + j] = dimension.existing.data() + entry * existingCount_;
-        }
-    }
-    for (std::size_t j = 0; j < n; ++j) {
-        for (std::size_t e = 0; e < existingCount_; ++e) {
-            lower(j, meanOfCells(&existingRows_[j], n, [e](std::size_t) { return e; }));
-        }
-    }
-    // Distances are symmetric: each pair of the batch is measured once.
-    for (std::size_t a = 0; a < n; ++a) {
-        for (std::size_t b = a + 1; b < n; ++b) {
-            const std::optional<double> distance =
-                meanOfCells(&batchRows_[a], n, [&](std::size_t t) {
-                    return static_cast<std::size_t>(columns_[t][b]);
-                });
-            lower(a, distance);
-            lower(b, distance);
-        }
-    }
+    // A record with nothing measurable counts only in the mean's divisor. A record's distance
+    // to itself stays unmeasurable.
     out.minimumDistance = 1.0;
     double sum = 0.0;
     for (std::size_t j = 0; j < n; ++j) {
-        if (measured_[j]) {
-            out.minimumDistance = std::min(out.minimumDistance, nearest_[j]);
-            sum += nearest_[j];
+        double nearest = existingNearest_[j];
+        const double* distances = &pairDistances_[j * n];
+        for (std::size_t k = 0; k < n; ++k) {
+            nearest = std::min(nearest, distances[k]);
+        }
+        if (nearest != kNotMeasurable) {
+            nearest = std::min(nearest, 1.0);
+            out.minimumDistance = std::min(out.minimumDistance, nearest);
+            sum += nearest;
         }
     }
     out.meanNearestDistance = sum / static_cast<double>(n);
@@ -277,9 +329,9 @@ BatchScore scoreBatch(const std::vector<CandidateTargetPlan>& plans,
         columns.push_back(std::move(column));
         sources.push_back(p);
     }
-    const CandidateBatchScorer scorer(batch.size(), plans, existingRecords, existingSignatures,
-                                      columns, sources,
-                                      candidateDistanceDimensions(plans, existingRecords, batch));
+    CandidateBatchScorer scorer(batch.size(), plans, existingRecords, existingSignatures, columns,
+                                sources,
+                                candidateDistanceDimensions(plans, existingRecords, batch));
     CandidateBatchScorer::Score score;
     scorer.score(identityArrangement(plans.size(), batch.size()), score);
     return {score.collisions, score.minimumDistance, score.meanNearestDistance,

@@ -51,8 +51,10 @@ template <typename Score> std::optional<bool> batchQualityDecides(const Score& a
 } // namespace detail
 
 // Scores arrangements of a batch many times over: every token and every per-target distance is
-// computed once, up front, so that one score costs only table look-ups. Its results equal
-// detail::scoreBatch of the arranged batch.
+// computed once, up front, so that one score costs only table look-ups. A search changes a few
+// records between scores (a swap, the tail of a permutation), so the scorer keeps each record's
+// signature and distances from the arrangement it scored last and measures again only the
+// records whose entries changed. Its results equal detail::scoreBatch of the arranged batch.
 class CandidateBatchScorer {
   public:
     // Signatures as token numbers, flat and sorted; numbers follow the tokens' byte order, so
@@ -77,20 +79,18 @@ class CandidateBatchScorer {
                          const std::vector<std::size_t>& sources,
                          const CandidateDistanceDimensionSet& dimensions);
 
-    void score(const Arrangement& arrangement, Score& out) const;
+    void score(const Arrangement& arrangement, Score& out);
 
     // The signatures of a score as texts.
     std::vector<CandidateCoverageSignature> signatureTexts(const Score& score) const;
 
   private:
-    struct Cell {
-        double distance = 0.0;
-        bool measurable = true;
-    };
+    // A dimension's share of a pair's distance, infinite when the pair cannot be measured on it,
+    // so that a sum over the dimensions is infinite exactly when some share is missing.
     struct Dimension {
         std::size_t column = 0;
-        std::vector<Cell> batch;    // entry x entry
-        std::vector<Cell> existing; // entry x existing record
+        std::vector<double> batch;    // entry x entry
+        std::vector<double> existing; // entry x existing record
     };
     struct SignaturePart {
         std::size_t column = 0;
@@ -99,9 +99,10 @@ class CandidateBatchScorer {
     };
 
     bool takenSignature(const std::uint32_t* tokens) const;
-    template <typename CellOf>
-    std::optional<double> meanOfCells(const Cell* const* rows, std::size_t stride,
-                                      CellOf cellOf) const;
+    // Marks the records whose entries differ from the last scored arrangement and adopts it.
+    void noteChanges(const Arrangement& arrangement);
+    void measureRecord(std::size_t j);
+    void measurePair(std::size_t a, std::size_t b);
 
     std::size_t batchSize_ = 0;
     std::size_t existingCount_ = 0;
@@ -109,14 +110,19 @@ class CandidateBatchScorer {
     std::vector<std::uint32_t> takenSignatures_; // flat, sorted, one row per taken signature
     std::size_t takenCount_ = 0;
     std::vector<Dimension> dimensions_;
-    // Scratch of score(), kept to avoid allocating per score.
-    mutable std::vector<std::uint32_t> rows_;
-    mutable std::vector<std::size_t> order_;
-    mutable std::vector<double> nearest_;
-    mutable std::vector<char> measured_;
-    mutable std::vector<const std::int32_t*> columns_; // per dimension: the records' entries
-    mutable std::vector<const Cell*> batchRows_;       // per dimension and record
-    mutable std::vector<const Cell*> existingRows_;    // per dimension and record
+
+    // What the last scored arrangement gave, per record (and per dimension where it says so).
+    Arrangement scored_;                   // empty until the first score
+    std::vector<char> changed_;            // entries differ from the arrangement scored before
+    std::vector<std::uint32_t> rows_;      // signature tokens
+    std::vector<char> present_;            // the record has a signature
+    std::vector<char> taken_;              // and an existing record has it too
+    std::vector<std::size_t> entries_;     // per record and dimension: the entry it holds
+    std::vector<const double*> batchRows_; // per record and dimension: its row of shares
+    std::vector<double> existingNearest_;  // infinite: none measurable
+    std::vector<double> pairDistances_;    // record x record, infinite: not measurable
+    std::vector<double> sums_;             // scratch: one existing record each
+    std::vector<std::size_t> order_;       // scratch: present records in signature order
 };
 
 // True when a is strictly better than b.

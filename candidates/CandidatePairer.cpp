@@ -35,28 +35,28 @@ std::optional<bool> largerSmallestDistances(const double* a, const double* b, st
 }
 
 // Memo indexes by mask in an open-addressing table: the search visits only some ten thousand
-// subsets of twenty positions, and a table that small stays in the cache.
+// subsets of twenty positions, and a table that small stays in the cache. A slot keeps its mask
+// beside its index, so that a probe reads one place.
 class MaskMemo {
   public:
     MaskMemo() { resize(14); }
 
     // The index stored for mask, or -1.
     std::int32_t find(std::uint32_t mask) const {
-        for (std::size_t slot = home(mask);; slot = (slot + 1) & (keys_.size() - 1)) {
-            if (values_[slot] < 0 || keys_[slot] == mask) {
-                return values_[slot];
+        for (std::size_t slot = home(mask);; slot = (slot + 1) & (slots_.size() - 1)) {
+            if (slots_[slot].index < 0 || slots_[slot].mask == mask) {
+                return slots_[slot].index;
             }
         }
     }
 
     void insert(std::uint32_t mask, std::int32_t index) {
-        if (2 * (count_ + 1) > keys_.size()) {
-            const std::vector<std::uint32_t> keys = std::move(keys_);
-            const std::vector<std::int32_t> values = std::move(values_);
+        if (2 * (count_ + 1) > slots_.size()) {
+            const std::vector<Slot> slots = std::move(slots_);
             resize(bits_ + 1);
-            for (std::size_t slot = 0; slot < keys.size(); ++slot) {
-                if (values[slot] >= 0) {
-                    place(keys[slot], values[slot]);
+            for (const Slot& slot : slots) {
+                if (slot.index >= 0) {
+                    place(slot.mask, slot.index);
                 }
             }
         }
@@ -64,10 +64,14 @@ class MaskMemo {
     }
 
   private:
+    struct Slot {
+        std::uint32_t mask = 0;
+        std::int32_t index = -1;
+    };
+
     void resize(std::uint32_t bits) {
         bits_ = bits;
-        keys_.assign(std::size_t{1} << bits, 0);
-        values_.assign(std::size_t{1} << bits, -1);
+        slots_.assign(std::size_t{1} << bits, Slot{});
         count_ = 0;
     }
     std::size_t home(std::uint32_t mask) const {
@@ -75,17 +79,15 @@ class MaskMemo {
     }
     void place(std::uint32_t mask, std::int32_t index) {
         std::size_t slot = home(mask);
-        while (values_[slot] >= 0) {
-            slot = (slot + 1) & (keys_.size() - 1);
+        while (slots_[slot].index >= 0) {
+            slot = (slot + 1) & (slots_.size() - 1);
         }
-        keys_[slot] = mask;
-        values_[slot] = index;
+        slots_[slot] = {mask, index};
         ++count_;
     }
 
     std::uint32_t bits_ = 0;
-    std::vector<std::uint32_t> keys_;
-    std::vector<std::int32_t> values_;
+    std::vector<Slot> slots_;
     std::size_t count_ = 0;
 };
 
@@ -112,11 +114,17 @@ class ExactPairing {
             if (!(mask >> l & 1u)) {
                 continue;
             }
+            // A partner nearer than the best solution's smallest distance (beyond the tolerance)
+            // cannot make a better one, whatever the rest: its subset need not be solved.
+            const double added = distance(k, l);
+            if (best && best->smallest - added > kDistanceTolerance) {
+                continue;
+            }
             const std::int32_t sub = solve(mask & ~(1u << k) & ~(1u << l));
             if (!entries_[static_cast<std::size_t>(sub)].valid) {
                 continue;
             }
-            Extension trial = extend(sub, count - 1, l, distance(k, l));
+            Extension trial = extend(sub, count - 1, l, added);
             // On a full tie the earlier partner's solution lists the smaller pair first, so a
             // later one never replaces it.
             if (!best || extensionDecides(trial, *best).value_or(false)) {

@@ -1,0 +1,430 @@
+// Generation against a plain statement of batch assembly: whole candidate records built for
+// every combination or swap and scored from their signatures and distances afresh. Given the
+// same frozen marginal plan, any faster assembly must choose the same records in the same
+// order.
+#include "candidates/CandidateCoverageSignature.h"
+#include "candidates/CandidateDistance.h"
+#include "candidates/CandidatePreparationService.h"
+#include "candidates/CandidateRandomStream.h"
+#include "tests/candidates/CandidateFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <set>
+#include <string>
+
+namespace tonvik {
+namespace {
+
+using fixture::continuousPlan;
+using fixture::discretePlan;
+
+struct Score {
+    std::int32_t collisions = 0;
+    double minimumDistance = 1.0;
+    double meanNearestDistance = 1.0;
+    std::vector<CandidateCoverageSignature> signatures;
+};
+
+Score scoreOf(const std::vector<CandidateTargetPlan>& plans,
+              const std::vector<CandidateRecord>& existing,
+              const std::set<CandidateCoverageSignature>& taken,
+              const std::vector<CandidateRecord>& batch) {
+    Score score;
+    std::vector<CandidateCoverageSignature> seen;
+    for (const CandidateRecord& record : batch) {
+        const std::optional<CandidateCoverageSignature> signature =
+            candidateCoverageSignature(plans, record.values, {});
+        if (!signature) {
+            ++score.collisions;
+            continue;
+        }
+        if (taken.count(*signature) != 0 ||
+            std::find(seen.begin(), seen.end(), *signature) != seen.end()) {
+            ++score.collisions;
+        }
+        seen.push_back(*signature);
+        score.signatures.push_back(*signature);
+    }
+    std::sort(score.signatures.begin(), score.signatures.end());
+    const CandidateDistanceDimensionSet dimensions =
+        candidateDistanceDimensions(plans, existing, batch);
+    if (batch.size() == 1 && existing.empty()) {
+        return score;
+    }
+    double sum = 0.0;
+    for (std::size_t j = 0; j < batch.size(); ++j) {
+        double nearest = 1.0;
+        bool measured = false;
+        const auto lower = [&](const CandidateRecord& other) {
+            if (const std::optional<double> distance =
+                    candidateValueDistance(plans, dimensions, batch[j], other)) {
+                measured = true;
+                nearest = std::min(nearest, *distance);
+            }
+        };
+        for (const CandidateRecord& other : existing) {
+            lower(other);
+        }
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            if (k != j) {
+                lower(batch[k]);
+            }
+        }
+        if (measured) {
+            score.minimumDistance = std::min(score.minimumDistance, nearest);
+            sum += nearest;
+        }
+    }
+    score.meanNearestDistance = sum / static_cast<double>(batch.size());
+    return score;
+}
+
+bool better(const Score& a, const Score& b) {
+    if (a.collisions != b.collisions) {
+        return a.collisions < b.collisions;
+    }
+    if (std::fabs(a.minimumDistance - b.minimumDistance) > 1e-12) {
+        return a.minimumDistance > b.minimumDistance;
+    }
+    if (std::fabs(a.meanNearestDistance - b.meanNearestDistance) > 1e-12) {
+        return a.meanNearestDistance > b.meanNearestDistance;
+    }
+    return a.signatures < b.signatures;
+}
+
+class ReferenceAssembly {
+  public:
+    ReferenceAssembly(const CandidatePreparationRequest& request,
+                      const CandidateMarginalPlan& marginal,
+                      const std::set<CandidateCoverageSignature>& taken)
+        : request_(request), marginal_(marginal), taken_(taken),
+          n_(marginal.targetValues[0].size()), planCount_(request.plans.size()) {
+        for (std::size_t j = 0; j < n_; ++j) {
+            CandidateRecord record;
+            record.candidateId = request.firstCandidateId + j;
+            record.preparationIndex = request.preparationIndex;
+            record.iteration = request.iteration;
+            record.candidateNumber = request.firstCandidateNumber + static_cast<std::int32_t>(j);
+            record.values.resize(planCount_);
+            batch_.push_back(record);
+        }
+    }
+
+    // The chosen batch and its collisions.
+    std::pair<std::vector<CandidateRecord>, std::int32_t> run() {
+        if (exhaustive()) {
+            place(0, identity());
+            enumerate(1);
+        } else {
+            const std::size_t attempts = n_ < 5 ? 8 : n_ < 11 ? 6 : 4;
+            for (std::size_t a = 0; a < attempts; ++a) {
+                for (std::size_t p = 0; p < planCount_; ++p) {
+                    std::vector<std::size_t> perm = identity();
+                    const std::uint64_t stream = targetStream(request_, request_.plans[p], a + 1);
+                    for (std::size_t l = n_; l >= 2; --l) {
+                        std::swap(perm[l - 1], perm[randomStreamDraw(stream, l) % l]);
+                    }
+                    place(p, perm);
+                }
+                Score current = score();
+                if (planCount_ >= 2) {
+                    swapSearch(current);
+                }
+                offer(current);
+            }
+        }
+        return {best_, bestScore_.collisions};
+    }
+
+  private:
+    bool exhaustive() const {
+        if (planCount_ == 1) {
+            return true;
+        }
+        if (n_ > 8) {
+            return false;
+        }
+        double combinations = 1.0;
+        double factorial = 1.0;
+        for (std::size_t k = 2; k <= n_; ++k) {
+            factorial *= static_cast<double>(k);
+        }
+        for (std::size_t p = 1; p < planCount_; ++p) {
+            combinations *= factorial;
+        }
+        return combinations <= 50000.0;
+    }
+
+    std::vector<std::size_t> identity() const {
+        std::vector<std::size_t> order(n_);
+        std::iota(order.begin(), order.end(), 0);
+        return order;
+    }
+
+    void place(std::size_t p, const std::vector<std::size_t>& perm) {
+        for (std::size_t j = 0; j < n_; ++j) {
+            batch_[j].values[p] = marginal_.targetValues[p][perm[j]];
+        }
+    }
+
+    Score score() const {
+        return scoreOf(request_.plans, request_.existingRecords, taken_, batch_);
+    }
+
+    void offer(const Score& score) {
+        if (!haveBest_ || better(score, bestScore_)) {
+            best_ = batch_;
+            bestScore_ = score;
+            haveBest_ = true;
+        }
+    }
+
+    void enumerate(std::size_t p) {
+        if (p == planCount_) {
+            offer(score());
+            return;
+        }
+        std::vector<std::size_t> perm = identity();
+        do {
+            place(p, perm);
+            enumerate(p + 1);
+        } while (std::next_permutation(perm.begin(), perm.end()));
+    }
+
+    void swapSearch(Score& current) {
+        const std::size_t budget = n_ < 5 ? 400 : n_ < 11 ? 160 : 80;
+        std::size_t evaluations = 0;
+        for (int pass = 1; pass <= 2; ++pass) {
+            bool improved = false;
+            bool stopped = false;
+            for (std::size_t p = 1; p < planCount_ && !stopped; ++p) {
+                for (std::size_t m = 0; m + 1 < n_ && !stopped; ++m) {
+                    for (std::size_t l = m + 1; l < n_; ++l) {
+                        if (evaluations >= budget) {
+                            stopped = true;
+                            break;
+                        }
+                        std::swap(batch_[m].values[p], batch_[l].values[p]);
+                        const Score trial = score();
+                        if (better(trial, current)) {
+                            current = trial;
+                            improved = true;
+                        } else {
+                            std::swap(batch_[m].values[p], batch_[l].values[p]);
+                        }
+                        ++evaluations;
+                    }
+                }
+            }
+            if (stopped || !improved || n_ >= 11) {
+                return;
+            }
+        }
+    }
+
+    const CandidatePreparationRequest& request_;
+    const CandidateMarginalPlan& marginal_;
+    const std::set<CandidateCoverageSignature>& taken_;
+    std::size_t n_;
+    std::size_t planCount_;
+    std::vector<CandidateRecord> batch_;
+    std::vector<CandidateRecord> best_;
+    Score bestScore_;
+    bool haveBest_ = false;
+};
+
+// Target mixes: ranges and weighted pills, an inactive target, a target listed twice, and
+// small discrete spaces where signatures collide.
+enum class Mix {
+    rangeAndPills,
+    twoRanges,
+    threeMixed,
+    fourLongIds,
+    smallDiscrete,
+    oddPlans,
+    range
+};
+
+std::vector<CandidateTargetPlan> plansOf(Mix mix) {
+    const CandidateTargetPlan range = continuousPlan("a", 0.0, 1.0);
+    const CandidateTargetPlan pills =
+        discretePlan("b", {{0.1, 1.0}, {0.3, 2.0}, {0.6, 1.0}, {0.9, 2.0}});
+    const CandidateTargetPlan narrow = continuousPlan("c", 0.3, 0.7);
+    switch (mix) {
+    case Mix::rangeAndPills:
+        return {range, pills};
+    case Mix::twoRanges:
+        return {range, narrow};
+    case Mix::threeMixed:
+        return {range, pills, narrow};
+    case Mix::fourLongIds: {
+        std::vector<CandidateTargetPlan> plans;
+        for (int k = 0; k < 4; ++k) {
+            CandidateTargetPlan plan = k % 2 == 0 ? range : pills;
+            plan.targetId = "fx:{0F2C6E1A-5B7D-4C3E-9A8B-" + std::to_string(100000000000 + k) +
+                            "}:{FX-7A1E}:" + std::to_string(k);
+            plans.push_back(std::move(plan));
+        }
+        return plans;
+    }
+    case Mix::smallDiscrete:
+        return {discretePlan("x", {{0.2, 1.0}, {0.5, 1.0}, {0.8, 1.0}}),
+                discretePlan("y", {{0.1, 1.0}, {0.9, 1.0}, {0.4, 0.0}})};
+    case Mix::oddPlans: {
+        CandidateTargetPlan inactive = narrow;
+        inactive.active = false;
+        return {pills, inactive, range, pills};
+    }
+    case Mix::range:
+        return {range};
+    }
+    return {};
+}
+
+struct Case {
+    Mix mix;
+    std::int32_t count;
+    int earlierBatches; // prepared first, each of count candidates
+    std::uint64_t seed;
+};
+
+struct Prepared {
+    CandidatePreparationRequest request;
+    CandidatePreparationResult result;
+};
+
+Prepared prepareCase(const Case& c) {
+    const CandidatePreparationService service;
+    CandidatePreparationRequest request;
+    request.seed = c.seed * 0x9e3779b97f4a7c15ULL;
+    request.preparationIndex = 1;
+    request.iteration = 1;
+    request.requestedCount = c.count;
+    request.firstCandidateId = 1;
+    request.firstCandidateNumber = 1;
+    request.plans = plansOf(c.mix);
+    for (int batch = 0; batch < c.earlierBatches; ++batch) {
+        CandidatePreparationResult earlier = service.prepare(request);
+        for (CandidateRecord& record : earlier.records) {
+            request.existingRecords.push_back(std::move(record));
+        }
+        ++request.preparationIndex;
+        request.firstCandidateId += static_cast<std::uint64_t>(c.count);
+        request.firstCandidateNumber += c.count;
+    }
+    CandidatePreparationResult result = service.prepare(request);
+    return {std::move(request), std::move(result)};
+}
+
+TEST(CandidateBatchAssemblyReference, GenerationMatchesThePlainAssembly) {
+    // Both sides of the exhaustive boundary (N <= 8 and (N!)^(P-1) <= 50000), with and without
+    // earlier candidates of the run; sizes the plain assembly can score quickly.
+    const std::vector<Case> cases{
+        {Mix::rangeAndPills, 6, 0, 1},  {Mix::rangeAndPills, 6, 2, 2},
+        {Mix::twoRanges, 5, 1, 3},      {Mix::rangeAndPills, 9, 0, 4},
+        {Mix::twoRanges, 20, 0, 6},     {Mix::threeMixed, 4, 0, 7},
+        {Mix::threeMixed, 4, 2, 8},     {Mix::threeMixed, 6, 1, 9},
+        {Mix::threeMixed, 11, 2, 10},   {Mix::fourLongIds, 3, 0, 11},
+        {Mix::fourLongIds, 3, 3, 12},   {Mix::smallDiscrete, 3, 0, 16},
+        {Mix::smallDiscrete, 4, 1, 17}, {Mix::smallDiscrete, 2, 3, 18},
+        {Mix::oddPlans, 3, 0, 19},      {Mix::oddPlans, 6, 2, 20},
+        {Mix::oddPlans, 12, 1, 21},     {Mix::range, 1, 0, 22},
+        {Mix::range, 1, 2, 23},         {Mix::range, 20, 1, 24},
+        {Mix::twoRanges, 2, 0, 25},     {Mix::threeMixed, 1, 1, 26},
+    };
+    for (const Case& c : cases) {
+        const auto [request, result] = prepareCase(c);
+        const std::string where = "case seed " + std::to_string(c.seed);
+        ASSERT_LE(result.status, CandidatePreparationStatus::exhausted) << where;
+        if (result.marginalPlan.targetValues.empty()) {
+            EXPECT_TRUE(result.records.empty()) << where; // nothing novel was left to draw
+            continue;
+        }
+        std::set<CandidateCoverageSignature> taken;
+        for (const CandidateRecord& record : request.existingRecords) {
+            if (!record.coverageSignature.empty()) {
+                taken.insert(record.coverageSignature);
+            }
+        }
+        auto [batch, collisions] = ReferenceAssembly(request, result.marginalPlan, taken).run();
+        EXPECT_EQ(result.collisionCount, collisions) << where;
+        std::vector<CandidateRecord> expected;
+        std::set<CandidateCoverageSignature> kept = taken;
+        for (CandidateRecord& record : batch) {
+            const std::optional<CandidateCoverageSignature> signature =
+                candidateCoverageSignature(request.plans, record.values, {});
+            if (signature && kept.insert(*signature).second) {
+                record.coverageSignature = *signature;
+                expected.push_back(std::move(record));
+            }
+        }
+        EXPECT_EQ(result.records, expected) << where;
+    }
+}
+
+// Every field generation fills in, hashed.
+std::string fingerprint(const std::vector<CandidateRecord>& records) {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    const auto fold = [&](std::uint64_t number) { h = (h ^ number) * 0x100000001b3ULL; };
+    const auto foldText = [&](const std::string& text) {
+        for (const char c : text) {
+            fold(static_cast<unsigned char>(c));
+        }
+        fold(0x100);
+    };
+    for (const CandidateRecord& record : records) {
+        fold(record.candidateId);
+        fold(static_cast<std::uint64_t>(record.candidateNumber));
+        for (const CandidateTargetValue& value : record.values) {
+            foldText(value.targetId);
+            fold(std::bit_cast<std::uint64_t>(value.value.value));
+            fold(std::bit_cast<std::uint64_t>(value.value.normalizedCoordinate));
+            fold(static_cast<std::uint64_t>(value.status));
+            foldText(value.pillId.value_or("-"));
+        }
+        for (const std::string& token : record.coverageSignature) {
+            foldText(token);
+        }
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+TEST(CandidateBatchAssemblyReference, LargeBatchesKeepTheirRecordedResults) {
+    // Too large for the plain assembly under the sanitizers; recorded once it agreed with it.
+    // The largest exhaustive batches, and batches of twenty after sixty earlier candidates.
+    struct Recorded {
+        Case c;
+        std::int32_t collisions;
+        const char* fingerprint;
+    };
+    const std::vector<Recorded> recorded{
+        {{Mix::rangeAndPills, 8, 0, 1}, 0, "b086a34b5c4d4fb5"},
+        {{Mix::rangeAndPills, 8, 2, 2}, 0, "9eca6f0c3ca0a1a9"},
+        {{Mix::twoRanges, 7, 1, 3}, 0, "32fc3e6929ffb109"},
+        {{Mix::rangeAndPills, 20, 3, 5}, 0, "ff80770358ac07b2"},
+        {{Mix::threeMixed, 5, 0, 7}, 0, "6a63f06894d2da84"},
+        {{Mix::threeMixed, 5, 2, 8}, 0, "a80824c6335ebfdb"},
+        {{Mix::fourLongIds, 4, 0, 11}, 0, "1eed2f01346ecfc6"},
+        {{Mix::fourLongIds, 4, 3, 12}, 0, "6bc5c724929ababe"},
+        {{Mix::fourLongIds, 8, 0, 13}, 0, "06899f651cba516a"},
+        {{Mix::fourLongIds, 20, 3, 14}, 0, "b194e636da5ee009"},
+        {{Mix::fourLongIds, 19, 1, 15}, 0, "fe0c30f6ab037c58"},
+        {{Mix::smallDiscrete, 8, 0, 27}, 0, "49dd0d8e343b78dd"},
+    };
+    for (const Recorded& r : recorded) {
+        const CandidatePreparationResult result = prepareCase(r.c).result;
+        EXPECT_EQ(result.collisionCount, r.collisions) << "case seed " << r.c.seed;
+        EXPECT_EQ(fingerprint(result.records), r.fingerprint) << "case seed " << r.c.seed;
+    }
+}
+
+} // namespace
+} // namespace tonvik
