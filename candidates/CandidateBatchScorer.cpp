@@ -245,17 +245,17 @@ CandidateBatchScorer::prefixQuality(const Arrangement& arrangement, std::size_t 
     const std::size_t width = signatureParts_.size();
     measureChanges(arrangement);
     PrefixQuality quality;
+    // Each pair is looked at once, from its later record.
     for (std::size_t j = 0; j < count; ++j) {
         bool repeat = false;
-        for (std::size_t i = 0; i < j && !repeat; ++i) {
-            repeat = present_[i] && rowEqual(&rows_[i * width], &rows_[j * width], width);
+        double nearest = existingNearest_[j];
+        for (std::size_t i = 0; i < j; ++i) {
+            repeat =
+                repeat || (present_[i] && rowEqual(&rows_[i * width], &rows_[j * width], width));
+            nearest = std::min(nearest, pairDistances_[j * n + i]);
         }
         if (!present_[j] || taken_[j] || repeat) {
             ++quality.collisions;
-        }
-        double nearest = existingNearest_[j];
-        for (std::size_t i = 0; i < count; ++i) {
-            nearest = std::min(nearest, pairDistances_[j * n + i]);
         }
         quality.minimumDistance = std::min(quality.minimumDistance, nearest);
     }
