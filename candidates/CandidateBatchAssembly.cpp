@@ -52,7 +52,7 @@ class Search {
     Arrangement run() {
         if (exhaustive(n_, planCount_)) {
             current_.assign(planCount_, identity(n_));
-            enumerate(1);
+            enumerate(1, 0);
         } else {
             restarts();
         }
@@ -71,18 +71,31 @@ class Search {
     }
 
     // Plan 0 stays in marginal order; later plans run through their permutations in
-    // lexicographic order, the earlier combination keeping a tie.
-    void enumerate(std::size_t p) {
+    // lexicographic order, the earlier combination keeping a tie. Plan p picks the entry of
+    // record j from its unused entries, which order[j..] holds ascending, smallest first: the
+    // order of a next-permutation walk. Once the last plan has placed a few records, those
+    // records are complete, and a start that cannot beat the best ends its branch: none of the
+    // batches it skips would have replaced the best.
+    void enumerate(std::size_t p, std::size_t j) {
         if (p >= planCount_) {
             scorer_.score(current_, trial_);
             offer(current_, trial_);
             return;
         }
+        if (j == n_) {
+            enumerate(p + 1, 0);
+            return;
+        }
         std::vector<std::int32_t>& order = current_[p];
-        std::iota(order.begin(), order.end(), 0);
-        do {
-            enumerate(p + 1);
-        } while (std::next_permutation(order.begin(), order.end()));
+        const auto first = order.begin() + static_cast<std::ptrdiff_t>(j);
+        for (auto chosen = first; chosen != order.end(); ++chosen) {
+            std::rotate(first, chosen, chosen + 1);
+            const bool canCut = p + 1 == planCount_ && haveBest_;
+            if (!canCut || !prefixCannotBeat(scorer_.prefixQuality(current_, j + 1), bestScore_)) {
+                enumerate(p, j + 1);
+            }
+            std::rotate(first, first + 1, chosen + 1);
+        }
     }
 
     void restarts() {

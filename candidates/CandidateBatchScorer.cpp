@@ -217,9 +217,8 @@ void CandidateBatchScorer::measurePair(std::size_t a, std::size_t b) {
     pairDistances_[b * n + a] = distance;
 }
 
-void CandidateBatchScorer::score(const Arrangement& arrangement, Score& out) {
+void CandidateBatchScorer::measureChanges(const Arrangement& arrangement) {
     const std::size_t n = batchSize_;
-    const std::size_t width = signatureParts_.size();
     noteChanges(arrangement);
     for (std::size_t j = 0; j < n; ++j) {
         if (changed_[j]) {
@@ -236,6 +235,37 @@ void CandidateBatchScorer::score(const Arrangement& arrangement, Score& out) {
             }
         }
     }
+}
+
+// Counts collisions as the whole batch does, and takes the smallest distance the first records
+// already show: a record's nearest neighbour can only come closer as records join.
+CandidateBatchScorer::PrefixQuality
+CandidateBatchScorer::prefixQuality(const Arrangement& arrangement, std::size_t count) {
+    const std::size_t n = batchSize_;
+    const std::size_t width = signatureParts_.size();
+    measureChanges(arrangement);
+    PrefixQuality quality;
+    // Each pair is looked at once, from its later record.
+    for (std::size_t j = 0; j < count; ++j) {
+        bool repeat = false;
+        double nearest = existingNearest_[j];
+        for (std::size_t i = 0; i < j; ++i) {
+            repeat =
+                repeat || (present_[i] && rowEqual(&rows_[i * width], &rows_[j * width], width));
+            nearest = std::min(nearest, pairDistances_[j * n + i]);
+        }
+        if (!present_[j] || taken_[j] || repeat) {
+            ++quality.collisions;
+        }
+        quality.minimumDistance = std::min(quality.minimumDistance, nearest);
+    }
+    return quality;
+}
+
+void CandidateBatchScorer::score(const Arrangement& arrangement, Score& out) {
+    const std::size_t n = batchSize_;
+    const std::size_t width = signatureParts_.size();
+    measureChanges(arrangement);
 
     out.collisions = 0;
     order_.clear();
@@ -311,6 +341,14 @@ bool betterBatchScore(const CandidateBatchScorer::Score& a, const CandidateBatch
         return a.signatureTokens < b.signatureTokens;
     }
     return a.signatureCount < b.signatureCount;
+}
+
+bool prefixCannotBeat(const CandidateBatchScorer::PrefixQuality& prefix,
+                      const CandidateBatchScorer::Score& best) {
+    if (prefix.collisions != best.collisions) {
+        return prefix.collisions > best.collisions;
+    }
+    return best.minimumDistance - prefix.minimumDistance > 1e-12;
 }
 
 namespace detail {

@@ -68,6 +68,12 @@ class CandidateBatchScorer {
     };
     // arrangement[c][j]: the entry of column c that batch record j holds.
     using Arrangement = std::vector<std::vector<std::int32_t>>;
+    // What the first records of a batch already settle: other records only add collisions and
+    // only bring records closer, so no batch that starts with them does better on either.
+    struct PrefixQuality {
+        std::int32_t collisions = 0;
+        double minimumDistance = 1.0;
+    };
 
     // columns[c]: the values the batch holds for the target of plan c, as many as the batch
     // has records; plan p reads column sources[p]. Dimensions are over the existing records and
@@ -80,6 +86,8 @@ class CandidateBatchScorer {
                          const CandidateDistanceDimensionSet& dimensions);
 
     void score(const Arrangement& arrangement, Score& out);
+    // The quality of the arrangement's first `count` records.
+    PrefixQuality prefixQuality(const Arrangement& arrangement, std::size_t count);
 
     // The signatures of a score as texts.
     std::vector<CandidateCoverageSignature> signatureTexts(const Score& score) const;
@@ -101,6 +109,8 @@ class CandidateBatchScorer {
     bool takenSignature(const std::uint32_t* tokens) const;
     // Marks the records whose entries differ from the last scored arrangement and adopts it.
     void noteChanges(const Arrangement& arrangement);
+    // Measures again the records whose entries changed, and their pairs.
+    void measureChanges(const Arrangement& arrangement);
     void measureRecord(std::size_t j);
     void measurePair(std::size_t a, std::size_t b);
 
@@ -127,5 +137,10 @@ class CandidateBatchScorer {
 
 // True when a is strictly better than b.
 bool betterBatchScore(const CandidateBatchScorer::Score& a, const CandidateBatchScorer::Score& b);
+
+// True when no batch that starts with the prefix can be strictly better than best: it has more
+// collisions, or as many and a smallest distance below best's by more than the tolerance.
+bool prefixCannotBeat(const CandidateBatchScorer::PrefixQuality& prefix,
+                      const CandidateBatchScorer::Score& best);
 
 } // namespace tonvik
