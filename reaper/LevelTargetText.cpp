@@ -1,6 +1,7 @@
 #include "reaper/LevelTargetText.h"
 
 #include "model/NumberText.h"
+#include "reaper/ReaperValueText.h"
 
 #include <cmath>
 #include <vector>
@@ -24,10 +25,6 @@ bool validRange(const std::optional<double>& minimum, const std::optional<double
 
 bool validCeiling(const std::optional<double>& value) {
     return value && std::isfinite(*value) && *value <= 0.0;
-}
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
 std::vector<std::string_view> words(std::string_view text) {

@@ -29,10 +29,6 @@ std::string reaperValueText(const reaper_plugin_info_t& api, double value) {
     return text.data();
 }
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 } // namespace
 
 std::string compactValueLabel(double value) {
@@ -62,6 +58,10 @@ std::string reaperPanLabel(const reaper_plugin_info_t& api, double pan) {
         return "center";
     }
     return formatFixed(std::fabs(pan) * 100.0, 0) + "% " + (pan < 0.0 ? "L" : "R");
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
 std::optional<double> parseSpacedDouble(std::string_view text) {

@@ -19,6 +19,9 @@ std::string reaperVolumeLabel(const reaper_plugin_info_t& api, double gain);
 std::string reaperPanLabel(const reaper_plugin_info_t& api, double pan);
 // The number when the whole text, white space around it allowed, is one number.
 std::optional<double> parseSpacedDouble(std::string_view text);
+
+// White space as the classic C locale has it, whatever the process locale is.
+bool isSpace(char c);
 // A label that is only a number says nothing the value does not.
 bool isBareNumericValueLabel(std::string_view text);
 std::string automationWriteUnsupportedReasonForKind(TargetKind kind);
