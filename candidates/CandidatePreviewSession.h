@@ -1,12 +1,12 @@
 #pragma once
 
-#include "candidates/CandidatePreparationTransaction.h"
+#include "candidates/CandidatePreparationTargetBinding.h"
 #include "candidates/CandidateRecord.h"
 #include "candidates/LiveCandidateApplySession.h"
 #include "candidates/PreviewResolution.h"
 #include "candidates/WinnerValueApplyResult.h"
 #include "model/CandidateAppliedGain.h"
-#include "model/CandidateRender.h"
+#include "model/LiveCandidateValue.h"
 #include "model/NormGainStage.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "candidates/CandidateRecord.h"
 #include "candidates/CandidateTargetPlan.h"
-#include "model/CandidateRender.h"
+#include "model/LiveCandidateValue.h"
 #include "model/ListenWindow.h"
 #include "model/ResolvedTargetValue.h"
 

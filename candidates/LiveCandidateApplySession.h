@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Audition.h"
-#include "model/CandidateRender.h"
+#include "model/LiveCandidateValue.h"
 #include "model/NormGainStage.h"
 #include "model/TargetIdentity.h"
 

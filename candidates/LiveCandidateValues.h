@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/AdjustTargetList.h"
-#include "model/CandidateRender.h"
+#include "model/LiveCandidateValue.h"
 #include "model/TargetKind.h"
 
 #include <map>

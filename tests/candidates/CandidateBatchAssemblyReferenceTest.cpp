@@ -6,7 +6,7 @@
 #include "candidates/CandidateDistance.h"
 #include "candidates/CandidatePreparationService.h"
 #include "candidates/CandidateRandomStream.h"
-#include "tests/candidates/CandidateFixtures.h"
+#include "tests/support/CandidateFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "candidates/CandidateDistance.h"
 #include "candidates/CandidatePairer.h"
 #include "candidates/CandidateRandomStream.h"
-#include "tests/candidates/CandidateFixtures.h"
+#include "tests/support/CandidateFixtures.h"
 
 #include <gtest/gtest.h>
 

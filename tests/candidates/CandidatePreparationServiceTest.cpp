@@ -1,7 +1,7 @@
 #include "candidates/CandidatePreparationService.h"
 #include "candidates/CandidateBatchScorer.h"
 #include "candidates/CandidateCoverageSignature.h"
-#include "tests/candidates/CandidateFixtures.h"
+#include "tests/support/CandidateFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "candidates/CandidatePreviewSession.h"
 
-#include "tests/candidates/CandidateFixtures.h"
+#include "tests/support/CandidateFixtures.h"
 #include "tests/candidates/LivePreviewFixtures.h"
 
 #include <gtest/gtest.h>

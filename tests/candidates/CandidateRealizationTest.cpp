@@ -2,7 +2,7 @@
 
 #include "model/TargetIdentity.h"
 
-#include "tests/candidates/CandidateFixtures.h"
+#include "tests/support/CandidateFixtures.h"
 #include "tests/support/FakeHostAdapter.h"
 #include "tests/support/ModelFixtures.h"
 
@@ -60,7 +60,7 @@ TEST(SafelyRealizeCandidate, WritesReadsBackAndPutsEveryTargetBack) {
     EXPECT_EQ(realization.targetIds[1], scene.controls[1]->capture.stableId);
     EXPECT_EQ(scene.controls[0]->value, 0.5);
     EXPECT_EQ(scene.controls[1]->value, 0.5);
-    EXPECT_TRUE(scene.host.candidateRollbacks.empty());
+    EXPECT_TRUE(scene.host.media.candidateRollbacks.empty());
     EXPECT_EQ(scene.host.operationDepth, 0);
 }
 
@@ -110,7 +110,7 @@ TEST(SafelyRealizeCandidate, ARefusedRollbackStopsWithoutRestoring) {
     EXPECT_TRUE(realization.values.empty() && realization.targetIds.empty());
     EXPECT_EQ(scene.controls[0]->value, 0.3) << "the first write stays for the pending restore";
     EXPECT_EQ(scene.controls[1]->value, 0.5);
-    EXPECT_EQ(scene.host.candidateRollbacks.size(), 1u);
+    EXPECT_EQ(scene.host.media.candidateRollbacks.size(), 1u);
     EXPECT_TRUE(scene.host.restorePendingProjectEdits());
     EXPECT_EQ(scene.controls[0]->value, 0.5);
 }
@@ -122,7 +122,7 @@ TEST(SafelyRealizeCandidate, AnUnverifiedRestoreIsUnsafeButEveryTargetIsStillRes
         safelyRealizeCandidate(scene.host, scene.values({0.3, 0.3}), kWindow);
     EXPECT_EQ(realization.status, HostStatus::unsafe);
     EXPECT_EQ(scene.controls[1]->value, 0.5);
-    EXPECT_EQ(scene.host.candidateRollbacks.size(), 1u) << "only the unverified one is kept";
+    EXPECT_EQ(scene.host.media.candidateRollbacks.size(), 1u) << "only the unverified one is kept";
 }
 
 TEST(SafelyRealizeCandidate, AGenerationChangeDuringAnyCallIsUnsafe) {

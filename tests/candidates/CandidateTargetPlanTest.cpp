@@ -1,5 +1,5 @@
 #include "candidates/CandidateTargetPlan.h"
-#include "tests/candidates/CandidateFixtures.h"
+#include "tests/support/CandidateFixtures.h"
 #include "tests/support/FakeHostAdapter.h"
 #include "tests/support/ModelFixtures.h"
 

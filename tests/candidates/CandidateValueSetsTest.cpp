@@ -1,5 +1,5 @@
 #include "candidates/CandidateValueSets.h"
-#include "tests/candidates/CandidateFixtures.h"
+#include "tests/support/CandidateFixtures.h"
 
 #include <gtest/gtest.h>
 

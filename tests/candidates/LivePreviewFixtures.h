@@ -3,7 +3,7 @@
 // A small project for the live apply and Candidate Preview tests: FX parameters on one track,
 // an optional Norm Gain stage on the master, and a second project to switch to.
 
-#include "model/CandidateRender.h"
+#include "model/LiveCandidateValue.h"
 #include "model/NormGainStage.h"
 #include "model/TargetIdentity.h"
 

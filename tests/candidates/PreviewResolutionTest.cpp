@@ -1,6 +1,6 @@
 #include "candidates/PreviewResolution.h"
 
-#include "tests/candidates/CandidateFixtures.h"
+#include "tests/support/CandidateFixtures.h"
 
 #include <gtest/gtest.h>
 

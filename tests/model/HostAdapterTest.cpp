@@ -360,15 +360,15 @@ TEST(HostAdapterBase, PreparedBatchChecksItsShapeAndReportsOneOutcomePerHandle) 
     const CandidateRenderBatchResult misshapen = host.renderPreparedCandidateBatch(
         {1, 2, 3}, two, RenderBaselineMode::renderFresh, {}, kWindow);
     EXPECT_EQ(misshapen, (CandidateRenderBatchResult{false, false, {}}));
-    EXPECT_TRUE(host.renderRequests.empty());
+    EXPECT_TRUE(host.rendering.requests.empty());
 
-    host.renderSucceeds = false;
+    host.rendering.succeeds = false;
     EXPECT_EQ(host.renderPreparedCandidateBatch({4, 5}, two, RenderBaselineMode::renderFresh, {},
                                                 kWindow),
               (CandidateRenderBatchResult{true, false, {}}));
 
-    host.renderSucceeds = true;
-    host.retainedGains = {{-1.5, true}};
+    host.rendering.succeeds = true;
+    host.media.retainedGains = {{-1.5, true}};
     const CandidateRenderBatchResult rendered = host.renderPreparedCandidateBatch(
         {4, 5}, two, RenderBaselineMode::renderFresh, {}, kWindow);
     ASSERT_TRUE(rendered.accepted && rendered.rendered);
@@ -398,14 +398,14 @@ TEST(HostAdapterBase, SilencedLoadStopsWhenTheProjectChangesAfterTheFirstSilenci
     host.addProject(2, "Other");
     host.afterNamedCall("setAuditionCandidateGainScale", 1, [&] { host.switchToProject(2); });
     EXPECT_FALSE(host.loadAuditionCandidateHandlesSilenced(1, 2, ProbeCandidateSide::B));
-    EXPECT_FALSE(host.loadedPair);
+    EXPECT_FALSE(host.audition.loadedPair);
     EXPECT_EQ(host.operationDepth, 0);
 
     fake::FakeHostAdapter calm;
     EXPECT_TRUE(calm.loadAuditionCandidateHandlesSilenced(1, 2, ProbeCandidateSide::B));
-    EXPECT_EQ(calm.loadedPair, std::make_pair(0, 1));
+    EXPECT_EQ(calm.audition.loadedPair, std::make_pair(0, 1));
     EXPECT_EQ(calm.callCount("setAuditionCandidateGainScale"), 2u);
-    EXPECT_EQ(calm.gainScales[ProbeCandidateSide::B], 0.0);
+    EXPECT_EQ(calm.audition.gainScales[ProbeCandidateSide::B], 0.0);
 }
 
 } // namespace

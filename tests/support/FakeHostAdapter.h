@@ -15,24 +15,26 @@
 //
 // Every operation the fake implements logs its name in `calls` (in order) before it runs;
 // target writes land in `writes`. Put an operation's name into `failing` and it answers its
-// failure (false, none, empty). `afterCall(n, action)` runs an action right after the n-th
-// call (1-based, counted in `calls`) returns, `afterNamedCall(name, k, action)` after the k-th
-// call of that name in `calls`; a call made inside another returns first; `switchProjectAfterCall`
-// and `raiseGenerationAfterCall` are the usual actions, so a test can move the ground under a
-// command at any step. Operations the fake does not implement keep the adapter's base behaviour and
-// are not logged.
+// failure (false, none, empty). Every injection by name (`failing`, `afterNamedCall`, `callCount`)
+// throws on a name the fake does not log, so a misspelt name fails the test. `afterCall(n, action)`
+// runs an action right after the n-th call (1-based, counted in `calls`) returns,
+// `afterNamedCall(name, k, action)` after the k-th call of that name in `calls`; a call made inside
+// another returns first; `switchProjectAfterCall` and `raiseGenerationAfterCall` are the usual
+// actions, so a test can move the ground under a command at any step. Operations the fake does not
+// implement keep the adapter's base behaviour and are not logged.
 //
-// Candidate writes keep one rollback per target in `candidateRollbacks` (a second capture while
-// one is recorded is refused; restorePendingProjectEdits puts them back). The media
-// transaction checkpoints `retainedRenders` and rolls them back on a finish without commit.
+// Candidate writes keep one rollback per target in `media.candidateRollbacks` (a second capture
+// while one is recorded is refused; restorePendingProjectEdits puts them back). The media
+// transaction checkpoints `media.retainedRenders` and rolls them back on a finish without commit.
 // `renderEachHandle()` renders every handle of a batch on its own, failing those listed in
-// `failingRenderHandles`; `batchScript` replaces batch rendering altogether.
+// `rendering.failingHandles`; `rendering.batchScript` replaces batch rendering altogether.
 //
 // Controls are keyed by stableTargetId of their identity; a control belongs to one project.
 // Values written are clamped to the legal range and, for stepped controls, snapped to the
 // nearest step. Later subsystems extend this host; never fork it.
 
 #include "model/HostAdapter.h"
+#include "tests/support/FakeOperationNames.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -105,6 +107,41 @@ struct FakeSettings {
     DecisionConfirmationStyle decisionConfirmationStyle = DecisionConfirmationStyle::standard;
 };
 
+// What the host was asked to render, and how it answers.
+struct FakeRendering {
+    bool succeeds = true;
+    std::vector<LiveCandidateValueLists> requests;
+    // When set, renderPreparedCandidateBatch answers this instead of the base behaviour.
+    std::function<CandidateRenderBatchResult(const std::vector<std::uint64_t>&,
+                                             const LiveCandidateValueLists&, RenderBaselineMode)>
+        batchScript;
+    std::set<std::uint64_t> failingHandles;
+    std::optional<CandidateAppliedGain> gain;
+    std::vector<RenderBaselineMode> modes;
+    std::vector<std::vector<std::uint64_t>> batches; // the handles of each batch
+};
+
+// The retained renders, and the candidate writes and media transaction around them.
+struct FakeMedia {
+    std::set<std::uint64_t> retainedRenders;
+    std::vector<CandidateAppliedGain> retainedGains;
+    // Candidate write rollbacks by stable target id: the value before the first write. A second
+    // capture while one is recorded is refused.
+    std::map<std::string, double> candidateRollbacks;
+    bool transactionOpen = false;
+    std::int32_t commits = 0;
+    std::int32_t rollbacks = 0;
+};
+
+// The audition tracks, the routing hand-off and the transport.
+struct FakeAudition {
+    bool routingHandoffActive = false;
+    bool playing = false;
+    std::optional<ProbeCandidateSide> selectedSide;
+    std::optional<std::pair<std::int32_t, std::int32_t>> loadedPair;
+    std::map<ProbeCandidateSide, double> gainScales;
+};
+
 class FakeHostAdapter : public HostAdapter {
   public:
     FakeHostAdapter();
@@ -135,7 +172,7 @@ class FakeHostAdapter : public HostAdapter {
     std::vector<std::string> calls;
     std::vector<FakeWrite> writes;
     std::vector<std::string> undoBlocks; // descriptions of closed undo blocks
-    std::set<std::string> failing;
+    FakeOperationNames failing;
     bool forgetsTouchedTarget = true; // clearCurrentTouchedTarget succeeds
     FakeSettings settings;
     std::size_t callCount(const std::string& name) const;
@@ -145,32 +182,12 @@ class FakeHostAdapter : public HostAdapter {
     void raiseGenerationAfterCall(std::size_t callNumber);
 
     // --- Rendering, media and audition state ---
-    bool renderSucceeds = true;
-    std::vector<LiveCandidateValueLists> renderRequests;
-    // When set, renderPreparedCandidateBatch answers this instead of the base behaviour.
-    std::function<CandidateRenderBatchResult(const std::vector<std::uint64_t>&,
-                                             const LiveCandidateValueLists&, RenderBaselineMode)>
-        batchScript;
+    FakeRendering rendering;
+    FakeMedia media;
+    FakeAudition audition;
     // Installs a batch script that renders each handle on its own: handles listed in
-    // failingRenderHandles fail, the others join retainedRenders with the gain renderGain.
+    // rendering.failingHandles fail, the others join media.retainedRenders with rendering.gain.
     void renderEachHandle();
-    std::set<std::uint64_t> failingRenderHandles;
-    std::optional<CandidateAppliedGain> renderGain;
-    std::vector<RenderBaselineMode> renderModes;
-    std::vector<std::vector<std::uint64_t>> renderedBatches; // the handles of each batch
-    std::set<std::uint64_t> retainedRenders;
-    std::vector<CandidateAppliedGain> retainedGains;
-    // Candidate write rollbacks by stable target id: the value before the first write. A second
-    // capture while one is recorded is refused.
-    std::map<std::string, double> candidateRollbacks;
-    bool mediaTransactionOpen = false;
-    std::int32_t mediaCommits = 0;
-    std::int32_t mediaRollbacks = 0;
-    bool routingHandoffActive = false;
-    bool playing = false;
-    std::optional<ProbeCandidateSide> selectedSide;
-    std::optional<std::pair<std::int32_t, std::int32_t>> loadedPair;
-    std::map<ProbeCandidateSide, double> gainScales;
 
     // --- Targets and automation ---
     bool trackExists(const std::string& trackGuid) override;
@@ -282,7 +299,23 @@ class FakeHostAdapter : public HostAdapter {
     bool clearAuditionRenderMedia() override;
 
   private:
-    class Call;
+    // One logged call; runs the hooks due after it when the operation returns.
+    class Call {
+      public:
+        Call(FakeHostAdapter& host, std::string name, std::size_t number, bool fails)
+            : host_(host), name_(std::move(name)), number_(number), fails_(fails) {}
+        ~Call() { host_.afterCallReturned(number_, name_); }
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+
+        bool fails() const { return fails_; }
+
+      private:
+        FakeHostAdapter& host_;
+        std::string name_;
+        std::size_t number_;
+        bool fails_;
+    };
     Call enter(const char* name);
     void afterCallReturned(std::size_t callNumber, const std::string& name);
     template <typename T> T readSetting(const char* name, const T& setting);

@@ -1,5 +1,5 @@
+#include "preparation/CandidateRenderCommitStage.h"
 #include "candidates/CandidateCoverageSignature.h"
-#include "candidates/CandidatePreparationStage.h"
 #include "candidates/CandidateValueSets.h"
 #include "model/NumberText.h"
 

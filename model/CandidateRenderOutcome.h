@@ -1,8 +1,6 @@
 #pragma once
 
 #include "model/CandidateAppliedGain.h"
-#include "model/TargetIdentity.h"
-#include "model/TargetKind.h"
 
 #include <cstdint>
 #include <optional>
@@ -10,18 +8,6 @@
 #include <vector>
 
 namespace tonvik {
-
-// One value to write to the host for a candidate.
-struct LiveCandidateValue {
-    TargetIdentity target;
-    double value = 0.0; // host value, as setTargetValue takes it
-    AutomationTargetPolicy automationPolicy = AutomationTargetPolicy::excludeAutomated;
-
-    bool operator==(const LiveCandidateValue&) const = default;
-};
-
-// One list of values per candidate, in candidate order.
-using LiveCandidateValueLists = std::vector<std::vector<LiveCandidateValue>>;
 
 enum class RenderBaselineMode : std::int32_t {
     renderFresh = 0,   // render a fresh Before with the candidates

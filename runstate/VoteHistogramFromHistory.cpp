@@ -1,4 +1,4 @@
-#include "model/VoteHistogram.h"
+#include "runstate/VoteHistogramFromHistory.h"
 
 #include <algorithm>
 

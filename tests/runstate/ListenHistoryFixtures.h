@@ -2,8 +2,8 @@
 
 // Small builders of decided matches for the tests of vote histograms and search adaptation.
 
-#include "model/PreparedListenRun.h"
-#include "tests/candidates/CandidateFixtures.h"
+#include "runstate/ListenMatchHistory.h"
+#include "tests/support/CandidateFixtures.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,9 +3,9 @@
 // Internal to the preparation transaction: what the transaction has prepared when it opens the
 // candidate media transaction, and the render and commit stage that runs inside it.
 
-#include "candidates/CandidatePreparationTransaction.h"
 #include "candidates/CandidateRealization.h"
 #include "model/HostAdapter.h"
+#include "preparation/CandidatePreparationTransaction.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "model/SearchAdaptationSession.h"
-#include "tests/model/ListenHistoryFixtures.h"
+#include "runstate/SearchAdaptationSession.h"
+#include "tests/runstate/ListenHistoryFixtures.h"
 
 #include <gtest/gtest.h>
 

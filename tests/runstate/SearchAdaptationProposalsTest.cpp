@@ -1,6 +1,6 @@
-#include "model/SearchAdaptationProposals.h"
-#include "model/PreparedListenRun.h"
-#include "tests/model/ListenHistoryFixtures.h"
+#include "runstate/SearchAdaptationProposals.h"
+#include "runstate/PreparedListenRun.h"
+#include "tests/runstate/ListenHistoryFixtures.h"
 #include "tests/support/ModelFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "candidates/CandidatePreparationTransaction.h"
+#include "preparation/CandidatePreparationTransaction.h"
 
-#include "candidates/CandidatePreparationStage.h"
 #include "candidates/CandidateValueSets.h"
 #include "model/HostAdapter.h"
+#include "preparation/CandidateRenderCommitStage.h"
 
 #include <algorithm>
 #include <cmath>

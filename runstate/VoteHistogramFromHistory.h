@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/PreparedListenRun.h"
 #include "model/ResolvedTargetValue.h"
+#include "runstate/ListenMatchHistory.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "model/SearchAdaptationSession.h"
+#include "runstate/SearchAdaptationSession.h"
 
 #include <unordered_set>
 

@@ -1,5 +1,5 @@
-#include "model/VoteHistogram.h"
-#include "tests/model/ListenHistoryFixtures.h"
+#include "runstate/VoteHistogramFromHistory.h"
+#include "tests/runstate/ListenHistoryFixtures.h"
 
 #include <gtest/gtest.h>
 

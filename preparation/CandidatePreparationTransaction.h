@@ -1,17 +1,19 @@
 #pragma once
 
 #include "candidates/CandidatePreparationService.h"
+#include "candidates/CandidatePreparationTargetBinding.h"
 #include "candidates/CandidateRecord.h"
 #include "candidates/CandidateTargetPlan.h"
 #include "model/CandidateAppliedGain.h"
-#include "model/CandidateRender.h"
+#include "model/CandidateRenderOutcome.h"
 #include "model/ListenWindow.h"
+#include "model/LiveCandidateValue.h"
 #include "model/NormGainStage.h"
-#include "model/PreparedListenRun.h"
 #include "model/RenderRelevantTrackMixState.h"
-#include "model/SearchAdaptationSession.h"
 #include "model/TargetIdentity.h"
 #include "model/TargetKind.h"
+#include "runstate/PreparedListenRun.h"
+#include "runstate/SearchAdaptationSession.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,13 +23,6 @@
 namespace tonvik {
 
 class HostAdapter;
-
-// One adjust target bound for preparation.
-struct CandidatePreparationTargetBinding {
-    CandidateTargetPlan plan;
-    TargetIdentity target;
-    AutomationTargetPolicy automationPolicy = AutomationTargetPolicy::excludeAutomated;
-};
 
 // The run's state between preparations; the coordinator owns it and copies it for rollback.
 struct CandidatePreparationCommittedState {

@@ -1,4 +1,4 @@
-#include "candidates/CandidatePreparationTransaction.h"
+#include "preparation/CandidatePreparationTransaction.h"
 
 #include "candidates/CandidateTargetPlan.h"
 #include "model/TargetIdentity.h"
@@ -81,7 +81,7 @@ struct PreparationScene {
         for (std::size_t k = 0; k < controls.size(); ++k) {
             EXPECT_EQ(controls[k]->value, startValues[k]) << k;
         }
-        EXPECT_TRUE(host.candidateRollbacks.empty());
+        EXPECT_TRUE(host.media.candidateRollbacks.empty());
     }
 };
 
@@ -119,9 +119,9 @@ TEST(CandidatePreparationTransaction, CommitsARenderedBatchAndPutsTheProjectBack
     EXPECT_EQ(state.nextPreparationIndex, 1);
     EXPECT_EQ(state.nextCandidateNumber, 5);
     EXPECT_GT(state.nextCandidateId, 4u) << "main and reserve ids are used up";
-    EXPECT_EQ(scene.host.retainedRenders, handlesOf(state));
-    EXPECT_EQ(scene.host.mediaCommits, 1);
-    EXPECT_EQ(scene.host.renderModes,
+    EXPECT_EQ(scene.host.media.retainedRenders, handlesOf(state));
+    EXPECT_EQ(scene.host.media.commits, 1);
+    EXPECT_EQ(scene.host.rendering.modes,
               std::vector<RenderBaselineMode>{RenderBaselineMode::renderFresh});
     EXPECT_TRUE(state.renderContext);
     EXPECT_EQ(scene.host.operationDepth, 0);
@@ -133,51 +133,51 @@ TEST(CandidatePreparationTransaction, AnOddAcceptedCountLosesItsLast) {
     const CandidatePreparationTransactionResult result = scene.execute(scene.input(5));
     ASSERT_EQ(result.status, Status::committed) << result.message;
     EXPECT_EQ(result.committedState->renderedRecords.size(), 4u);
-    ASSERT_EQ(scene.host.renderedBatches.size(), 1u);
-    EXPECT_EQ(scene.host.renderedBatches[0].size(), 4u) << "the fifth is never rendered";
+    ASSERT_EQ(scene.host.rendering.batches.size(), 1u);
+    EXPECT_EQ(scene.host.rendering.batches[0].size(), 4u) << "the fifth is never rendered";
     EXPECT_FALSE(result.renderShortfall);
 }
 
 TEST(CandidatePreparationTransaction, AFailedRenderIsReplacedFromTheReserveAlone) {
     PreparationScene scene;
     const CandidatePreparationTransactionInput in = scene.input();
-    scene.host.failingRenderHandles = {2};
+    scene.host.rendering.failingHandles = {2};
     const CandidatePreparationTransactionResult result = scene.execute(in);
     ASSERT_EQ(result.status, Status::committed) << result.message;
     EXPECT_FALSE(result.renderShortfall);
-    ASSERT_EQ(scene.host.renderedBatches.size(), 2u);
-    EXPECT_EQ(scene.host.renderedBatches[1].size(), 1u);
-    EXPECT_EQ(scene.host.renderModes[1], RenderBaselineMode::reuseRetained);
+    ASSERT_EQ(scene.host.rendering.batches.size(), 2u);
+    EXPECT_EQ(scene.host.rendering.batches[1].size(), 1u);
+    EXPECT_EQ(scene.host.rendering.modes[1], RenderBaselineMode::reuseRetained);
     const std::set<std::uint64_t> handles = handlesOf(*result.committedState);
     EXPECT_EQ(handles.size(), 4u);
     EXPECT_FALSE(handles.contains(2));
-    EXPECT_EQ(scene.host.retainedRenders, handles);
+    EXPECT_EQ(scene.host.media.retainedRenders, handles);
 }
 
 TEST(CandidatePreparationTransaction, RunningOutOfReserveKeepsAnEvenShortfall) {
     PreparationScene scene;
     const CandidatePreparationTransactionInput in = scene.input();
     for (std::uint64_t id = 4; id < 64; ++id) {
-        scene.host.failingRenderHandles.insert(id);
+        scene.host.rendering.failingHandles.insert(id);
     }
     const CandidatePreparationTransactionResult result = scene.execute(in);
     ASSERT_EQ(result.status, Status::committed) << result.message;
     EXPECT_TRUE(result.renderShortfall);
     EXPECT_EQ(result.message, "Candidate Render Shortfall");
     EXPECT_EQ(result.committedState->renderedRecords.size(), 2u);
-    EXPECT_EQ(scene.host.retainedRenders, (std::set<std::uint64_t>{1, 2}))
+    EXPECT_EQ(scene.host.media.retainedRenders, (std::set<std::uint64_t>{1, 2}))
         << "the dropped third render is not kept";
 
     // With nothing rendered at all the preparation is refused and the renders dropped.
     PreparationScene none;
     const CandidatePreparationTransactionInput again = none.input();
-    none.host.renderSucceeds = false;
+    none.host.rendering.succeeds = false;
     const CandidatePreparationTransactionResult refused = none.execute(again);
     EXPECT_EQ(refused.status, Status::notPrepared);
     EXPECT_EQ(refused.message, "Candidate Render Shortfall");
     EXPECT_TRUE(refused.renderShortfall);
     EXPECT_FALSE(refused.committedState);
-    EXPECT_EQ(none.host.mediaRollbacks, 1);
+    EXPECT_EQ(none.host.media.rollbacks, 1);
     none.expectProjectUntouched();
 }
 
@@ -194,12 +194,12 @@ TEST(CandidatePreparationTransaction, ARenderThatRepeatsAnotherIsDropped) {
     in.bindings[0] =
         scene.bind(first, TargetSearchSetup{TargetSearchMode::discrete, std::nullopt, pills});
     const std::string omitted = in.bindings[1].plan.targetId;
-    scene.host.batchScript = [&](const std::vector<std::uint64_t>& handles,
+    scene.host.rendering.batchScript = [&](const std::vector<std::uint64_t>& handles,
                                  const LiveCandidateValueLists&, RenderBaselineMode) {
         CandidateRenderBatchResult result{true, true, {}};
         for (std::uint64_t handle : handles) {
             result.outcomes.push_back({handle, kCandidateRenderSucceeded, std::nullopt, {omitted}});
-            scene.host.retainedRenders.insert(handle);
+            scene.host.media.retainedRenders.insert(handle);
         }
         return result;
     };
@@ -209,7 +209,7 @@ TEST(CandidatePreparationTransaction, ARenderThatRepeatsAnotherIsDropped) {
     ASSERT_EQ(rendered.size(), 2u);
     EXPECT_NE(rendered[0].values[0].pillId, rendered[1].values[0].pillId);
     EXPECT_TRUE(result.renderShortfall);
-    EXPECT_EQ(scene.host.retainedRenders, handlesOf(*result.committedState));
+    EXPECT_EQ(scene.host.media.retainedRenders, handlesOf(*result.committedState));
 }
 
 TEST(CandidatePreparationTransaction, ThePendingFinalCandidateIsRetriedUnderItsNumber) {
@@ -223,7 +223,7 @@ TEST(CandidatePreparationTransaction, ThePendingFinalCandidateIsRetriedUnderItsN
     CandidatePreparationTransactionInput in = scene.input();
     in.bindings[0] =
         scene.bind(control, TargetSearchSetup{TargetSearchMode::discrete, std::nullopt, pills});
-    scene.host.failingRenderHandles = {3};
+    scene.host.rendering.failingHandles = {3};
     const CandidatePreparationTransactionResult first = scene.execute(in);
     ASSERT_EQ(first.status, Status::committed) << first.message;
     const CandidatePreparationCommittedState& state = *first.committedState;
@@ -242,7 +242,7 @@ TEST(CandidatePreparationTransaction, ThePendingFinalCandidateIsRetriedUnderItsN
     retry.committedState = state;
     retry.pendingUnrenderedCandidate = state.pendingUnrenderedCandidate;
     retry.preserveHistory = true;
-    scene.host.failingRenderHandles.clear();
+    scene.host.rendering.failingHandles.clear();
     const CandidatePreparationTransactionResult second = scene.execute(retry);
     ASSERT_EQ(second.status, Status::committed) << second.message;
     const CandidatePreparationCommittedState& after = *second.committedState;
@@ -278,7 +278,7 @@ TEST(CandidatePreparationTransaction, ExtendingAnUnfinishedIterationAppendsToIt)
     EXPECT_EQ(extended.iterationCandidateIndices, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(extended.run.preparedCandidateCount(), 6);
     EXPECT_EQ(extended.run.totalMatchCount(), 3);
-    EXPECT_EQ(scene.host.retainedRenders.size(), 6u) << "the open iteration's renders are kept";
+    EXPECT_EQ(scene.host.media.retainedRenders.size(), 6u) << "the open iteration's renders are kept";
 }
 
 TEST(CandidatePreparationTransaction, AnUnreadableTargetIsLeftOutEverywhere) {
@@ -415,8 +415,8 @@ TEST(CandidatePreparationTransaction, EachFailureHasItsMessageAndFlags) {
         EXPECT_EQ(result.message, c.message) << c.name;
         EXPECT_EQ(result.recoveryInSourceProject, c.recoveryInSourceProject) << c.name;
         EXPECT_FALSE(result.committedState) << c.name;
-        EXPECT_EQ(scene.host.mediaRollbacks, c.rolledBack ? 1 : 0) << c.name;
-        EXPECT_EQ(scene.host.mediaTransactionOpen, c.leftOpen) << c.name;
+        EXPECT_EQ(scene.host.media.rollbacks, c.rolledBack ? 1 : 0) << c.name;
+        EXPECT_EQ(scene.host.media.transactionOpen, c.leftOpen) << c.name;
         EXPECT_EQ(scene.host.operationDepth, 0) << c.name;
     }
 }

@@ -1,6 +1,6 @@
-#include "model/PreparedListenRun.h"
+#include "runstate/PreparedListenRun.h"
 
-#include "tests/candidates/CandidateFixtures.h"
+#include "tests/support/CandidateFixtures.h"
 
 #include <gtest/gtest.h>
 

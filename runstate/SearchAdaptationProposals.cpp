@@ -1,4 +1,4 @@
-#include "model/SearchAdaptationProposals.h"
+#include "runstate/SearchAdaptationProposals.h"
 
 #include <algorithm>
 #include <cmath>

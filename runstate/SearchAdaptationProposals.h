@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/SearchAdaptationSession.h"
 #include "model/TargetSearchSetup.h"
+#include "runstate/SearchAdaptationSession.h"
 
 #include <cstdint>
 #include <string>

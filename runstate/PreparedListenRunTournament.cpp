@@ -1,4 +1,4 @@
-#include "model/PreparedListenRun.h"
+#include "runstate/PreparedListenRun.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 
 #include "candidates/CandidateRecord.h"
 #include "candidates/CandidateTargetPlan.h"
-#include "model/PreparedListenRun.h"
 #include "model/ResolvedTargetValue.h"
 #include "model/TargetSearchSetup.h"
+#include "runstate/ListenMatchHistory.h"
 
 #include <cstdint>
 #include <map>

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "model/TargetIdentity.h"
+#include "model/TargetKind.h"
+
+#include <vector>
+
+namespace tonvik {
+
+// One value to write to the host for a candidate.
+struct LiveCandidateValue {
+    TargetIdentity target;
+    double value = 0.0; // host value, as setTargetValue takes it
+    AutomationTargetPolicy automationPolicy = AutomationTargetPolicy::excludeAutomated;
+
+    bool operator==(const LiveCandidateValue&) const = default;
+};
+
+// One list of values per candidate, in candidate order.
+using LiveCandidateValueLists = std::vector<std::vector<LiveCandidateValue>>;
+
+} // namespace tonvik

@@ -1,0 +1,371 @@
+#include "tests/support/FakeHostAdapter.h"
+
+#include "model/NumberText.h"
+#include "model/TargetIdentity.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tonvik::fake {
+
+namespace {
+
+constexpr double kMixerWatchTolerance = 1e-6;
+
+bool isMixerKind(TargetKind kind) {
+    return kind != TargetKind::fxParameter && kind != TargetKind::fxWet;
+}
+
+} // namespace
+
+// --- Targets and automation ---
+
+bool FakeHostAdapter::trackExists(const std::string& trackGuid) {
+    const Call call = enter("trackExists");
+    const std::vector<std::string>& tracks = activeProject().tracks;
+    return !call.fails() && std::find(tracks.begin(), tracks.end(), trackGuid) != tracks.end();
+}
+
+std::optional<std::int32_t> FakeHostAdapter::findFxSlotByGuid(const std::string& trackGuid,
+                                                              const std::string& fxGuid) {
+    const Call call = enter("findFxSlotByGuid");
+    const auto chain = activeProject().fx.find(trackGuid);
+    if (call.fails() || chain == activeProject().fx.end()) {
+        return std::nullopt;
+    }
+    const auto found = std::find(chain->second.begin(), chain->second.end(), fxGuid);
+    if (found == chain->second.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(found - chain->second.begin());
+}
+
+bool FakeHostAdapter::fxSlotExists(const std::string& trackGuid, std::int32_t fxSlot) {
+    const Call call = enter("fxSlotExists");
+    const auto chain = activeProject().fx.find(trackGuid);
+    return !call.fails() && chain != activeProject().fx.end() && fxSlot >= 0 &&
+           static_cast<std::size_t>(fxSlot) < chain->second.size();
+}
+
+std::optional<std::int32_t> FakeHostAdapter::resolveSendSlot(const MixerSendAddress& send) {
+    const Call call = enter("resolveSendSlot");
+    const auto sends = activeProject().sends.find(send.trackGuid);
+    if (call.fails() || sends == activeProject().sends.end()) {
+        return std::nullopt;
+    }
+    if (!send.destinationTrackGuid.empty()) {
+        const auto found =
+            std::find(sends->second.begin(), sends->second.end(), send.destinationTrackGuid);
+        if (found == sends->second.end()) {
+            return std::nullopt;
+        }
+        return static_cast<std::int32_t>(found - sends->second.begin());
+    }
+    if (send.sendSlot < 0 || static_cast<std::size_t>(send.sendSlot) >= sends->second.size()) {
+        return std::nullopt;
+    }
+    return send.sendSlot;
+}
+
+bool FakeHostAdapter::targetHasAutomation(const TargetIdentity& target) {
+    const Call call = enter("targetHasAutomation");
+    const FakeControl* found = findControl(target);
+    return !call.fails() && found && found->automated;
+}
+
+std::int32_t FakeHostAdapter::automationWriteCapability(const TargetIdentity& target) {
+    const Call call = enter("automationWriteCapability");
+    const FakeControl* found = findControl(target);
+    return call.fails() || !found ? 0 : found->automationWriteCapability;
+}
+
+std::string FakeHostAdapter::automationWriteUnsupportedReason(const TargetIdentity& target) {
+    const Call call = enter("automationWriteUnsupportedReason");
+    const FakeControl* found = findControl(target);
+    return call.fails() || !found ? std::string() : found->automationUnsupportedReason;
+}
+
+// --- Project ---
+
+std::uint64_t FakeHostAdapter::currentProjectIdentity() {
+    const Call call = enter("currentProjectIdentity");
+    return activeProject_;
+}
+
+std::string FakeHostAdapter::projectDisplayName(std::uint64_t projectIdentity) {
+    const Call call = enter("projectDisplayName");
+    for (const FakeProject& candidate : projects_) {
+        if (candidate.identity == projectIdentity) {
+            return candidate.name;
+        }
+    }
+    return {};
+}
+
+bool FakeHostAdapter::activateProject(std::uint64_t projectIdentity) {
+    const Call call = enter("activateProject");
+    const bool known = std::any_of(projects_.begin(), projects_.end(), [&](const FakeProject& p) {
+        return p.identity == projectIdentity;
+    });
+    if (call.fails() || !known) {
+        return false;
+    }
+    activeProject_ = projectIdentity;
+    return true;
+}
+
+std::string FakeHostAdapter::currentTrackName(const TargetIdentity& target) {
+    const Call call = enter("currentTrackName");
+    std::string guid;
+    if (target.fxParameter) {
+        guid = target.fxParameter->trackGuid;
+    } else if (target.trackGuid) {
+        guid = *target.trackGuid;
+    } else if (target.send) {
+        guid = target.send->trackGuid;
+    }
+    const auto found = activeProject().trackNames.find(guid);
+    return found == activeProject().trackNames.end() ? std::string() : found->second;
+}
+
+void FakeHostAdapter::beginUndoBlock() {
+    const Call call = enter("beginUndoBlock");
+}
+
+void FakeHostAdapter::endUndoBlock(const std::string& description, bool) {
+    const Call call = enter("endUndoBlock");
+    undoBlocks.push_back(description);
+}
+
+// --- Values ---
+
+std::optional<double> FakeHostAdapter::getTargetValue(const TargetIdentity& target) {
+    const Call call = enter("getTargetValue");
+    const FakeControl* found = findControl(target);
+    if (call.fails() || !found) {
+        return std::nullopt;
+    }
+    return found->value;
+}
+
+std::string FakeHostAdapter::targetValueLabel(const TargetIdentity& target, double value) {
+    const Call call = enter("targetValueLabel");
+    const FakeControl* found = findControl(target);
+    if (call.fails() || !found) {
+        return {};
+    }
+    return found->label ? found->label(value) : formatDouble(value);
+}
+
+TargetSearchCapabilities FakeHostAdapter::targetSearchCapabilities(const TargetIdentity& target) {
+    const Call call = enter("targetSearchCapabilities");
+    const FakeControl* found = findControl(target);
+    return found ? found->capabilities : TargetSearchCapabilities{};
+}
+
+std::optional<ResolvedTargetValue>
+FakeHostAdapter::resolveTargetSearchValue(const TargetIdentity& target, double value) {
+    const Call call = enter("resolveTargetSearchValue");
+    const FakeControl* found = findControl(target);
+    if (call.fails() || !found) {
+        return std::nullopt;
+    }
+    double placed = value;
+    std::optional<std::int64_t> step;
+    if (!found->steps.empty() && std::isfinite(value)) {
+        const auto nearest =
+            std::min_element(found->steps.begin(), found->steps.end(), [&](double a, double b) {
+                return std::abs(a - value) < std::abs(b - value);
+            });
+        placed = *nearest;
+        step = nearest - found->steps.begin();
+    }
+    std::optional<ResolvedTargetValue> resolved =
+        HostAdapter::resolveTargetSearchValue(target, placed);
+    if (!resolved) {
+        return std::nullopt;
+    }
+    resolved->stepIdentity = step;
+    if (found->decibelScale) {
+        resolved->distanceCoordinate = resolved->value > 0.0 ? 20.0 * std::log10(resolved->value)
+                                                             : found->capabilities.distanceMinimum;
+    }
+    return resolved;
+}
+
+std::optional<ResolvedTargetValue>
+FakeHostAdapter::resolveTargetSearchDistanceCoordinate(const TargetIdentity& target,
+                                                       double distance) {
+    const Call call = enter("resolveTargetSearchDistanceCoordinate");
+    const FakeControl* found = findControl(target);
+    if (call.fails() || !found) {
+        return std::nullopt;
+    }
+    return resolveTargetSearchValue(target, found->decibelScale ? std::pow(10.0, distance / 20.0)
+                                                                : distance);
+}
+
+std::vector<ResolvedTargetValue>
+FakeHostAdapter::reliableDiscreteTargetValues(const TargetIdentity& target) {
+    const Call call = enter("reliableDiscreteTargetValues");
+    const FakeControl* found = findControl(target);
+    std::vector<ResolvedTargetValue> values;
+    if (call.fails() || !found) {
+        return values;
+    }
+    const std::vector<double> steps = found->steps;
+    for (double step : steps) {
+        if (std::optional<ResolvedTargetValue> resolved = resolveTargetSearchValue(target, step)) {
+            values.push_back(std::move(*resolved));
+        }
+    }
+    return values;
+}
+
+bool FakeHostAdapter::setTargetValue(const TargetIdentity& target, double value) {
+    const Call call = enter("setTargetValue");
+    FakeControl* found = findControl(target);
+    if (call.fails() || !found || !found->writable || !std::isfinite(value)) {
+        return false;
+    }
+    double taken =
+        std::clamp(value, found->capabilities.legalMinimum, found->capabilities.legalMaximum);
+    if (!found->steps.empty()) {
+        taken =
+            *std::min_element(found->steps.begin(), found->steps.end(), [&](double a, double b) {
+                return std::abs(a - taken) < std::abs(b - taken);
+            });
+    }
+    if (!found->ignoresWrites) {
+        found->value = taken;
+    }
+    writes.push_back({activeProject_, found->capture.stableId, taken});
+    return true;
+}
+
+bool FakeHostAdapter::applyWinnerValue(const TargetIdentity& target, double value,
+                                       AutomationTargetPolicy, const ResolvedListenWindow&) {
+    const Call call = enter("applyWinnerValue");
+    return !call.fails() && setTargetValue(target, value);
+}
+
+// --- Transport and touched-control capture ---
+
+void FakeHostAdapter::dispatchTransportPlayStop() {
+    const Call call = enter("dispatchTransportPlayStop");
+    audition.playing = !audition.playing;
+}
+
+std::optional<std::string> FakeHostAdapter::currentTouchedTargetStableId() {
+    const Call call = enter("currentTouchedTargetStableId");
+    if (call.fails()) {
+        return std::nullopt;
+    }
+    return activeProject().touchedId;
+}
+
+bool FakeHostAdapter::clearCurrentTouchedTarget() {
+    const Call call = enter("clearCurrentTouchedTarget");
+    if (call.fails() || !forgetsTouchedTarget) {
+        return false;
+    }
+    activeProject().touchedId.reset();
+    return true;
+}
+
+std::optional<CapturedTarget> FakeHostAdapter::captureLastTouchedTarget() {
+    const Call call = enter("captureLastTouchedTarget");
+    const std::optional<std::string>& touched = activeProject().touchedId;
+    if (call.fails() || !touched) {
+        return std::nullopt;
+    }
+    const auto found = activeProject().controls.find(*touched);
+    if (found == activeProject().controls.end() ||
+        isMixerKind(found->second.capture.identity.kind) ||
+        !canCaptureTarget(found->second.capture.identity)) {
+        return std::nullopt;
+    }
+    return found->second.capture;
+}
+
+bool FakeHostAdapter::beginNativeMixerTargetWatch() {
+    const Call call = enter("beginNativeMixerTargetWatch");
+    mixerWatch_.clear();
+    if (call.fails()) {
+        return false;
+    }
+    for (const auto& [id, candidate] : activeProject().controls) {
+        if (isMixerKind(candidate.capture.identity.kind) && candidate.value) {
+            mixerWatch_[id] = *candidate.value;
+        }
+    }
+    return !mixerWatch_.empty();
+}
+
+std::optional<CapturedTarget> FakeHostAdapter::captureChangedNativeMixerTarget() {
+    const Call call = enter("captureChangedNativeMixerTarget");
+    if (call.fails()) {
+        return std::nullopt;
+    }
+    for (auto& [id, watched] : mixerWatch_) {
+        const auto found = activeProject().controls.find(id);
+        if (found == activeProject().controls.end() || !found->second.value) {
+            continue;
+        }
+        if (std::abs(*found->second.value - watched) > kMixerWatchTolerance) {
+            watched = *found->second.value;
+            return found->second.capture;
+        }
+    }
+    return std::nullopt;
+}
+
+// --- Persistence ---
+
+AdjustTargetList FakeHostAdapter::loadAdjustTargets() {
+    const Call call = enter("loadAdjustTargets");
+    if (call.fails() || !activeProject().storedTargets) {
+        return {};
+    }
+    return *activeProject().storedTargets;
+}
+
+VoteHistogramMap FakeHostAdapter::loadVoteHistograms() {
+    const Call call = enter("loadVoteHistograms");
+    return call.fails() ? VoteHistogramMap() : activeProject().histograms;
+}
+
+bool FakeHostAdapter::saveVoteHistograms(const VoteHistogramMap& histograms) {
+    const Call call = enter("saveVoteHistograms");
+    if (call.fails()) {
+        return false;
+    }
+    activeProject().histograms = histograms;
+    return true;
+}
+
+bool FakeHostAdapter::saveAdjustTargets(const AdjustTargetList& list) {
+    const Call call = enter("saveAdjustTargets");
+    if (call.fails()) {
+        return false;
+    }
+    activeProject().storedTargets = list;
+    ++activeProject().targetSaves;
+    return true;
+}
+
+CandidateAppliedGainRequest FakeHostAdapter::loadOptimizerLevelTarget() {
+    const Call call = enter("loadOptimizerLevelTarget");
+    return call.fails() ? CandidateAppliedGainRequest() : activeProject().levelTarget;
+}
+
+bool FakeHostAdapter::saveOptimizerLevelTarget(const CandidateAppliedGainRequest& levelTarget) {
+    const Call call = enter("saveOptimizerLevelTarget");
+    if (call.fails()) {
+        return false;
+    }
+    activeProject().levelTarget = levelTarget;
+    return true;
+}
+
+} // namespace tonvik::fake
