@@ -318,7 +318,8 @@ std::optional<PortableTargetSearchSetup> PresetReader::readSearch(const JsonObje
         return std::nullopt;
     }
     const std::string* modeText = stringField(search, "active_mode", error_);
-    const std::optional<TargetSearchMode> mode = modeText ? parseMode(*modeText) : std::nullopt;
+    const std::optional<TargetSearchMode> mode =
+        modeText ? parseSearchMode(*modeText) : std::nullopt;
     if (!mode) {
         return fail("invalid active_mode");
     }

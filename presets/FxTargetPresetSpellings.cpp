@@ -67,7 +67,7 @@ std::optional<FxTargetPresetMemberKind> parseMemberKind(std::string_view text) {
     return valueOf<FxTargetPresetMemberKind>(kMemberKinds, text);
 }
 
-std::optional<TargetSearchMode> parseMode(std::string_view text) {
+std::optional<TargetSearchMode> parseSearchMode(std::string_view text) {
     return valueOf<TargetSearchMode>(kModes, text);
 }
 

@@ -21,6 +21,6 @@ std::string_view searchModeSpelling(TargetSearchMode mode);
 std::optional<FxProcessorStateKind> parseProcessorStateKind(std::string_view text);
 std::optional<ReaEqBandType> parseReaEqBandType(std::string_view text);
 std::optional<FxTargetPresetMemberKind> parseMemberKind(std::string_view text);
-std::optional<TargetSearchMode> parseMode(std::string_view text);
+std::optional<TargetSearchMode> parseSearchMode(std::string_view text);
 
 } // namespace tonvik
