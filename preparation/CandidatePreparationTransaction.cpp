@@ -153,23 +153,22 @@ liveValuesForCandidate(const std::vector<CandidatePreparationTargetBinding>& bin
     return values;
 }
 
-CandidatePreparationTransactionResult
-CandidatePreparationTransaction::execute(HostAdapter& adapter,
-                                         const CandidatePreparationTransactionInput& input) const {
-    using namespace preparation;
-    using TransactionStatus = CandidatePreparationTransactionStatus;
-    const PreparationContext context(adapter, input);
-    if (!context.holds()) {
-        return context.stopResult();
-    }
+namespace preparation {
 
-    // Only targets whose value can be read now take part.
-    PreparedBatch batch;
+namespace {
+
+using TransactionStatus = CandidatePreparationTransactionStatus;
+// A step of the transaction answers none to go on, or the result the transaction ends with.
+using StepOutcome = std::optional<CandidatePreparationTransactionResult>;
+
+// Only targets whose value can be read now take part; the others are left at Before.
+StepOutcome bindReadableTargets(const PreparationContext& context,
+                                const CandidatePreparationTransactionInput& input,
+                                PreparedBatch& batch, std::vector<std::string>& unreadable) {
     batch.input = input;
     batch.input.bindings.clear();
-    std::vector<std::string> unreadable;
     for (const CandidatePreparationTargetBinding& binding : input.bindings) {
-        const std::optional<double> value = adapter.getTargetValue(binding.target);
+        const std::optional<double> value = context.adapter().getTargetValue(binding.target);
         if (!context.holds()) {
             return context.stopResult();
         }
@@ -180,15 +179,19 @@ CandidatePreparationTransaction::execute(HostAdapter& adapter,
         }
     }
     batch.unreadableCount = unreadable.size();
-    const std::vector<CandidatePreparationTargetBinding>& bindings = batch.input.bindings;
-    for (const CandidatePreparationTargetBinding& binding : bindings) {
+    for (const CandidatePreparationTargetBinding& binding : batch.input.bindings) {
         batch.plans.push_back(binding.plan);
     }
     if (batch.plans.empty()) {
         return failure(TransactionStatus::notPrepared, CandidatePreparationStatus::invalidInput,
                        "Candidate preparation failed: required host value mapping is unavailable");
     }
+    return std::nullopt;
+}
 
+// The main batch (or the pending retry), then a reserve batch that replaces failed renders.
+StepOutcome generateCandidates(PreparedBatch& batch) {
+    const CandidatePreparationTransactionInput& input = batch.input;
     CandidatePreparationRequest request;
     request.seed = input.seed;
     request.preparationIndex = input.preparationIndex;
@@ -223,13 +226,18 @@ CandidatePreparationTransaction::execute(HostAdapter& adapter,
                                 reserve.records.end());
     }
     batch.generatedCount = batch.candidates.size();
+    return std::nullopt;
+}
 
-    std::map<std::uint64_t, std::size_t> positionOfId;
+// Every generated record, main and reserve, gets the values to write for it.
+StepOutcome bindCandidateLiveValues(PreparedBatch& batch,
+                                    const std::vector<std::string>& unreadable,
+                                    std::map<std::uint64_t, std::size_t>& positionOfId) {
     for (std::size_t position = 0; position < batch.candidates.size(); ++position) {
         CandidateRecord& candidate = batch.candidates[position];
         omitTargets(candidate, unreadable);
         std::optional<std::vector<LiveCandidateValue>> live =
-            liveValuesForCandidate(bindings, candidate);
+            liveValuesForCandidate(batch.input.bindings, candidate);
         if (!live || live->empty()) {
             return failure(TransactionStatus::notPrepared, CandidatePreparationStatus::invalidInput,
                            kNoWritableValues);
@@ -237,12 +245,17 @@ CandidatePreparationTransaction::execute(HostAdapter& adapter,
         batch.candidateLiveValues.push_back(std::move(*live));
         positionOfId[candidate.candidateId] = position;
     }
+    return std::nullopt;
+}
 
+// Writes, reads back and restores each candidate on the host, repairing from the reserve.
+StepOutcome realizeCandidates(const PreparationContext& context, PreparedBatch& batch,
+                              std::map<std::uint64_t, std::size_t> positionOfId) {
     std::map<std::string, std::string> planKeyOf;
-    for (const CandidatePreparationTargetBinding& binding : bindings) {
+    for (const CandidatePreparationTargetBinding& binding : batch.input.bindings) {
         planKeyOf[stableTargetId(binding.target)] = binding.plan.targetId;
     }
-    batch.realizer = [&adapter, &context, &batch, positionOfId,
+    batch.realizer = [&context, &batch, positionOfId = std::move(positionOfId),
                       planKeyOf](const CandidateRecord& candidate) {
         if (!context.holds()) {
             return CandidateHostRealization{};
@@ -251,19 +264,20 @@ CandidatePreparationTransaction::execute(HostAdapter& adapter,
         if (position == positionOfId.end()) {
             return CandidateHostRealization{};
         }
-        CandidateHostRealization realization = safelyRealizeCandidate(
-            adapter, batch.candidateLiveValues[position->second], batch.input.listenWindow);
+        CandidateHostRealization realization =
+            safelyRealizeCandidate(context.adapter(), batch.candidateLiveValues[position->second],
+                                   batch.input.listenWindow);
         realization.targetIds = planKeys(realization.targetIds, planKeyOf);
         realization.skippedTargetIds = planKeys(realization.skippedTargetIds, planKeyOf);
         return realization;
     };
     batch.realization = repairCandidateRealizations(
-        batch.plans, batch.candidates, input.existingRecords,
+        batch.plans, batch.candidates, batch.input.existingRecords,
         static_cast<std::int32_t>(batch.mainBatchCount),
         static_cast<std::int32_t>(batch.candidates.size()), batch.realizer);
     if (batch.realization.unsafeRestoration) {
         CandidatePreparationTransactionResult result =
-            failure(TransactionStatus::recoveryRequired, generated.status,
+            failure(TransactionStatus::recoveryRequired, batch.outcomeStatus,
                     "Unsafe restoration blocked candidate preparation");
         result.recoveryInSourceProject = true;
         return result;
@@ -271,9 +285,14 @@ CandidatePreparationTransaction::execute(HostAdapter& adapter,
     if (!context.holds()) {
         return context.stopResult();
     }
+    return std::nullopt;
+}
 
+// Which realised records go to rendering: a lone candidate equal to Before is none, a
+// shortfall is said, and an unexhausted search renders an even count.
+StepOutcome settleRenderedRecords(PreparedBatch& batch) {
     std::vector<CandidateRecord> accepted = batch.realization.accepted;
-    if (batch.exhausted && input.committedState.run.tournamentCandidateIndices().empty() &&
+    if (batch.exhausted && batch.input.committedState.run.tournamentCandidateIndices().empty() &&
         batch.mainBatchCount == 1 && accepted.size() == 1 &&
         candidateValueSetEqualsBaseline(accepted.front(), batch.plans)) {
         accepted.clear();
@@ -294,7 +313,7 @@ CandidatePreparationTransaction::execute(HostAdapter& adapter,
     }
     for (const CandidateRecord& record : accepted) {
         std::optional<std::vector<LiveCandidateValue>> live =
-            liveValuesForCandidate(bindings, record);
+            liveValuesForCandidate(batch.input.bindings, record);
         if (!live) {
             return failure(TransactionStatus::notPrepared, CandidatePreparationStatus::invalidInput,
                            kNoWritableValues);
@@ -303,26 +322,54 @@ CandidatePreparationTransaction::execute(HostAdapter& adapter,
         batch.renderLiveValues.push_back(std::move(*live));
     }
     batch.realization.accepted = std::move(accepted);
+    return std::nullopt;
+}
 
+// The candidate media transaction, open for one scope: committed by the render and commit
+// stage, or rolled back exactly once, also when the stage is left by an exception.
+class CandidateMediaTransactionScope {
+  public:
+    explicit CandidateMediaTransactionScope(HostAdapter& adapter)
+        : adapter_(adapter), open_(adapter.beginCandidateMediaTransaction()) {}
+    ~CandidateMediaTransactionScope() {
+        if (open_) {
+            adapter_.finishCandidateMediaTransaction(false);
+        }
+    }
+    CandidateMediaTransactionScope(const CandidateMediaTransactionScope&) = delete;
+    CandidateMediaTransactionScope& operator=(const CandidateMediaTransactionScope&) = delete;
+
+    bool open() const { return open_; }
+    // The stage finished the transaction itself.
+    void committed() { open_ = false; }
+    bool rollBack() {
+        open_ = false;
+        return adapter_.finishCandidateMediaTransaction(false);
+    }
+
+  private:
+    HostAdapter& adapter_;
+    bool open_;
+};
+
+CandidatePreparationTransactionResult renderInMediaTransaction(const PreparationContext& context,
+                                                               PreparedBatch& batch) {
+    const CandidatePreparationTransactionInput& input = batch.input;
     if (input.preserveHistory || input.extendUnfinishedIteration) {
         batch.priorHandles =
             retainedPriorHandles(input.committedState, input.extendUnfinishedIteration);
     }
-    if (!adapter.beginCandidateMediaTransaction()) {
+    CandidateMediaTransactionScope media(context.adapter());
+    if (!media.open()) {
         return failure(TransactionStatus::recoveryRequired, batch.outcomeStatus,
                        "Candidate media transaction could not begin");
     }
-
-    // Once open, the media transaction ends exactly once: committed by the stage, or rolled
-    // back here, also when the stage is left by an exception.
-    StageResult stage;
-    try {
-        stage = renderAndCommit(context, batch);
-    } catch (...) {
-        adapter.finishCandidateMediaTransaction(false);
-        throw;
+    StageResult stage = renderAndCommit(context, batch);
+    if (stage.committed) {
+        media.committed();
+        return stage.result;
     }
-    if (stage.committed || adapter.finishCandidateMediaTransaction(false)) {
+    if (media.rollBack()) {
         return stage.result;
     }
     stage.result.status = TransactionStatus::recoveryRequired;
@@ -330,6 +377,39 @@ CandidatePreparationTransaction::execute(HostAdapter& adapter,
         "Candidate media rollback remains incomplete; return to the source project for recovery.";
     stage.result.committedState.reset();
     return stage.result;
+}
+
+} // namespace
+
+} // namespace preparation
+
+CandidatePreparationTransactionResult
+CandidatePreparationTransaction::execute(HostAdapter& adapter,
+                                         const CandidatePreparationTransactionInput& input) const {
+    using namespace preparation;
+    const PreparationContext context(adapter, input);
+    if (!context.holds()) {
+        return context.stopResult();
+    }
+    PreparedBatch batch;
+    std::vector<std::string> unreadable;
+    std::map<std::uint64_t, std::size_t> positionOfId;
+    if (StepOutcome ended = bindReadableTargets(context, input, batch, unreadable)) {
+        return *ended;
+    }
+    if (StepOutcome ended = generateCandidates(batch)) {
+        return *ended;
+    }
+    if (StepOutcome ended = bindCandidateLiveValues(batch, unreadable, positionOfId)) {
+        return *ended;
+    }
+    if (StepOutcome ended = realizeCandidates(context, batch, std::move(positionOfId))) {
+        return *ended;
+    }
+    if (StepOutcome ended = settleRenderedRecords(batch)) {
+        return *ended;
+    }
+    return renderInMediaTransaction(context, batch);
 }
 
 } // namespace tonvik

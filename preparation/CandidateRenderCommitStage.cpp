@@ -73,6 +73,13 @@ class RenderCommitStage {
                                       CandidateRenderBatchResult& result);
     void takeOutcome(const CandidateRenderOutcome& outcome, const CandidateRecord& record);
     std::optional<StageResult> renderReplacements();
+    std::optional<StageResult> renderAccepted();
+    void keepFinalUnrendered();
+    std::optional<StageResult> settleRendered();
+    void numberCandidates();
+    std::optional<StageResult> fillCommittedState(CandidatePreparationCommittedState& state);
+    std::optional<StageResult> retainRenders(CandidatePreparationCommittedState& state);
+    StageResult commit(CandidatePreparationCommittedState state);
     // As many renders as were sent: a record dropped to keep the count even is not replaced.
     std::size_t wanted() const { return batch_.renderIds.size(); }
 
@@ -85,6 +92,13 @@ class RenderCommitStage {
     std::vector<CandidateRecord> rendered_;
     LiveCandidateValueLists renderedLive_;
     bool anyBatchRendered_ = false;
+    NormGainStageDiscovery normGain_;
+    std::optional<CandidateRecord> pending_;
+    bool pendingFromThisBatch_ = false;
+    CandidatePreparationStatus outcomeStatus_ = CandidatePreparationStatus::prepared;
+    std::string message_;
+    bool shortfall_ = false;
+    std::int32_t nextNumber_ = 0;
 };
 
 StageResult RenderCommitStage::failed(TransactionStatus status,
@@ -182,15 +196,16 @@ std::optional<StageResult> RenderCommitStage::renderReplacements() {
     return std::nullopt;
 }
 
-StageResult RenderCommitStage::run() {
-    const NormGainStageDiscovery normGain = adapter_.discoverNormGainStage();
+// The accepted records first; failed renders are then replaced from the reserve.
+std::optional<StageResult> RenderCommitStage::renderAccepted() {
+    normGain_ = adapter_.discoverNormGainStage();
     if (!context_.holds()) {
         return stopped();
     }
     CandidateRenderBatchResult first;
     if (std::optional<StageResult> ended =
             render(batch_.renderIds, batch_.renderLiveValues, input_.renderBaselineMode, first)) {
-        return *ended;
+        return ended;
     }
     for (const CandidateRenderOutcome& outcome : first.outcomes) {
         const auto record = std::find_if(
@@ -201,10 +216,11 @@ StageResult RenderCommitStage::run() {
             takeOutcome(outcome, *record);
         }
     }
-    if (std::optional<StageResult> ended = renderReplacements()) {
-        return *ended;
-    }
+    return renderReplacements();
+}
 
+// An exhausted search keeps its one last unrendered record for a later retry.
+void RenderCommitStage::keepFinalUnrendered() {
     std::vector<CandidateRecord> unrendered;
     for (const CandidateRecord& record : realised_) {
         if (std::find(renderedHandles_.begin(), renderedHandles_.end(), record.candidateId) ==
@@ -212,19 +228,21 @@ StageResult RenderCommitStage::run() {
             unrendered.push_back(record);
         }
     }
-    std::optional<CandidateRecord> pending = input_.pendingUnrenderedCandidate;
-    bool pendingFromThisBatch = false;
+    pending_ = input_.pendingUnrenderedCandidate;
     if (batch_.exhausted && unrendered.size() == 1 && rendered_.size() % 2 == 0) {
-        pending = unrendered.front();
-        pending->finalUnrendered = true;
-        pendingFromThisBatch = true;
+        pending_ = unrendered.front();
+        pending_->finalUnrendered = true;
+        pendingFromThisBatch_ = true;
     }
+}
 
-    CandidatePreparationStatus outcomeStatus = batch_.outcomeStatus;
-    std::string message = batch_.outcomeMessage;
-    const bool shortfall = rendered_.size() < wanted();
-    if (shortfall) {
-        message = kRenderShortfall;
+// Says a shortfall, keeps an unexhausted run even, and refuses a run of nothing but Before.
+std::optional<StageResult> RenderCommitStage::settleRendered() {
+    outcomeStatus_ = batch_.outcomeStatus;
+    message_ = batch_.outcomeMessage;
+    shortfall_ = rendered_.size() < wanted();
+    if (shortfall_) {
+        message_ = kRenderShortfall;
     }
     if (!batch_.exhausted && rendered_.size() % 2 == 1) {
         rendered_.pop_back();
@@ -232,7 +250,7 @@ StageResult RenderCommitStage::run() {
     }
     if (rendered_.empty()) {
         CandidatePreparationTransactionResult none =
-            failure(TransactionStatus::notPrepared, outcomeStatus, kRenderShortfall);
+            failure(TransactionStatus::notPrepared, outcomeStatus_, kRenderShortfall);
         none.renderShortfall = true;
         return failed(std::move(none));
     }
@@ -242,20 +260,26 @@ StageResult RenderCommitStage::run() {
         return failed(TransactionStatus::notPrepared, CandidatePreparationStatus::onlyBefore,
                       "The only rendered candidate equals Before");
     }
+    return std::nullopt;
+}
 
-    std::int32_t nextNumber = input_.firstCandidateNumber;
-    if (!batch_.pendingRetry) {
-        for (CandidateRecord& record : rendered_) {
-            record.candidateNumber = nextNumber++;
-        }
-        if (pending && pendingFromThisBatch) {
-            pending->candidateNumber = nextNumber++;
-        }
+void RenderCommitStage::numberCandidates() {
+    nextNumber_ = input_.firstCandidateNumber;
+    if (batch_.pendingRetry) {
+        return;
     }
+    for (CandidateRecord& record : rendered_) {
+        record.candidateNumber = nextNumber_++;
+    }
+    if (pending_ && pendingFromThisBatch_) {
+        pending_->candidateNumber = nextNumber_++;
+    }
+}
 
+// The new committed state: records by number, counters, the paired run and the adaptation.
+std::optional<StageResult>
+RenderCommitStage::fillCommittedState(CandidatePreparationCommittedState& state) {
     const bool continues = input_.preserveHistory || input_.extendUnfinishedIteration;
-    CandidatePreparationCommittedState state =
-        continues ? input_.committedState : CandidatePreparationCommittedState{};
     state.listenWindow = input_.listenWindow;
     if (!input_.extendUnfinishedIteration) {
         state.iterationCandidateIndices.clear();
@@ -287,11 +311,11 @@ StageResult RenderCommitStage::run() {
         state.pendingUnrenderedCandidate.reset();
     } else {
         state.nextCandidateId = input_.firstCandidateId + batch_.generatedCount;
-        state.nextCandidateNumber = nextNumber;
-        state.pendingUnrenderedCandidate = pending;
+        state.nextCandidateNumber = nextNumber_;
+        state.pendingUnrenderedCandidate = pending_;
     }
     state.normGainStage =
-        normGain.status == NormGainStageDiscoveryStatus::found ? normGain.identity : std::nullopt;
+        normGain_.status == NormGainStageDiscoveryStatus::found ? normGain_.identity : std::nullopt;
 
     const bool paired =
         input_.extendUnfinishedIteration
@@ -300,9 +324,9 @@ StageResult RenderCommitStage::run() {
                                 input_.preserveHistory);
     if (!paired) {
         CandidatePreparationTransactionResult unpaired =
-            failure(TransactionStatus::notPrepared, outcomeStatus,
+            failure(TransactionStatus::notPrepared, outcomeStatus_,
                     "Exact first-pass matching could not be prepared");
-        unpaired.renderShortfall = shortfall;
+        unpaired.renderShortfall = shortfall_;
         return failed(std::move(unpaired));
     }
     if (continues) {
@@ -310,7 +334,12 @@ StageResult RenderCommitStage::run() {
     } else {
         state.adaptation.begin(batch_.plans);
     }
+    return std::nullopt;
+}
 
+// Keeps only the renders the run needs, then records what they were rendered against.
+std::optional<StageResult>
+RenderCommitStage::retainRenders(CandidatePreparationCommittedState& state) {
     std::vector<std::uint64_t> keep = batch_.priorHandles;
     for (const CandidateRecord& record : rendered_) {
         if (record.renderHandle &&
@@ -323,10 +352,10 @@ StageResult RenderCommitStage::run() {
     }
     if (!adapter_.retainOnlyCandidateAuditions(keep)) {
         CandidatePreparationTransactionResult retained =
-            failure(TransactionStatus::recoveryRequired, outcomeStatus,
+            failure(TransactionStatus::recoveryRequired, outcomeStatus_,
                     "Candidate media retention cleanup was incomplete");
-        retained.renderShortfall = shortfall;
-        return {std::move(retained), false};
+        retained.renderShortfall = shortfall_;
+        return StageResult{std::move(retained), false};
     }
     if (!context_.holds()) {
         return stopped();
@@ -339,24 +368,48 @@ StageResult RenderCommitStage::run() {
     if (!context_.holds()) {
         return stopped();
     }
+    return std::nullopt;
+}
 
+StageResult RenderCommitStage::commit(CandidatePreparationCommittedState state) {
     CandidatePreparationTransactionResult result;
     result.status = TransactionStatus::committed;
-    result.preparationStatus = outcomeStatus;
-    result.message = message;
-    result.renderShortfall = shortfall;
+    result.preparationStatus = outcomeStatus_;
+    result.message = message_;
+    result.renderShortfall = shortfall_;
     if (batch_.unreadableCount > 0) {
         result.message += "; skipped " +
                           formatInteger(static_cast<std::int64_t>(batch_.unreadableCount)) +
                           " unreadable target(s)";
     }
     if (!adapter_.finishCandidateMediaTransaction(true)) {
-        return {failure(TransactionStatus::recoveryRequired, outcomeStatus,
+        return {failure(TransactionStatus::recoveryRequired, outcomeStatus_,
                         "Candidate media commit cleanup was incomplete"),
                 false};
     }
     result.committedState = std::move(state);
     return {std::move(result), true};
+}
+
+StageResult RenderCommitStage::run() {
+    if (std::optional<StageResult> ended = renderAccepted()) {
+        return *ended;
+    }
+    keepFinalUnrendered();
+    if (std::optional<StageResult> ended = settleRendered()) {
+        return *ended;
+    }
+    numberCandidates();
+    const bool continues = input_.preserveHistory || input_.extendUnfinishedIteration;
+    CandidatePreparationCommittedState state =
+        continues ? input_.committedState : CandidatePreparationCommittedState{};
+    if (std::optional<StageResult> ended = fillCommittedState(state)) {
+        return *ended;
+    }
+    if (std::optional<StageResult> ended = retainRenders(state)) {
+        return *ended;
+    }
+    return commit(std::move(state));
 }
 
 } // namespace
