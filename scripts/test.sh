@@ -6,7 +6,9 @@ cd "$(dirname "$0")/.."
 bash scripts/ensure-packages.sh
 
 build=build/test
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTONVIK_SANITIZE=ON
+# CI sets TONVIK_WERROR=ON so that the warning count stays at zero.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTONVIK_SANITIZE=ON \
+  -DTONVIK_WERROR="${TONVIK_WERROR:-OFF}"
 cmake --build "$build" --parallel
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

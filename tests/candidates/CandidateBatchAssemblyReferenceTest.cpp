@@ -7,6 +7,7 @@
 #include "candidates/CandidatePreparationService.h"
 #include "candidates/CandidateRandomStream.h"
 #include "tests/support/CandidateFixtures.h"
+#include "tests/support/RecordedTables.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <numeric>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace tonvik {
 namespace {
@@ -287,6 +289,26 @@ std::vector<CandidateTargetPlan> plansOf(Mix mix) {
     return {};
 }
 
+const char* mixName(Mix mix) {
+    switch (mix) {
+    case Mix::rangeAndPills:
+        return "Mix::rangeAndPills";
+    case Mix::twoRanges:
+        return "Mix::twoRanges";
+    case Mix::threeMixed:
+        return "Mix::threeMixed";
+    case Mix::fourLongIds:
+        return "Mix::fourLongIds";
+    case Mix::smallDiscrete:
+        return "Mix::smallDiscrete";
+    case Mix::oddPlans:
+        return "Mix::oddPlans";
+    case Mix::range:
+        return "Mix::range";
+    }
+    return "?";
+}
+
 struct Case {
     Mix mix;
     std::int32_t count;
@@ -322,6 +344,29 @@ Prepared prepareCase(const Case& c) {
     return {std::move(request), std::move(result)};
 }
 
+// The batch the plain assembly builds from the same marginal plan, with its collision count.
+std::pair<std::vector<CandidateRecord>, std::int32_t>
+referenceBatch(const CandidatePreparationRequest& request,
+               const CandidatePreparationResult& result) {
+    std::set<CandidateCoverageSignature> taken;
+    for (const CandidateRecord& record : request.existingRecords) {
+        if (!record.coverageSignature.empty()) {
+            taken.insert(record.coverageSignature);
+        }
+    }
+    auto [batch, collisions] = ReferenceAssembly(request, result.marginalPlan, taken).run();
+    std::vector<CandidateRecord> expected;
+    for (CandidateRecord& record : batch) {
+        const std::optional<CandidateCoverageSignature> signature =
+            candidateCoverageSignature(request.plans, record.values, {});
+        if (signature && taken.insert(*signature).second) {
+            record.coverageSignature = *signature;
+            expected.push_back(std::move(record));
+        }
+    }
+    return {std::move(expected), collisions};
+}
+
 TEST(CandidateBatchAssemblyReference, GenerationMatchesThePlainAssembly) {
     // Both sides of the exhaustive boundary (N <= 8 and (N!)^(P-1) <= 50000), with and without
     // earlier candidates of the run; sizes the plain assembly can score quickly.
@@ -346,24 +391,8 @@ TEST(CandidateBatchAssemblyReference, GenerationMatchesThePlainAssembly) {
             EXPECT_TRUE(result.records.empty()) << where; // nothing novel was left to draw
             continue;
         }
-        std::set<CandidateCoverageSignature> taken;
-        for (const CandidateRecord& record : request.existingRecords) {
-            if (!record.coverageSignature.empty()) {
-                taken.insert(record.coverageSignature);
-            }
-        }
-        auto [batch, collisions] = ReferenceAssembly(request, result.marginalPlan, taken).run();
+        const auto [expected, collisions] = referenceBatch(request, result);
         EXPECT_EQ(result.collisionCount, collisions) << where;
-        std::vector<CandidateRecord> expected;
-        std::set<CandidateCoverageSignature> kept = taken;
-        for (CandidateRecord& record : batch) {
-            const std::optional<CandidateCoverageSignature> signature =
-                candidateCoverageSignature(request.plans, record.values, {});
-            if (signature && kept.insert(*signature).second) {
-                record.coverageSignature = *signature;
-                expected.push_back(std::move(record));
-            }
-        }
         EXPECT_EQ(result.records, expected) << where;
     }
 }
@@ -398,8 +427,9 @@ std::string fingerprint(const std::vector<CandidateRecord>& records) {
 }
 
 TEST(CandidateBatchAssemblyReference, LargeBatchesKeepTheirRecordedResults) {
-    // Too large for the plain assembly under the sanitizers; recorded once it agreed with it.
-    // The largest exhaustive batches, and batches of twenty after sixty earlier candidates.
+    // Too large for the plain assembly under the sanitizers; recorded from it. The largest
+    // exhaustive batches, and batches of twenty after sixty earlier candidates. With
+    // TONVIK_RECORD_TABLES set, this prints the table again from the plain assembly.
     struct Recorded {
         Case c;
         std::int32_t collisions;
@@ -420,6 +450,15 @@ TEST(CandidateBatchAssemblyReference, LargeBatchesKeepTheirRecordedResults) {
         {{Mix::smallDiscrete, 8, 0, 27}, 0, "49dd0d8e343b78dd"},
     };
     for (const Recorded& r : recorded) {
+        if (recordingTables()) {
+            const auto [request, result] = prepareCase(r.c);
+            const auto [expected, collisions] = referenceBatch(request, result);
+            std::printf("        {{%s, %d, %d, %llu}, %d, \"%s\"},\n", mixName(r.c.mix),
+                        static_cast<int>(r.c.count), r.c.earlierBatches,
+                        static_cast<unsigned long long>(r.c.seed), static_cast<int>(collisions),
+                        fingerprint(expected).c_str());
+            continue;
+        }
         const CandidatePreparationResult result = prepareCase(r.c).result;
         EXPECT_EQ(result.collisionCount, r.collisions) << "case seed " << r.c.seed;
         EXPECT_EQ(fingerprint(result.records), r.fingerprint) << "case seed " << r.c.seed;

@@ -5,11 +5,13 @@
 #include "candidates/CandidatePairer.h"
 #include "candidates/CandidateRandomStream.h"
 #include "tests/support/CandidateFixtures.h"
+#include "tests/support/RecordedTables.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -323,8 +325,23 @@ std::string pairingText(const CandidatePairing& pairing) {
     return text + "bye " + std::to_string(pairing.byeIndex);
 }
 
+const char* mixName(Mix mix) {
+    switch (mix) {
+    case Mix::line:
+        return "Mix::line";
+    case Mix::lineAndPills:
+        return "Mix::lineAndPills";
+    case Mix::twoPillTargets:
+        return "Mix::twoPillTargets";
+    case Mix::three:
+        return "Mix::three";
+    }
+    return "?";
+}
+
 TEST(CandidatePairerReference, LargeExactPairingsKeepTheirRecordedResults) {
-    // Too large for the plain search under the sanitizers; recorded once it agreed with it.
+    // Too large for the plain search under the sanitizers; recorded from it. With
+    // TONVIK_RECORD_TABLES set, this prints the table again from the plain search.
     struct Recorded {
         Mix mix;
         std::size_t count;
@@ -367,6 +384,13 @@ TEST(CandidatePairerReference, LargeExactPairingsKeepTheirRecordedResults) {
     for (const Recorded& r : recorded) {
         const std::vector<CandidateTargetPlan> plans = plansOf(r.mix);
         const std::vector<CandidateRecord> records = recordsOf(plans, r.count, 1);
+        if (recordingTables()) {
+            const CandidatePairing reference =
+                ReferencePairer(records, plans).pair(31, r.count % 2 == 1);
+            std::printf("        {%s, %zu, \"%s\"},\n", mixName(r.mix), r.count,
+                        pairingText(reference).c_str());
+            continue;
+        }
         const CandidatePairing pairing =
             CandidatePairer::pairExact(records, plans, 31, r.count % 2 == 1);
         EXPECT_EQ(pairingText(pairing), r.pairing) << where(r.mix, r.count, 1, true);

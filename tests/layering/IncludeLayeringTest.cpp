@@ -1,0 +1,84 @@
+#include "tests/layering/IncludeLayering.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace tonvik::layering {
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(IncludeLayering, TheTreeIncludesOnlyWhatItsTableAllows) {
+    const std::filesystem::path root = TONVIK_SOURCE_DIR;
+    const std::optional<AllowedIncludes> allowed =
+        parseAllowedIncludes(readFile(root / "tests/layering/AllowedIncludes.txt"));
+    ASSERT_TRUE(allowed);
+    ASSERT_TRUE(allowed->contains("model"));
+    for (const IncludeViolation& violation : findIncludeViolations(root, *allowed)) {
+        ADD_FAILURE() << violation.describe();
+    }
+}
+
+class PlantedTree : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = std::filesystem::temp_directory_path() /
+                ("tonvik-layering-" +
+                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(root_);
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+    void write(const std::string& relative, const std::string& text) {
+        std::filesystem::create_directories((root_ / relative).parent_path());
+        std::ofstream(root_ / relative) << text;
+    }
+    std::filesystem::path root_;
+};
+
+TEST_F(PlantedTree, AWrongIncludeIsNamedWithItsFileAndLine) {
+    const AllowedIncludes allowed = *parseAllowedIncludes("model:\n"
+                                                          "candidates: model\n"
+                                                          "reaper: model\n"
+                                                          "standin/reaper: reaper/Api.h\n");
+    write("model/Target.h",
+          "#pragma once\n#include \"model/Kind.h\"\n  #  include \"candidates/Plan.h\"\n");
+    write("candidates/Plan.h", "#include \"model/Target.h\"\n#include <vector>\n");
+    write("candidates/Plan.cpp", "#include \"tests/support/Fake.h\"\n");
+    write("reaper/Adapter.cpp", "#include \"reaper/Api.h\"\n#include \"model/Target.h\"\n");
+    write("standin/reaper/Host.cpp",
+          "#include \"reaper/Api.h\"\n#include \"standin/reaper/Host.h\"\n"
+          "#include \"reaper/Adapter.h\"\n");
+    const std::vector<IncludeViolation> violations = findIncludeViolations(root_, allowed);
+    ASSERT_EQ(violations.size(), 3u);
+    EXPECT_EQ(violations[0].describe(),
+              "candidates/Plan.cpp:1: includes \"tests/support/Fake.h\", which its folder may not "
+              "include");
+    EXPECT_EQ(violations[1].file, "model/Target.h");
+    EXPECT_EQ(violations[1].line, 3);
+    EXPECT_EQ(violations[1].include, "candidates/Plan.h");
+    EXPECT_EQ(violations[2].file, "standin/reaper/Host.cpp");
+    EXPECT_EQ(violations[2].line, 3);
+}
+
+TEST(IncludeLayering, AMalformedTableIsRefused) {
+    EXPECT_FALSE(parseAllowedIncludes("model\n"));
+    EXPECT_FALSE(parseAllowedIncludes(": model\n"));
+    const std::optional<AllowedIncludes> table =
+        parseAllowedIncludes("# comment\n\nmodel:\ncandidates:  model  \n");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->at("candidates"), std::vector<std::string>{"model"});
+    EXPECT_TRUE(table->at("model").empty());
+}
+
+} // namespace
+} // namespace tonvik::layering
