@@ -289,24 +289,13 @@ std::vector<CandidateTargetPlan> plansOf(Mix mix) {
     return {};
 }
 
+// The mixes as the recorded tables spell them, in enumerator order.
+constexpr const char* kMixNames[] = {"Mix::rangeAndPills", "Mix::twoRanges",     "Mix::threeMixed",
+                                     "Mix::fourLongIds",   "Mix::smallDiscrete", "Mix::oddPlans",
+                                     "Mix::range"};
+
 const char* mixName(Mix mix) {
-    switch (mix) {
-    case Mix::rangeAndPills:
-        return "Mix::rangeAndPills";
-    case Mix::twoRanges:
-        return "Mix::twoRanges";
-    case Mix::threeMixed:
-        return "Mix::threeMixed";
-    case Mix::fourLongIds:
-        return "Mix::fourLongIds";
-    case Mix::smallDiscrete:
-        return "Mix::smallDiscrete";
-    case Mix::oddPlans:
-        return "Mix::oddPlans";
-    case Mix::range:
-        return "Mix::range";
-    }
-    return "?";
+    return kMixNames[static_cast<std::size_t>(mix)];
 }
 
 struct Case {

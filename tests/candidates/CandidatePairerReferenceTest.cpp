@@ -325,18 +325,12 @@ std::string pairingText(const CandidatePairing& pairing) {
     return text + "bye " + std::to_string(pairing.byeIndex);
 }
 
+// The mixes as the recorded tables spell them, in enumerator order.
+constexpr const char* kMixNames[] = {"Mix::line", "Mix::lineAndPills", "Mix::twoPillTargets",
+                                     "Mix::three"};
+
 const char* mixName(Mix mix) {
-    switch (mix) {
-    case Mix::line:
-        return "Mix::line";
-    case Mix::lineAndPills:
-        return "Mix::lineAndPills";
-    case Mix::twoPillTargets:
-        return "Mix::twoPillTargets";
-    case Mix::three:
-        return "Mix::three";
-    }
-    return "?";
+    return kMixNames[static_cast<std::size_t>(mix)];
 }
 
 TEST(CandidatePairerReference, LargeExactPairingsKeepTheirRecordedResults) {
