@@ -12,6 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#ifdef __linux__
+#include <sched.h>
+#include <sys/mount.h>
+#endif
+
 namespace tonvik::fixture {
 
 std::string refusal(const std::function<void()>& action) {
@@ -23,8 +28,8 @@ std::string refusal(const std::function<void()>& action) {
     return "";
 }
 
-TemporaryFolder::TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tonvik-installer-XXXXXX").string();
+TemporaryFolder::TemporaryFolder(const fs::path& parent) {
+    std::string pattern = (parent / "tonvik-installer-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot make a temporary folder");
     }
@@ -36,7 +41,7 @@ TemporaryFolder::~TemporaryFolder() {
     fs::remove_all(path_, ignored);
 }
 
-ResourceFolder::ResourceFolder() {
+ResourceFolder::ResourceFolder(const fs::path& parent) : TemporaryFolder(parent) {
     writeFile(path() / "reaper.ini", "[reaper]\n");
     writeFile(path() / "Tonvik/FX Target Presets/Mine.json", "{\"mine\":true}");
 }
@@ -55,17 +60,42 @@ std::optional<std::string> readFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-Snapshot snapshot(const fs::path& root) {
+SmallDisk::SmallDisk(std::size_t bytes) {
+#ifdef __linux__
+    // Once per process: a mount namespace of its own whose mounts reach no other process.
+    static const bool privateMounts =
+        ::unshare(CLONE_NEWNS) == 0 &&
+        ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+    mounted_ = privateMounts && ::mount("tonvik-small-disk", path().c_str(), "tmpfs",
+                                        MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+#else
+    (void)bytes;
+#endif
+}
+
+SmallDisk::~SmallDisk() {
+#ifdef __linux__
+    if (mounted_) {
+        ::umount2(path().c_str(), MNT_DETACH);
+    }
+#endif
+}
+
+Snapshot snapshot(const fs::path& root, bool folders) {
     Snapshot files;
     for (auto entry = fs::recursive_directory_iterator(root);
          entry != fs::recursive_directory_iterator(); ++entry) {
-        const std::string relative = fs::relative(entry->path(), root).string();
-        if (relative == backupsPath || relative == lockPath) {
+        const std::string relative = entry->path().lexically_relative(root).string();
+        if (!folders &&
+            (relative == "Tonvik/Install Backups" || relative == "Tonvik/.installer-lock")) {
             entry.disable_recursion_pending();
         } else if (entry->is_symlink()) {
             files[relative] = "-> " + fs::read_symlink(entry->path()).string();
         } else if (entry->is_regular_file()) {
             files[relative] = *readFile(entry->path());
+        } else if (folders && entry->is_directory()) {
+            files[relative] = "<folder>";
         }
     }
     return files;

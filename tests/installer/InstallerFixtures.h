@@ -28,10 +28,11 @@ inline const MacInstallTransaction::ReaperRunningTest reaperClosed = [] { return
 // exceptions pass on.
 std::string refusal(const std::function<void()>& action);
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder under the system's temporary folder (or under `parent`), removed with
+// everything in it.
 class TemporaryFolder {
   public:
-    TemporaryFolder();
+    explicit TemporaryFolder(const fs::path& parent = fs::temp_directory_path());
     ~TemporaryFolder();
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
@@ -45,16 +46,31 @@ class TemporaryFolder {
 // A REAPER resource folder: "reaper.ini" and a user preset the installer must never touch.
 class ResourceFolder : public TemporaryFolder {
   public:
-    ResourceFolder();
+    explicit ResourceFolder(const fs::path& parent = fs::temp_directory_path());
+};
+
+// A small file system of its own at a fresh temporary folder, so that a full disk is a real
+// one: a tmpfs of that size, mounted in a mount namespace private to this test process.
+// Where mounting is not allowed (no root, no Linux), `mounted()` is false.
+class SmallDisk : public TemporaryFolder {
+  public:
+    explicit SmallDisk(std::size_t bytes);
+    ~SmallDisk();
+
+    bool mounted() const { return mounted_; }
+
+  private:
+    bool mounted_ = false;
 };
 
 void writeFile(const fs::path& path, std::string_view content);
 std::optional<std::string> readFile(const fs::path& path);
 
-// Every file under root by relative path with its content ("-> target" for a link),
-// leaving out what the installer keeps by design: the lock file and the backup folders.
+// Every file under root by relative path with its content ("-> target" for a link), hidden
+// files included, leaving out what the installer keeps by design: the lock file and the
+// backup folders. With `folders`, every folder too ("<folder>"), and nothing left out.
 using Snapshot = std::map<std::string, std::string>;
-Snapshot snapshot(const fs::path& root);
+Snapshot snapshot(const fs::path& root, bool folders = false);
 
 // The backup folders under root, by name.
 std::vector<fs::path> backupFolders(const fs::path& root);
