@@ -44,7 +44,8 @@ std::string backupName(std::size_t index) {
     return std::to_string(index) + ".bak";
 }
 
-// What every journal must satisfy for recovery to trust it.
+// What every journal must satisfy for recovery to trust it; apply refuses to write any
+// other, so it never leaves a journal that its own recovery would refuse.
 bool hasDistinctPaths(const std::vector<std::string>& paths) {
     return !paths.empty() && paths.size() <= allowedPaths().size() &&
            std::set<std::string>(paths.begin(), paths.end()).size() == paths.size();
@@ -56,6 +57,19 @@ bool isTrustworthy(const Journal& journal) {
         paths.push_back(change.path);
     }
     return journal.schema == 1 && isUuidText(journal.directory) && hasDistinctPaths(paths);
+}
+
+void checkChangeList(const std::vector<ChangeRequest>& changes) {
+    std::vector<std::string> paths;
+    for (const ChangeRequest& change : changes) {
+        if (allowedPaths().find(change.path) == allowedPaths().end()) {
+            fail("Unknown installer path.");
+        }
+        paths.push_back(change.path);
+    }
+    if (!hasDistinctPaths(paths)) {
+        fail("The list of changes is invalid. No files changed.");
+    }
 }
 
 // The backup's bytes, checked against the hash recorded before the file was replaced: a
@@ -169,6 +183,7 @@ void MacInstallTransaction::recovery() {
 }
 
 fs::path MacInstallTransaction::apply(const std::vector<ChangeRequest>& changes) {
+    checkChangeList(changes);
     if (reaperRunning_()) {
         fail("REAPER reopened. Quit it and try again.");
     }

@@ -61,7 +61,9 @@ class MacInstallTransaction {
     void write(const std::optional<Bytes>& content, std::string_view path);
 
     // Backs up, journals and replaces; on a failure after the journal is written, rolls
-    // back at once. Returns the absolute path of the new backup folder.
+    // back at once. Returns the absolute path of the new backup folder. The change list
+    // must name 1 to 5 distinct allowed paths; any other list is refused before anything
+    // is touched.
     std::filesystem::path apply(const std::vector<ChangeRequest>& changes);
 
     const std::filesystem::path& root() const { return files_.root(); }
