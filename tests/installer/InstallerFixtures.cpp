@@ -5,11 +5,13 @@
 #include "installer/Sha256.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #ifdef __linux__
@@ -146,6 +148,54 @@ bool stoppedAfterChange(
         throw std::runtime_error("the stopped installer run failed on its own");
     }
     return WEXITSTATUS(status) == stopped;
+}
+
+bool killedAfterChange(
+    int n, std::chrono::microseconds delay,
+    const std::function<void(const MacInstallTransaction::ChangeObserver&)>& run) {
+    int changeSignal[2];
+    if (::pipe(changeSignal) != 0) {
+        throw std::runtime_error("cannot make a pipe");
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(changeSignal[0]);
+        int changes = 0;
+        const auto signalChange = [&] {
+            const char reached = 1;
+            if (changes == n && ::write(changeSignal[1], &reached, 1) != 1) {
+                ::_exit(1);
+            }
+        };
+        try {
+            signalChange(); // n = 0: the delay counts from the start
+            run([&] {
+                ++changes;
+                signalChange();
+            });
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    ::close(changeSignal[1]);
+    char reached = 0;
+    // Returns at the n-th change, or with nothing once the child has ended without it.
+    const bool changeReached = child > 0 && ::read(changeSignal[0], &reached, 1) == 1;
+    ::close(changeSignal[0]);
+    if (changeReached) {
+        std::this_thread::sleep_for(delay);
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+        throw std::runtime_error("cannot run the installer in a child process");
+    }
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && changeReached;
+    if (!killed && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+        throw std::runtime_error("the killed installer run failed on its own");
+    }
+    return killed;
 }
 
 PackageFixture::PackageFixture() {

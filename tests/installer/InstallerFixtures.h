@@ -7,6 +7,7 @@
 #include "installer/MacInstallTransaction.h"
 #include "installer/PackageVerification.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -86,6 +87,14 @@ void installed(const fs::path& root, std::string_view tag);
 // finished first. The observer must be handed to the transaction under test.
 bool stoppedAfterChange(
     int n, const std::function<void(const MacInstallTransaction::ChangeObserver&)>& run);
+
+// Runs `run` in a child process and kills it (SIGKILL) `delay` after its n-th change on
+// disk (after its start for n = 0), wherever it is by then: in the middle of a write, a flush or a
+// rename. True when it was killed, false when `run` finished first. The observer must be handed to
+// the transaction under test.
+bool killedAfterChange(
+    int n, std::chrono::microseconds delay,
+    const std::function<void(const MacInstallTransaction::ChangeObserver&)>& run);
 
 // The package layout under a "Contents" folder with a manifest pinning every file.
 struct PackageFixture {
