@@ -105,8 +105,8 @@ Snapshot snapshot(const fs::path& root, bool folders) {
 
 std::vector<fs::path> backupFolders(const fs::path& root) {
     std::vector<fs::path> folders;
-    if (fs::is_directory(root / backupsPath)) {
-        for (const auto& entry : fs::directory_iterator(root / backupsPath)) {
+    if (fs::is_directory(root / "Tonvik/Install Backups")) {
+        for (const auto& entry : fs::directory_iterator(root / "Tonvik/Install Backups")) {
             folders.push_back(entry.path());
         }
     }
@@ -149,6 +149,21 @@ bool stoppedAfterChange(
     }
     return WEXITSTATUS(status) == stopped;
 }
+
+namespace {
+
+// Where the build places each file, spelt out so that a location renamed in the code alone
+// fails verification.
+const std::map<std::string, std::string> packedLocations{
+    {"UserPlugins/reaper_tonvik.dylib", "Frameworks/reaper_tonvik.dylib"},
+    {"Effects/Tonvik_Norm_Gain_Static.jsfx", "Resources/payload/Tonvik_Norm_Gain_Static.jsfx"},
+    {"Tonvik/Factory Preset Templates/Tone Finder with LP and HP.json",
+     "Resources/payload/Tone Finder with LP and HP.json"},
+};
+const char* const packedNotices[] = {"agreement.txt", "privacy.txt", "third-party.txt",
+                                     "README.txt"};
+
+} // namespace
 
 bool killedAfterChange(
     int n, std::chrono::microseconds delay,
@@ -199,12 +214,12 @@ bool killedAfterChange(
 }
 
 PackageFixture::PackageFixture() {
-    for (const auto& [installPath, location] : payloadLocations()) {
+    for (const auto& [installPath, location] : packedLocations) {
         const Bytes& content = payload.at(installPath);
         writeFile(contents / location, std::string(content.begin(), content.end()));
     }
-    for (const std::string_view notice : noticeFiles) {
-        writeFile(contents / "Resources" / notice, "Notice " + std::string(notice) + "\n");
+    for (const std::string notice : packedNotices) {
+        writeFile(contents / "Resources" / notice, "Notice " + notice + "\n");
     }
 }
 
@@ -219,8 +234,7 @@ std::string PackageFixture::standardManifest() const {
         files += (files.empty() ? "\"" : ",\"") + installPath + "\":\"" + sha256(content) + "\"";
     }
     std::string notices;
-    for (const std::string_view notice : noticeFiles) {
-        const std::string name(notice);
+    for (const std::string name : packedNotices) {
         notices += (notices.empty() ? "\"" : ",\"") + name + "\":\"" +
                    sha256(bytes(*readFile(contents / "Resources" / name))) + "\"";
     }
