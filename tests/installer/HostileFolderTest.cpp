@@ -69,8 +69,8 @@ void exchange(const fs::path& first, const fs::path& second) {
     }
 }
 
-// While it lives, a thread keeps swapping `folder` for a link to `outside` and back, at
-// random moments; it always leaves the folder in place.
+// Until stopped, a thread keeps swapping `folder` for a link to `outside` and back, at
+// random moments.
 class FolderSwapper {
   public:
     FolderSwapper(const fs::path& folder, const fs::path& outside, unsigned seed)
@@ -78,33 +78,40 @@ class FolderSwapper {
         fs::create_directory_symlink(outside, link_);
         thread_ = std::thread([this, seed] { run(seed); });
     }
-    ~FolderSwapper() {
-        stop_ = true;
-        thread_.join();
-        fs::remove(link_);
-    }
+    ~FolderSwapper() { stop(); }
     FolderSwapper(const FolderSwapper&) = delete;
     FolderSwapper& operator=(const FolderSwapper&) = delete;
 
-    int swaps() const { return swaps_; }
+    // Leaves the folder in place; answers what went wrong with the swaps, if anything.
+    std::string stop() {
+        if (thread_.joinable()) {
+            stop_ = true;
+            thread_.join();
+            fs::remove(link_);
+        }
+        return failure_;
+    }
 
   private:
     void run(unsigned seed) {
         std::mt19937 random(seed);
         std::uniform_int_distribution<int> pause(0, 200);
-        while (!stop_) {
-            exchange(folder_, link_);
-            std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
-            exchange(folder_, link_);
-            ++swaps_;
-            std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+        try {
+            while (!stop_) {
+                exchange(folder_, link_);
+                std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+                exchange(folder_, link_);
+                std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+            }
+        } catch (const std::exception& error) {
+            failure_ = error.what();
         }
     }
 
     fs::path folder_;
     fs::path link_;
     std::atomic<bool> stop_{false};
-    std::atomic<int> swaps_{0};
+    std::string failure_; // written by the thread, read once it has ended
     std::thread thread_;
 };
 
@@ -135,6 +142,7 @@ struct RaceFolders {
             writeFile(root / "reaper.ini", "[reaper]\n");
             writeFile(root / "UserPlugins/other.dylib", "another extension");
             writeFile(root / "Effects/mine.jsfx", "desc:mine");
+            writeFile(root / "Tonvik/FX Target Presets/Mine.json", "{\"mine\":true}");
         }
         writeFile(outside / "reaper_tonvik.dylib", "outside library");
         writeFile(outside / "Tonvik_Norm_Gain_Static.jsfx", "outside effect");
@@ -161,7 +169,7 @@ TEST(HostileFolder, AFolderSwappedForALinkMidRunNeverRedirectsAWrite) {
     int refused = 0;
     for (const RaceScenario& scenario : raceScenarios) {
         const Snapshot completed = completedState(scenario);
-        for (const std::string swapped : {"UserPlugins", "Effects", ""}) {
+        for (const std::string swapped : {"UserPlugins", "Effects", "Tonvik", ""}) {
             for (int run = 0; run < runsPerCase; ++run) {
                 if (std::chrono::steady_clock::now() - start > timeBudget) {
                     break;
@@ -173,16 +181,15 @@ TEST(HostileFolder, AFolderSwappedForALinkMidRunNeverRedirectsAWrite) {
                     swapped.empty() ? folders.resource : folders.resource / swapped;
                 std::string failure;
                 bool done = false;
-                {
-                    const FolderSwapper swapper(folder, folders.outside, ++seed);
-                    try {
-                        MacInstallTransaction transaction(folders.resource, reaperClosed);
-                        scenario.operation(transaction);
-                        done = true;
-                    } catch (const std::exception& error) {
-                        failure = error.what();
-                    }
+                FolderSwapper swapper(folder, folders.outside, ++seed);
+                try {
+                    MacInstallTransaction transaction(folders.resource, reaperClosed);
+                    scenario.operation(transaction);
+                    done = true;
+                } catch (const std::exception& error) {
+                    failure = error.what();
                 }
+                ASSERT_EQ(swapper.stop(), "");
                 const std::string trace = scenario.name + ", swapping \"" + swapped + "\", seed " +
                                           std::to_string(seed) + ": " + failure;
                 ++runs;
