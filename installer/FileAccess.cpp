@@ -148,7 +148,8 @@ FolderLookup openFolderAt(const Descriptor& parent, const std::string& name, con
                           bool create) {
     auto [folder, error] = openFolderNoFollow(parent, name);
     if (error == ENOENT && create) {
-        if (::mkdirat(parent.get(), name.c_str(), 0755) != 0 && errno != EEXIST) {
+        // Permissions as for any new folder: all, less the user's umask.
+        if (::mkdirat(parent.get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
             failSystem("Cannot create the folder", shown, errno);
         }
         syncFolder(parent, shown.parent_path());
