@@ -1,47 +1,82 @@
 #include "installer/FileAccess.h"
 
 #include "installer/InstallError.h"
-#include "installer/InstallPaths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <system_error>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
 
 namespace tonvik {
 namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void failSystem(const char* what, const fs::path& path) {
-    throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
+[[noreturn]] void failSystem(const char* what, const fs::path& path, int error) {
+    throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
 
-// An open file descriptor, closed when it goes out of scope.
-class Descriptor {
+// The room a file of that size takes on the folder's file system, which allots whole
+// blocks, in decimal units as the system shows free space.
+std::string roomText(const Descriptor& folder, std::size_t bytes) {
+    struct statvfs fileSystem {};
+    const std::size_t block = ::fstatvfs(folder.get(), &fileSystem) == 0 && fileSystem.f_frsize > 0
+                                  ? fileSystem.f_frsize
+                                  : 1;
+    const std::size_t room = (std::max<std::size_t>(bytes, 1) + block - 1) / block * block;
+    constexpr std::size_t kilo = 1000;
+    constexpr std::size_t mega = kilo * kilo;
+    return room < mega ? std::to_string((room + kilo - 1) / kilo) + " KB"
+                       : std::to_string((room + mega - 1) / mega) + " MB";
+}
+
+// A write that failed: a full disk tells the user what to free (the whole file needs room
+// beside the one it replaces); any other failure passes through with the platform's words.
+[[noreturn]] void failWriting(const char* what, const Descriptor& folder, const fs::path& shown,
+                              std::size_t size, int error) {
+    if (error == ENOSPC || error == EDQUOT) {
+        fail("There is not enough free space to write " + shown.string() + ". Free at least " +
+             roomText(folder, size) + " on its disk, then run setup again.");
+    }
+    failSystem(what, shown, error);
+}
+
+// A file this process has just created, removed again unless it is kept: a failed write
+// never leaves its partial file behind, where it would hold the space a roll-back needs.
+class CreatedFile {
   public:
-    Descriptor(const fs::path& path, int flags, mode_t mode = 0)
-        : fd_(::open(path.c_str(), flags | O_CLOEXEC, mode)) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
+    CreatedFile(const Descriptor& folder, const std::string& name) : folder_(folder), name_(name) {}
+    ~CreatedFile() {
+        if (!kept_) {
+            ::unlinkat(folder_.get(), name_.c_str(), 0);
         }
     }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
+    CreatedFile(const CreatedFile&) = delete;
+    CreatedFile& operator=(const CreatedFile&) = delete;
 
-    int get() const { return fd_; }
-    bool isOpen() const { return fd_ >= 0; }
+    void keep() { kept_ = true; }
 
   private:
-    int fd_;
+    const Descriptor& folder_;
+    const std::string& name_;
+    bool kept_ = false;
 };
 
-void writeAll(const Descriptor& file, const Bytes& bytes, const fs::path& path) {
+Descriptor createFileAt(const Descriptor& folder, const std::string& name) {
+    return Descriptor(::openat(folder.get(), name.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+}
+
+void writeAll(const Descriptor& folder, const Descriptor& file, const Bytes& bytes,
+              const fs::path& shown) {
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t result = ::write(file.get(), bytes.data() + written, bytes.size() - written);
@@ -49,59 +84,132 @@ void writeAll(const Descriptor& file, const Bytes& bytes, const fs::path& path) 
             continue;
         }
         if (result < 0) {
-            failSystem("Cannot write the file", path);
+            failWriting("Cannot write the file", folder, shown, bytes.size(), errno);
         }
         written += static_cast<std::size_t>(result);
     }
     if (::fsync(file.get()) != 0) {
-        failSystem("Cannot flush the file", path);
+        failWriting("Cannot flush the file", folder, shown, bytes.size(), errno);
     }
 }
 
-// Makes a new or renamed entry of the folder last across a power loss. A file system that
-// cannot flush folders (EINVAL) keeps its entries as it will.
-void syncFolder(const fs::path& folder) {
-    const Descriptor directory(folder, O_RDONLY | O_DIRECTORY);
-    if (!directory.isOpen() || (::fsync(directory.get()) != 0 && errno != EINVAL)) {
-        failSystem("Cannot flush the folder", folder);
+// Makes a new, renamed or removed entry of the folder last across a power loss. A file
+// system that cannot flush folders (EINVAL) keeps its entries as it will.
+void syncFolder(const Descriptor& folder, const fs::path& shown) {
+    if (::fsync(folder.get()) != 0 && errno != EINVAL) {
+        failSystem("Cannot flush the folder", shown, errno);
     }
+}
+
+// The descriptor and, when it is closed, the errno of the open.
+std::pair<Descriptor, int> openFolderNoFollow(const Descriptor& parent, const std::string& name) {
+    Descriptor folder(
+        ::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const int error = folder.isOpen() ? 0 : errno;
+    return {std::move(folder), error};
 }
 
 } // namespace
 
-fs::path checkedPath(const fs::path& root, std::string_view path) {
-    if (allowedPaths().find(path) == allowedPaths().end() && path != journalPath) {
-        fail("Unknown installer path.");
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
     }
-    fs::path destination = root / path;
-    for (fs::path current = destination; current != root; current = current.parent_path()) {
-        std::error_code error;
-        if (fs::symlink_status(current, error).type() == fs::file_type::symlink) {
-            fail("A destination is a symbolic link: " + current.string());
+    return *this;
+}
+
+void Descriptor::close() noexcept {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+EntryType entryType(const Descriptor& folder, const std::string& name, const fs::path& shown) {
+    struct stat status {};
+    if (::fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) {
+            return EntryType::missing;
+        }
+        failSystem("Cannot read the file type", shown, errno);
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return EntryType::link;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return EntryType::folder;
+    }
+    return S_ISREG(status.st_mode) ? EntryType::regularFile : EntryType::other;
+}
+
+FolderLookup openFolderAt(const Descriptor& parent, const std::string& name, const fs::path& shown,
+                          bool create) {
+    auto [folder, error] = openFolderNoFollow(parent, name);
+    if (error == ENOENT && create) {
+        // Permissions as for any new folder: all, less the user's umask.
+        if (::mkdirat(parent.get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
+            failSystem("Cannot create the folder", shown, errno);
+        }
+        syncFolder(parent, shown.parent_path());
+        std::tie(folder, error) = openFolderNoFollow(parent, name);
+    }
+    if (folder.isOpen() || (error == ENOENT && !create)) {
+        return {std::move(folder)};
+    }
+    if (entryType(parent, name, shown) == EntryType::link) {
+        return {Descriptor(), true};
+    }
+    failSystem("Cannot open the folder", shown, error);
+}
+
+Descriptor openFolderWithoutLinks(const fs::path& folder) {
+    if (!folder.is_absolute()) {
+        return Descriptor();
+    }
+    Descriptor current(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (const fs::path& component : folder.relative_path()) {
+        if (current.isOpen() && !component.empty()) {
+            current = openFolderNoFollow(current, component.string()).first;
         }
     }
-    return destination;
+    return current;
 }
 
 std::optional<Bytes> fileData(const fs::path& path) {
     if (!fs::exists(path)) {
         return std::nullopt;
     }
-    if (fs::symlink_status(path).type() != fs::file_type::regular) {
-        fail("Expected a regular file: " + path.string());
+    const Descriptor folder(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen()) {
+        failSystem("Cannot open the folder", path.parent_path(), errno);
     }
-    // Opened without following a link, and checked again once open, so that a file swapped
-    // for a link in between is refused too.
-    const Descriptor file(path, O_RDONLY | O_NOFOLLOW);
+    return readFileAt(folder, path.filename().string(), path);
+}
+
+std::optional<Bytes> readFileAt(const Descriptor& folder, const std::string& name,
+                                const fs::path& shown) {
+    const EntryType type = entryType(folder, name, shown);
+    if (type == EntryType::missing) {
+        return std::nullopt;
+    }
+    if (type != EntryType::regularFile) {
+        fail("Expected a regular file: " + shown.string());
+    }
+    // Opened without following a link and without waiting, and checked again once open, so
+    // that an entry swapped for a link, a FIFO or a device in between is refused too.
+    const Descriptor file(::openat(folder.get(), name.c_str(),
+                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.isOpen() && errno == ELOOP) {
-        fail("Expected a regular file: " + path.string());
+        fail("Expected a regular file: " + shown.string());
     }
     struct stat status {};
     if (!file.isOpen() || ::fstat(file.get(), &status) != 0) {
-        failSystem("Cannot read the file", path);
+        failSystem("Cannot read the file", shown, errno);
     }
     if (!S_ISREG(status.st_mode)) {
-        fail("Expected a regular file: " + path.string());
+        fail("Expected a regular file: " + shown.string());
     }
     Bytes bytes;
     bytes.reserve(static_cast<std::size_t>(status.st_size));
@@ -112,7 +220,7 @@ std::optional<Bytes> fileData(const fs::path& path) {
             continue;
         }
         if (result < 0) {
-            failSystem("Cannot read the file", path);
+            failSystem("Cannot read the file", shown, errno);
         }
         if (result == 0) {
             return bytes;
@@ -121,35 +229,45 @@ std::optional<Bytes> fileData(const fs::path& path) {
     }
 }
 
-void writeNewFile(const fs::path& path, const Bytes& bytes) {
-    {
-        const Descriptor file(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-        if (!file.isOpen()) {
-            failSystem("Cannot create the file", path);
-        }
-        writeAll(file, bytes, path);
+void writeNewFileAt(const Descriptor& folder, const std::string& name, const Bytes& bytes,
+                    const fs::path& shown) {
+    const Descriptor file = createFileAt(folder, name);
+    if (!file.isOpen()) {
+        failWriting("Cannot create the file", folder, shown, bytes.size(), errno);
     }
-    syncFolder(path.parent_path());
+    CreatedFile created(folder, name);
+    writeAll(folder, file, bytes, shown);
+    syncFolder(folder, shown.parent_path());
+    created.keep();
 }
 
-void replaceFile(const fs::path& path, const Bytes& bytes) {
-    // One fixed temporary name per file: a temporary left by a killed run is reused, and so
-    // cleared, by the next write of the same file.
-    std::string name = ".";
-    name += path.filename().string();
-    name += ".tonvik-partial";
-    const fs::path temporary = path.parent_path() / name;
-    {
-        const Descriptor file(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
-        if (!file.isOpen()) {
-            failSystem("Cannot create the file", temporary);
-        }
-        writeAll(file, bytes, temporary);
+std::string temporaryName(const std::string& name) {
+    return "." + name + ".tonvik-partial";
+}
+
+void replaceFileAt(const Descriptor& folder, const std::string& name, const Bytes& bytes,
+                   const fs::path& shown) {
+    const std::string temporary = temporaryName(name);
+    removeEntryAt(folder, temporary, shown.parent_path() / temporary);
+    const Descriptor file = createFileAt(folder, temporary);
+    if (!file.isOpen()) {
+        failWriting("Cannot create the file", folder, shown, bytes.size(), errno);
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        failSystem("Cannot move the file into place", path);
+    CreatedFile created(folder, temporary);
+    writeAll(folder, file, bytes, shown);
+    if (::renameat(folder.get(), temporary.c_str(), folder.get(), name.c_str()) != 0) {
+        failWriting("Cannot move the file into place", folder, shown, bytes.size(), errno);
     }
-    syncFolder(path.parent_path());
+    created.keep();
+    syncFolder(folder, shown.parent_path());
+}
+
+void removeEntryAt(const Descriptor& folder, const std::string& name, const fs::path& shown) {
+    if (::unlinkat(folder.get(), name.c_str(), 0) == 0) {
+        syncFolder(folder, shown.parent_path());
+    } else if (errno != ENOENT) {
+        failSystem("Cannot remove the file", shown, errno);
+    }
 }
 
 } // namespace tonvik

@@ -3,7 +3,6 @@
 // every check runs before apply, so a refusal changes nothing and leaves no backup folder.
 #include "installer/MacInstallTransaction.h"
 
-#include "installer/FileAccess.h"
 #include "installer/InstallError.h"
 #include "installer/InstallPaths.h"
 #include "installer/Receipt.h"
@@ -30,7 +29,7 @@ bool coversExactlyTheInstallPaths(const PayloadMap& payload) {
 
 bool MacInstallTransaction::holdsRecordedFile(const std::string& path,
                                               const std::string& hash) const {
-    return sha256(fileData(checkedPath(root_, path))) == hash;
+    return sha256(files_.read(path)) == hash;
 }
 
 std::filesystem::path MacInstallTransaction::install(const PayloadMap& payload,
@@ -38,7 +37,7 @@ std::filesystem::path MacInstallTransaction::install(const PayloadMap& payload,
     if (!coversExactlyTheInstallPaths(payload)) {
         fail("Package file list is invalid.");
     }
-    if (const std::optional<Bytes> record = fileData(checkedPath(root_, receiptPath))) {
+    if (const std::optional<Bytes> record = files_.read(receiptPath)) {
         for (const auto& [path, hash] : decodeReceipt(*record).hashes) {
             if (!holdsRecordedFile(path, hash)) {
                 fail("An installed file was changed: " + path +
@@ -55,7 +54,7 @@ std::filesystem::path MacInstallTransaction::install(const PayloadMap& payload,
         changes.push_back({std::string(path), bytes});
         next.hashes.emplace(path, sha256(bytes));
     }
-    if (const std::optional<Bytes> legacy = fileData(checkedPath(root_, legacyPath))) {
+    if (const std::optional<Bytes> legacy = files_.read(legacyPath)) {
         if (!containsText(*legacy, "Tonvik")) {
             fail("The existing probe extension is not recognized. No files changed.");
         }
@@ -66,7 +65,7 @@ std::filesystem::path MacInstallTransaction::install(const PayloadMap& payload,
 }
 
 std::filesystem::path MacInstallTransaction::remove(bool removeNorm) {
-    const std::optional<Bytes> record = fileData(checkedPath(root_, receiptPath));
+    const std::optional<Bytes> record = files_.read(receiptPath);
     if (!record) {
         fail("No installation record was found. This setup removes only files it installed.");
     }

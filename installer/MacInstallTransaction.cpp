@@ -1,6 +1,5 @@
 #include "installer/MacInstallTransaction.h"
 
-#include "installer/FileAccess.h"
 #include "installer/InstallError.h"
 #include "installer/InstallPaths.h"
 #include "installer/Sha256.h"
@@ -30,18 +29,58 @@ fs::path standardized(const fs::path& folder) {
     return path;
 }
 
+// The chosen folder, opened from "/" without following a link: a folder given through a
+// link, missing, or not a folder at all is refused.
+ResourceFiles openResourceFolder(const fs::path& chosenFolder) {
+    fs::path folder = standardized(chosenFolder);
+    Descriptor descriptor = openFolderWithoutLinks(folder);
+    if (!descriptor.isOpen()) {
+        fail(folderMessage);
+    }
+    return ResourceFiles(std::move(folder), std::move(descriptor));
+}
+
 std::string backupName(std::size_t index) {
     return std::to_string(index) + ".bak";
 }
 
+// What every journal must satisfy for recovery to trust it; apply refuses to write any
+// other, so it never leaves a journal that its own recovery would refuse.
+bool hasDistinctPaths(const std::vector<std::string>& paths) {
+    return !paths.empty() && paths.size() <= allowedPaths().size() &&
+           std::set<std::string>(paths.begin(), paths.end()).size() == paths.size();
+}
+
 bool isTrustworthy(const Journal& journal) {
-    std::set<std::string> paths;
+    std::vector<std::string> paths;
     for (const Change& change : journal.changes) {
-        paths.insert(change.path);
+        paths.push_back(change.path);
     }
-    return journal.schema == 1 && isUuidText(journal.directory) && !journal.changes.empty() &&
-           journal.changes.size() <= allowedPaths().size() &&
-           paths.size() == journal.changes.size();
+    return journal.schema == 1 && isUuidText(journal.directory) && hasDistinctPaths(paths);
+}
+
+void checkChangeList(const std::vector<ChangeRequest>& changes) {
+    std::vector<std::string> paths;
+    for (const ChangeRequest& change : changes) {
+        if (allowedPaths().find(change.path) == allowedPaths().end()) {
+            fail("Unknown installer path.");
+        }
+        paths.push_back(change.path);
+    }
+    if (!hasDistinctPaths(paths)) {
+        fail("The list of changes is invalid. No files changed.");
+    }
+}
+
+// The backup's bytes, checked against the hash recorded before the file was replaced: a
+// backup that does not match must never be written back as "restored".
+Bytes verifiedBackup(const Descriptor& backups, const fs::path& shown, const Change& change) {
+    std::optional<Bytes> backup =
+        backups.isOpen() ? readFileAt(backups, change.backup, shown / change.backup) : std::nullopt;
+    if (sha256(backup) != change.oldHash) {
+        fail("A recovery backup does not match: " + shown.string());
+    }
+    return std::move(*backup);
 }
 
 } // namespace
@@ -49,50 +88,26 @@ bool isTrustworthy(const Journal& journal) {
 MacInstallTransaction::MacInstallTransaction(const fs::path& chosenFolder,
                                              ReaperRunningTest reaperRunning,
                                              ChangeObserver afterEachChange)
-    : reaperRunning_(std::move(reaperRunning)), afterEachChange_(std::move(afterEachChange)) {
-    const fs::path folder = standardized(chosenFolder);
-    std::error_code error;
-    const fs::path resolved = fs::canonical(folder, error);
-    if (error || resolved != folder || !fs::is_directory(fs::symlink_status(folder, error))) {
-        fail(folderMessage);
-    }
-    if (!fileData(folder / "reaper.ini")) {
+    : files_(openResourceFolder(chosenFolder)), reaperRunning_(std::move(reaperRunning)),
+      afterEachChange_(std::move(afterEachChange)) {
+    if (!readFileAt(files_.folder(), "reaper.ini", root() / "reaper.ini")) {
         fail(folderMessage);
     }
     if (reaperRunning_()) {
         fail("Save your projects and quit every REAPER instance, then try again.");
     }
-    root_ = folder;
-    checkedPath(root_, receiptPath);
-    fs::create_directories(root_ / installerFolder);
-
-    lockDescriptor_ =
-        ::open((root_ / lockPath).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lockDescriptor_ < 0) {
+    files_.destination(receiptPath); // a link on the way to the record refuses the folder
+    const Descriptor installer = files_.installerFolder();
+    const std::string lockName = fs::path(lockPath).filename().string();
+    lockDescriptor_ = Descriptor(::openat(installer.get(), lockName.c_str(),
+                                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!lockDescriptor_.isOpen()) {
         fail("The resource folder is not writable.");
     }
-    if (::flock(lockDescriptor_, LOCK_EX | LOCK_NB) != 0) {
-        releaseLock();
+    if (::flock(lockDescriptor_.get(), LOCK_EX | LOCK_NB) != 0) {
         fail("Another Tonvik installer is using this folder.");
     }
-    try {
-        recovery();
-    } catch (...) {
-        releaseLock();
-        throw;
-    }
-}
-
-MacInstallTransaction::~MacInstallTransaction() {
-    releaseLock();
-}
-
-void MacInstallTransaction::releaseLock() {
-    if (lockDescriptor_ >= 0) {
-        ::flock(lockDescriptor_, LOCK_UN);
-        ::close(lockDescriptor_);
-        lockDescriptor_ = -1;
-    }
+    recovery();
 }
 
 void MacInstallTransaction::changed() const {
@@ -101,39 +116,18 @@ void MacInstallTransaction::changed() const {
     }
 }
 
-fs::path MacInstallTransaction::backupFolder(const std::string& name) const {
-    fs::path folder = root_ / backupsPath / name;
-    if (fs::weakly_canonical(folder) != folder) {
-        fail("The backup folder was redirected.");
-    }
-    return folder;
-}
-
-// The backup's bytes, checked against the hash recorded before the file was replaced: a
-// backup that does not match must never be written back as "restored".
-Bytes MacInstallTransaction::verifiedBackup(const fs::path& backups, const Change& change) const {
-    std::optional<Bytes> backup = fileData(backups / change.backup);
-    if (sha256(backup) != change.oldHash) {
-        fail("A recovery backup does not match: " + backups.string());
-    }
-    return std::move(*backup);
-}
-
 void MacInstallTransaction::write(const std::optional<Bytes>& content, std::string_view path) {
-    const fs::path target = checkedPath(root_, path);
     if (content) {
-        fs::create_directories(target.parent_path());
-        replaceFile(target, *content);
-        if (fileData(target) != content) {
+        if (files_.replace(path, *content) != content) {
             fail("Installed file verification failed: " + std::string(path));
         }
     } else {
-        fs::remove(target);
+        files_.remove(path);
     }
     changed();
 }
 
-void MacInstallTransaction::validateForRecovery(const fs::path& backups,
+void MacInstallTransaction::validateForRecovery(const Descriptor& backups, const fs::path& shown,
                                                 const Journal& journal) const {
     for (std::size_t i = 0; i < journal.changes.size(); ++i) {
         const Change& change = journal.changes[i];
@@ -141,23 +135,23 @@ void MacInstallTransaction::validateForRecovery(const fs::path& backups,
             change.backup != backupName(i)) {
             fail("Invalid recovery destination.");
         }
-        const std::optional<std::string> current =
-            sha256(fileData(checkedPath(root_, change.path)));
+        const std::optional<std::string> current = sha256(files_.read(change.path));
         const bool accepted = current ? current == change.oldHash || current == change.newHash
                                       : !change.oldHash || !change.newHash;
         if (!accepted) {
             fail("A file changed after an interrupted installation: " + change.path +
-                 ". Backups are in " + backups.string() + ".");
+                 ". Backups are in " + shown.string() + ".");
         }
         if (change.oldHash) {
-            verifiedBackup(backups, change);
+            verifiedBackup(backups, shown, change);
         }
     }
 }
 
 void MacInstallTransaction::recovery() {
-    const fs::path journalFile = checkedPath(root_, journalPath);
-    const std::optional<Bytes> data = fileData(journalFile);
+    // A journal that a killed run never moved into place is only a partial file.
+    files_.removeTemporary(journalPath);
+    const std::optional<Bytes> data = files_.read(journalPath);
     if (!data) {
         return;
     }
@@ -168,50 +162,41 @@ void MacInstallTransaction::recovery() {
     if (!isTrustworthy(journal)) {
         fail(recordMessage);
     }
-    const fs::path backups = backupFolder(journal.directory);
-    validateForRecovery(backups, journal);
+    const Descriptor backups = files_.backupFolder(journal.directory, false);
+    const fs::path shown = files_.backupFolderPath(journal.directory);
+    validateForRecovery(backups, shown, journal);
 
-    // Always back, never forward: the last change is undone first.
+    // Always back, never forward: the last change is undone first. Each write also clears
+    // the partial file that a killed write of its path may have left.
     for (auto change = journal.changes.rbegin(); change != journal.changes.rend(); ++change) {
         if (reaperRunning_()) {
             fail("REAPER reopened during recovery. Quit it and run setup again.");
         }
         // Checked again: a backup may have changed since the validation pass.
         const std::optional<Bytes> content =
-            change->oldHash ? std::optional<Bytes>(verifiedBackup(backups, *change)) : std::nullopt;
+            change->oldHash ? std::optional<Bytes>(verifiedBackup(backups, shown, *change))
+                            : std::nullopt;
         write(content, change->path);
     }
-    fs::remove(journalFile);
+    files_.remove(journalPath);
     changed();
 }
 
 fs::path MacInstallTransaction::apply(const std::vector<ChangeRequest>& changes) {
+    checkChangeList(changes);
     if (reaperRunning_()) {
         fail("REAPER reopened. Quit it and try again.");
     }
     Journal journal{1, randomUuidText(), {}};
-    fs::path backups = backupFolder(journal.directory);
-    fs::create_directories(backups);
+    const fs::path shown = files_.backupFolderPath(journal.directory);
+    const Descriptor backups = files_.backupFolder(journal.directory, true);
 
     // Nothing installed is touched until every backup is verified and the journal is down.
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-        const ChangeRequest& request = changes[i];
-        Change change{request.path, std::nullopt, sha256(request.content), backupName(i)};
-        if (const std::optional<Bytes> current = fileData(checkedPath(root_, request.path))) {
-            const fs::path backup = backups / change.backup;
-            writeNewFile(backup, *current);
-            if (fileData(backup) != current) {
-                fail("Backup verification failed. No installed files changed.");
-            }
-            change.oldHash = sha256(*current);
-            changed();
-        }
-        journal.changes.push_back(std::move(change));
-    }
+    backUp(changes, backups, shown, journal);
     const Bytes record = encodeJournal(journal);
-    writeNewFile(backups / "record.json", record);
+    writeNewFileAt(backups, "record.json", record, shown / "record.json");
     changed();
-    replaceFile(checkedPath(root_, journalPath), record);
+    files_.replace(journalPath, record);
     changed();
 
     try {
@@ -221,11 +206,29 @@ fs::path MacInstallTransaction::apply(const std::vector<ChangeRequest>& changes)
             recovery();
         } catch (const std::exception& recoveryFailure) {
             fail("Installation stopped and automatic recovery needs attention. Keep " +
-                 backups.string() + ". " + recoveryFailure.what());
+                 shown.string() + ". " + recoveryFailure.what());
         }
         throw;
     }
-    return backups;
+    return shown;
+}
+
+void MacInstallTransaction::backUp(const std::vector<ChangeRequest>& changes,
+                                   const Descriptor& backups, const fs::path& shown,
+                                   Journal& journal) const {
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const ChangeRequest& request = changes[i];
+        Change change{request.path, std::nullopt, sha256(request.content), backupName(i)};
+        if (const std::optional<Bytes> current = files_.read(request.path)) {
+            writeNewFileAt(backups, change.backup, *current, shown / change.backup);
+            if (readFileAt(backups, change.backup, shown / change.backup) != current) {
+                fail("Backup verification failed. No installed files changed.");
+            }
+            change.oldHash = sha256(*current);
+            changed();
+        }
+        journal.changes.push_back(std::move(change));
+    }
 }
 
 void MacInstallTransaction::replaceAll(const std::vector<ChangeRequest>& changes,
@@ -235,12 +238,12 @@ void MacInstallTransaction::replaceAll(const std::vector<ChangeRequest>& changes
         if (reaperRunning_()) {
             fail("REAPER reopened during installation. Quit it and run setup again to recover.");
         }
-        if (sha256(fileData(checkedPath(root_, request.path))) != journal.changes[i].oldHash) {
+        if (sha256(files_.read(request.path)) != journal.changes[i].oldHash) {
             fail("A destination changed during installation: " + request.path);
         }
         write(request.content, request.path);
     }
-    fs::remove(checkedPath(root_, journalPath));
+    files_.remove(journalPath);
     changed();
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "installer/Bytes.h"
+#include "installer/FileAccess.h"
 #include "installer/Journal.h"
 #include "installer/PackageVerification.h"
+#include "installer/ResourceFiles.h"
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -29,7 +30,9 @@ struct ChangeRequest {
 // verified and a journal is written; then the files are replaced one by one. At every
 // moment either no journal exists and the folder is consistent, or the journal and its
 // verified backups suffice to put every touched file back, which the next construction
-// does. Every refusal is an InstallError; file-system and JSON failures pass through.
+// does. Every file is reached through the resource folder's descriptor (ResourceFiles), so
+// nothing is ever read or written through a link. Every refusal is an InstallError;
+// file-system and JSON failures pass through.
 class MacInstallTransaction {
   public:
     using ReaperRunningTest = std::function<bool()>;
@@ -40,7 +43,6 @@ class MacInstallTransaction {
     // journal, a replaced or restored file); tests stop the process there as a kill would.
     MacInstallTransaction(const std::filesystem::path& chosenFolder,
                           ReaperRunningTest reaperRunning, ChangeObserver afterEachChange = {});
-    ~MacInstallTransaction();
     MacInstallTransaction(const MacInstallTransaction&) = delete;
     MacInstallTransaction& operator=(const MacInstallTransaction&) = delete;
 
@@ -59,24 +61,26 @@ class MacInstallTransaction {
     void write(const std::optional<Bytes>& content, std::string_view path);
 
     // Backs up, journals and replaces; on a failure after the journal is written, rolls
-    // back at once. Returns the absolute path of the new backup folder.
+    // back at once. Returns the absolute path of the new backup folder. The change list
+    // must name 1 to 5 distinct allowed paths; any other list is refused before anything
+    // is touched.
     std::filesystem::path apply(const std::vector<ChangeRequest>& changes);
 
-    const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& root() const { return files_.root(); }
 
   private:
-    void releaseLock();
     void changed() const;
-    std::filesystem::path backupFolder(const std::string& name) const;
-    Bytes verifiedBackup(const std::filesystem::path& backups, const Change& change) const;
-    void validateForRecovery(const std::filesystem::path& backups, const Journal& journal) const;
+    void validateForRecovery(const Descriptor& backups, const std::filesystem::path& shown,
+                             const Journal& journal) const;
+    void backUp(const std::vector<ChangeRequest>& changes, const Descriptor& backups,
+                const std::filesystem::path& shown, Journal& journal) const;
     void replaceAll(const std::vector<ChangeRequest>& changes, const Journal& journal);
     bool holdsRecordedFile(const std::string& path, const std::string& hash) const;
 
-    std::filesystem::path root_; // standardized, free of links
+    ResourceFiles files_; // the standardized root, free of links, held open
     ReaperRunningTest reaperRunning_;
     ChangeObserver afterEachChange_;
-    std::int32_t lockDescriptor_ = -1;
+    Descriptor lockDescriptor_; // the open lock file; closing it releases the lock
 };
 
 } // namespace tonvik

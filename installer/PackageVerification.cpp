@@ -48,7 +48,7 @@ VerifiedPackage packagePayload(const std::filesystem::path& contents,
     if (sha256(*manifestBytes) != expectedManifestSHA256) {
         fail("The setup package was changed or damaged. Download a fresh copy.");
     }
-    VerifiedPackage package{decodePackageManifest(*manifestBytes), {}};
+    VerifiedPackage package{decodePackageManifest(*manifestBytes), {}, {}};
     if (!hasExpectedFileList(package.manifest)) {
         fail("The setup package has an unexpected file list.");
     }
@@ -60,9 +60,11 @@ VerifiedPackage packagePayload(const std::filesystem::path& contents,
         package.payload.emplace(installPath, std::move(*bytes));
     }
     for (const auto& [name, hash] : package.manifest.notices) {
-        if (sha256(fileData(contents / "Resources" / name)) != hash) {
+        std::optional<Bytes> bytes = fileData(contents / "Resources" / name);
+        if (sha256(bytes) != hash) {
             fail("A package notice failed verification: " + name);
         }
+        package.notices.emplace(name, std::move(*bytes));
     }
     return package;
 }

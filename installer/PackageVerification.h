@@ -25,14 +25,15 @@ using PayloadMap = std::map<std::string, Bytes>; // install path -> verified byt
 struct VerifiedPackage {
     PackageManifest manifest;
     PayloadMap payload;
+    std::map<std::string, Bytes> notices; // notice file name -> verified bytes
 };
 
 // Proves that the package under `contents` (the application bundle's "Contents" folder) is
 // exactly the one it was built with: the manifest's digest must be
 // `expectedManifestSHA256`, compiled into the setup program, and every payload and notice
-// file must have the digest the manifest gives it. Returns the payload bytes that were
-// hashed, so nothing is installed that was not verified in the same call. Reads every file
-// afresh on each call and touches nothing outside `contents`.
+// file must have the digest the manifest gives it. Returns the payload and notice bytes
+// that were hashed, so nothing is installed or shown that was not verified in the same
+// call. Reads every file afresh on each call and touches nothing outside `contents`.
 VerifiedPackage packagePayload(const std::filesystem::path& contents,
                                std::string_view expectedManifestSHA256);
 

@@ -3,6 +3,7 @@
 #include "installer/FileAccess.h"
 #include "installer/InstallError.h"
 #include "installer/InstallPaths.h"
+#include "installer/ResourceFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,18 @@ TEST(CheckedPath, AcceptsPathsThatDoNotExistYet) {
     EXPECT_EQ(checkedPath(root.path(), templatePath), root.path() / templatePath);
 }
 
+TEST(CheckedPath, EndsForAnyRoot) {
+    const TemporaryFolder root;
+    const TemporaryFolder elsewhere;
+    fs::create_directory_symlink(elsewhere.path(), root.path() / "Tonvik");
+    EXPECT_EQ(refusal([&] { checkedPath(root.path() / "", templatePath); }),
+              "A destination is a symbolic link: " + (root.path() / "Tonvik").string());
+    for (const fs::path& other : {fs::path("/"), fs::path(), fs::path("no/such/relative/root"),
+                                  root.path() / "missing" / ""}) {
+        EXPECT_EQ(checkedPath(other, libraryPath), other / libraryPath) << other;
+    }
+}
+
 TEST(FileData, ReadsRegularFilesWhole) {
     const TemporaryFolder folder;
     const std::string binary("a\0b\xff", 4);
@@ -81,21 +94,24 @@ TEST(FileData, RefusesLinksAndEverythingButRegularFiles) {
 
 TEST(WriteNewFile, NeverOverwrites) {
     const TemporaryFolder folder;
-    writeNewFile(folder.path() / "new", bytes("first"));
+    const Descriptor descriptor = openFolderWithoutLinks(folder.path());
+    writeNewFileAt(descriptor, "new", bytes("first"), folder.path() / "new");
     EXPECT_EQ(readFile(folder.path() / "new"), "first");
-    EXPECT_THROW(writeNewFile(folder.path() / "new", bytes("second")), fs::filesystem_error);
+    EXPECT_THROW(writeNewFileAt(descriptor, "new", bytes("second"), folder.path() / "new"),
+                 fs::filesystem_error);
     EXPECT_EQ(readFile(folder.path() / "new"), "first");
 }
 
 TEST(ReplaceFile, ReplacesInOneStepAndLeavesNoTemporary) {
     const TemporaryFolder folder;
+    const Descriptor descriptor = openFolderWithoutLinks(folder.path());
     writeFile(folder.path() / "target", "old");
-    replaceFile(folder.path() / "target", bytes("new"));
+    replaceFileAt(descriptor, "target", bytes("new"), folder.path() / "target");
     EXPECT_EQ(snapshot(folder.path()), (Snapshot{{"target", "new"}}));
 
-    // A temporary left by a killed run is taken over and cleared.
+    // A temporary left by a killed run is removed and made anew.
     writeFile(folder.path() / ".target.tonvik-partial", "partial");
-    replaceFile(folder.path() / "target", bytes("newer"));
+    replaceFileAt(descriptor, "target", bytes("newer"), folder.path() / "target");
     EXPECT_EQ(snapshot(folder.path()), (Snapshot{{"target", "newer"}}));
 }
 

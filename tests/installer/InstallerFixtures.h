@@ -7,6 +7,7 @@
 #include "installer/MacInstallTransaction.h"
 #include "installer/PackageVerification.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -28,10 +29,11 @@ inline const MacInstallTransaction::ReaperRunningTest reaperClosed = [] { return
 // exceptions pass on.
 std::string refusal(const std::function<void()>& action);
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder under the system's temporary folder (or under `parent`), removed with
+// everything in it.
 class TemporaryFolder {
   public:
-    TemporaryFolder();
+    explicit TemporaryFolder(const fs::path& parent = fs::temp_directory_path());
     ~TemporaryFolder();
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
@@ -45,16 +47,31 @@ class TemporaryFolder {
 // A REAPER resource folder: "reaper.ini" and a user preset the installer must never touch.
 class ResourceFolder : public TemporaryFolder {
   public:
-    ResourceFolder();
+    explicit ResourceFolder(const fs::path& parent = fs::temp_directory_path());
+};
+
+// A small file system of its own at a fresh temporary folder, so that a full disk is a real
+// one: a tmpfs of that size, mounted in a mount namespace private to this test process.
+// Where mounting is not allowed (no root, no Linux), `mounted()` is false.
+class SmallDisk : public TemporaryFolder {
+  public:
+    explicit SmallDisk(std::size_t bytes);
+    ~SmallDisk();
+
+    bool mounted() const { return mounted_; }
+
+  private:
+    bool mounted_ = false;
 };
 
 void writeFile(const fs::path& path, std::string_view content);
 std::optional<std::string> readFile(const fs::path& path);
 
-// Every file under root by relative path with its content ("-> target" for a link),
-// leaving out what the installer keeps by design: the lock file and the backup folders.
+// Every file under root by relative path with its content ("-> target" for a link), hidden
+// files included, leaving out what the installer keeps by design: the lock file and the
+// backup folders. With `folders`, every folder too ("<folder>"), and nothing left out.
 using Snapshot = std::map<std::string, std::string>;
-Snapshot snapshot(const fs::path& root);
+Snapshot snapshot(const fs::path& root, bool folders = false);
 
 // The backup folders under root, by name.
 std::vector<fs::path> backupFolders(const fs::path& root);
@@ -70,6 +87,14 @@ void installed(const fs::path& root, std::string_view tag);
 // finished first. The observer must be handed to the transaction under test.
 bool stoppedAfterChange(
     int n, const std::function<void(const MacInstallTransaction::ChangeObserver&)>& run);
+
+// Runs `run` in a child process and kills it (SIGKILL) `delay` after its n-th change on
+// disk (after its start for n = 0), wherever it is by then: in the middle of a write, a flush or a
+// rename. True when it was killed, false when `run` finished first. The observer must be handed to
+// the transaction under test.
+bool killedAfterChange(
+    int n, std::chrono::microseconds delay,
+    const std::function<void(const MacInstallTransaction::ChangeObserver&)>& run);
 
 // The package layout under a "Contents" folder with a manifest pinning every file.
 struct PackageFixture {

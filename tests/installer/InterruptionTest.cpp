@@ -1,5 +1,6 @@
-// An installer killed after any change on disk, during an operation or during the recovery
-// that follows, leaves a folder that the next run puts back exactly as it was.
+// An installer killed after any change on disk, or at any moment at all, during an
+// operation or during the recovery that follows, leaves a folder that the next run puts
+// back exactly as it was, or that holds the operation's complete result.
 #include "InstallerFixtures.h"
 
 #include "installer/InstallPaths.h"
@@ -7,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <ostream>
+#include <random>
 
 namespace tonvik {
 namespace {
@@ -47,6 +50,14 @@ bool stopOperation(const Scenario& scenario, const fs::path& root, int n) {
     });
 }
 
+Snapshot completedState(const Scenario& scenario) {
+    const ResourceFolder resource;
+    scenario.prepare(resource.path());
+    MacInstallTransaction transaction(resource.path(), reaperClosed);
+    scenario.operation(transaction);
+    return snapshot(resource.path());
+}
+
 Snapshot recovered(const fs::path& root) {
     { MacInstallTransaction transaction(root, reaperClosed); }
     EXPECT_FALSE(fs::exists(root / journalPath));
@@ -57,14 +68,7 @@ class Interruption : public testing::TestWithParam<Scenario> {};
 
 TEST_P(Interruption, EveryStopIsRolledBackToTheFolderAsItWas) {
     const Scenario& scenario = GetParam();
-    Snapshot completed;
-    {
-        const ResourceFolder resource;
-        scenario.prepare(resource.path());
-        MacInstallTransaction transaction(resource.path(), reaperClosed);
-        scenario.operation(transaction);
-        completed = snapshot(resource.path());
-    }
+    const Snapshot completed = completedState(scenario);
     int pendingStops = 0;
     for (int n = 1;; ++n) {
         const ResourceFolder resource;
@@ -116,6 +120,56 @@ TEST_P(Interruption, ARecoveryStoppedAnywhereIsFinishedByTheNextRun) {
                 << "stopped after change " << n << ", its recovery after change " << m;
             pending = recoveryStopped;
         }
+    }
+}
+
+// The number of changes on disk one run makes.
+int changesOf(const std::function<void(const MacInstallTransaction::ChangeObserver&)>& run) {
+    int changes = 0;
+    run([&] { ++changes; });
+    return changes;
+}
+
+// Kills at random moments, not only at a change on disk: after a random change, a random
+// delay lands the kill in the middle of a write, a flush or a rename; half the runs kill
+// the recovery that follows in the same way.
+TEST_P(Interruption, AKillAtAnyMomentIsRolledBackOrLeftComplete) {
+    const Scenario& scenario = GetParam();
+    const Snapshot completed = completedState(scenario);
+    const auto operationOn = [&](const fs::path& root) {
+        return [&scenario, root](const MacInstallTransaction::ChangeObserver& observer) {
+            MacInstallTransaction transaction(root, reaperClosed, observer);
+            scenario.operation(transaction);
+        };
+    };
+    int changes = 0;
+    {
+        const ResourceFolder resource;
+        scenario.prepare(resource.path());
+        changes = changesOf(operationOn(resource.path()));
+    }
+    const unsigned seed = std::random_device()();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delay(0, 1500); // microseconds
+    const auto start = std::chrono::steady_clock::now();
+    for (int run = 0;
+         run < 24 && std::chrono::steady_clock::now() - start < std::chrono::seconds(3); ++run) {
+        const ResourceFolder resource;
+        scenario.prepare(resource.path());
+        const Snapshot before = snapshot(resource.path());
+        const int killedAt = std::uniform_int_distribution<int>(0, changes)(random);
+        killedAfterChange(killedAt, std::chrono::microseconds(delay(random)),
+                          operationOn(resource.path()));
+        if (run % 2 == 1 && fs::exists(resource.path() / journalPath)) {
+            const int recoveryKilledAt = std::uniform_int_distribution<int>(0, 6)(random);
+            killedAfterChange(recoveryKilledAt, std::chrono::microseconds(delay(random)),
+                              [&](const MacInstallTransaction::ChangeObserver& observer) {
+                                  MacInstallTransaction(resource.path(), reaperClosed, observer);
+                              });
+        }
+        const Snapshot now = recovered(resource.path());
+        EXPECT_TRUE(now == before || now == completed)
+            << "seed " << seed << ", run " << run << ", killed after change " << killedAt;
     }
 }
 

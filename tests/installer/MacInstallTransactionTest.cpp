@@ -176,6 +176,42 @@ TEST(MacInstallTransaction, ApplyNamesABackupForAFileThatDidNotExist) {
     EXPECT_EQ(readFile(resource.path() / templatePath), "template");
 }
 
+TEST(MacInstallTransaction, ApplyRefusesAMalformedChangeListBeforeTouchingAnything) {
+    const std::string invalid = "The list of changes is invalid. No files changed.";
+    const ChangeRequest library{std::string(libraryPath), bytes("new library")};
+    std::vector<ChangeRequest> all;
+    for (const std::string& path : allowedPaths()) {
+        all.push_back({path, bytes("new")});
+    }
+    std::vector<ChangeRequest> six = all;
+    six.push_back(library);
+    const struct {
+        std::vector<ChangeRequest> changes;
+        std::string message;
+    } cases[] = {
+        {{}, invalid},
+        {six, invalid},
+        {{library, {std::string(receiptPath), std::nullopt}, library}, invalid},
+        {{library, {"Tonvik/install-pending-mac.json", bytes("{}")}}, "Unknown installer path."},
+        {{{"Tonvik/.installer-lock", bytes("x")}}, "Unknown installer path."},
+        {{{"Tonvik/Install Backups/0.bak", bytes("x")}}, "Unknown installer path."},
+        {{{"reaper.ini", std::nullopt}}, "Unknown installer path."},
+        {{{"UserPlugins/../reaper.ini", std::nullopt}}, "Unknown installer path."},
+    };
+    for (const auto& c : cases) {
+        const ResourceFolder resource;
+        writeFile(resource.path() / libraryPath, "old library");
+        MacInstallTransaction transaction(resource.path(), reaperClosed);
+        const Snapshot before = snapshot(resource.path(), true);
+        EXPECT_EQ(refusal([&] { transaction.apply(c.changes); }), c.message) << c.changes.size();
+        EXPECT_EQ(snapshot(resource.path(), true), before) << c.changes.size();
+    }
+    // The largest list there can be is fine.
+    const ResourceFolder resource;
+    EXPECT_EQ(refusal([&] { MacInstallTransaction(resource.path(), reaperClosed).apply(all); }),
+              "");
+}
+
 TEST(MacInstallTransaction, WriteAlwaysWritesAndDeletesOnlyWhatExists) {
     const ResourceFolder resource;
     MacInstallTransaction transaction(resource.path(), reaperClosed);

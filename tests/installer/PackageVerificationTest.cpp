@@ -31,6 +31,12 @@ TEST(PackagePayload, ReturnsTheVerifiedPayloadAndManifest) {
     EXPECT_EQ(verified.payload, package.payload);
     EXPECT_EQ(verified.manifest.version, "0.99");
     EXPECT_EQ(verified.manifest.notices.size(), 4u);
+    // The notices as verified, for the setup window to show without reading them again.
+    std::map<std::string, Bytes> notices;
+    for (const char* name : {"agreement.txt", "privacy.txt", "third-party.txt", "README.txt"}) {
+        notices.emplace(name, bytes("Notice " + std::string(name) + "\n"));
+    }
+    EXPECT_EQ(verified.notices, notices);
 }
 
 TEST(PackagePayload, RefusesAManifestThatDiffersFromTheBuiltInDigest) {

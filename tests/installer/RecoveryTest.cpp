@@ -61,6 +61,24 @@ TEST(Recovery, RollsBackAnInterruptedInstallAndKeepsTheBackups) {
     EXPECT_EQ(snapshot(folder.resource.path()), folder.before);
 }
 
+TEST(Recovery, RemovesThePartialFilesOfKilledWrites) {
+    const InterruptedInstall folder;
+    const fs::path& root = folder.resource.path();
+    for (const char* partial : {"UserPlugins/.reaper_tonvik.dylib.tonvik-partial",
+                                "Tonvik/Factory Preset Templates/.Tone Finder with LP and "
+                                "HP.json.tonvik-partial",
+                                "Tonvik/.install-pending-mac.json.tonvik-partial"}) {
+        writeFile(root / partial, "part of a file");
+    }
+    EXPECT_EQ(folder.recoveryRefusal(), "");
+    EXPECT_EQ(snapshot(root), folder.before);
+
+    // A journal that was never moved into place leaves only its partial file.
+    writeFile(root / "Tonvik/.install-pending-mac.json.tonvik-partial", "part of a journal");
+    EXPECT_EQ(folder.recoveryRefusal(), "");
+    EXPECT_EQ(snapshot(root), folder.before);
+}
+
 TEST(Recovery, AcceptsFilesEitherBeforeOrAfterTheirReplacement) {
     const struct {
         bool libraryReplaced;
