@@ -1,5 +1,7 @@
 #include "rows/TargetRowSnapshot.h"
 
+#include "rows/AdjustTargetRowPresentation.h"
+
 #include "model/TargetIdentity.h"
 #include "tests/rows/RowFixtures.h"
 #include "tests/support/FakeHostAdapter.h"
@@ -542,11 +544,14 @@ TEST(MakeTargetRowSnapshots, SurvivesAFailingReadAndDamagedSetups) {
         list.targets[2].searchSetup->discrete->pills.clear();
         host.failing.insert(failing);
 
-        const std::vector<TargetRowSnapshot> rows = makeTargetRowSnapshots(list, host);
+        std::vector<TargetRowSnapshot> rows = makeTargetRowSnapshots(list, host);
+        AdjustTargetRowPresentation presentation;
+        presentation.apply(rows);
         for (const TargetRowSnapshot& row : rows) {
             EXPECT_TRUE(!row.unavailable || row.identity.kind == TargetKind::fxWet);
             EXPECT_EQ(row.discrete.has_value(),
                       activeDiscreteSearchSetup(row.searchSetup) != nullptr);
+            presentation.cycleFrontmostPill(row, -1);
         }
         EXPECT_TRUE(host.writes.empty());
     }
