@@ -1,5 +1,6 @@
 #include "rows/TargetParticipation.h"
 
+#include "model/HostAdapter.h"
 #include "model/ResolvedTargetValue.h"
 #include "model/TargetResolution.h"
 #include "model/TargetSearchSetup.h"

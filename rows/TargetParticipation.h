@@ -2,13 +2,14 @@
 
 #include "model/AdjustTargetList.h"
 #include "model/CapturedTarget.h"
-#include "model/HostAdapter.h"
 #include "model/TargetSearchSetup.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace tonvik {
+
+class HostAdapter;
 
 // The one Wet check: true exactly for a Wet target that the host still finds but whose value
 // it can no longer read or resolve. Such a target keeps its row, read-only. Every other target,

@@ -1,5 +1,6 @@
 #include "rows/TargetRowLabels.h"
 
+#include "model/HostAdapter.h"
 #include "model/NumberText.h"
 #include "rows/RowNumberText.h"
 #include "rows/TargetRowSnapshot.h"

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "model/CapturedTarget.h"
-#include "model/HostAdapter.h"
 #include "model/ResolvedTargetValue.h"
 
 #include <string>
 #include <vector>
 
 namespace tonvik {
+
+class HostAdapter;
 
 // The row title: "Volume", "Pan" or "Phase invert" for a mixer control under its own name,
 // else the control's name, else the row id.

@@ -1,5 +1,6 @@
 #include "rows/TargetRowSnapshot.h"
 
+#include "model/HostAdapter.h"
 #include "model/SearchSetupEditing.h"
 #include "model/TargetResolution.h"
 #include "rows/DiscreteTargetRowSnapshot.h"

@@ -2,7 +2,6 @@
 
 #include "model/AdjustTargetList.h"
 #include "model/CapturedTarget.h"
-#include "model/HostAdapter.h"
 #include "model/ResolvedTargetValue.h"
 #include "model/TargetIdentity.h"
 #include "model/TargetKind.h"
@@ -16,6 +15,8 @@
 #include <vector>
 
 namespace tonvik {
+
+class HostAdapter;
 
 // A handle of a continuous row. The row shows Minimum, Center and Maximum; a drag of the live
 // value itself is a Target gesture.

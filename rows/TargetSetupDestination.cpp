@@ -1,5 +1,6 @@
 #include "rows/TargetSetupDestination.h"
 
+#include "model/HostAdapter.h"
 #include "rows/TargetParticipation.h"
 
 namespace tonvik {

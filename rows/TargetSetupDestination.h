@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/CapturedTarget.h"
-#include "model/HostAdapter.h"
 #include "model/TargetKind.h"
 #include "model/TargetSearchSetup.h"
 
@@ -10,6 +9,8 @@
 #include <vector>
 
 namespace tonvik {
+
+class HostAdapter;
 
 // One entry of a row's setup menu: the search mode and automation policy it switches to.
 struct TargetSetupDestination {
