@@ -1,5 +1,7 @@
 #include "runstate/SearchAdaptationProposals.h"
 
+#include "model/DiscretePillOutcomeSupport.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -39,15 +41,6 @@ std::optional<double> localSupport(const LocalOutcomeProfile& profile) {
 }
 
 } // namespace
-
-double discretePillOutcomeSupport(std::int32_t chosen, std::int32_t notChosen,
-                                  std::int32_t dropped) {
-    // In doubles: counts read from stored histograms may be large enough to overflow a sum.
-    const double c = chosen;
-    const double n = notChosen;
-    const double d = dropped;
-    return (c - d) / (c + n + d + 4.0);
-}
 
 std::vector<double> distinctCoordinates(std::vector<double> values) {
     std::sort(values.begin(), values.end());

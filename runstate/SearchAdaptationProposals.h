@@ -58,10 +58,6 @@ proposeContinuousAdaptation(const TargetAdaptationState& state,
 // Each pill's weight times 2 to the power of its vote support.
 DiscreteAdaptationProposal proposeDiscreteAdaptation(const TargetAdaptationState& state);
 
-// (chosen - dropped) / (chosen + notChosen + dropped + 4); shared with the pill suggestions.
-double discretePillOutcomeSupport(std::int32_t chosen, std::int32_t notChosen,
-                                  std::int32_t dropped);
-
 // Sorted ascending, with every value within 1e-9 of the last one kept dropped.
 std::vector<double> distinctCoordinates(std::vector<double> values);
 

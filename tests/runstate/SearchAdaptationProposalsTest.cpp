@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -75,27 +74,6 @@ void expectProposal(const ContinuousAdaptationProposal& actual,
     EXPECT_NEAR(actual.edgeStrength, expected.edgeStrength, kTolerance);
     EXPECT_NEAR(actual.narrowingStrength, expected.narrowingStrength, kTolerance);
     EXPECT_EQ(actual.edge, expected.edge);
-}
-
-TEST(DiscretePillOutcomeSupport, WeighsChosenAgainstDroppedOverAllVotesPlusFour) {
-    const struct {
-        std::int32_t chosen, notChosen, dropped;
-        double support;
-    } cases[] = {
-        {3, 1, 0, 0.375},
-        {0, 0, 2, -2.0 / 6.0},
-        {0, 0, 0, 0.0},
-        {3, 0, 0, 3.0 / 7.0},
-        {0, 2, 1, -1.0 / 7.0},
-        {5, 5, 5, 0.0},
-        // Counts read from a stored histogram can be as large as the format allows.
-        {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max(), 0,
-         2147483647.0 / 4294967298.0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.chosen << " " << c.notChosen << " " << c.dropped);
-        EXPECT_DOUBLE_EQ(discretePillOutcomeSupport(c.chosen, c.notChosen, c.dropped), c.support);
-    }
 }
 
 TEST(SearchAdaptationNeighborhood, IsTwiceTheUpperMedianGapWithinLimits) {
