@@ -36,10 +36,18 @@ FakeHostAdapter::Call FakeHostAdapter::enter(const char* name) {
 }
 
 void FakeHostAdapter::afterCallReturned(std::size_t callNumber, const std::string& name) {
-    const std::size_t occurrence = callCount(name);
+    // Counted only when a hook by name asks, so that long call logs stay cheap.
+    std::optional<std::size_t> occurrence;
+    const auto occurrenceNow = [&] {
+        if (!occurrence) {
+            occurrence = callCount(name);
+        }
+        return *occurrence;
+    };
     for (const Hook& hook : hooks_) {
-        const bool due = hook.callNumber != 0 ? hook.callNumber == callNumber
-                                              : hook.name == name && hook.occurrence == occurrence;
+        const bool due = hook.callNumber != 0
+                             ? hook.callNumber == callNumber
+                             : hook.name == name && hook.occurrence == occurrenceNow();
         if (due) {
             hook.action();
         }
