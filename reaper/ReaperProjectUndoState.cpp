@@ -91,6 +91,12 @@ bool processAdjustTargetsUndoStateLine(const reaper_plugin_info_t& api, const ch
     return true;
 }
 
+void beginAdjustTargetsProjectLoad(const reaper_plugin_info_t& api, bool isUndo) {
+    if (!isUndo) {
+        g_pendingUndoStates.erase(loadSaveProject(api));
+    }
+}
+
 bool hasPendingAdjustTargetsUndoState() {
     return !g_pendingUndoStates.empty();
 }

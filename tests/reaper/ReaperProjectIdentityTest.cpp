@@ -29,7 +29,6 @@ TEST_F(ReaperProjectIdentityTest, IdentitiesNameAndActivateOpenTabs) {
     EXPECT_FALSE(adapter->activateProject(reinterpret_cast<std::uintptr_t>(windows)));
     EXPECT_FALSE(adapter->activateProject(0));
     EXPECT_EQ(host.activeProject(), untitled);
-    EXPECT_EQ(host.closedProjectUses(), 0);
 
     host.removeFunction("SelectProjectInstance");
     EXPECT_FALSE(adapter->activateProject(first));

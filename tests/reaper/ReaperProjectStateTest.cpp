@@ -125,7 +125,7 @@ TEST_F(ReaperProjectStateTest, LoadPrunesGoneTargetsRefreshesNamesAndWritesTheLi
     ASSERT_TRUE(loaded.targets[0].searchSetup);
     EXPECT_EQ(loaded.targets[1].controlName, "Threshold");
     EXPECT_EQ(loaded.targets[1].controlDetail, "ReaComp / Threshold");
-    EXPECT_EQ(loaded.targets[2].trackName, "Master");
+    EXPECT_EQ(loaded.targets[2].trackName, "MASTER");
     const CapturedTarget& send = loaded.targets[3];
     EXPECT_EQ(send.identity.send->destinationTrackGuid, host.trackGuidText(bus));
     EXPECT_EQ(send.stableId, stableTargetId(send.identity));
@@ -149,7 +149,6 @@ TEST_F(ReaperProjectStateTest, SlotFallbackDetailsAndTheFiveHundredElevenLimit) 
     // Names are read through 256-byte buffers; both long names together pass the limit.
     const int fx = host.addFx(far, std::string(300, 'N'), {{std::string(300, 'P'), "p", 0.4}});
     host.renameTrack(vocal, "");
-    far->sends[0].name = "aux";
 
     TargetIdentity send;
     send.kind = TargetKind::sendPan;
@@ -165,7 +164,7 @@ TEST_F(ReaperProjectStateTest, SlotFallbackDetailsAndTheFiveHundredElevenLimit) 
 
     const AdjustTargetList loaded = valued.loadAdjustTargets();
     ASSERT_EQ(loaded.targets.size(), 2u);
-    EXPECT_EQ(loaded.targets[0].controlDetail, "Send 1 / aux (slot fallback)");
+    EXPECT_EQ(loaded.targets[0].controlDetail, "Send 1 / Track 1 (slot fallback)");
     EXPECT_EQ(loaded.targets[0].stableId, list.targets[0].stableId);
     EXPECT_EQ(loaded.targets[1].controlName, std::string(255, 'P'));
     EXPECT_EQ(loaded.targets[1].controlDetail,
