@@ -75,11 +75,20 @@ bool ReaperHostAdapter::activateProject(std::uint64_t projectIdentity) {
 
 void ReaperHostAdapter::beginUndoBlock() {
     const NativeOperation operation(api_, this);
-    beginUndo(operation);
+    openUndoBlocks_.push_back(beginUndo(operation) ? operation.project() : nullptr);
 }
 
+// The block closes in the project it was opened in, also after a tab switch, and a refused
+// begin closes nothing: an end never makes an undo point in another project.
 void ReaperHostAdapter::endUndoBlock(const std::string& description, bool) {
-    endUndo(api_, description, kUndoProjectState);
+    if (openUndoBlocks_.empty()) {
+        return;
+    }
+    ReaProject* project = openUndoBlocks_.back();
+    openUndoBlocks_.pop_back();
+    if (project != nullptr) {
+        endUndoInOpenProject(api_, project, description, kUndoProjectState);
+    }
 }
 
 void ReaperHostAdapter::dispatchTransportPlayStop() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tonvik {
 
@@ -111,6 +112,8 @@ class ReaperHostAdapter : public HostAdapter {
 
     const reaper_plugin_info_t& api_;
     TrackIndexCache trackIndexCache_;
+    // The project of every open undo block, innermost last; null where the begin was refused.
+    std::vector<ReaProject*> openUndoBlocks_;
     NativeOperation* outermostOperation_ = nullptr;
 };
 
