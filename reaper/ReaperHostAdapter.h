@@ -16,8 +16,9 @@ class NativeOperation;
 // that calls it, and REAPER objects are never kept across operations: each operation finds
 // them again from their GUIDs.
 //
-// Operations not overridden here keep HostAdapter's base behaviour; pure operations whose
-// REAPER side is not built yet answer their neutral failure.
+// Operations not overridden here keep HostAdapter's base behaviour. Operations whose REAPER
+// side is not built yet answer their neutral failure, also where the base would answer
+// success without doing anything.
 class ReaperHostAdapter : public HostAdapter {
   public:
     explicit ReaperHostAdapter(const reaper_plugin_info_t& api);
@@ -42,6 +43,11 @@ class ReaperHostAdapter : public HostAdapter {
     std::int32_t automationWriteCapability(const TargetIdentity& target) override;
     std::string automationWriteUnsupportedReason(const TargetIdentity& target) override;
 
+    // --- Norm Gain stage ---
+    NormGainStageDiscovery discoverNormGainStage() override;
+    std::optional<std::int32_t> additionalNormGainStageCount() override;
+    bool beginWinnerApplyUndo(std::uint64_t projectIdentity) override;
+
     // --- Project identity and undo ---
     std::uint64_t currentProjectIdentity() override;
     std::string projectDisplayName(std::uint64_t projectIdentity) override;
@@ -53,8 +59,13 @@ class ReaperHostAdapter : public HostAdapter {
     std::optional<double> getTargetValue(const TargetIdentity& target) override;
     std::string targetValueLabel(const TargetIdentity& target, double value) override;
     bool setTargetValue(const TargetIdentity& target, double value) override;
+    bool captureCandidateValueRollback(const TargetIdentity& target, double value,
+                                       AutomationTargetPolicy policy,
+                                       const ResolvedListenWindow& window) override;
     bool applyWinnerValue(const TargetIdentity& target, double value, AutomationTargetPolicy policy,
                           const ResolvedListenWindow& window) override;
+    bool captureWinnerValueRollback(const TargetIdentity& target, AutomationTargetPolicy policy,
+                                    const ResolvedListenWindow& window) override;
 
     // --- Listen window and global settings ---
     double listenRenderCapSeconds() override;
@@ -63,6 +74,13 @@ class ReaperHostAdapter : public HostAdapter {
     bool auditionDiscardWarningVisible() override;
     bool saveAuditionDiscardWarningVisible(bool visible) override;
     bool saveListenRenderCapSeconds(double seconds) override;
+
+    // --- What a render depends on, pending edits, the media transaction ---
+    std::optional<std::string> renderRelevantProjectContext(const ResolvedListenWindow& window,
+                                                            bool allowAudioStart) override;
+    bool restorePendingProjectEdits() override;
+    bool beginCandidateMediaTransaction() override;
+    bool finishCandidateMediaTransaction(bool commit) override;
 
     // --- Transport and touched-control capture ---
     void dispatchTransportPlayStop() override;
@@ -83,6 +101,7 @@ class ReaperHostAdapter : public HostAdapter {
     bool applyAuditionRoutingHandoff(const ResolvedListenWindow& window) override;
     bool restoreAuditionRoutingHandoff() override;
     bool auditionRoutingHandoffActive() override;
+    bool stopAuditionPlayback() override;
     bool selectAuditionCandidate(ProbeCandidateSide side) override;
 
     // --- Panel settings ---
@@ -100,6 +119,9 @@ class ReaperHostAdapter : public HostAdapter {
     bool renderProbeCandidates(const LiveCandidateValueLists& candidates,
                                const ResolvedListenWindow& window) override;
     bool loadAuditionCandidatePair(std::int32_t first, std::int32_t second) override;
+    bool candidateAuditionAvailable(std::uint64_t handle) override;
+    bool baselineAuditionAvailable() override;
+    bool retainOnlyCandidateAuditions(const std::vector<std::uint64_t>& handles) override;
     bool clearAuditionRenderMedia() override;
 
   private:
