@@ -33,6 +33,12 @@ class ReaperHostAdapter : public HostAdapter {
     };
     TrackIndexCache& trackIndexCache() { return trackIndexCache_; }
 
+    // Lookups that answer none without knowing that the object is gone (a REAPER function
+    // missing or failing, a GUID that cannot be read, two sends to one destination, a project
+    // that moved) are counted, so that a load tells a deleted track from one it cannot see.
+    std::uint64_t unsureLookups() const { return unsureLookups_; }
+    void noteUnsureLookup() { ++unsureLookups_; }
+
     // --- Targets and automation ---
     bool trackExists(const std::string& trackGuid) override;
     std::optional<std::int32_t> findFxSlotByGuid(const std::string& trackGuid,
@@ -130,10 +136,12 @@ class ReaperHostAdapter : public HostAdapter {
     // The project's state text written to the project the guard captured.
     bool saveProjectText(const NativeOperation& operation, const char* key,
                          const std::string& text);
-    bool refreshTargetNames(const NativeOperation& operation, CapturedTarget& target);
+    std::optional<CapturedTarget> loadStoredTarget(const NativeOperation& operation,
+                                                   const CapturedTarget& stored, bool& unsure);
 
     const reaper_plugin_info_t& api_;
     TrackIndexCache trackIndexCache_;
+    std::uint64_t unsureLookups_ = 0;
     // The project of every open undo block, innermost last; null where the begin was refused.
     std::vector<ReaProject*> openUndoBlocks_;
     NativeOperation* outermostOperation_ = nullptr;

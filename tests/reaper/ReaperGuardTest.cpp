@@ -1,4 +1,5 @@
 #include "ReaperScene.h"
+#include "ValuedReaperHostAdapter.h"
 
 #include "model/AdjustTargetText.h"
 #include "reaper/NativeOperation.h"
@@ -71,12 +72,22 @@ TEST_F(ReaperGuardTest, ProjectSwitchDuringALoadStopsItWithoutAWriteToEitherProj
     }
     const std::string text = serializeAdjustTargets(stored);
 
-    expectEverySwitchStops([&] { return !adapter->loadAdjustTargets().targets.empty(); },
-                           [&] {
-                               host.setProjectExtState(project, kExtensionSection,
-                                                       kAdjustTargetsKey, text);
-                               reaper().trackIndexCache() = {};
-                           });
+    // Undisturbed, the load reads every value and writes the list back without the gone one.
+    ValuedReaperHostAdapter valued(api());
+    const auto reset = [&] {
+        host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey, text);
+        valued.trackIndexCache() = {};
+    };
+    reset();
+    ASSERT_EQ(valued.loadAdjustTargets().targets.size(), 2u);
+    ASSERT_NE(host.projectExtState(project, kExtensionSection, kAdjustTargetsKey), text);
+
+    expectEverySwitchStops(
+        [&] {
+            return !valued.loadAdjustTargets().targets.empty() &&
+                   host.projectExtState(project, kExtensionSection, kAdjustTargetsKey) != text;
+        },
+        reset);
     EXPECT_TRUE(other->extState.empty());
 }
 
