@@ -27,7 +27,15 @@ std::unique_ptr<HostAdapter> makeReaperHostAdapter(const reaper_plugin_info_t& a
 }
 
 std::uint64_t ReaperHostAdapter::currentProjectIdentity() {
-    return identityOf(activeProject(api_));
+    ReaProject* project = activeProject(api_);
+    // The first check of a guarded section holds for all of it: a check nested inside it,
+    // made after a tab switch, does not move the section to the new tab.
+    if (operationDepth <= 0) {
+        checkedProject_.reset();
+    } else if (!checkedProject_ || checkedProject_->generation != generation) {
+        checkedProject_ = CheckedProject{project, generation};
+    }
+    return identityOf(project);
 }
 
 std::string ReaperHostAdapter::projectDisplayName(std::uint64_t projectIdentity) {

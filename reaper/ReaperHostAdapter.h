@@ -140,6 +140,13 @@ class ReaperHostAdapter : public HostAdapter {
                                                    const CapturedTarget& stored, bool& unsure);
 
     const reaper_plugin_info_t& api_;
+    // What a caller inside a guarded section (operationDepth above 0) first saw through
+    // currentProjectIdentity: operations then belong to that project and generation.
+    struct CheckedProject {
+        ReaProject* project = nullptr;
+        std::uint64_t generation = 0;
+    };
+    std::optional<CheckedProject> checkedProject_;
     TrackIndexCache trackIndexCache_;
     std::uint64_t unsureLookups_ = 0;
     // The project of every open undo block, innermost last; null where the begin was refused.

@@ -100,7 +100,7 @@ AdjustTargetList ReaperHostAdapter::loadAdjustTargets() {
     // One guard over the whole load: a switch half-way must never write one project's list,
     // pruned against another project, into either of them.
     const NativeOperation operation(api_, this);
-    if (reaperapi::fetch<reaperapi::EnumProjects>(api_) == nullptr) {
+    if (reaperapi::fetch<reaperapi::EnumProjects>(api_) == nullptr || !operation.current()) {
         return {};
     }
     const ProjectExtStateRead read =

@@ -3,7 +3,6 @@
 #include "model/AdjustTargetText.h"
 #include "reaper/NativeOperation.h"
 #include "reaper/ReaperProjectState.h"
-#include "reaper/ReaperUndo.h"
 
 #include <cstring>
 #include <string>

@@ -19,7 +19,4 @@ bool beginUndo(const NativeOperation& operation);
 void endUndoInOpenProject(const reaper_plugin_info_t& api, ReaProject* project,
                           const std::string& description, int flags = kUndoAll);
 
-// Whether the project is one of the open tabs.
-bool projectIsOpen(const reaper_plugin_info_t& api, ReaProject* project);
-
 } // namespace tonvik
