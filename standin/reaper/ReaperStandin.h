@@ -98,6 +98,9 @@ class ReaperStandin {
     GUID newGuid();
 
     // --- Extension state ---
+    // GetProjExtState fills every byte of any buffer it is given, with no terminator, as a
+    // value larger than every buffer would.
+    bool projectStateOverflows = false;
     std::optional<std::string> globalExtState(const std::string& section,
                                               const std::string& key) const;
     bool globalExtStatePersisted(const std::string& section, const std::string& key) const;

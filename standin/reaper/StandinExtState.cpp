@@ -3,6 +3,8 @@
 
 #include "standin/reaper/ReaperStandin.h"
 
+#include <cstring>
+
 namespace tonvik::standin {
 
 namespace {
@@ -34,6 +36,10 @@ int getProjExtState(ReaProject* project, const char* section, const char* key, c
     ReaProject* resolved = call.failed() ? nullptr : call.host().resolveProject(project);
     if (resolved == nullptr || section == nullptr || key == nullptr) {
         return 0;
+    }
+    if (call.host().projectStateOverflows && value != nullptr && valueSize > 0) {
+        std::memset(value, 'x', static_cast<std::size_t>(valueSize));
+        return valueSize;
     }
     const auto found = resolved->extState.find({section, key});
     if (found == resolved->extState.end()) {

@@ -142,11 +142,47 @@ TEST_F(ReaperProjectUndoStateTest, OrdinarySavesDamagedTextsAndForeignLinesCarry
                                                   &unterminated, true));
     EXPECT_FALSE(hasPendingAdjustTargetsUndoState());
 
-    // A line that fills the whole line buffer may have been cut: nothing is restored.
-    standin::StandinStateContext overlong{{"adjust_targets_v9", std::string(1 << 20, 'A'), ">"}};
+    // A line longer than the line buffer arrives cut. Cut, this list still parses (its last
+    // field is a label), but it is not the list that was saved: nothing is restored.
+    CapturedTarget target;
+    target.identity.kind = TargetKind::trackVolume;
+    target.identity.trackGuid = "{T0}";
+    target.stableId = stableTargetId(target.identity);
+    const ResolvedTargetValue low{0.25, 0.25, std::nullopt, "low", {}};
+    ResolvedTargetValue center{0.5, 0.5, std::nullopt, std::string((1 << 20) + 64, 'L'), {}};
+    target.searchSetup = TargetSearchSetup{};
+    target.searchSetup->continuous = ContinuousSearchSetup{low, low, center};
+    target.searchSetup->continuous->maximum.value = 0.75;
+    AdjustTargetList list;
+    list.targets = {target};
+    std::vector<std::string> lines;
+    std::string cutText;
+    const std::string text = serializeAdjustTargets(list);
+    for (std::string_view rest = text; !rest.empty();) {
+        const std::size_t end = rest.find('\n');
+        lines.emplace_back(rest.substr(0, end));
+        cutText += lines.back().substr(0, (1 << 20) - 1) + "\n";
+        rest.remove_prefix(end + 1);
+    }
+    ASSERT_TRUE(deserializeAdjustTargetsChecked(cutText));
+    lines.emplace_back(">");
+    standin::StandinStateContext overlong{lines};
     EXPECT_TRUE(
         processAdjustTargetsUndoStateLine(api(), "<TONVIK_ADJUST_TARGETS_UNDO", &overlong, true));
     EXPECT_FALSE(hasPendingAdjustTargetsUndoState());
+}
+
+// An undo state must never carry the empty list for a project whose list merely could not be
+// read: an undo back to it would clear the targets.
+TEST_F(ReaperProjectUndoStateTest, AStoredListTooLargeToReadGivesNoChunk) {
+    editTargets(project, "Lead", "Edit");
+    host.projectStateOverflows = true;
+    const int reads = host.callCount("GetProjExtState");
+    standin::StandinStateContext context;
+    saveAdjustTargetsUndoState(api(), &context, true);
+    host.projectStateOverflows = false;
+    EXPECT_TRUE(context.lines.empty());
+    EXPECT_EQ(host.callCount("GetProjExtState") - reads, 11); // 1 MiB, doubled up to 1 GiB
 }
 
 TEST_F(ReaperProjectUndoStateTest, ProjectFilesCarryNoChunkAndAnOpenedProjectGetsNoOldText) {
