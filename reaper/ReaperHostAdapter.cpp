@@ -76,7 +76,14 @@ bool ReaperHostAdapter::activateProject(std::uint64_t projectIdentity) {
         }
         if (identityOf(project) == projectIdentity) {
             select(project);
-            return activeProject(api_) == project;
+            if (activeProject(api_) != project) {
+                return false;
+            }
+            // A guarded section that activates a tab goes on in that tab.
+            if (operationDepth > 0) {
+                checkedProject_ = CheckedProject{project, generation};
+            }
+            return true;
         }
     }
 }

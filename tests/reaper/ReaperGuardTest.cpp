@@ -126,8 +126,14 @@ TEST_F(ReaperGuardTest, InsideAGuardedCallerAnOperationBelongsToTheProjectTheCal
         EXPECT_EQ(operation.project(), project);
         EXPECT_FALSE(operation.current());
     }
-    // Without a guarded caller, the operation takes the tab that is active.
+    // Without a guarded caller, the operation takes the tab that is active; a caller that
+    // activates a tab itself goes on there.
     EXPECT_TRUE(NativeOperation(api(), adapter.get()).current());
+    {
+        const HostAdapter::ControlOperation command(*adapter);
+        ASSERT_TRUE(adapter->activateProject(reinterpret_cast<std::uintptr_t>(project)));
+        EXPECT_TRUE(NativeOperation(api(), adapter.get()).current());
+    }
 
     // A checked project closed since is never handed to REAPER.
     host.selectProject(project);
