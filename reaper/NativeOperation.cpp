@@ -9,6 +9,22 @@ ReaProject* activeProject(const reaper_plugin_info_t& api) {
     return enumProjects == nullptr ? nullptr : enumProjects(-1, nullptr, 0);
 }
 
+bool projectIsOpen(const reaper_plugin_info_t& api, ReaProject* project) {
+    const auto enumProjects = reaperapi::fetch<reaperapi::EnumProjects>(api);
+    if (enumProjects == nullptr || project == nullptr) {
+        return false;
+    }
+    for (int index = 0;; ++index) {
+        ReaProject* open = enumProjects(index, nullptr, 0);
+        if (open == nullptr) {
+            return false;
+        }
+        if (open == project) {
+            return true;
+        }
+    }
+}
+
 NativeOperation::NativeOperation(const reaper_plugin_info_t& api, HostAdapter* adapter)
     : api_(api), adapter_(adapter), owner_(dynamic_cast<ReaperHostAdapter*>(adapter)),
       generation_(adapter == nullptr ? 0 : adapter->generation), project_(nullptr) {
@@ -22,6 +38,24 @@ NativeOperation::NativeOperation(const reaper_plugin_info_t& api, HostAdapter* a
     project_ = activeProject(api);
     if (owner_ != nullptr) {
         owner_->outermostOperation_ = this;
+        adoptCheckedProject();
+    }
+}
+
+void NativeOperation::adoptCheckedProject() {
+    std::optional<ReaperHostAdapter::CheckedProject>& checked = owner_->checkedProject_;
+    if (owner_->operationDepth <= 0) {
+        checked.reset(); // the caller's guarded section has ended
+        return;
+    }
+    if (!checked) {
+        return;
+    }
+    generation_ = checked->generation;
+    if (checked->project != project_) {
+        // A closed project's pointer must never reach REAPER.
+        lost_ = !projectIsOpen(api_, checked->project);
+        project_ = lost_ ? nullptr : checked->project;
     }
 }
 
@@ -32,6 +66,9 @@ NativeOperation::~NativeOperation() {
 }
 
 bool NativeOperation::current() const {
+    if (lost_) {
+        return false;
+    }
     if (adapter_ != nullptr && adapter_->generation != generation_) {
         return false;
     }

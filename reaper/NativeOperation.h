@@ -11,11 +11,16 @@ class ReaperHostAdapter;
 
 // The active project, or null when the host cannot say.
 ReaProject* activeProject(const reaper_plugin_info_t& api);
+// Whether the project is one of the open tabs.
+bool projectIsOpen(const reaper_plugin_info_t& api, ReaProject* project);
 
 // The guard of one multi-step REAPER operation: it captures the adapter's generation and the
 // active project at the start, and every REAPER call is followed by current(). An operation
 // of a ReaperHostAdapter that runs inside another one of the same adapter takes the outer
-// one's captures, so a switch seen by nobody yet still stops the inner steps.
+// one's captures, so a switch seen by nobody yet still stops the inner steps. One that runs
+// inside a guarded section of its caller (operationDepth above 0) takes the project and
+// generation the caller checked, so a tab activated right after that check is never acted
+// on.
 class NativeOperation {
   public:
     NativeOperation(const reaper_plugin_info_t& api, HostAdapter* adapter);
@@ -29,14 +34,19 @@ class NativeOperation {
 
     const reaper_plugin_info_t& api() const { return api_; }
     HostAdapter* adapter() const { return adapter_; }
+    // Null when the caller's project has been closed; check current() before the first REAPER
+    // call that takes it.
     ReaProject* project() const { return project_; }
 
   private:
+    void adoptCheckedProject();
+
     const reaper_plugin_info_t& api_;
     HostAdapter* adapter_;
     ReaperHostAdapter* owner_; // set while this is the adapter's outermost operation
     std::uint64_t generation_;
     ReaProject* project_;
+    bool lost_ = false; // the project the caller checked is no longer open
 };
 
 } // namespace tonvik

@@ -1,9 +1,10 @@
 #pragma once
 
 // The REAPER extension interface as this extension sees it: the record REAPER hands to the
-// plug-in entry, the registration records, the project-state context and the opaque object
-// types, plus the C signature of every REAPER function the extension fetches by name. The
-// simulated host in standin/reaper serves the same signatures.
+// plug-in entry, the registration records, the C++ objects REAPER hands over (the project-state
+// context and the media source, whose virtual functions follow REAPER's layout), the opaque
+// object types, and the C signature of every REAPER function the extension fetches by name.
+// The simulated host in standin/reaper serves the same signatures.
 
 #include <cstdint>
 
@@ -12,7 +13,6 @@ struct MediaTrack;
 struct MediaItem;
 struct MediaItem_Take;
 struct TrackEnvelope;
-struct PCM_source;
 struct KbdSectionInfo;
 struct HWND__;
 struct HMENU__;
@@ -38,15 +38,68 @@ struct reaper_plugin_info_t {
 
 inline constexpr int kReaperPluginVersion = 0x20E;
 
-// A line-oriented reader and writer of one project or undo state.
+// A line-oriented reader and writer of one project or undo state, implemented by REAPER. The
+// extension calls its virtual functions, so they are declared in REAPER's order.
 class ProjectStateContext {
   public:
     virtual ~ProjectStateContext() = default;
-    // printf-style; lines that carry outside text must be passed as data ("%s").
-    virtual void AddLine(const char* format, ...) = 0;
+    // printf-style; outside text must be passed as data ("%s"), which the compiler checks.
+    [[gnu::format(printf, 2, 3)]] virtual void AddLine(const char* format, ...) = 0;
     // 0 with the next line in the buffer (cut and NUL-terminated when it does not fit);
     // negative at the end of the context.
     virtual int GetLine(char* buffer, int bufferSize) = 0;
+    // The bytes written so far.
+    virtual std::int64_t GetOutputSize() = 0;
+    virtual int GetTempFlag() = 0;
+    virtual void SetTempFlag(int flag) = 0;
+};
+
+struct MIDI_eventlist;
+struct PCM_source_peaktransfer_t;
+
+// The block a sample source fills in GetSamples, in REAPER's field order.
+struct PCM_source_transfer_t {
+    double startSeconds;
+    double sampleRate;
+    int channelCount;
+    int framesWanted;
+    double* samples; // interleaved, channelCount * framesWanted values
+    int framesDelivered;
+    MIDI_eventlist* midiEvents; // null: no MIDI wanted
+    double approximatePlaybackLatency;
+    double absoluteSeconds;
+    double forcedTempo;
+};
+
+// A media source (the audio of an item's take), implemented by REAPER; declared in REAPER's
+// order of virtual functions.
+class PCM_source {
+  public:
+    virtual ~PCM_source() = default;
+    virtual PCM_source* Duplicate() = 0;
+    virtual bool IsAvailable() = 0;
+    virtual void SetAvailable(bool available) = 0;
+    virtual const char* GetType() = 0;
+    virtual const char* GetFileName() = 0;
+    virtual bool SetFileName(const char* fileName) = 0;
+    virtual PCM_source* GetSource() = 0;
+    virtual void SetSource(PCM_source* source) = 0;
+    virtual int GetNumChannels() = 0;
+    virtual double GetSampleRate() = 0;
+    virtual double GetLength() = 0; // seconds
+    virtual double GetLengthBeats() = 0;
+    virtual int GetBitsPerSample() = 0;
+    virtual double GetPreferredPosition() = 0;
+    virtual int PropertiesWindow(HWND parent) = 0;
+    virtual void GetSamples(PCM_source_transfer_t* block) = 0;
+    virtual void GetPeakInfo(PCM_source_peaktransfer_t* block) = 0;
+    virtual void SaveState(ProjectStateContext* context) = 0;
+    virtual int LoadState(const char* firstLine, ProjectStateContext* context) = 0;
+    virtual void Peaks_Clear(bool deleteFile) = 0;
+    virtual int PeaksBuild_Begin() = 0;
+    virtual int PeaksBuild_Run() = 0;
+    virtual void PeaksBuild_Finish() = 0;
+    virtual int Extended(int call, void* first, void* second, void* third) = 0;
 };
 
 // "custom_action" registration.

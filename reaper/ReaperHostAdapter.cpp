@@ -27,7 +27,15 @@ std::unique_ptr<HostAdapter> makeReaperHostAdapter(const reaper_plugin_info_t& a
 }
 
 std::uint64_t ReaperHostAdapter::currentProjectIdentity() {
-    return identityOf(activeProject(api_));
+    ReaProject* project = activeProject(api_);
+    // The first check of a guarded section holds for all of it: a check nested inside it,
+    // made after a tab switch, does not move the section to the new tab.
+    if (operationDepth <= 0) {
+        checkedProject_.reset();
+    } else if (!checkedProject_ || checkedProject_->generation != generation) {
+        checkedProject_ = CheckedProject{project, generation};
+    }
+    return identityOf(project);
 }
 
 std::string ReaperHostAdapter::projectDisplayName(std::uint64_t projectIdentity) {
@@ -68,18 +76,34 @@ bool ReaperHostAdapter::activateProject(std::uint64_t projectIdentity) {
         }
         if (identityOf(project) == projectIdentity) {
             select(project);
-            return activeProject(api_) == project;
+            if (activeProject(api_) != project) {
+                return false;
+            }
+            // A guarded section that activates a tab goes on in that tab.
+            if (operationDepth > 0) {
+                checkedProject_ = CheckedProject{project, generation};
+            }
+            return true;
         }
     }
 }
 
 void ReaperHostAdapter::beginUndoBlock() {
     const NativeOperation operation(api_, this);
-    beginUndo(operation);
+    openUndoBlocks_.push_back(beginUndo(operation) ? operation.project() : nullptr);
 }
 
+// The block closes in the project it was opened in, also after a tab switch, and a refused
+// begin closes nothing: an end never makes an undo point in another project.
 void ReaperHostAdapter::endUndoBlock(const std::string& description, bool) {
-    endUndo(api_, description, kUndoProjectState);
+    if (openUndoBlocks_.empty()) {
+        return;
+    }
+    ReaProject* project = openUndoBlocks_.back();
+    openUndoBlocks_.pop_back();
+    if (project != nullptr) {
+        endUndoInOpenProject(api_, project, description, kUndoProjectState);
+    }
 }
 
 void ReaperHostAdapter::dispatchTransportPlayStop() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tonvik {
 
@@ -15,8 +16,9 @@ class NativeOperation;
 // that calls it, and REAPER objects are never kept across operations: each operation finds
 // them again from their GUIDs.
 //
-// Operations not overridden here keep HostAdapter's base behaviour; pure operations whose
-// REAPER side is not built yet answer their neutral failure.
+// Operations not overridden here keep HostAdapter's base behaviour. Operations whose REAPER
+// side is not built yet answer their neutral failure, also where the base would answer
+// success without doing anything.
 class ReaperHostAdapter : public HostAdapter {
   public:
     explicit ReaperHostAdapter(const reaper_plugin_info_t& api);
@@ -31,6 +33,12 @@ class ReaperHostAdapter : public HostAdapter {
     };
     TrackIndexCache& trackIndexCache() { return trackIndexCache_; }
 
+    // Lookups that answer none without knowing that the object is gone (a REAPER function
+    // missing or failing, a GUID that cannot be read, two sends to one destination, a project
+    // that moved) are counted, so that a load tells a deleted track from one it cannot see.
+    std::uint64_t unsureLookups() const { return unsureLookups_; }
+    void noteUnsureLookup() { ++unsureLookups_; }
+
     // --- Targets and automation ---
     bool trackExists(const std::string& trackGuid) override;
     std::optional<std::int32_t> findFxSlotByGuid(const std::string& trackGuid,
@@ -40,6 +48,11 @@ class ReaperHostAdapter : public HostAdapter {
     bool targetHasAutomation(const TargetIdentity& target) override;
     std::int32_t automationWriteCapability(const TargetIdentity& target) override;
     std::string automationWriteUnsupportedReason(const TargetIdentity& target) override;
+
+    // --- Norm Gain stage ---
+    NormGainStageDiscovery discoverNormGainStage() override;
+    std::optional<std::int32_t> additionalNormGainStageCount() override;
+    bool beginWinnerApplyUndo(std::uint64_t projectIdentity) override;
 
     // --- Project identity and undo ---
     std::uint64_t currentProjectIdentity() override;
@@ -52,8 +65,13 @@ class ReaperHostAdapter : public HostAdapter {
     std::optional<double> getTargetValue(const TargetIdentity& target) override;
     std::string targetValueLabel(const TargetIdentity& target, double value) override;
     bool setTargetValue(const TargetIdentity& target, double value) override;
+    bool captureCandidateValueRollback(const TargetIdentity& target, double value,
+                                       AutomationTargetPolicy policy,
+                                       const ResolvedListenWindow& window) override;
     bool applyWinnerValue(const TargetIdentity& target, double value, AutomationTargetPolicy policy,
                           const ResolvedListenWindow& window) override;
+    bool captureWinnerValueRollback(const TargetIdentity& target, AutomationTargetPolicy policy,
+                                    const ResolvedListenWindow& window) override;
 
     // --- Listen window and global settings ---
     double listenRenderCapSeconds() override;
@@ -62,6 +80,13 @@ class ReaperHostAdapter : public HostAdapter {
     bool auditionDiscardWarningVisible() override;
     bool saveAuditionDiscardWarningVisible(bool visible) override;
     bool saveListenRenderCapSeconds(double seconds) override;
+
+    // --- What a render depends on, pending edits, the media transaction ---
+    std::optional<std::string> renderRelevantProjectContext(const ResolvedListenWindow& window,
+                                                            bool allowAudioStart) override;
+    bool restorePendingProjectEdits() override;
+    bool beginCandidateMediaTransaction() override;
+    bool finishCandidateMediaTransaction(bool commit) override;
 
     // --- Transport and touched-control capture ---
     void dispatchTransportPlayStop() override;
@@ -82,6 +107,7 @@ class ReaperHostAdapter : public HostAdapter {
     bool applyAuditionRoutingHandoff(const ResolvedListenWindow& window) override;
     bool restoreAuditionRoutingHandoff() override;
     bool auditionRoutingHandoffActive() override;
+    bool stopAuditionPlayback() override;
     bool selectAuditionCandidate(ProbeCandidateSide side) override;
 
     // --- Panel settings ---
@@ -99,6 +125,9 @@ class ReaperHostAdapter : public HostAdapter {
     bool renderProbeCandidates(const LiveCandidateValueLists& candidates,
                                const ResolvedListenWindow& window) override;
     bool loadAuditionCandidatePair(std::int32_t first, std::int32_t second) override;
+    bool candidateAuditionAvailable(std::uint64_t handle) override;
+    bool baselineAuditionAvailable() override;
+    bool retainOnlyCandidateAuditions(const std::vector<std::uint64_t>& handles) override;
     bool clearAuditionRenderMedia() override;
 
   private:
@@ -107,10 +136,21 @@ class ReaperHostAdapter : public HostAdapter {
     // The project's state text written to the project the guard captured.
     bool saveProjectText(const NativeOperation& operation, const char* key,
                          const std::string& text);
-    bool refreshTargetNames(const NativeOperation& operation, CapturedTarget& target);
+    std::optional<CapturedTarget> loadStoredTarget(const NativeOperation& operation,
+                                                   const CapturedTarget& stored, bool& unsure);
 
     const reaper_plugin_info_t& api_;
+    // What a caller inside a guarded section (operationDepth above 0) first saw through
+    // currentProjectIdentity: operations then belong to that project and generation.
+    struct CheckedProject {
+        ReaProject* project = nullptr;
+        std::uint64_t generation = 0;
+    };
+    std::optional<CheckedProject> checkedProject_;
     TrackIndexCache trackIndexCache_;
+    std::uint64_t unsureLookups_ = 0;
+    // The project of every open undo block, innermost last; null where the begin was refused.
+    std::vector<ReaProject*> openUndoBlocks_;
     NativeOperation* outermostOperation_ = nullptr;
 };
 

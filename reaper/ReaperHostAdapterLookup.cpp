@@ -7,6 +7,13 @@
 
 namespace tonvik {
 
+LookupCertainty::~LookupCertainty() {
+    auto* reaper = dynamic_cast<ReaperHostAdapter*>(adapter_);
+    if (!settled_ && reaper != nullptr) {
+        reaper->noteUnsureLookup();
+    }
+}
+
 namespace {
 
 constexpr int kTrackSends = 0;
@@ -43,74 +50,120 @@ MediaTrack* cachedTrack(const NativeOperation& operation, ReaperHostAdapter& ada
     return nullptr;
 }
 
-} // namespace
-
-MediaTrack* findTrackByGuid(const reaper_plugin_info_t& api, const std::string& guid,
-                            HostAdapter* adapter) {
-    const NativeOperation operation(api, adapter);
-    const auto countTracks = reaperapi::fetch<reaperapi::CountTracks>(api);
-    const auto getTrack = reaperapi::fetch<reaperapi::GetTrack>(api);
-    const auto getMaster = reaperapi::fetch<reaperapi::GetMasterTrack>(api);
-    if (countTracks == nullptr || getTrack == nullptr || getMaster == nullptr || guid.empty() ||
-        !operation.current()) {
-        return nullptr;
-    }
+// The master when the wanted text is "MASTER" or the master's GUID text.
+MediaTrack* masterByKey(const NativeOperation& operation, const std::string& guid,
+                        LookupCertainty& certainty, bool& failed) {
+    const auto getMaster = reaperapi::fetch<reaperapi::GetMasterTrack>(operation.api());
     MediaTrack* master = getMaster(operation.project());
     if (!operation.current()) {
+        failed = true;
         return nullptr;
     }
-    if (master != nullptr) {
-        const std::string masterKey =
-            guid == kMasterTrackKey ? guid : readTrackGuid(api, master, adapter);
-        if (!operation.current()) {
-            return nullptr;
-        }
-        if (masterKey == guid) {
-            return master;
-        }
+    if (master == nullptr) {
+        certainty.doubt();
+        return nullptr;
     }
-    const int count = countTracks(operation.project());
+    const std::string masterKey = guid == kMasterTrackKey
+                                      ? guid
+                                      : readTrackGuid(operation.api(), master, operation.adapter());
     if (!operation.current()) {
+        failed = true;
         return nullptr;
     }
-    auto* reaperAdapter = dynamic_cast<ReaperHostAdapter*>(adapter);
-    if (reaperAdapter != nullptr) {
-        bool failed = false;
-        MediaTrack* cached = cachedTrack(operation, *reaperAdapter, guid, count, failed);
-        if (failed || cached != nullptr) {
-            return cached;
-        }
+    if (masterKey.empty()) {
+        certainty.doubt();
     }
+    return masterKey == guid ? master : nullptr;
+}
+
+// Scans the project's tracks in order and caches the index of the one found.
+MediaTrack* scannedTrack(const NativeOperation& operation, const std::string& guid, int count,
+                         LookupCertainty& certainty) {
+    const auto getTrack = reaperapi::fetch<reaperapi::GetTrack>(operation.api());
+    auto* reaperAdapter = dynamic_cast<ReaperHostAdapter*>(operation.adapter());
     for (int index = 0; index < count; ++index) {
         MediaTrack* track = getTrack(operation.project(), index);
         if (!operation.current()) {
             return nullptr;
         }
-        const std::string trackGuid = readTrackGuid(api, track, adapter);
+        const std::string trackGuid = readTrackGuid(operation.api(), track, operation.adapter());
         if (!operation.current()) {
             return nullptr;
         }
-        if (track != nullptr && trackGuid == guid) {
+        if (track == nullptr || trackGuid.empty()) {
+            certainty.doubt();
+        } else if (trackGuid == guid) {
             if (reaperAdapter != nullptr) {
                 reaperAdapter->trackIndexCache().indexes[guid] = index;
             }
+            certainty.settle();
             return track;
         }
     }
+    certainty.settleUnlessDoubted();
     return nullptr;
+}
+
+} // namespace
+
+MediaTrack* findTrackByGuid(const reaper_plugin_info_t& api, const std::string& guid,
+                            HostAdapter* adapter) {
+    LookupCertainty certainty(adapter);
+    const NativeOperation operation(api, adapter);
+    if (guid.empty()) {
+        certainty.settle(); // names no track
+        return nullptr;
+    }
+    const auto countTracks = reaperapi::fetch<reaperapi::CountTracks>(api);
+    if (countTracks == nullptr || reaperapi::fetch<reaperapi::GetTrack>(api) == nullptr ||
+        reaperapi::fetch<reaperapi::GetMasterTrack>(api) == nullptr || !operation.current()) {
+        return nullptr;
+    }
+    bool failed = false;
+    if (MediaTrack* master = masterByKey(operation, guid, certainty, failed); master != nullptr) {
+        certainty.settle();
+        return master;
+    }
+    if (failed) {
+        return nullptr;
+    }
+    const int count = countTracks(operation.project());
+    if (!operation.current()) {
+        return nullptr;
+    }
+    if (auto* reaperAdapter = dynamic_cast<ReaperHostAdapter*>(adapter); reaperAdapter != nullptr) {
+        MediaTrack* cached = cachedTrack(operation, *reaperAdapter, guid, count, failed);
+        if (failed) {
+            return nullptr;
+        }
+        if (cached != nullptr) {
+            certainty.settle();
+            return cached;
+        }
+    }
+    return scannedTrack(operation, guid, count, certainty);
 }
 
 std::optional<int> findTrackFxSlotByGuid(const reaper_plugin_info_t& api,
                                          const std::string& trackGuid, const std::string& fxGuid,
                                          HostAdapter* adapter) {
+    LookupCertainty certainty(adapter);
     const NativeOperation operation(api, adapter);
     const auto fxCount = reaperapi::fetch<reaperapi::TrackFX_GetCount>(api);
     const auto fxGuidOf = reaperapi::fetch<reaperapi::TrackFX_GetFXGUID>(api);
-    if (fxGuid.empty() || fxCount == nullptr || fxGuidOf == nullptr) {
+    if (fxGuid.empty()) {
+        certainty.settle();
+        return std::nullopt;
+    }
+    if (fxCount == nullptr || fxGuidOf == nullptr) {
         return std::nullopt;
     }
     MediaTrack* track = findTrackByGuid(api, trackGuid, adapter);
-    if (track == nullptr || !operation.current()) {
+    if (!operation.current()) {
+        return std::nullopt;
+    }
+    if (track == nullptr) {
+        certainty.settle(); // the track lookup told its own certainty
         return std::nullopt;
     }
     const int count = fxCount(track);
@@ -126,46 +179,79 @@ std::optional<int> findTrackFxSlotByGuid(const reaper_plugin_info_t& api,
         if (!operation.current()) {
             return std::nullopt;
         }
-        if (!text.empty() && text == fxGuid) {
+        if (text.empty()) {
+            certainty.doubt();
+        } else if (text == fxGuid) {
+            certainty.settle();
             return fx;
         }
     }
+    certainty.settleUnlessDoubted();
     return std::nullopt;
 }
 
+namespace {
+
+// The one send whose destination has the GUID text; two make the address ambiguous, and the
+// slot does not choose between them.
+std::optional<std::int32_t> sendByDestination(const NativeOperation& operation, MediaTrack* track,
+                                              int count, const std::string& destinationGuid,
+                                              LookupCertainty& certainty) {
+    std::optional<std::int32_t> match;
+    for (int index = 0; index < count; ++index) {
+        const std::string destination =
+            sendDestinationTrackGuid(operation.api(), track, index, operation.adapter());
+        if (!operation.current()) {
+            return std::nullopt;
+        }
+        if (destination.empty()) {
+            certainty.doubt();
+        } else if (destination == destinationGuid) {
+            if (match) {
+                return std::nullopt; // the send is there, but not addressable now
+            }
+            match = index;
+        }
+    }
+    if (match) {
+        certainty.settle();
+    } else {
+        certainty.settleUnlessDoubted();
+    }
+    return match;
+}
+
+} // namespace
+
 std::optional<std::int32_t> resolveSendSlot(const reaper_plugin_info_t& api,
                                             const MixerSendAddress& send, HostAdapter* adapter) {
+    LookupCertainty certainty(adapter);
     const NativeOperation operation(api, adapter);
     const auto numSends = reaperapi::fetch<reaperapi::GetTrackNumSends>(api);
-    if (numSends == nullptr || send.sendSlot < 0) {
+    if (send.sendSlot < 0) {
+        certainty.settle();
+        return std::nullopt;
+    }
+    if (numSends == nullptr) {
         return std::nullopt;
     }
     MediaTrack* track = findTrackByGuid(api, send.trackGuid, adapter);
-    if (track == nullptr || !operation.current()) {
+    if (!operation.current()) {
+        return std::nullopt;
+    }
+    if (track == nullptr) {
+        certainty.settle(); // the track lookup told its own certainty
         return std::nullopt;
     }
     const int count = numSends(track, kTrackSends);
     if (!operation.current()) {
         return std::nullopt;
     }
-    if (send.destinationTrackGuid.empty()) {
-        return send.sendSlot < count ? std::optional<std::int32_t>(send.sendSlot) : std::nullopt;
+    if (!send.destinationTrackGuid.empty()) {
+        return sendByDestination(operation, track, count, send.destinationTrackGuid, certainty);
     }
-    // Two sends to one destination make the address ambiguous; the slot does not choose.
-    std::optional<std::int32_t> match;
-    for (int index = 0; index < count; ++index) {
-        const std::string destination = sendDestinationTrackGuid(api, track, index, adapter);
-        if (!operation.current()) {
-            return std::nullopt;
-        }
-        if (destination == send.destinationTrackGuid) {
-            if (match) {
-                return std::nullopt;
-            }
-            match = index;
-        }
-    }
-    return match;
+    certainty.settle();
+    return send.sendSlot < count ? std::optional<std::int32_t>(send.sendSlot) : std::nullopt;
 }
 
 std::optional<ResolvedFxTargetParameter> resolveFxTargetParameter(const reaper_plugin_info_t& api,
@@ -240,20 +326,30 @@ std::optional<std::int32_t> ReaperHostAdapter::findFxSlotByGuid(const std::strin
 }
 
 bool ReaperHostAdapter::fxSlotExists(const std::string& trackGuid, std::int32_t fxSlot) {
+    LookupCertainty certainty(this);
     const NativeOperation operation(api_, this);
     const auto fxCount = reaperapi::fetch<reaperapi::TrackFX_GetCount>(api_);
-    if (fxCount == nullptr || fxSlot < 0) {
+    if (fxSlot < 0) {
+        certainty.settle();
+        return false;
+    }
+    if (fxCount == nullptr) {
         return false;
     }
     MediaTrack* track = findTrackByGuid(api_, trackGuid, this);
-    if (track == nullptr || !operation.current()) {
+    if (!operation.current()) {
         return false;
     }
-    const int count = fxCount(track);
-    if (!operation.current() || fxSlot >= count) {
+    const int count = track == nullptr ? 0 : fxCount(track);
+    if (!operation.current()) {
         return false;
     }
-    return !isResolvedOrdinaryNormGainFxTarget(api_, track, fxSlot, this) && operation.current();
+    certainty.settle(); // a missing track told its own certainty
+    if (track == nullptr || fxSlot >= count) {
+        return false;
+    }
+    const bool stage = isResolvedOrdinaryNormGainFxTarget(api_, track, fxSlot, this);
+    return operation.current() && !stage;
 }
 
 std::optional<std::int32_t> ReaperHostAdapter::resolveSendSlot(const MixerSendAddress& send) {

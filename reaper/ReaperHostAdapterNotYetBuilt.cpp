@@ -1,5 +1,6 @@
-// Operations whose REAPER side is not built yet. Each answers its neutral failure, so a
-// caller treats the target or the audition as unavailable and never writes on a guess.
+// Operations whose REAPER side is not built yet. Each answers its neutral failure, also where
+// HostAdapter's base would answer success without doing anything, so a caller treats the
+// target, the stage or the audition as unavailable and never goes on as if it had acted.
 
 #include "reaper/ReaperHostAdapter.h"
 
@@ -17,6 +18,18 @@ std::string ReaperHostAdapter::automationWriteUnsupportedReason(const TargetIden
     return {};
 }
 
+NormGainStageDiscovery ReaperHostAdapter::discoverNormGainStage() {
+    return {NormGainStageDiscoveryStatus::unavailable, std::nullopt};
+}
+
+std::optional<std::int32_t> ReaperHostAdapter::additionalNormGainStageCount() {
+    return std::nullopt;
+}
+
+bool ReaperHostAdapter::beginWinnerApplyUndo(std::uint64_t) {
+    return false;
+}
+
 std::optional<double> ReaperHostAdapter::getTargetValue(const TargetIdentity&) {
     return std::nullopt;
 }
@@ -29,8 +42,36 @@ bool ReaperHostAdapter::setTargetValue(const TargetIdentity&, double) {
     return false;
 }
 
+bool ReaperHostAdapter::captureCandidateValueRollback(const TargetIdentity&, double,
+                                                      AutomationTargetPolicy,
+                                                      const ResolvedListenWindow&) {
+    return false;
+}
+
+bool ReaperHostAdapter::captureWinnerValueRollback(const TargetIdentity&, AutomationTargetPolicy,
+                                                   const ResolvedListenWindow&) {
+    return false;
+}
+
 bool ReaperHostAdapter::applyWinnerValue(const TargetIdentity&, double, AutomationTargetPolicy,
                                          const ResolvedListenWindow&) {
+    return false;
+}
+
+std::optional<std::string>
+ReaperHostAdapter::renderRelevantProjectContext(const ResolvedListenWindow&, bool) {
+    return std::nullopt;
+}
+
+bool ReaperHostAdapter::restorePendingProjectEdits() {
+    return false;
+}
+
+bool ReaperHostAdapter::beginCandidateMediaTransaction() {
+    return false;
+}
+
+bool ReaperHostAdapter::finishCandidateMediaTransaction(bool) {
     return false;
 }
 
@@ -62,6 +103,10 @@ bool ReaperHostAdapter::auditionRoutingHandoffActive() {
     return false;
 }
 
+bool ReaperHostAdapter::stopAuditionPlayback() {
+    return false;
+}
+
 bool ReaperHostAdapter::selectAuditionCandidate(ProbeCandidateSide) {
     return false;
 }
@@ -72,6 +117,18 @@ bool ReaperHostAdapter::renderProbeCandidates(const LiveCandidateValueLists&,
 }
 
 bool ReaperHostAdapter::loadAuditionCandidatePair(std::int32_t, std::int32_t) {
+    return false;
+}
+
+bool ReaperHostAdapter::candidateAuditionAvailable(std::uint64_t) {
+    return false;
+}
+
+bool ReaperHostAdapter::baselineAuditionAvailable() {
+    return false;
+}
+
+bool ReaperHostAdapter::retainOnlyCandidateAuditions(const std::vector<std::uint64_t>&) {
     return false;
 }
 

@@ -1,46 +1,16 @@
 // The project's stored adjust targets, vote histograms and Level Target.
 
 #include "model/AdjustTargetText.h"
-#include "model/NumberText.h"
 #include "model/TargetDiscovery.h"
 #include "model/TargetResolution.h"
 #include "model/VoteHistogramText.h"
 #include "reaper/LevelTargetText.h"
 #include "reaper/NativeOperation.h"
 #include "reaper/ReaperHostAdapter.h"
-#include "reaper/ReaperLookup.h"
-#include "reaper/ReaperObjectReaders.h"
 #include "reaper/ReaperProjectState.h"
+#include "reaper/ReaperTargetNames.h"
 
 namespace tonvik {
-
-namespace {
-
-constexpr std::size_t kDetailLimit = 511;
-
-// Cut to the limit without splitting a UTF-8 sequence.
-std::string limitedDetail(std::string text) {
-    if (text.size() <= kDetailLimit) {
-        return text;
-    }
-    std::size_t end = kDetailLimit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u) {
-        --end;
-    }
-    text.resize(end);
-    return text;
-}
-
-bool isFxKind(TargetKind kind) {
-    return kind == TargetKind::fxParameter || kind == TargetKind::fxWet;
-}
-
-bool isTrackKind(TargetKind kind) {
-    return kind == TargetKind::trackVolume || kind == TargetKind::trackPan ||
-           kind == TargetKind::trackPhaseInvert;
-}
-
-} // namespace
 
 bool ReaperHostAdapter::saveProjectText(const NativeOperation& operation, const char* key,
                                         const std::string& text) {
@@ -89,110 +59,48 @@ CandidateAppliedGainRequest ReaperHostAdapter::loadOptimizerLevelTarget() {
     return text ? deserializeCandidateAppliedGainRequest(*text) : CandidateAppliedGainRequest{};
 }
 
-// The display names as the project holds them now; false when the control is gone.
-bool ReaperHostAdapter::refreshTargetNames(const NativeOperation& operation,
-                                           CapturedTarget& target) {
-    TargetIdentity& identity = target.identity;
-    const std::string_view kindName = targetKindName(identity.kind);
-    if (isFxKind(identity.kind)) {
-        if (!identity.fxParameter) {
-            return false;
-        }
-        const FxParameterAddress& address = *identity.fxParameter;
-        MediaTrack* track = findTrackByGuid(api_, address.trackGuid, this);
-        if (track == nullptr || !operation.current()) {
-            return false;
-        }
-        std::optional<int> fx;
-        if (!address.fxGuid.empty()) {
-            fx = findTrackFxSlotByGuid(api_, address.trackGuid, address.fxGuid, this);
-        } else {
-            const auto fxCount = reaperapi::fetch<reaperapi::TrackFX_GetCount>(api_);
-            if (fxCount != nullptr && address.fxSlot >= 0 && address.fxSlot < fxCount(track)) {
-                fx = address.fxSlot;
-            }
-        }
-        if (!fx || !operation.current()) {
-            return false;
-        }
-        target.trackName = readTrackName(api_, track);
-        if (!operation.current()) {
-            return false;
-        }
-        target.controlName = identity.kind == TargetKind::fxWet
-                                 ? std::string("Wet")
-                                 : readParamName(api_, track, *fx, address.parameterIndex);
-        if (!operation.current()) {
-            return false;
-        }
-        if (target.controlName.empty()) {
-            target.controlName = "FX parameter";
-        }
-        const std::string fxName = readFxName(api_, track, *fx);
-        target.controlDetail = limitedDetail(fxName.empty() ? target.controlName
-                                                            : fxName + " / " + target.controlName);
-        return operation.current();
-    }
-    if (isTrackKind(identity.kind)) {
-        if (!identity.trackGuid) {
-            return false;
-        }
-        MediaTrack* track = findTrackByGuid(api_, *identity.trackGuid, this);
-        if (track == nullptr || !operation.current()) {
-            return false;
-        }
-        target.trackName = readTrackName(api_, track);
-        if (target.trackName.empty() && *identity.trackGuid == kMasterTrackKey) {
-            target.trackName = "Master";
-        }
-        target.controlName = kindName;
-        target.controlDetail = kindName;
-        return operation.current();
-    }
-    if (!identity.send) {
-        return false;
-    }
-    MediaTrack* track = findTrackByGuid(api_, identity.send->trackGuid, this);
-    if (track == nullptr || !operation.current()) {
-        return false;
-    }
-    const std::optional<std::int32_t> send = tonvik::resolveSendSlot(api_, *identity.send, this);
-    if (!send || !operation.current()) {
-        return false;
-    }
-    // A target stored by slot alone learns its destination and so its stable id.
-    if (identity.send->destinationTrackGuid.empty()) {
-        identity.send->destinationTrackGuid = sendDestinationTrackGuid(api_, track, *send, this);
-        if (!operation.current()) {
-            return false;
-        }
-        target.stableId = stableTargetId(identity);
-    }
-    target.trackName = readTrackName(api_, track);
+// A stored target as the load keeps it: refreshed when everything about it could be read,
+// left as stored when anything could not (and then the load writes nothing), none only when
+// it is surely gone from the project.
+std::optional<CapturedTarget> ReaperHostAdapter::loadStoredTarget(const NativeOperation& operation,
+                                                                  const CapturedTarget& stored,
+                                                                  bool& unsure) {
+    const std::uint64_t unsureBefore = unsureLookups_;
+    const TargetResolution resolution = resolveTarget(stored.identity, *this);
     if (!operation.current()) {
-        return false;
+        return std::nullopt;
     }
-    target.controlName = kindName;
-    std::string detail = "Send " + formatInteger(*send + 1);
-    const std::string sendName = sendDisplayName(api_, track, *send, this);
+    if (resolution.status != TargetResolutionStatus::resolved) {
+        if (unsureLookups_ == unsureBefore) {
+            return std::nullopt;
+        }
+        unsure = true;
+        return stored;
+    }
+    CapturedTarget target = stored;
+    const TargetNamesRefresh names = refreshTargetNames(operation, *this, target);
+    if (names == TargetNamesRefresh::gone || !operation.current()) {
+        return std::nullopt;
+    }
+    unsure = unsure || names == TargetNamesRefresh::unreadable;
+    // An offline plug-in or a control that answers nothing keeps the stored setup.
+    CapturedTarget resolved = target;
+    const bool setupResolved = resolveTargetSearchSetup(resolved, *this);
     if (!operation.current()) {
-        return false;
+        return std::nullopt;
     }
-    if (!sendName.empty()) {
-        detail += " / " + sendName;
+    if (!setupResolved) {
+        unsure = true;
+        return target;
     }
-    if (identity.send->destinationTrackGuid.empty()) {
-        detail += " (slot fallback)";
-    }
-    target.controlDetail = limitedDetail(std::move(detail));
-    return operation.current();
+    return resolved;
 }
 
 AdjustTargetList ReaperHostAdapter::loadAdjustTargets() {
     // One guard over the whole load: a switch half-way must never write one project's list,
     // pruned against another project, into either of them.
     const NativeOperation operation(api_, this);
-    if (reaperapi::fetch<reaperapi::EnumProjects>(api_) == nullptr) {
+    if (reaperapi::fetch<reaperapi::EnumProjects>(api_) == nullptr || !operation.current()) {
         return {};
     }
     const ProjectExtStateRead read =
@@ -206,32 +114,19 @@ AdjustTargetList ReaperHostAdapter::loadAdjustTargets() {
     }
     AdjustTargetList result;
     result.rangeFollowsCenter = parsed->rangeFollowsCenter;
+    // Only a list whose every target could be read is written back.
+    bool unsure = false;
     for (const CapturedTarget& stored : parsed->targets) {
-        CapturedTarget target = stored;
-        const TargetResolution resolution = resolveTarget(target.identity, *this);
+        std::optional<CapturedTarget> target = loadStoredTarget(operation, stored, unsure);
         if (!operation.current()) {
             return {};
         }
-        if (resolution.status != TargetResolutionStatus::resolved) {
-            continue;
-        }
-        const bool found = refreshTargetNames(operation, target);
-        if (!operation.current()) {
-            return {};
-        }
-        if (!found) {
-            continue;
-        }
-        const bool setupResolved = resolveTargetSearchSetup(target, *this);
-        if (!operation.current()) {
-            return {};
-        }
-        if (setupResolved || target.identity.kind == TargetKind::fxWet) {
-            result.targets.push_back(std::move(target));
+        if (target) {
+            result.targets.push_back(std::move(*target));
         }
     }
     const std::string text = serializeAdjustTargets(result);
-    if (text != serializeAdjustTargets(*parsed) &&
+    if (!unsure && text != serializeAdjustTargets(*parsed) &&
         !saveProjectText(operation, kAdjustTargetsKey, text) && !operation.current()) {
         return {};
     }

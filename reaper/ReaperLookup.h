@@ -14,6 +14,28 @@ namespace tonvik {
 
 class HostAdapter;
 
+// Tells a ReaperHostAdapter that a lookup could not settle its answer, unless the lookup
+// settles it: found, or proven absent (every candidate read and none matched). Any return
+// before settling counts as unsure.
+class LookupCertainty {
+  public:
+    explicit LookupCertainty(HostAdapter* adapter) : adapter_(adapter) {}
+    ~LookupCertainty();
+    LookupCertainty(const LookupCertainty&) = delete;
+    LookupCertainty& operator=(const LookupCertainty&) = delete;
+
+    // Something that might have matched could not be read.
+    void doubt() { doubted_ = true; }
+    void settle() { settled_ = true; }
+    // Not found: absent for sure only when nothing was doubted.
+    void settleUnlessDoubted() { settled_ = !doubted_; }
+
+  private:
+    HostAdapter* adapter_;
+    bool doubted_ = false;
+    bool settled_ = false;
+};
+
 // The master for "MASTER" or its GUID text, else the track with that GUID text. With a
 // ReaperHostAdapter the track's index is cached per project.
 MediaTrack* findTrackByGuid(const reaper_plugin_info_t& api, const std::string& guid,

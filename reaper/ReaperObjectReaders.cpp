@@ -9,6 +9,7 @@ namespace tonvik {
 namespace {
 
 constexpr int kTrackSends = 0;
+constexpr int kHardwareOutputs = 1;
 constexpr std::size_t kNameBuffer = 256;
 
 using NameBuffer = std::array<char, kNameBuffer>;
@@ -156,10 +157,18 @@ std::string sendDisplayName(const reaper_plugin_info_t& api, MediaTrack* track, 
     if (!name.empty()) {
         return name;
     }
+    const auto numSends = reaperapi::fetch<reaperapi::GetTrackNumSends>(api);
     const auto getSendName = reaperapi::fetch<reaperapi::GetTrackSendName>(api);
+    if (track == nullptr || send < 0 || numSends == nullptr || getSendName == nullptr) {
+        return {};
+    }
+    // REAPER numbers the hardware outputs first here, then the sends.
+    const int outputs = numSends(track, kHardwareOutputs);
+    if (!operation.current()) {
+        return {};
+    }
     NameBuffer sendName{};
-    if (track == nullptr || getSendName == nullptr ||
-        !getSendName(track, send, sendName.data(), static_cast<int>(sendName.size())) ||
+    if (!getSendName(track, outputs + send, sendName.data(), static_cast<int>(sendName.size())) ||
         !operation.current()) {
         return {};
     }

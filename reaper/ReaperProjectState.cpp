@@ -34,8 +34,10 @@ ProjectExtStateRead readProjectExtState(const reaper_plugin_info_t& api, ReaProj
         if (buffer.size() >= kLastBuffer) {
             return {ProjectExtStateRead::Status::unreadable, {}};
         }
-        std::fill(buffer.begin(), buffer.end(), '\0');
-        buffer.resize(buffer.size() * 2, '\0');
+        // The text is read again whole, so the smaller buffer goes before the larger comes.
+        const std::size_t larger = buffer.size() * 2;
+        buffer = std::vector<char>();
+        buffer.resize(larger, '\0');
     }
 }
 

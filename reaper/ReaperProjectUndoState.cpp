@@ -3,7 +3,6 @@
 #include "model/AdjustTargetText.h"
 #include "reaper/NativeOperation.h"
 #include "reaper/ReaperProjectState.h"
-#include "reaper/ReaperUndo.h"
 
 #include <cstring>
 #include <string>
@@ -89,6 +88,12 @@ bool processAdjustTargetsUndoStateLine(const reaper_plugin_info_t& api, const ch
         g_pendingUndoStates[loadSaveProject(api)] = std::move(text);
     }
     return true;
+}
+
+void beginAdjustTargetsProjectLoad(const reaper_plugin_info_t& api, bool isUndo) {
+    if (!isUndo) {
+        g_pendingUndoStates.erase(loadSaveProject(api));
+    }
 }
 
 bool hasPendingAdjustTargetsUndoState() {

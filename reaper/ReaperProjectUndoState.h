@@ -21,6 +21,10 @@ void saveAdjustTargetsUndoState(const reaper_plugin_info_t& api, ProjectStateCon
 bool processAdjustTargetsUndoStateLine(const reaper_plugin_info_t& api, const char* line,
                                        ProjectStateContext* context, bool isUndo);
 
+// The begin of a load. A project being opened (not an undo load) starts with nothing
+// pending: REAPER may give it the address of a closed project, whose text must not reach it.
+void beginAdjustTargetsProjectLoad(const reaper_plugin_info_t& api, bool isUndo);
+
 bool hasPendingAdjustTargetsUndoState();
 
 // Writes every pending text to its project when that project is still open; the texts of

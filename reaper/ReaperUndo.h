@@ -14,13 +14,9 @@ inline constexpr int kUndoAll = -1;
 
 // Opens an undo block in the operation's project, only while that project is still active.
 bool beginUndo(const NativeOperation& operation);
-// Closes the block on the active project.
-void endUndo(const reaper_plugin_info_t& api, const std::string& description, int flags);
-// Closes a block opened in the project, when it is still open, even in a background tab.
+// Closes a block opened in the project, when it is still open, even in a background tab: a
+// block is never closed in a project it was not opened in.
 void endUndoInOpenProject(const reaper_plugin_info_t& api, ReaProject* project,
-                          const std::string& description);
-
-// Whether the project is one of the open tabs.
-bool projectIsOpen(const reaper_plugin_info_t& api, ReaProject* project);
+                          const std::string& description, int flags = kUndoAll);
 
 } // namespace tonvik

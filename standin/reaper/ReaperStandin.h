@@ -64,6 +64,13 @@ class ReaperStandin {
     ReaProject* projectInLoadSave() const { return loadSave_; }
     // Counts uses of pointers to closed projects (REAPER would have crashed).
     int closedProjectUses() const { return closedProjectUses_; }
+    // Saves through the project-config callbacks (is-undo false); the project is clean after.
+    ProjectFile saveProject(ReaProject* project);
+    // Opens the file in a new tab and makes it active, loading it through the project-config
+    // callbacks (is-undo false). With at, the project takes that address: an open tab is
+    // replaced in place (as opening into the current tab does), a closed project's address
+    // is handed out again (as an allocator may).
+    ReaProject* openProject(const ProjectFile& file, ReaProject* at = nullptr);
     // The project an argument names: null is the active one; a closed one gives null.
     ReaProject* resolveProject(ReaProject* project);
     void touch(ReaProject* project); // one change: the change count rises
@@ -75,9 +82,13 @@ class ReaperStandin {
     void renameTrack(MediaTrack* track, std::string name);
     std::string guidText(const GUID& guid) const;
     std::string trackGuidText(MediaTrack* track) const { return guidText(track->guid); }
-    // Track functions refuse deleted tracks and tracks of closed projects.
-    bool trackAlive(MediaTrack* track) const;
+    // Track functions refuse deleted tracks (closing a project deletes its tracks) and count
+    // every use of one (REAPER would have crashed).
+    bool trackAlive(MediaTrack* track);
+    int deletedTrackUses() const { return deletedTrackUses_; }
     int addSend(MediaTrack* source, MediaTrack* destination);
+    // Hardware outputs are category 1 and come before the sends in GetTrackSendName.
+    int addHardwareOutput(MediaTrack* track, std::string name);
     // Returns the FX index; "Wet" and "Bypass" follow the given parameters.
     int addFx(MediaTrack* track, std::string name, std::vector<Parameter> parameters,
               std::string ident = {}, std::string type = "VST");
@@ -87,6 +98,9 @@ class ReaperStandin {
     GUID newGuid();
 
     // --- Extension state ---
+    // GetProjExtState fills every byte of any buffer it is given, with no terminator, as a
+    // value larger than every buffer would.
+    bool projectStateOverflows = false;
     std::optional<std::string> globalExtState(const std::string& section,
                                               const std::string& key) const;
     bool globalExtStatePersisted(const std::string& section, const std::string& key) const;
@@ -98,6 +112,9 @@ class ReaperStandin {
                             std::string value);
 
     // --- Undo ---
+    // Undo points whose flags share a bit with this also carry the project's extension state,
+    // and loading one puts that state back before the extension's callbacks run.
+    int undoExtStateFlags = 0;
     // Makes an undo state as the end of an outermost undo block does.
     void makeUndoState(ReaProject* project, std::string description, int flags);
     // Loads an earlier or later undo state through the project-config callbacks.
@@ -140,6 +157,16 @@ class ReaperStandin {
     void serveFx();
     void serveCommands();
     void loadUndoState(ReaProject* project, const UndoState& state);
+    // A project with no content, new or at the given address, listed as a tab.
+    ReaProject* placeProject(std::string path, ReaProject* at);
+    MediaTrack* newTrack(ReaProject* project, const SavedTrack& saved, bool master);
+    // The project-config callbacks, with the project as the one in load or save: what they
+    // write for it, the begin of a load, and a loaded state's lines (chunks nobody owns are
+    // skipped).
+    std::vector<std::string> collectExtensionLines(ReaProject* project, bool isUndo);
+    void beginLoad(ReaProject* project, bool isUndo);
+    void feedExtensionLines(ReaProject* project, const std::vector<std::string>& lines,
+                            bool isUndo);
 
     reaper_plugin_info_t api_{};
     std::map<std::string, void*, std::less<>> functions_;
@@ -154,6 +181,7 @@ class ReaperStandin {
     ReaProject* active_ = nullptr;
     ReaProject* loadSave_ = nullptr;
     int closedProjectUses_ = 0;
+    int deletedTrackUses_ = 0;
     std::uint32_t guidCounter_ = 0;
 
     struct GlobalValue {
@@ -165,6 +193,7 @@ class ReaperStandin {
     std::vector<std::pair<std::string, void*>> registrations_;
     std::vector<std::string> registrationLog_;
     int nextCommandId_ = 50000;
+    KbdSectionInfo mainSection_{0, "Main"};
     std::vector<int> executedCommands_;
 };
 
@@ -187,5 +216,8 @@ class StandinCall {
 
 // Copies the text into a C buffer, cut and NUL-terminated when it does not fit.
 void copyToBuffer(std::string_view text, char* buffer, int bufferSize);
+
+// An info value as REAPER stores it: "B_" keys become 0 or 1, "I_" keys whole numbers.
+double coercedInfoValue(std::string_view key, double value);
 
 } // namespace tonvik::standin

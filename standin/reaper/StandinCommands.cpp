@@ -92,7 +92,8 @@ void ReaperStandin::pumpTimers() {
 
 void ReaperStandin::runCommand(int command, int flag) {
     for (void* info : registered("hookcommand2")) {
-        if (reinterpret_cast<reaperapi::HookCommand2>(info)(nullptr, command, 0, 0, 0, nullptr)) {
+        if (reinterpret_cast<reaperapi::HookCommand2>(info)(&mainSection_, command, 0, 0, 0,
+                                                            nullptr)) {
             return;
         }
     }

@@ -3,6 +3,8 @@
 
 #include "standin/reaper/ReaperStandin.h"
 
+#include <cstring>
+
 namespace tonvik::standin {
 
 namespace {
@@ -35,6 +37,10 @@ int getProjExtState(ReaProject* project, const char* section, const char* key, c
     if (resolved == nullptr || section == nullptr || key == nullptr) {
         return 0;
     }
+    if (call.host().projectStateOverflows && value != nullptr && valueSize > 0) {
+        std::memset(value, 'x', static_cast<std::size_t>(valueSize));
+        return valueSize;
+    }
     const auto found = resolved->extState.find({section, key});
     if (found == resolved->extState.end()) {
         return 0;
@@ -43,14 +49,28 @@ int getProjExtState(ReaProject* project, const char* section, const char* key, c
     return static_cast<int>(found->second.size());
 }
 
+// An empty key removes the whole section, an empty value the key; the answer is the size of
+// what the section holds afterwards.
 int setProjExtState(ReaProject* project, const char* section, const char* key, const char* value) {
     StandinCall call("SetProjExtState");
     ReaProject* resolved = call.failed() ? nullptr : call.host().resolveProject(project);
-    if (resolved == nullptr || section == nullptr || key == nullptr) {
+    if (resolved == nullptr || section == nullptr) {
         return -1;
     }
-    call.host().setProjectExtState(resolved, section, key, value == nullptr ? "" : value);
-    return 1;
+    if (key == nullptr || *key == '\0') {
+        std::erase_if(resolved->extState,
+                      [section](const auto& entry) { return entry.first.first == section; });
+        call.host().touch(resolved);
+    } else {
+        call.host().setProjectExtState(resolved, section, key, value == nullptr ? "" : value);
+    }
+    std::size_t size = 0;
+    for (const auto& [name, text] : resolved->extState) {
+        if (name.first == section) {
+            size += name.second.size() + text.size();
+        }
+    }
+    return static_cast<int>(size);
 }
 
 } // namespace

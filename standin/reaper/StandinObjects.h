@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@ struct Fx {
     std::vector<Parameter> parameters;
 };
 
+// A track send (category 0) or a hardware output (category 1, no destination track).
 struct Send {
     MediaTrack* destination = nullptr;
     std::string name; // REAPER's send name; the destination's name is preferred by readers
@@ -36,16 +38,47 @@ struct Send {
         {"D_VOL", 1.0}, {"D_PAN", 0.0}, {"B_PHASE", 0.0}, {"B_MUTE", 0.0}};
 };
 
+using ExtStateKey = std::pair<std::string, std::string>; // section, key
+using ExtStateMap = std::map<ExtStateKey, std::string>;
+
 struct UndoState {
     std::string description;
     int flags = 0;
     // What the project-config save callbacks wrote.
     std::vector<std::string> lines;
+    // The project's extension state, when this kind of undo point carries it.
+    std::optional<ExtStateMap> extState;
 };
 
-using ExtStateKey = std::pair<std::string, std::string>; // section, key
+// A track as a project file holds it. Sends name their destination by track index, -1 for
+// the master.
+struct SavedTrack {
+    GUID guid{};
+    std::string name;
+    std::map<std::string, double> info;
+    std::map<std::string, std::string> strings;
+    std::vector<Fx> fx;
+    std::vector<std::pair<int, Send>> sends;
+    std::vector<Send> hardwareOutputs;
+};
+
+// A saved project: opened twice, it gives two tabs with the same GUIDs.
+struct ProjectFile {
+    std::string path;
+    SavedTrack master;
+    std::vector<SavedTrack> tracks;
+    ExtStateMap extState;
+    // What the project-config save callbacks wrote for an ordinary save.
+    std::vector<std::string> extensionLines;
+};
 
 } // namespace tonvik::standin
+
+// REAPER's action section; the extension only passes it around.
+struct KbdSectionInfo {
+    int uniqueId = 0;
+    std::string name;
+};
 
 struct MediaTrack {
     ReaProject* project = nullptr;
@@ -58,6 +91,7 @@ struct MediaTrack {
         {"D_VOL", 1.0}, {"D_PAN", 0.0}, {"B_PHASE", 0.0}, {"B_MUTE", 0.0}, {"I_SOLO", 0.0}};
     std::map<std::string, std::string> strings; // "P_EXT:..." and other string values
     std::vector<tonvik::standin::Send> sends;
+    std::vector<tonvik::standin::Send> hardwareOutputs;
     std::vector<tonvik::standin::Fx> fx;
 };
 
@@ -66,7 +100,7 @@ struct ReaProject {
     bool closed = false;
     MediaTrack* master = nullptr;
     std::vector<MediaTrack*> tracks;
-    std::map<tonvik::standin::ExtStateKey, std::string> extState;
+    tonvik::standin::ExtStateMap extState;
     int changeCount = 0;
     bool dirty = false;
     int undoBlockDepth = 0;

@@ -74,21 +74,36 @@ void ReaperStandin::serveProjects() {
 }
 
 ReaProject* ReaperStandin::addProject(std::string path) {
-    auto project = std::make_unique<ReaProject>();
-    project->path = std::move(path);
-    auto master = std::make_unique<MediaTrack>();
-    master->project = project.get();
-    master->master = true;
-    master->guid = newGuid();
-    project->master = master.get();
-    allTracks_.push_back(std::move(master));
-    ReaProject* added = project.get();
-    allProjects_.push_back(std::move(project));
-    tabs_.push_back(added);
+    ReaProject* project = placeProject(std::move(path), nullptr);
+    SavedTrack master;
+    master.guid = newGuid();
+    newTrack(project, master, true);
     if (active_ == nullptr) {
-        active_ = added;
+        active_ = project;
     }
-    return added;
+    return project;
+}
+
+ReaProject* ReaperStandin::placeProject(std::string path, ReaProject* at) {
+    ReaProject* project = at;
+    if (project == nullptr) {
+        allProjects_.push_back(std::make_unique<ReaProject>());
+        project = allProjects_.back().get();
+    } else {
+        // Whatever the address held before is gone.
+        for (MediaTrack* track : project->tracks) {
+            track->deleted = true;
+        }
+        if (project->master != nullptr) {
+            project->master->deleted = true;
+        }
+        *project = ReaProject{};
+    }
+    project->path = std::move(path);
+    if (std::find(tabs_.begin(), tabs_.end(), project) == tabs_.end()) {
+        tabs_.push_back(project);
+    }
+    return project;
 }
 
 void ReaperStandin::closeProject(ReaProject* project) {
@@ -98,8 +113,12 @@ void ReaperStandin::closeProject(ReaProject* project) {
     }
     const auto index = found - tabs_.begin();
     tabs_.erase(found);
-    // The object stays allocated, so a stale pointer is counted rather than a crash.
+    // The objects stay allocated, so a stale pointer is counted rather than a crash.
     project->closed = true;
+    for (MediaTrack* track : project->tracks) {
+        track->deleted = true;
+    }
+    project->master->deleted = true;
     if (active_ == project) {
         active_ =
             tabs_.empty()

@@ -1,4 +1,5 @@
-// Track sends (category 0) of the simulated host.
+// Track sends of the simulated host, in REAPER's three categories: receives (below 0), sends
+// (0) and hardware outputs (above 0).
 
 #include "standin/reaper/ReaperStandin.h"
 
@@ -8,42 +9,67 @@ namespace tonvik::standin {
 
 namespace {
 
-constexpr int kTrackSends = 0;
+struct SendRef {
+    Send* send = nullptr;
+    MediaTrack* source = nullptr;
+};
 
-Send* liveSend(const StandinCall& call, MediaTrack* track, int category, int sendIndex) {
-    if (call.failed() || !call.host().trackAlive(track) || category != kTrackSends ||
-        sendIndex < 0 || static_cast<std::size_t>(sendIndex) >= track->sends.size()) {
-        return nullptr;
+// The receives of a track are the sends to it, in the order of their source tracks.
+std::vector<SendRef> receivesOf(MediaTrack* track) {
+    std::vector<SendRef> receives;
+    for (MediaTrack* source : track->project->tracks) {
+        for (Send& send : source->sends) {
+            if (send.destination == track) {
+                receives.push_back({&send, source});
+            }
+        }
     }
-    return &track->sends[static_cast<std::size_t>(sendIndex)];
+    return receives;
+}
+
+SendRef liveSend(const StandinCall& call, MediaTrack* track, int category, int sendIndex) {
+    if (call.failed() || !call.host().trackAlive(track) || sendIndex < 0) {
+        return {};
+    }
+    const auto index = static_cast<std::size_t>(sendIndex);
+    if (category < 0) {
+        const std::vector<SendRef> receives = receivesOf(track);
+        return index < receives.size() ? receives[index] : SendRef{};
+    }
+    std::vector<Send>& sends = category == 0 ? track->sends : track->hardwareOutputs;
+    return index < sends.size() ? SendRef{&sends[index], track} : SendRef{};
 }
 
 int getTrackNumSends(MediaTrack* track, int category) {
     StandinCall call("GetTrackNumSends");
-    if (call.failed() || !call.host().trackAlive(track) || category != kTrackSends) {
+    if (call.failed() || !call.host().trackAlive(track)) {
         return 0;
     }
-    return static_cast<int>(track->sends.size());
+    if (category < 0) {
+        return static_cast<int>(receivesOf(track).size());
+    }
+    return static_cast<int>(category == 0 ? track->sends.size() : track->hardwareOutputs.size());
 }
 
 double getTrackSendInfoValue(MediaTrack* track, int category, int sendIndex, const char* key) {
     StandinCall call("GetTrackSendInfo_Value");
-    Send* send = liveSend(call, track, category, sendIndex);
-    if (send == nullptr || key == nullptr) {
+    const SendRef found = liveSend(call, track, category, sendIndex);
+    if (found.send == nullptr || key == nullptr) {
         return 0.0;
     }
-    const auto found = send->info.find(key);
-    return found == send->info.end() ? 0.0 : found->second;
+    const auto value = found.send->info.find(key);
+    return value == found.send->info.end() ? 0.0 : value->second;
 }
 
 bool setTrackSendInfoValue(MediaTrack* track, int category, int sendIndex, const char* key,
                            double value) {
     StandinCall call("SetTrackSendInfo_Value");
-    Send* send = liveSend(call, track, category, sendIndex);
-    if (send == nullptr || key == nullptr || send->info.find(key) == send->info.end()) {
+    const SendRef found = liveSend(call, track, category, sendIndex);
+    if (found.send == nullptr || key == nullptr ||
+        found.send->info.find(key) == found.send->info.end()) {
         return false;
     }
-    send->info[key] = value;
+    found.send->info[key] = coercedInfoValue(key, value);
     call.host().touch(track->project);
     return true;
 }
@@ -51,20 +77,33 @@ bool setTrackSendInfoValue(MediaTrack* track, int category, int sendIndex, const
 void* getSetTrackSendInfo(MediaTrack* track, int category, int sendIndex, const char* key,
                           void* newValue) {
     StandinCall call("GetSetTrackSendInfo");
-    Send* send = liveSend(call, track, category, sendIndex);
-    // Only the destination is served, and only for reading.
-    if (send == nullptr || key == nullptr || std::strcmp(key, "P_DESTTRACK") != 0 ||
-        newValue != nullptr) {
+    const SendRef found = liveSend(call, track, category, sendIndex);
+    // Only the two ends are served, and only for reading; a hardware output has no
+    // destination track.
+    if (found.send == nullptr || key == nullptr || newValue != nullptr) {
         return nullptr;
     }
-    return send->destination;
+    if (std::strcmp(key, "P_DESTTRACK") == 0) {
+        return found.send->destination;
+    }
+    if (std::strcmp(key, "P_SRCTRACK") == 0) {
+        return category == 0 ? track : found.source;
+    }
+    return nullptr;
 }
 
+// Hardware outputs first, then the sends, as REAPER counts them here.
 bool getTrackSendName(MediaTrack* track, int sendIndex, char* name, int nameSize) {
     StandinCall call("GetTrackSendName");
-    Send* send = liveSend(call, track, kTrackSends, sendIndex);
-    copyToBuffer(send == nullptr ? std::string() : send->name, name, nameSize);
-    return send != nullptr;
+    if (call.failed() || !call.host().trackAlive(track)) {
+        copyToBuffer({}, name, nameSize);
+        return false;
+    }
+    const int outputs = static_cast<int>(track->hardwareOutputs.size());
+    const SendRef found = sendIndex < outputs ? liveSend(call, track, 1, sendIndex)
+                                              : liveSend(call, track, 0, sendIndex - outputs);
+    copyToBuffer(found.send == nullptr ? std::string() : found.send->name, name, nameSize);
+    return found.send != nullptr;
 }
 
 } // namespace
@@ -83,6 +122,14 @@ int ReaperStandin::addSend(MediaTrack* source, MediaTrack* destination) {
     source->sends.push_back(std::move(send));
     touch(source->project);
     return static_cast<int>(source->sends.size()) - 1;
+}
+
+int ReaperStandin::addHardwareOutput(MediaTrack* track, std::string name) {
+    Send output;
+    output.name = std::move(name);
+    track->hardwareOutputs.push_back(std::move(output));
+    touch(track->project);
+    return static_cast<int>(track->hardwareOutputs.size()) - 1;
 }
 
 } // namespace tonvik::standin

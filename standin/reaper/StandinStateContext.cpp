@@ -30,4 +30,13 @@ int StandinStateContext::GetLine(char* buffer, int bufferSize) {
     return 0;
 }
 
+// Each line is written with its line feed.
+std::int64_t StandinStateContext::GetOutputSize() {
+    std::int64_t size = 0;
+    for (const std::string& line : lines) {
+        size += static_cast<std::int64_t>(line.size()) + 1;
+    }
+    return size;
+}
+
 } // namespace tonvik::standin

@@ -15,11 +15,15 @@ class StandinStateContext final : public ProjectStateContext {
     explicit StandinStateContext(std::vector<std::string> stateLines)
         : lines(std::move(stateLines)) {}
 
-    void AddLine(const char* format, ...) override;
+    [[gnu::format(printf, 2, 3)]] void AddLine(const char* format, ...) override;
     int GetLine(char* buffer, int bufferSize) override;
+    std::int64_t GetOutputSize() override;
+    int GetTempFlag() override { return tempFlag; }
+    void SetTempFlag(int flag) override { tempFlag = flag; }
 
     std::vector<std::string> lines;
     std::size_t next = 0;
+    int tempFlag = 0;
 };
 
 } // namespace tonvik::standin

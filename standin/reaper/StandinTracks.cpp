@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <string>
 
 namespace tonvik::standin {
 
@@ -51,6 +54,7 @@ void guidToString(const GUID* guid, char* destination) {
                  destination, 64);
 }
 
+// REAPER names the master "MASTER" and an unnamed track by its number.
 bool getTrackName(MediaTrack* track, char* name, int nameSize) {
     StandinCall call("GetTrackName");
     MediaTrack* live = liveTrack(call, track);
@@ -58,7 +62,15 @@ bool getTrackName(MediaTrack* track, char* name, int nameSize) {
         copyToBuffer({}, name, nameSize);
         return false;
     }
-    copyToBuffer(live->name, name, nameSize);
+    if (live->master) {
+        copyToBuffer("MASTER", name, nameSize);
+    } else if (live->name.empty()) {
+        const std::vector<MediaTrack*>& tracks = live->project->tracks;
+        const auto index = std::find(tracks.begin(), tracks.end(), live) - tracks.begin();
+        copyToBuffer("Track " + std::to_string(index + 1), name, nameSize);
+    } else {
+        copyToBuffer(live->name, name, nameSize);
+    }
     return true;
 }
 
@@ -78,7 +90,7 @@ bool setMediaTrackInfoValue(MediaTrack* track, const char* key, double value) {
     if (live == nullptr || key == nullptr || live->info.find(key) == live->info.end()) {
         return false;
     }
-    live->info[key] = value;
+    live->info[key] = coercedInfoValue(key, value);
     call.host().touch(live->project);
     return true;
 }
@@ -193,13 +205,33 @@ void ReaperStandin::renameTrack(MediaTrack* track, std::string name) {
     touch(track->project);
 }
 
-bool ReaperStandin::trackAlive(MediaTrack* track) const {
+bool ReaperStandin::trackAlive(MediaTrack* track) {
     if (track == nullptr) {
         return false;
     }
     const bool known = std::any_of(allTracks_.begin(), allTracks_.end(),
                                    [track](const auto& owned) { return owned.get() == track; });
-    return known && !track->deleted && !track->project->closed;
+    if (!known || track->deleted) {
+        ++deletedTrackUses_;
+        return false;
+    }
+    return true;
+}
+
+// Boolean keys hold 0 or 1 and integer keys whole numbers, whatever double is passed.
+double coercedInfoValue(std::string_view key, double value) {
+    if (key.starts_with("B_")) {
+        return value != 0.0 ? 1.0 : 0.0;
+    }
+    if (key.starts_with("I_")) {
+        if (std::isnan(value)) {
+            return 0.0;
+        }
+        constexpr double lowest = std::numeric_limits<int>::min();
+        constexpr double highest = std::numeric_limits<int>::max();
+        return std::trunc(std::clamp(value, lowest, highest));
+    }
+    return value;
 }
 
 } // namespace tonvik::standin

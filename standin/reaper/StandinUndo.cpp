@@ -3,7 +3,6 @@
 // begin-load and line callbacks, as REAPER does with extension chunks.
 
 #include "standin/reaper/ReaperStandin.h"
-#include "standin/reaper/StandinStateContext.h"
 
 namespace tonvik::standin {
 
@@ -41,14 +40,6 @@ int undoDoRedo2(ReaProject* project) {
     return resolved != nullptr && call.host().redo(resolved) ? 1 : 0;
 }
 
-std::vector<project_config_extension_t*> projectConfigs(const ReaperStandin& host) {
-    std::vector<project_config_extension_t*> configs;
-    for (void* info : host.registered("projectconfig")) {
-        configs.push_back(static_cast<project_config_extension_t*>(info));
-    }
-    return configs;
-}
-
 } // namespace
 
 void ReaperStandin::serveUndo() {
@@ -59,18 +50,13 @@ void ReaperStandin::serveUndo() {
 }
 
 void ReaperStandin::makeUndoState(ReaProject* project, std::string description, int flags) {
-    StandinStateContext context;
-    ReaProject* const previous = loadSave_;
-    loadSave_ = project;
-    for (project_config_extension_t* config : projectConfigs(*this)) {
-        if (config->SaveExtensionConfig != nullptr) {
-            config->SaveExtensionConfig(&context, true, config);
-        }
+    UndoState state{std::move(description), flags, collectExtensionLines(project, true), {}};
+    if ((flags & undoExtStateFlags) != 0) {
+        state.extState = project->extState;
     }
-    loadSave_ = previous;
     // A new state drops the states that could have been redone.
     project->undoStates.resize(static_cast<std::size_t>(project->undoPosition + 1));
-    project->undoStates.push_back({std::move(description), flags, std::move(context.lines)});
+    project->undoStates.push_back(std::move(state));
     project->undoPosition = static_cast<int>(project->undoStates.size()) - 1;
     touch(project);
 }
@@ -94,37 +80,11 @@ bool ReaperStandin::redo(ReaProject* project) {
 }
 
 void ReaperStandin::loadUndoState(ReaProject* project, const UndoState& state) {
-    ReaProject* const previous = loadSave_;
-    loadSave_ = project;
-    const std::vector<project_config_extension_t*> configs = projectConfigs(*this);
-    for (project_config_extension_t* config : configs) {
-        if (config->BeginLoadProjectState != nullptr) {
-            config->BeginLoadProjectState(true, config);
-        }
+    beginLoad(project, true);
+    if (state.extState) {
+        project->extState = *state.extState;
     }
-    StandinStateContext context(state.lines);
-    while (context.next < context.lines.size()) {
-        const std::string line = context.lines[context.next++];
-        bool consumed = false;
-        for (project_config_extension_t* config : configs) {
-            if (config->ProcessExtensionLine != nullptr &&
-                config->ProcessExtensionLine(line.c_str(), &context, true, config)) {
-                consumed = true;
-                break;
-            }
-        }
-        // A chunk nobody owns is skipped up to its closing line.
-        int depth = !consumed && !line.empty() && line.front() == '<' ? 1 : 0;
-        while (depth > 0 && context.next < context.lines.size()) {
-            const std::string& inner = context.lines[context.next++];
-            if (!inner.empty() && inner.front() == '<') {
-                ++depth;
-            } else if (inner == ">") {
-                --depth;
-            }
-        }
-    }
-    loadSave_ = previous;
+    feedExtensionLines(project, state.lines, true);
     touch(project);
 }
 

@@ -1,6 +1,8 @@
 #include "ReaperScene.h"
+#include "ValuedReaperHostAdapter.h"
 
 #include "model/AdjustTargetText.h"
+#include "model/TargetDiscovery.h"
 #include "reaper/NativeOperation.h"
 #include "reaper/ReaperLookup.h"
 #include "reaper/ReaperProjectState.h"
@@ -71,12 +73,22 @@ TEST_F(ReaperGuardTest, ProjectSwitchDuringALoadStopsItWithoutAWriteToEitherProj
     }
     const std::string text = serializeAdjustTargets(stored);
 
-    expectEverySwitchStops([&] { return !adapter->loadAdjustTargets().targets.empty(); },
-                           [&] {
-                               host.setProjectExtState(project, kExtensionSection,
-                                                       kAdjustTargetsKey, text);
-                               reaper().trackIndexCache() = {};
-                           });
+    // Undisturbed, the load reads every value and writes the list back without the gone one.
+    ValuedReaperHostAdapter valued(api());
+    const auto reset = [&] {
+        host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey, text);
+        valued.trackIndexCache() = {};
+    };
+    reset();
+    ASSERT_EQ(valued.loadAdjustTargets().targets.size(), 2u);
+    ASSERT_NE(host.projectExtState(project, kExtensionSection, kAdjustTargetsKey), text);
+
+    expectEverySwitchStops(
+        [&] {
+            return !valued.loadAdjustTargets().targets.empty() &&
+                   host.projectExtState(project, kExtensionSection, kAdjustTargetsKey) != text;
+        },
+        reset);
     EXPECT_TRUE(other->extState.empty());
 }
 
@@ -90,6 +102,102 @@ TEST_F(ReaperGuardTest, RaisedGenerationFailsTheGuardEvenInTheSameProject) {
     EXPECT_TRUE(withoutAdapter.current());
     host.selectProject(other);
     EXPECT_FALSE(withoutAdapter.current());
+}
+
+TEST_F(ReaperGuardTest, AnInnerOperationKeepsTheOuterOnesProject) {
+    {
+        const NativeOperation outer(api(), adapter.get());
+        host.selectProject(other);
+        const NativeOperation inner(api(), adapter.get());
+        EXPECT_EQ(inner.project(), project);
+        EXPECT_FALSE(inner.current());
+    }
+    const NativeOperation next(api(), adapter.get());
+    EXPECT_EQ(next.project(), other);
+    EXPECT_TRUE(next.current());
+}
+
+TEST_F(ReaperGuardTest, InsideAGuardedCallerAnOperationBelongsToTheProjectTheCallerChecked) {
+    {
+        const HostAdapter::ControlOperation command(*adapter);
+        ASSERT_TRUE(command.current());
+        host.selectProject(other);
+        const NativeOperation operation(api(), adapter.get());
+        EXPECT_EQ(operation.project(), project);
+        EXPECT_FALSE(operation.current());
+    }
+    // Without a guarded caller, the operation takes the tab that is active; a caller that
+    // activates a tab itself goes on there.
+    EXPECT_TRUE(NativeOperation(api(), adapter.get()).current());
+    {
+        const HostAdapter::ControlOperation command(*adapter);
+        ASSERT_TRUE(adapter->activateProject(reinterpret_cast<std::uintptr_t>(project)));
+        EXPECT_TRUE(NativeOperation(api(), adapter.get()).current());
+    }
+
+    // A checked project closed since is never handed to REAPER.
+    host.selectProject(project);
+    const HostAdapter::ControlOperation command(*adapter);
+    host.closeProject(project);
+    const NativeOperation operation(api(), adapter.get());
+    EXPECT_EQ(operation.project(), nullptr);
+    EXPECT_FALSE(operation.current());
+    EXPECT_FALSE(adapter->saveAdjustTargets({}));
+    EXPECT_TRUE(other->extState.empty());
+}
+
+// Two tabs of one project file hold twin controls: the same track and FX GUIDs, other values.
+// A command checks its project and writes, reads back, restores and stores; whichever call a
+// switch to the twin follows, the twin keeps its values and its state.
+TEST_F(ReaperGuardTest, WritesNeverLandInATwinActivatedAfterTheCallersCheck) {
+    host.addFx(keys, "ReaEQ", {{"Gain", "gain", 0.5}});
+    const standin::ProjectFile file = host.saveProject(project);
+    ReaProject* twin = host.openProject(file);
+    twin->tracks[0]->info["D_VOL"] = 0.125;
+    twin->tracks[0]->fx[0].parameters[0].value = 0.75;
+    const standin::ProjectFile twinFile = host.saveProject(twin);
+    host.selectProject(project);
+
+    ValuedReaperHostAdapter valued(api());
+    TargetIdentity volume;
+    volume.kind = TargetKind::trackVolume;
+    volume.trackGuid = host.trackGuidText(keys);
+    TargetIdentity gain;
+    gain.kind = TargetKind::fxParameter;
+    gain.fxParameter =
+        FxParameterAddress{host.trackGuidText(keys), host.fxGuidText(keys, 0), 0, 0, 0};
+    ASSERT_EQ(host.trackGuidText(twin->tracks[0]), *volume.trackGuid);
+
+    const auto command = [&] {
+        const HostAdapter::ControlOperation operation(valued);
+        if (!operation.current() || !resolveLiveTargetValue(valued, volume, 0.25) ||
+            !operation.current() || !valued.setTargetValue(gain, 0.9) || !operation.current() ||
+            !valued.setTargetValue(volume, 1.0) || !operation.current()) {
+            return false;
+        }
+        AdjustTargetList list;
+        list.rangeFollowsCenter = true;
+        return valued.saveAdjustTargets(list) && operation.current();
+    };
+    const auto reset = [&] {
+        host.selectProject(project);
+        keys->info["D_VOL"] = 1.0;
+        keys->fx[0].parameters[0].value = 0.5;
+        valued.trackIndexCache() = {};
+    };
+    reset();
+    const std::size_t start = host.callLog().size();
+    ASSERT_TRUE(command());
+    ASSERT_EQ(keys->fx[0].parameters[0].value, 0.9);
+    const std::size_t calls = host.callLog().size() - start;
+    for (std::size_t nth = 1; nth < calls; ++nth) {
+        reset();
+        host.switchProjectAfterCall("", static_cast<int>(nth), twin);
+        command();
+        EXPECT_EQ(twin->tracks[0]->info["D_VOL"], 0.125) << "switch after call " << nth;
+        EXPECT_EQ(twin->tracks[0]->fx[0].parameters[0].value, 0.75) << "after call " << nth;
+        EXPECT_EQ(twin->extState, twinFile.extState) << "switch after call " << nth;
+    }
 }
 
 // Every REAPER function a lookup needs, taken away in turn: the neutral answer, and no call

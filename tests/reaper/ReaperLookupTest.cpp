@@ -147,11 +147,17 @@ TEST_F(ReaperLookupTest, NormGainInstancesAndAuditionTracksAreNeverTargets) {
 }
 
 TEST_F(ReaperLookupTest, ReadersGiveNamesAndFallBackWhenRenderersAreMissing) {
+    host.addSend(drums, bass);
     host.addSend(drums, reverb);
-    EXPECT_EQ(sendDisplayName(api(), drums, 0, adapter.get()), "Reverb");
+    EXPECT_EQ(sendDisplayName(api(), drums, 1, adapter.get()), "Reverb");
     host.renameTrack(reverb, "");
-    drums->sends[0].name = "Send to bus";
-    EXPECT_EQ(sendDisplayName(api(), drums, 0, adapter.get()), "Send to bus");
+    EXPECT_EQ(sendDisplayName(api(), drums, 1, adapter.get()), "Track 3");
+    // When the destination cannot be read, REAPER's send name answers; REAPER numbers the
+    // track's hardware outputs before its sends there.
+    host.addHardwareOutput(drums, "Out 1/2");
+    drums->sends[1].name = "Send to bus";
+    host.failCall("GetSetTrackSendInfo");
+    EXPECT_EQ(sendDisplayName(api(), drums, 1, adapter.get()), "Send to bus");
 
     EXPECT_TRUE(writeSendInfoValue(api(), drums, 0, "D_VOL", 0.5));
     EXPECT_DOUBLE_EQ(readSendInfoValue(api(), drums, 0, "D_VOL"), 0.5);

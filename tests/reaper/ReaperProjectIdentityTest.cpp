@@ -29,7 +29,6 @@ TEST_F(ReaperProjectIdentityTest, IdentitiesNameAndActivateOpenTabs) {
     EXPECT_FALSE(adapter->activateProject(reinterpret_cast<std::uintptr_t>(windows)));
     EXPECT_FALSE(adapter->activateProject(0));
     EXPECT_EQ(host.activeProject(), untitled);
-    EXPECT_EQ(host.closedProjectUses(), 0);
 
     host.removeFunction("SelectProjectInstance");
     EXPECT_FALSE(adapter->activateProject(first));
@@ -40,11 +39,11 @@ TEST_F(ReaperProjectIdentityTest, IdentitiesNameAndActivateOpenTabs) {
 
 TEST_F(ReaperProjectIdentityTest, UndoBlocksOpenInTheCapturedProjectAndCloseWithFlagEight) {
     host.makeUndoState(project, "Open", kUndoAll);
-    adapter->beginUndoBlock();
-    EXPECT_EQ(project->undoBlockDepth, 1);
     for (const bool flag : {false, true}) {
+        adapter->beginUndoBlock();
+        EXPECT_EQ(project->undoBlockDepth, 1);
         adapter->endUndoBlock("Tonvik: Apply winner", flag);
-        ASSERT_FALSE(project->undoStates.empty());
+        EXPECT_EQ(project->undoBlockDepth, 0);
         EXPECT_EQ(project->undoStates.back().description, "Tonvik: Apply winner");
         EXPECT_EQ(project->undoStates.back().flags, kUndoProjectState);
     }
@@ -72,6 +71,44 @@ TEST_F(ReaperProjectIdentityTest, UndoBlocksOpenInTheCapturedProjectAndCloseWith
     host.removeFunction("Undo_BeginBlock2");
     const NativeOperation operation(api(), adapter.get());
     EXPECT_FALSE(beginUndo(operation));
+}
+
+TEST_F(ReaperProjectIdentityTest, UndoBlocksCloseWhereTheyOpenedAndARefusedBeginClosesNothing) {
+    ReaProject* other = host.addProject("/Users/mix/Songs/Other.rpp");
+    adapter->beginUndoBlock();
+    adapter->beginUndoBlock();
+    host.selectProject(other);
+    adapter->endUndoBlock("Tonvik: inner", false);
+    adapter->endUndoBlock("Tonvik: Apply winner", false);
+    EXPECT_EQ(project->undoBlockDepth, 0);
+    ASSERT_EQ(project->undoStates.size(), 1u);
+    EXPECT_EQ(project->undoStates.back().description, "Tonvik: Apply winner");
+    EXPECT_TRUE(other->undoStates.empty());
+
+    // Refused where the begin had no function, and where the tab moved inside the begin.
+    for (const bool switchInside : {false, true}) {
+        void* begin = host.function("Undo_BeginBlock2");
+        if (switchInside) {
+            host.switchProjectAfterCall("EnumProjects", 1, project);
+        } else {
+            host.removeFunction("Undo_BeginBlock2");
+        }
+        adapter->beginUndoBlock();
+        host.restoreFunction("Undo_BeginBlock2", begin);
+        const int ends = host.callCount("Undo_EndBlock2");
+        adapter->endUndoBlock("Tonvik: stray", false);
+        EXPECT_EQ(host.callCount("Undo_EndBlock2"), ends) << switchInside;
+        EXPECT_EQ(project->undoStates.size(), 1u);
+        EXPECT_TRUE(other->undoStates.empty());
+        host.selectProject(other);
+    }
+
+    // The block of a project closed meanwhile is not closed anywhere.
+    host.selectProject(project);
+    adapter->beginUndoBlock();
+    host.closeProject(project);
+    adapter->endUndoBlock("Tonvik: late", false);
+    EXPECT_TRUE(other->undoStates.empty());
 }
 
 bool g_consumePlayStop = false;

@@ -1,23 +1,14 @@
 #include "ReaperScene.h"
+#include "ValuedReaperHostAdapter.h"
 
 #include "model/AdjustTargetText.h"
 #include "model/VoteHistogramText.h"
 #include "reaper/ReaperProjectState.h"
 
+#include <set>
+
 namespace tonvik::test {
 namespace {
-
-// The real adapter, with the values of every control answered at 0.5 on a 0..1 axis, so the
-// load's own pruning and write-back are seen apart from the value reading.
-class ValuedReaperHostAdapter final : public ReaperHostAdapter {
-  public:
-    using ReaperHostAdapter::ReaperHostAdapter;
-    std::optional<double> getTargetValue(const TargetIdentity&) override { return 0.5; }
-    TargetSearchCapabilities targetSearchCapabilities(const TargetIdentity&) override {
-        return {true, 0.0, 1.0, 0.0, 1.0};
-    }
-    std::string targetValueLabel(const TargetIdentity&, double) override { return "half"; }
-};
 
 class ReaperProjectStateTest : public ReaperScene {
   protected:
@@ -27,6 +18,15 @@ class ReaperProjectStateTest : public ReaperScene {
 
     std::optional<std::string> stored(const char* key) {
         return host.projectExtState(project, kExtensionSection, key);
+    }
+
+    static TargetSearchSetup rangeSetup(double minimum, double maximum, double center) {
+        const auto at = [](double value) {
+            return ResolvedTargetValue{value, value, std::nullopt, "v" + std::to_string(value), {}};
+        };
+        TargetSearchSetup setup;
+        setup.continuous = ContinuousSearchSetup{at(minimum), at(maximum), at(center)};
+        return setup;
     }
 
     CapturedTarget captured(TargetIdentity identity, std::string trackName) {
@@ -125,7 +125,7 @@ TEST_F(ReaperProjectStateTest, LoadPrunesGoneTargetsRefreshesNamesAndWritesTheLi
     ASSERT_TRUE(loaded.targets[0].searchSetup);
     EXPECT_EQ(loaded.targets[1].controlName, "Threshold");
     EXPECT_EQ(loaded.targets[1].controlDetail, "ReaComp / Threshold");
-    EXPECT_EQ(loaded.targets[2].trackName, "Master");
+    EXPECT_EQ(loaded.targets[2].trackName, "MASTER");
     const CapturedTarget& send = loaded.targets[3];
     EXPECT_EQ(send.identity.send->destinationTrackGuid, host.trackGuidText(bus));
     EXPECT_EQ(send.stableId, stableTargetId(send.identity));
@@ -149,7 +149,6 @@ TEST_F(ReaperProjectStateTest, SlotFallbackDetailsAndTheFiveHundredElevenLimit) 
     // Names are read through 256-byte buffers; both long names together pass the limit.
     const int fx = host.addFx(far, std::string(300, 'N'), {{std::string(300, 'P'), "p", 0.4}});
     host.renameTrack(vocal, "");
-    far->sends[0].name = "aux";
 
     TargetIdentity send;
     send.kind = TargetKind::sendPan;
@@ -165,14 +164,96 @@ TEST_F(ReaperProjectStateTest, SlotFallbackDetailsAndTheFiveHundredElevenLimit) 
 
     const AdjustTargetList loaded = valued.loadAdjustTargets();
     ASSERT_EQ(loaded.targets.size(), 2u);
-    EXPECT_EQ(loaded.targets[0].controlDetail, "Send 1 / aux (slot fallback)");
+    EXPECT_EQ(loaded.targets[0].controlDetail, "Send 1 / Track 1 (slot fallback)");
     EXPECT_EQ(loaded.targets[0].stableId, list.targets[0].stableId);
     EXPECT_EQ(loaded.targets[1].controlName, std::string(255, 'P'));
     EXPECT_EQ(loaded.targets[1].controlDetail,
               std::string(255, 'N') + " / " + std::string(253, 'P'));
 }
 
-TEST_F(ReaperProjectStateTest, WetTargetsStayAndADamagedListIsNeverOverwritten) {
+// Every kind of target, stored under names the project no longer uses, so that an
+// undisturbed load writes the list back.
+TEST_F(ReaperProjectStateTest, ALoadThatCannotReadEverythingLosesNoRowAndWritesNothing) {
+    const int comp = host.addFx(vocal, "ReaComp", {{"Threshold", "thresh", 0.4}});
+    host.addHardwareOutput(vocal, "Out 1/2");
+    host.addSend(vocal, bus);
+    const std::string vocalGuid = host.trackGuidText(vocal);
+    const std::string compGuid = host.fxGuidText(vocal, comp);
+    const auto target = [&](TargetKind kind, auto address) {
+        TargetIdentity identity;
+        identity.kind = kind;
+        address(identity);
+        return captured(identity, "Old name");
+    };
+    AdjustTargetList list;
+    list.targets = {
+        target(TargetKind::trackVolume, [&](TargetIdentity& i) { i.trackGuid = vocalGuid; }),
+        target(TargetKind::trackPan, [&](TargetIdentity& i) { i.trackGuid = "MASTER"; }),
+        target(TargetKind::fxParameter,
+               [&](TargetIdentity& i) {
+                   i.fxParameter = {vocalGuid, compGuid, 0, 0, 0};
+               }),
+        target(TargetKind::fxParameter,
+               [&](TargetIdentity& i) {
+                   i.fxParameter = {vocalGuid, "", 0, 0, 0};
+               }),
+        target(TargetKind::fxWet,
+               [&](TargetIdentity& i) {
+                   i.fxParameter = {vocalGuid, compGuid, -1, -1, 0};
+               }),
+        target(TargetKind::sendVolume,
+               [&](TargetIdentity& i) {
+                   i.send = SendAddress{{vocalGuid, "", 0}};
+               }),
+        target(TargetKind::sendPan,
+               [&](TargetIdentity& i) {
+                   i.send = SendAddress{{vocalGuid, host.trackGuidText(bus), 0}};
+               }),
+    };
+    const std::string text = serializeAdjustTargets(list);
+    const auto load = [&] {
+        host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey, text);
+        valued.trackIndexCache() = {};
+        return valued.loadAdjustTargets();
+    };
+
+    const std::size_t start = host.callLog().size();
+    const std::string refreshed = serializeAdjustTargets(load());
+    ASSERT_NE(refreshed, text);
+    EXPECT_EQ(stored(kAdjustTargetsKey), refreshed);
+    const std::set<std::string> called(host.callLog().begin() + static_cast<std::ptrdiff_t>(start),
+                                       host.callLog().end());
+    // Without these nothing can be read: the list is empty and stays stored.
+    const std::set<std::string> readsTheText = {"EnumProjects", "GetProjExtState"};
+    // These only mark the project dirty, or tell the extension's own tracks and stage apart.
+    const std::set<std::string> tellNothingGone = {
+        "MarkProjectDirty", "GetSetMediaTrackInfo_String", "TrackFX_GetNamedConfigParm"};
+    for (const std::string& function : called) {
+        void* served = host.function(function);
+        host.removeFunction(function);
+        const AdjustTargetList loaded = load();
+        host.restoreFunction(function, served);
+        if (readsTheText.contains(function)) {
+            EXPECT_TRUE(loaded.targets.empty()) << function;
+            EXPECT_EQ(stored(kAdjustTargetsKey), text) << function;
+            continue;
+        }
+        EXPECT_EQ(loaded.targets.size(), list.targets.size()) << function;
+        EXPECT_EQ(stored(kAdjustTargetsKey), tellNothingGone.contains(function) ? refreshed : text)
+            << function;
+    }
+
+    // An FX whose GUID cannot be read, and a control that answers no value.
+    vocal->fx[0].guidReadable = false;
+    EXPECT_EQ(load().targets.size(), list.targets.size());
+    EXPECT_EQ(stored(kAdjustTargetsKey), text);
+    vocal->fx[0].guidReadable = true;
+    valued.silent.insert(list.targets[6].stableId);
+    EXPECT_EQ(load().targets.size(), list.targets.size());
+    EXPECT_EQ(stored(kAdjustTargetsKey), text);
+}
+
+TEST_F(ReaperProjectStateTest, TargetsWhoseValuesCannotBeReadKeepTheirRowsAndTheStoredText) {
     const int fx = host.addFx(vocal, "ReaVerb", {});
     TargetIdentity wet;
     wet.kind = TargetKind::fxWet;
@@ -182,14 +263,22 @@ TEST_F(ReaperProjectStateTest, WetTargetsStayAndADamagedListIsNeverOverwritten) 
     volume.kind = TargetKind::trackVolume;
     volume.trackGuid = host.trackGuidText(vocal);
     AdjustTargetList list;
-    list.targets = {captured(wet, "Vocal"), captured(volume, "Vocal")};
-    host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey,
-                            serializeAdjustTargets(list));
+    list.targets = {captured(wet, "Old name"), captured(volume, "Old name")};
+    list.targets[1].searchSetup = rangeSetup(0.25, 0.75, 0.5);
+    const std::string text = serializeAdjustTargets(list);
+    host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey, text);
 
-    // The plain adapter reads no control values yet: only the Wet target survives the load.
-    const AdjustTargetList loaded = adapter->loadAdjustTargets();
-    ASSERT_EQ(loaded.targets.size(), 1u);
-    EXPECT_EQ(loaded.targets[0].identity, wet);
+    // The plain adapter reads no control values yet; the volume answers none through the
+    // valued one too. Both rows stay as stored, and the stored text is not touched.
+    valued.silent.insert(list.targets[1].stableId);
+    for (HostAdapter* loader : {adapter.get(), static_cast<HostAdapter*>(&valued)}) {
+        const int writes = host.callCount("SetProjExtState");
+        const AdjustTargetList loaded = loader->loadAdjustTargets();
+        ASSERT_EQ(loaded.targets.size(), 2u);
+        EXPECT_EQ(loaded.targets[1].searchSetup, list.targets[1].searchSetup);
+        EXPECT_EQ(host.callCount("SetProjExtState"), writes);
+        EXPECT_EQ(stored(kAdjustTargetsKey), text);
+    }
 
     const std::string damaged = "adjust_targets_v9\nX\tnot a line\n";
     host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey, damaged);

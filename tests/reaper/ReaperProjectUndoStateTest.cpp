@@ -21,7 +21,11 @@ void saveConfig(ProjectStateContext* context, bool isUndo, project_config_extens
     saveAdjustTargetsUndoState(*g_api, context, isUndo);
 }
 
-project_config_extension_t g_config{&processLine, &saveConfig, nullptr, nullptr};
+void beginLoad(bool isUndo, project_config_extension_t*) {
+    beginAdjustTargetsProjectLoad(*g_api, isUndo);
+}
+
+project_config_extension_t g_config{&processLine, &saveConfig, &beginLoad, nullptr};
 
 class ReaperProjectUndoStateTest : public ReaperScene {
   protected:
@@ -32,7 +36,8 @@ class ReaperProjectUndoStateTest : public ReaperScene {
     // Pending texts outlive the host; none may reach the next test's projects.
     void TearDown() override {
         applyPendingAdjustTargetsUndoState(api());
-        ASSERT_FALSE(hasPendingAdjustTargetsUndoState());
+        EXPECT_FALSE(hasPendingAdjustTargetsUndoState());
+        ReaperScene::TearDown();
     }
 
     // The user's edits as the panel saves them, each closed by an undo point.
@@ -58,7 +63,16 @@ class ReaperProjectUndoStateTest : public ReaperScene {
     }
 };
 
-TEST_F(ReaperProjectUndoStateTest, UndoAndRedoWriteTheStateTargetsBackAfterTheTimer) {
+// Whether REAPER's undo points carry the project's extension state or not, undo and redo end
+// with the state's targets stored.
+class ReaperProjectUndoStateSwitchTest : public ReaperProjectUndoStateTest,
+                                         public ::testing::WithParamInterface<int> {};
+
+INSTANTIATE_TEST_SUITE_P(UndoPointsCarryingExtensionState, ReaperProjectUndoStateSwitchTest,
+                         ::testing::Values(0, kUndoAll));
+
+TEST_P(ReaperProjectUndoStateSwitchTest, UndoAndRedoWriteTheStateTargetsBackAfterTheTimer) {
+    host.undoExtStateFlags = GetParam();
     host.makeUndoState(project, "Open", kUndoAll);
     // A name with printf directives travels as data.
     editTargets(project, "Lead %s %n %d", "Edit 1");
@@ -79,7 +93,6 @@ TEST_F(ReaperProjectUndoStateTest, UndoAndRedoWriteTheStateTargetsBackAfterTheTi
     EXPECT_EQ(project->undoStates[0].lines.size(), 4u);
 
     ASSERT_TRUE(host.undo(project));
-    EXPECT_EQ(stored(project), second); // not yet: REAPER is still rebuilding the project
     ASSERT_TRUE(hasPendingAdjustTargetsUndoState());
     project->dirty = false;
     EXPECT_TRUE(applyPendingAdjustTargetsUndoState(api()));
@@ -129,11 +142,76 @@ TEST_F(ReaperProjectUndoStateTest, OrdinarySavesDamagedTextsAndForeignLinesCarry
                                                   &unterminated, true));
     EXPECT_FALSE(hasPendingAdjustTargetsUndoState());
 
-    // A line that fills the whole line buffer may have been cut: nothing is restored.
-    standin::StandinStateContext overlong{{"adjust_targets_v9", std::string(1 << 20, 'A'), ">"}};
+    // A line longer than the line buffer arrives cut. Cut, this list still parses (its last
+    // field is a label), but it is not the list that was saved: nothing is restored.
+    CapturedTarget target;
+    target.identity.kind = TargetKind::trackVolume;
+    target.identity.trackGuid = "{T0}";
+    target.stableId = stableTargetId(target.identity);
+    const ResolvedTargetValue low{0.25, 0.25, std::nullopt, "low", {}};
+    ResolvedTargetValue center{0.5, 0.5, std::nullopt, std::string((1 << 20) + 64, 'L'), {}};
+    target.searchSetup = TargetSearchSetup{};
+    target.searchSetup->continuous = ContinuousSearchSetup{low, low, center};
+    target.searchSetup->continuous->maximum.value = 0.75;
+    AdjustTargetList list;
+    list.targets = {target};
+    std::vector<std::string> lines;
+    std::string cutText;
+    const std::string text = serializeAdjustTargets(list);
+    for (std::string_view rest = text; !rest.empty();) {
+        const std::size_t end = rest.find('\n');
+        lines.emplace_back(rest.substr(0, end));
+        cutText += lines.back().substr(0, (1 << 20) - 1) + "\n";
+        rest.remove_prefix(end + 1);
+    }
+    ASSERT_TRUE(deserializeAdjustTargetsChecked(cutText));
+    lines.emplace_back(">");
+    standin::StandinStateContext overlong{lines};
     EXPECT_TRUE(
         processAdjustTargetsUndoStateLine(api(), "<TONVIK_ADJUST_TARGETS_UNDO", &overlong, true));
     EXPECT_FALSE(hasPendingAdjustTargetsUndoState());
+}
+
+// An undo state must never carry the empty list for a project whose list merely could not be
+// read: an undo back to it would clear the targets.
+TEST_F(ReaperProjectUndoStateTest, AStoredListTooLargeToReadGivesNoChunk) {
+    editTargets(project, "Lead", "Edit");
+    host.projectStateOverflows = true;
+    const int reads = host.callCount("GetProjExtState");
+    standin::StandinStateContext context;
+    saveAdjustTargetsUndoState(api(), &context, true);
+    host.projectStateOverflows = false;
+    EXPECT_TRUE(context.lines.empty());
+    EXPECT_EQ(host.callCount("GetProjExtState") - reads, 11); // 1 MiB, doubled up to 1 GiB
+}
+
+TEST_F(ReaperProjectUndoStateTest, ProjectFilesCarryNoChunkAndAnOpenedProjectGetsNoOldText) {
+    host.makeUndoState(project, "Open", kUndoAll);
+    editTargets(project, "Lead", "Edit");
+    const standin::ProjectFile file = host.saveProject(project);
+    EXPECT_TRUE(file.extensionLines.empty());
+    EXPECT_EQ(file.extState.count({kExtensionSection, kAdjustTargetsKey}), 1u);
+
+    // An undo leaves a text pending; before the timer runs, the tab opens another file in
+    // place, so the project keeps its address. The file's own targets stay.
+    ReaProject* other = host.addProject("/Users/mix/Songs/Other.rpp");
+    const std::string otherTargets = editTargets(other, "Other lead", "Edit");
+    const standin::ProjectFile otherFile = host.saveProject(other);
+    ASSERT_TRUE(host.undo(project));
+    ASSERT_TRUE(hasPendingAdjustTargetsUndoState());
+    ASSERT_EQ(host.openProject(otherFile, project), project);
+    EXPECT_FALSE(applyPendingAdjustTargetsUndoState(api()));
+    EXPECT_EQ(stored(project), otherTargets);
+
+    // The same for a new tab that takes a closed project's address.
+    host.makeUndoState(project, "Open", kUndoAll);
+    editTargets(project, "Third", "Edit");
+    ASSERT_TRUE(host.undo(project));
+    ASSERT_TRUE(hasPendingAdjustTargetsUndoState());
+    host.closeProject(project);
+    ASSERT_EQ(host.openProject(file, project), project);
+    EXPECT_FALSE(applyPendingAdjustTargetsUndoState(api()));
+    EXPECT_EQ(stored(project), file.extState.at({kExtensionSection, kAdjustTargetsKey}));
 }
 
 TEST_F(ReaperProjectUndoStateTest, TextsForAProjectClosedInBetweenAreDropped) {
@@ -150,7 +228,6 @@ TEST_F(ReaperProjectUndoStateTest, TextsForAProjectClosedInBetweenAreDropped) {
     EXPECT_TRUE(applyPendingAdjustTargetsUndoState(api()));
     EXPECT_FALSE(hasPendingAdjustTargetsUndoState());
     EXPECT_EQ(stored(project), serializeAdjustTargets({}));
-    EXPECT_EQ(host.closedProjectUses(), 0);
 
     // A failed write keeps the text for the next tick.
     editTargets(project, "Lead", "Edit again");

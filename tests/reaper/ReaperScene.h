@@ -19,6 +19,12 @@ class ReaperScene : public ::testing::Test {
     ReaProject* project = host.addProject("/Users/mix/Songs/Ballad.rpp");
     std::unique_ptr<HostAdapter> adapter = makeReaperHostAdapter(*host.api());
 
+    // REAPER would have crashed on a pointer to a closed project or a deleted track.
+    void TearDown() override {
+        EXPECT_EQ(host.closedProjectUses(), 0);
+        EXPECT_EQ(host.deletedTrackUses(), 0);
+    }
+
     const reaper_plugin_info_t& api() { return *host.api(); }
     ReaperHostAdapter& reaper() { return static_cast<ReaperHostAdapter&>(*adapter); }
 

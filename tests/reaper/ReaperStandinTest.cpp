@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <string_view>
 
 namespace tonvik::test {
 namespace {
@@ -66,6 +68,109 @@ TEST(ReaperStandinTest, ChangesCountAndBuffersAreCutAndTerminated) {
     host.closeProject(project);
     EXPECT_EQ(getState(project, "Tonvik", "k", buffer.data(), 4), 0);
     EXPECT_EQ(host.closedProjectUses(), 1);
+}
+
+template <typename Function> typename Function::type served(standin::ReaperStandin& host) {
+    return reaperapi::fetch<Function>(*host.api());
+}
+
+std::string trackName(standin::ReaperStandin& host, MediaTrack* track) {
+    std::array<char, 64> name{};
+    served<reaperapi::GetTrackName>(host)(track, name.data(), static_cast<int>(name.size()));
+    return name.data();
+}
+
+TEST(ReaperStandinTest, NamesAndInfoValuesAreReapersOwn) {
+    standin::ReaperStandin host;
+    ReaProject* project = host.addProject();
+    MediaTrack* named = host.addTrack(project, "Guitar");
+    MediaTrack* unnamed = host.addTrack(project, "");
+    EXPECT_EQ(trackName(host, project->master), "MASTER");
+    EXPECT_EQ(trackName(host, named), "Guitar");
+    EXPECT_EQ(trackName(host, unnamed), "Track 2");
+
+    // Boolean and integer keys keep what REAPER keeps of a double.
+    const auto setTrack = served<reaperapi::SetMediaTrackInfo_Value>(host);
+    const auto getTrack = served<reaperapi::GetMediaTrackInfo_Value>(host);
+    const auto setSend = served<reaperapi::SetTrackSendInfo_Value>(host);
+    const auto getSend = served<reaperapi::GetTrackSendInfo_Value>(host);
+    host.addSend(named, unnamed);
+    struct Case {
+        const char* key;
+        double written;
+        double kept;
+    };
+    for (const Case& c : {Case{"B_MUTE", 0.25, 1.0}, Case{"B_PHASE", -3.0, 1.0},
+                          Case{"B_PHASE", 0.0, 0.0}, Case{"I_SOLO", 2.9, 2.0},
+                          Case{"I_SOLO", 1e300, 2147483647.0}, Case{"D_VOL", 0.25, 0.25}}) {
+        ASSERT_TRUE(setTrack(named, c.key, c.written)) << c.key;
+        EXPECT_EQ(getTrack(named, c.key), c.kept) << c.key << " " << c.written;
+        if (std::string_view(c.key) != "I_SOLO") {
+            ASSERT_TRUE(setSend(named, 0, 0, c.key, c.written)) << c.key;
+            EXPECT_EQ(getSend(named, 0, 0, c.key), c.kept) << c.key << " " << c.written;
+        }
+    }
+
+    // A deleted track is refused, and every use of its pointer is counted.
+    host.deleteTrack(unnamed);
+    EXPECT_EQ(host.deletedTrackUses(), 0);
+    EXPECT_EQ(trackName(host, unnamed), "");
+    EXPECT_EQ(host.deletedTrackUses(), 1);
+}
+
+TEST(ReaperStandinTest, SendsComeInThreeCategoriesAndNamesCountOutputsFirst) {
+    standin::ReaperStandin host;
+    ReaProject* project = host.addProject();
+    MediaTrack* drums = host.addTrack(project, "Drums");
+    MediaTrack* bus = host.addTrack(project, "Bus");
+    host.addSend(drums, bus);
+    drums->sends[0].name = "to Bus";
+    host.addHardwareOutput(drums, "Out 3/4");
+    const auto count = served<reaperapi::GetTrackNumSends>(host);
+    EXPECT_EQ(count(drums, 0), 1);
+    EXPECT_EQ(count(drums, 1), 1);
+    EXPECT_EQ(count(drums, -1), 0);
+    EXPECT_EQ(count(bus, -1), 1);
+    const auto ends = served<reaperapi::GetSetTrackSendInfo>(host);
+    EXPECT_EQ(ends(bus, -1, 0, "P_SRCTRACK", nullptr), drums);
+    EXPECT_EQ(ends(drums, 1, 0, "P_DESTTRACK", nullptr), nullptr);
+
+    const auto sendName = served<reaperapi::GetTrackSendName>(host);
+    std::array<char, 64> name{};
+    ASSERT_TRUE(sendName(drums, 0, name.data(), 64));
+    EXPECT_STREQ(name.data(), "Out 3/4");
+    ASSERT_TRUE(sendName(drums, 1, name.data(), 64));
+    EXPECT_STREQ(name.data(), "to Bus");
+    EXPECT_FALSE(sendName(drums, 2, name.data(), 64));
+}
+
+TEST(ReaperStandinTest, ProjectStateAnswersTheSectionSizeAndAnEmptyKeyClearsTheSection) {
+    standin::ReaperStandin host;
+    ReaProject* project = host.addProject();
+    const auto set = served<reaperapi::SetProjExtState>(host);
+    EXPECT_EQ(set(project, "Tonvik", "a", "xyz"), 4);
+    EXPECT_EQ(set(project, "Tonvik", "bb", "1"), 7);
+    EXPECT_EQ(set(project, "Other", "k", "v"), 2);
+    EXPECT_EQ(set(project, "Tonvik", "a", ""), 3);
+    EXPECT_EQ(host.projectExtState(project, "Tonvik", "a"), std::nullopt);
+    EXPECT_EQ(set(project, "Tonvik", "", nullptr), 0);
+    EXPECT_EQ(host.projectExtState(project, "Tonvik", "bb"), std::nullopt);
+    EXPECT_EQ(host.projectExtState(project, "Other", "k"), "v");
+}
+
+KbdSectionInfo* g_section = nullptr;
+bool recordSection(KbdSectionInfo* section, int, int, int, int, HWND) {
+    g_section = section;
+    return false;
+}
+
+TEST(ReaperStandinTest, CommandHooksReceiveTheMainSection) {
+    standin::ReaperStandin host;
+    ASSERT_EQ(host.api()->Register("hookcommand2", reinterpret_cast<void*>(&recordSection)), 1);
+    g_section = nullptr;
+    served<reaperapi::Main_OnCommand>(host)(40044, 0);
+    ASSERT_NE(g_section, nullptr);
+    EXPECT_EQ(g_section->uniqueId, 0);
 }
 
 } // namespace

@@ -1,0 +1,83 @@
+// Operations whose REAPER side does not stand yet refuse, rather than answer success for work
+// they never did.
+
+#include "ReaperScene.h"
+
+#include <functional>
+
+namespace tonvik::test {
+namespace {
+
+using ReaperNotYetBuiltTest = ReaperScene;
+
+TEST_F(ReaperNotYetBuiltTest, EveryOperationNotBuiltYetRefuses) {
+    TargetIdentity volume;
+    volume.kind = TargetKind::trackVolume;
+    volume.trackGuid = host.trackGuidText(host.addTrack(project, "Vocal"));
+    const ResolvedListenWindow window{};
+    const AutomationTargetPolicy policy{};
+    HostAdapter& a = *adapter;
+
+    struct Operation {
+        const char* name;
+        std::function<bool()> refuses;
+    };
+    const std::vector<Operation> operations = {
+        {"targetHasAutomation", [&] { return !a.targetHasAutomation(volume); }},
+        {"automationWriteCapability", [&] { return a.automationWriteCapability(volume) == 0; }},
+        {"automationWriteUnsupportedReason",
+         [&] { return a.automationWriteUnsupportedReason(volume).empty(); }},
+        {"discoverNormGainStage",
+         [&] {
+             return a.discoverNormGainStage().status == NormGainStageDiscoveryStatus::unavailable;
+         }},
+        {"additionalNormGainStageCount", [&] { return !a.additionalNormGainStageCount(); }},
+        {"beginWinnerApplyUndo",
+         [&] { return !a.beginWinnerApplyUndo(a.currentProjectIdentity()); }},
+        {"getTargetValue", [&] { return !a.getTargetValue(volume); }},
+        {"targetValueLabel", [&] { return a.targetValueLabel(volume, 1.0).empty(); }},
+        {"setTargetValue", [&] { return !a.setTargetValue(volume, 0.5); }},
+        {"captureCandidateValueRollback",
+         [&] { return !a.captureCandidateValueRollback(volume, 0.5, policy, window); }},
+        {"setCandidateTargetValue",
+         [&] { return !a.setCandidateTargetValue(volume, 0.5, policy, window); }},
+        {"restoreCandidateTargetValue",
+         [&] { return !a.restoreCandidateTargetValue(volume, 0.5, policy, window); }},
+        {"applyWinnerValue", [&] { return !a.applyWinnerValue(volume, 0.5, policy, window); }},
+        {"captureWinnerValueRollback",
+         [&] { return !a.captureWinnerValueRollback(volume, policy, window); }},
+        {"restoreWinnerValue", [&] { return !a.restoreWinnerValue(volume, 0.5, policy, window); }},
+        {"renderRelevantProjectContext",
+         [&] { return !a.renderRelevantProjectContext(window, true); }},
+        {"restorePendingProjectEdits", [&] { return !a.restorePendingProjectEdits(); }},
+        {"beginCandidateMediaTransaction", [&] { return !a.beginCandidateMediaTransaction(); }},
+        {"finishCandidateMediaTransaction (commit)",
+         [&] { return !a.finishCandidateMediaTransaction(true); }},
+        {"finishCandidateMediaTransaction (roll back)",
+         [&] { return !a.finishCandidateMediaTransaction(false); }},
+        {"currentTouchedTargetStableId", [&] { return !a.currentTouchedTargetStableId(); }},
+        {"captureLastTouchedTarget", [&] { return !a.captureLastTouchedTarget(); }},
+        {"beginNativeMixerTargetWatch", [&] { return !a.beginNativeMixerTargetWatch(); }},
+        {"captureChangedNativeMixerTarget", [&] { return !a.captureChangedNativeMixerTarget(); }},
+        {"applyAuditionRoutingHandoff", [&] { return !a.applyAuditionRoutingHandoff(window); }},
+        {"restoreAuditionRoutingHandoff", [&] { return !a.restoreAuditionRoutingHandoff(); }},
+        {"auditionRoutingHandoffActive", [&] { return !a.auditionRoutingHandoffActive(); }},
+        {"stopAuditionPlayback", [&] { return !a.stopAuditionPlayback(); }},
+        {"selectAuditionCandidate",
+         [&] { return !a.selectAuditionCandidate(ProbeCandidateSide::A); }},
+        {"renderProbeCandidates", [&] { return !a.renderProbeCandidates({}, window); }},
+        {"loadAuditionCandidatePair", [&] { return !a.loadAuditionCandidatePair(0, 1); }},
+        {"candidateAuditionAvailable", [&] { return !a.candidateAuditionAvailable(1); }},
+        {"baselineAuditionAvailable", [&] { return !a.baselineAuditionAvailable(); }},
+        {"retainOnlyCandidateAuditions", [&] { return !a.retainOnlyCandidateAuditions({1}); }},
+        {"clearAuditionRenderMedia", [&] { return !a.clearAuditionRenderMedia(); }},
+    };
+    const int changes = project->changeCount;
+    for (const Operation& operation : operations) {
+        EXPECT_TRUE(operation.refuses()) << operation.name;
+    }
+    EXPECT_EQ(project->changeCount, changes);
+}
+
+} // namespace
+} // namespace tonvik::test
