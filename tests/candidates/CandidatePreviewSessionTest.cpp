@@ -1,7 +1,7 @@
 #include "candidates/CandidatePreviewSession.h"
 
 #include "tests/support/CandidateFixtures.h"
-#include "tests/candidates/LivePreviewFixtures.h"
+#include "tests/support/LivePreviewFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "candidates/LiveCandidateApplySession.h"
 
-#include "tests/candidates/LivePreviewFixtures.h"
+#include "tests/support/LivePreviewFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "candidates/LiveCandidateValues.h"
 
-#include "tests/candidates/LivePreviewFixtures.h"
+#include "tests/support/LivePreviewFixtures.h"
 
 #include <gtest/gtest.h>
 

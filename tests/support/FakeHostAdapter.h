@@ -25,9 +25,23 @@
 //
 // Candidate writes keep one rollback per target in `media.candidateRollbacks` (a second capture
 // while one is recorded is refused; restorePendingProjectEdits puts them back). The media
-// transaction checkpoints `media.retainedRenders` and rolls them back on a finish without commit.
+// transaction checkpoints the retained renders and rolls them back on a finish without commit.
 // `renderEachHandle()` renders every handle of a batch on its own, failing those listed in
-// `rendering.failingHandles`; `rendering.batchScript` replaces batch rendering altogether.
+// `rendering.failingHandles`, and retains Before with them; `rendering.batchScript` replaces batch
+// rendering altogether. Retained renders are known by handle (`media.retainedRenders`, their gains
+// in `media.handleGains`, Before in `media.baselineRetained`); `audition.loadedPair` shows the
+// loaded pair as 0-based indexes, -1 on A standing for Before.
+//
+// The transport (`transport`) is read and written by the audition transport operations; a test
+// makes it unreadable with `transport.readable = false`. The routing flags in `audition` answer the
+// routing checks. The render context of a project is a text of the project, its controls' values
+// and `editCount` (raise it to stand for a user edit), the same for either flag; its fingerprint
+// is the project's `trackMixStates`.
+//
+// Winner writes keep one rollback record per target in `winner.rollbacks`. A winner undo block
+// (`beginWinnerApplyUndo` to `endWinnerApplyUndo`) closed as applied joins the project's
+// `winnerUndo` log with each control's value before its first write in the block and the stage
+// list as it was when the block began; `undoLastWinnerApply()` does what the host's Undo would.
 //
 // Controls are keyed by stableTargetId of their identity; a control belongs to one project.
 // Values written are clamped to the legal range and, for stepped controls, snapped to the
@@ -79,6 +93,14 @@ struct FakeNormGainStage {
     bool insertedByAdapter = false;
 };
 
+// A winner apply as the host's undo history holds it.
+struct FakeUndoBlock {
+    std::string label;
+    // By stable id: each control's value before its first write in the block.
+    std::map<std::string, std::optional<double>> priorValues;
+    std::vector<FakeNormGainStage> stages; // as they were when the block began
+};
+
 struct FakeProject {
     std::uint64_t identity = 0;
     std::string name;
@@ -93,6 +115,12 @@ struct FakeProject {
     VoteHistogramMap histograms;
     CandidateAppliedGainRequest levelTarget;
     std::vector<FakeNormGainStage> normGainStages;
+    // Stages in input, take or container FX: discovery counts them, never finds one.
+    std::int32_t nestedNormGainStages = 0;
+    std::vector<RenderRelevantTrackMixState> trackMixStates;
+    std::int32_t editCount = 0; // part of the render context; a user edit raises it
+    std::optional<FakeUndoBlock> openWinnerUndo;
+    std::vector<FakeUndoBlock> winnerUndo; // the winner applies the host can undo, oldest first
 };
 
 // The global settings, as stored.
@@ -123,8 +151,10 @@ struct FakeRendering {
 
 // The retained renders, and the candidate writes and media transaction around them.
 struct FakeMedia {
-    std::set<std::uint64_t> retainedRenders;
-    std::vector<CandidateAppliedGain> retainedGains;
+    std::set<std::uint64_t> retainedRenders;                   // by render handle
+    std::map<std::uint64_t, CandidateAppliedGain> handleGains; // of retained renders, by handle
+    bool baselineRetained = false;                             // the Before render
+    std::vector<CandidateAppliedGain> retainedGains; // by 0-based index, for the base batch path
     // Candidate write rollbacks by stable target id: the value before the first write. A second
     // capture while one is recorded is refused.
     std::map<std::string, double> candidateRollbacks;
@@ -133,13 +163,31 @@ struct FakeMedia {
     std::int32_t rollbacks = 0;
 };
 
-// The audition tracks, the routing hand-off and the transport.
+// The audition tracks and the routing hand-off.
 struct FakeAudition {
     bool routingHandoffActive = false;
-    bool playing = false;
+    bool routingInvariantHolds = true; // answered while a hand-off is active
+    bool muteAwaitingConfirmation = false;
+    bool tracksDisconnected = false;
+    bool staleRecoveryRequired = false; // a restore of the hand-off clears it
     std::optional<ProbeCandidateSide> selectedSide;
-    std::optional<std::pair<std::int32_t, std::int32_t>> loadedPair;
+    std::optional<std::pair<std::int32_t, std::int32_t>> loadedPair; // -1 on A: Before
     std::map<ProbeCandidateSide, double> gainScales;
+};
+
+// The host transport. A restore refuses a position that is not finite or an invalid loop range
+// and writes nothing then.
+struct FakeTransport {
+    bool readable = true;
+    bool playing = false;
+    double position = 0.0;
+    std::optional<ListenTimeRange> loopRange;
+    bool repeat = false;
+};
+
+// Winner write rollback records, by stable id: the value when the record was captured.
+struct FakeWinnerWrites {
+    std::map<std::string, std::optional<double>> rollbacks;
 };
 
 class FakeHostAdapter : public HostAdapter {
@@ -181,13 +229,19 @@ class FakeHostAdapter : public HostAdapter {
     void switchProjectAfterCall(std::size_t callNumber, std::uint64_t identity);
     void raiseGenerationAfterCall(std::size_t callNumber);
 
-    // --- Rendering, media and audition state ---
+    // --- Rendering, media, audition, transport and winner state ---
     FakeRendering rendering;
     FakeMedia media;
     FakeAudition audition;
+    FakeTransport transport;
+    FakeWinnerWrites winner;
     // Installs a batch script that renders each handle on its own: handles listed in
-    // rendering.failingHandles fail, the others join media.retainedRenders with rendering.gain.
+    // rendering.failingHandles fail, the others join media.retainedRenders with rendering.gain;
+    // a rendered batch retains Before too.
     void renderEachHandle();
+    // What the host's Undo does after a winner apply in the active project: every control and
+    // the stage list go back to what the block recorded. False when there is nothing to undo.
+    bool undoLastWinnerApply();
 
     // --- Targets and automation ---
     bool trackExists(const std::string& trackGuid) override;
@@ -203,6 +257,8 @@ class FakeHostAdapter : public HostAdapter {
     NormGainStageDiscovery discoverNormGainStage() override;
     std::optional<NormGainStageIdentity> appendNormGainStageToMaster() override;
     bool removeInsertedNormGainStage(const NormGainStageIdentity& stage) override;
+    bool beginWinnerApplyUndo(std::uint64_t projectIdentity) override;
+    void endWinnerApplyUndo(std::uint64_t projectIdentity, bool applied) override;
     std::optional<std::int32_t> resolveNormGainStage(const NormGainStageIdentity& stage) override;
     std::optional<NormGainStageState>
     readNormGainStageState(const NormGainStageIdentity& stage) override;
@@ -234,6 +290,13 @@ class FakeHostAdapter : public HostAdapter {
     bool setTargetValue(const TargetIdentity& target, double value) override;
     bool applyWinnerValue(const TargetIdentity& target, double value, AutomationTargetPolicy policy,
                           const ResolvedListenWindow& window) override;
+    bool captureWinnerValueRollback(const TargetIdentity& target, AutomationTargetPolicy policy,
+                                    const ResolvedListenWindow& window) override;
+    bool restoreWinnerValue(const TargetIdentity& target, double value,
+                            AutomationTargetPolicy policy,
+                            const ResolvedListenWindow& window) override;
+    void discardWinnerValueRollback(const TargetIdentity& target, AutomationTargetPolicy policy,
+                                    const ResolvedListenWindow& window) override;
 
     // --- Settings ---
     double listenRenderCapSeconds() override;
@@ -250,6 +313,11 @@ class FakeHostAdapter : public HostAdapter {
     bool saveVisualModeEnabled(bool enabled) override;
     DecisionConfirmationStyle decisionConfirmationStyle() override;
     bool saveDecisionConfirmationStyle(DecisionConfirmationStyle style) override;
+
+    // --- Render context ---
+    std::vector<RenderRelevantTrackMixState> renderRelevantProjectStateFingerprint() override;
+    std::optional<std::string> renderRelevantProjectContext(const ResolvedListenWindow& window,
+                                                            bool allowAudioStart) override;
 
     // --- Candidate writes, pending edits and the media transaction ---
     bool captureCandidateValueRollback(const TargetIdentity& target, double value,
@@ -280,8 +348,17 @@ class FakeHostAdapter : public HostAdapter {
     bool applyAuditionRoutingHandoff(const ResolvedListenWindow& window) override;
     bool restoreAuditionRoutingHandoff() override;
     bool auditionRoutingHandoffActive() override;
+    bool auditionRoutingInvariantHolds() override;
+    bool auditionMuteAwaitingConfirmation() override;
+    bool auditionTracksDisconnected() override;
+    bool staleAuditionRecoveryRequired() override;
+    std::optional<AuditionTransportSnapshot> captureAuditionTransport() override;
+    bool restoreAuditionTransport(const AuditionTransportSnapshot& snapshot) override;
+    bool stopAuditionPlayback() override;
     bool selectAuditionCandidate(ProbeCandidateSide side) override;
     bool setAuditionCandidateGainScale(ProbeCandidateSide side, double scale) override;
+    bool prepareAuditionTransportStart(ProbeCandidateSide side,
+                                       const ResolvedListenWindow& window) override;
 
     // --- Rendering and retained media ---
     using HostAdapter::renderProbeCandidates;
@@ -293,9 +370,18 @@ class FakeHostAdapter : public HostAdapter {
                                  const CandidateAppliedGainRequest& levelTarget,
                                  const ResolvedListenWindow& window) override;
     bool loadAuditionCandidatePair(std::int32_t first, std::int32_t second) override;
+    bool loadAuditionCandidateHandles(std::uint64_t first, std::uint64_t second) override;
+    bool loadAuditionCandidateHandlesSilenced(std::uint64_t first, std::uint64_t second,
+                                              ProbeCandidateSide silencedSide) override;
+    bool loadAuditionBaselineCandidatePair(std::int32_t candidate) override;
+    bool loadAuditionBaselineCandidateHandle(std::uint64_t handle) override;
     bool retainOnlyCandidateAuditions(const std::vector<std::uint64_t>& handles) override;
     std::optional<CandidateAppliedGain>
     retainedRenderedCandidateAppliedGain(std::int32_t candidate) override;
+    std::optional<CandidateAppliedGain>
+    retainedRenderedCandidateAppliedGainHandle(std::uint64_t handle) override;
+    bool candidateAuditionAvailable(std::uint64_t handle) override;
+    bool baselineAuditionAvailable() override;
     bool clearAuditionRenderMedia() override;
 
   private:
@@ -324,6 +410,7 @@ class FakeHostAdapter : public HostAdapter {
     FakeNormGainStage* findStage(const NormGainStageIdentity& identity);
     bool writeStageGain(const char* name, const NormGainStageIdentity& identity, double gainDb);
     bool writeStageEnabled(const char* name, const NormGainStageIdentity& identity, bool enabled);
+    void noteWinnerUndoWrite(const FakeControl& control);
     void addTrackIfMissing(const std::string& trackGuid);
     FakeControl& addControl(TargetIdentity identity, std::string controlName,
                             std::string controlDetail);
@@ -331,7 +418,12 @@ class FakeHostAdapter : public HostAdapter {
     std::deque<FakeProject> projects_; // stable references for tests
     std::uint64_t activeProject_ = 0;
     std::map<std::string, double> mixerWatch_;
-    std::set<std::uint64_t> mediaCheckpoint_;
+    struct MediaCheckpoint {
+        std::set<std::uint64_t> retainedRenders;
+        std::map<std::uint64_t, CandidateAppliedGain> handleGains;
+        bool baselineRetained = false;
+    };
+    MediaCheckpoint mediaCheckpoint_;
     struct Hook {
         std::size_t callNumber = 0; // 0: by name
         std::string name;

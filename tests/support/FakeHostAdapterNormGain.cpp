@@ -21,14 +21,19 @@ FakeNormGainStage* FakeHostAdapter::findStage(const NormGainStageIdentity& ident
 NormGainStageDiscovery FakeHostAdapter::discoverNormGainStage() {
     const Call call = enter("discoverNormGainStage");
     const std::vector<FakeNormGainStage>& stages = activeProject().normGainStages;
+    const std::size_t nested =
+        static_cast<std::size_t>(std::max(activeProject().nestedNormGainStages, 0));
     if (call.fails()) {
         return {NormGainStageDiscoveryStatus::unavailable, std::nullopt};
     }
+    if (stages.size() + nested > 1) {
+        return {NormGainStageDiscoveryStatus::duplicates, std::nullopt};
+    }
+    if (nested > 0) {
+        return {NormGainStageDiscoveryStatus::nestedOnly, std::nullopt};
+    }
     if (stages.empty()) {
         return {};
-    }
-    if (stages.size() > 1) {
-        return {NormGainStageDiscoveryStatus::duplicates, std::nullopt};
     }
     return {NormGainStageDiscoveryStatus::found, stages.front().identity};
 }

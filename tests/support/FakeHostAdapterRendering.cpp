@@ -1,5 +1,6 @@
 #include "tests/support/FakeHostAdapter.h"
 
+#include "model/NumberText.h"
 #include "model/TargetIdentity.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ bool FakeHostAdapter::beginCandidateMediaTransaction() {
         return false;
     }
     media.transactionOpen = true;
-    mediaCheckpoint_ = media.retainedRenders;
+    mediaCheckpoint_ = {media.retainedRenders, media.handleGains, media.baselineRetained};
     return true;
 }
 
@@ -52,7 +53,9 @@ bool FakeHostAdapter::finishCandidateMediaTransaction(bool commit) {
     }
     media.transactionOpen = false;
     if (!commit) {
-        media.retainedRenders = mediaCheckpoint_;
+        media.retainedRenders = mediaCheckpoint_.retainedRenders;
+        media.handleGains = mediaCheckpoint_.handleGains;
+        media.baselineRetained = mediaCheckpoint_.baselineRetained;
     }
     ++(commit ? media.commits : media.rollbacks);
     return true;
@@ -75,6 +78,7 @@ bool FakeHostAdapter::restoreAuditionRoutingHandoff() {
         return false;
     }
     audition.routingHandoffActive = false;
+    audition.staleRecoveryRequired = false;
     return true;
 }
 
@@ -138,6 +142,7 @@ void FakeHostAdapter::renderEachHandle() {
         if (!result.rendered) {
             return result;
         }
+        media.baselineRetained = true;
         for (std::uint64_t handle : handles) {
             const bool fails = rendering.failingHandles.contains(handle);
             result.outcomes.push_back({handle,
@@ -146,6 +151,9 @@ void FakeHostAdapter::renderEachHandle() {
                                        {}});
             if (!fails) {
                 media.retainedRenders.insert(handle);
+                if (rendering.gain) {
+                    media.handleGains[handle] = *rendering.gain;
+                }
             }
         }
         return result;
@@ -157,9 +165,11 @@ bool FakeHostAdapter::retainOnlyCandidateAuditions(const std::vector<std::uint64
     if (call.fails()) {
         return false;
     }
-    std::erase_if(media.retainedRenders, [&](std::uint64_t handle) {
+    const auto unlisted = [&](std::uint64_t handle) {
         return std::find(handles.begin(), handles.end(), handle) == handles.end();
-    });
+    };
+    std::erase_if(media.retainedRenders, unlisted);
+    std::erase_if(media.handleGains, [&](const auto& entry) { return unlisted(entry.first); });
     return true;
 }
 
@@ -172,6 +182,43 @@ bool FakeHostAdapter::loadAuditionCandidatePair(std::int32_t first, std::int32_t
     return true;
 }
 
+bool FakeHostAdapter::loadAuditionCandidateHandles(std::uint64_t first, std::uint64_t second) {
+    const Call call = enter("loadAuditionCandidateHandles");
+    return !call.fails() && HostAdapter::loadAuditionCandidateHandles(first, second);
+}
+
+bool FakeHostAdapter::loadAuditionCandidateHandlesSilenced(std::uint64_t first,
+                                                           std::uint64_t second,
+                                                           ProbeCandidateSide silencedSide) {
+    const Call call = enter("loadAuditionCandidateHandlesSilenced");
+    return !call.fails() &&
+           HostAdapter::loadAuditionCandidateHandlesSilenced(first, second, silencedSide);
+}
+
+bool FakeHostAdapter::loadAuditionBaselineCandidatePair(std::int32_t candidate) {
+    const Call call = enter("loadAuditionBaselineCandidatePair");
+    if (call.fails() || !media.baselineRetained) {
+        return false;
+    }
+    audition.loadedPair = std::make_pair(-1, candidate);
+    return true;
+}
+
+bool FakeHostAdapter::loadAuditionBaselineCandidateHandle(std::uint64_t handle) {
+    const Call call = enter("loadAuditionBaselineCandidateHandle");
+    return !call.fails() && HostAdapter::loadAuditionBaselineCandidateHandle(handle);
+}
+
+bool FakeHostAdapter::candidateAuditionAvailable(std::uint64_t handle) {
+    const Call call = enter("candidateAuditionAvailable");
+    return !call.fails() && media.retainedRenders.contains(handle);
+}
+
+bool FakeHostAdapter::baselineAuditionAvailable() {
+    const Call call = enter("baselineAuditionAvailable");
+    return !call.fails() && media.baselineRetained;
+}
+
 std::optional<CandidateAppliedGain>
 FakeHostAdapter::retainedRenderedCandidateAppliedGain(std::int32_t candidate) {
     const Call call = enter("retainedRenderedCandidateAppliedGain");
@@ -182,6 +229,17 @@ FakeHostAdapter::retainedRenderedCandidateAppliedGain(std::int32_t candidate) {
     return media.retainedGains[static_cast<std::size_t>(candidate)];
 }
 
+std::optional<CandidateAppliedGain>
+FakeHostAdapter::retainedRenderedCandidateAppliedGainHandle(std::uint64_t handle) {
+    const Call call = enter("retainedRenderedCandidateAppliedGainHandle");
+    const auto found = media.handleGains.find(handle);
+    if (call.fails() || !media.retainedRenders.contains(handle) ||
+        found == media.handleGains.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
 bool FakeHostAdapter::clearAuditionRenderMedia() {
     const Call call = enter("clearAuditionRenderMedia");
     if (call.fails()) {
@@ -189,8 +247,38 @@ bool FakeHostAdapter::clearAuditionRenderMedia() {
     }
     media.retainedGains.clear();
     media.retainedRenders.clear();
+    media.handleGains.clear();
+    media.baselineRetained = false;
     audition.loadedPair.reset();
     return true;
+}
+
+// --- Render context ---
+
+std::vector<RenderRelevantTrackMixState> FakeHostAdapter::renderRelevantProjectStateFingerprint() {
+    const Call call = enter("renderRelevantProjectStateFingerprint");
+    if (call.fails()) {
+        return {};
+    }
+    std::vector<RenderRelevantTrackMixState> states = activeProject().trackMixStates;
+    std::stable_sort(states.begin(), states.end(),
+                     [](const auto& a, const auto& b) { return a.key < b.key; });
+    return states;
+}
+
+std::optional<std::string>
+FakeHostAdapter::renderRelevantProjectContext(const ResolvedListenWindow&, bool) {
+    const Call call = enter("renderRelevantProjectContext");
+    if (call.fails()) {
+        return std::nullopt;
+    }
+    const FakeProject& scene = activeProject();
+    std::string text = "project " + formatInteger(static_cast<std::int64_t>(scene.identity)) +
+                       "; edits " + formatInteger(scene.editCount);
+    for (const auto& [id, control] : scene.controls) {
+        text += "; " + id + " " + (control.value ? formatDouble(*control.value) : "none");
+    }
+    return text;
 }
 
 } // namespace tonvik::fake

@@ -236,6 +236,7 @@ bool FakeHostAdapter::setTargetValue(const TargetIdentity& target, double value)
                 return std::abs(a - taken) < std::abs(b - taken);
             });
     }
+    noteWinnerUndoWrite(*found);
     if (!found->ignoresWrites) {
         found->value = taken;
     }
@@ -253,7 +254,7 @@ bool FakeHostAdapter::applyWinnerValue(const TargetIdentity& target, double valu
 
 void FakeHostAdapter::dispatchTransportPlayStop() {
     const Call call = enter("dispatchTransportPlayStop");
-    audition.playing = !audition.playing;
+    transport.playing = !transport.playing;
 }
 
 std::optional<std::string> FakeHostAdapter::currentTouchedTargetStableId() {

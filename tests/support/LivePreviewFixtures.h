@@ -1,7 +1,8 @@
 #pragma once
 
-// A small project for the live apply and Candidate Preview tests: FX parameters on one track,
-// an optional Norm Gain stage on the master, and a second project to switch to.
+// A small project for the tests that write values live (live apply, Candidate Preview, the run
+// engine): FX parameters on one track, an optional Norm Gain stage on the master, and a second
+// project to switch to.
 
 #include "model/LiveCandidateValue.h"
 #include "model/NormGainStage.h"

@@ -1,0 +1,79 @@
+#include "tests/support/FakeHostAdapter.h"
+
+#include <cmath>
+
+namespace tonvik::fake {
+
+// --- Routing checks ---
+
+bool FakeHostAdapter::auditionRoutingInvariantHolds() {
+    const Call call = enter("auditionRoutingInvariantHolds");
+    return !call.fails() && audition.routingHandoffActive && audition.routingInvariantHolds;
+}
+
+bool FakeHostAdapter::auditionMuteAwaitingConfirmation() {
+    const Call call = enter("auditionMuteAwaitingConfirmation");
+    return !call.fails() && audition.muteAwaitingConfirmation;
+}
+
+bool FakeHostAdapter::auditionTracksDisconnected() {
+    const Call call = enter("auditionTracksDisconnected");
+    return !call.fails() && audition.tracksDisconnected;
+}
+
+bool FakeHostAdapter::staleAuditionRecoveryRequired() {
+    const Call call = enter("staleAuditionRecoveryRequired");
+    return !call.fails() && audition.staleRecoveryRequired;
+}
+
+// --- Transport ---
+
+std::optional<AuditionTransportSnapshot> FakeHostAdapter::captureAuditionTransport() {
+    const Call call = enter("captureAuditionTransport");
+    if (call.fails() || !transport.readable) {
+        return std::nullopt;
+    }
+    // Handed over as held, so a test can feed a caller what a misbehaving host reports.
+    return AuditionTransportSnapshot{transport.playing, transport.position, transport.loopRange,
+                                     transport.repeat};
+}
+
+bool FakeHostAdapter::restoreAuditionTransport(const AuditionTransportSnapshot& snapshot) {
+    const Call call = enter("restoreAuditionTransport");
+    if (call.fails() || !std::isfinite(snapshot.position) ||
+        (snapshot.loopRange && !validListenTimeRange(*snapshot.loopRange))) {
+        return false;
+    }
+    transport.playing = snapshot.playing;
+    transport.position = snapshot.position;
+    if (snapshot.loopRange) {
+        transport.loopRange = snapshot.loopRange;
+    }
+    transport.repeat = snapshot.repeat;
+    return true;
+}
+
+bool FakeHostAdapter::stopAuditionPlayback() {
+    const Call call = enter("stopAuditionPlayback");
+    if (call.fails()) {
+        return false;
+    }
+    transport.playing = false;
+    return true;
+}
+
+bool FakeHostAdapter::prepareAuditionTransportStart(ProbeCandidateSide side,
+                                                    const ResolvedListenWindow& window) {
+    const Call call = enter("prepareAuditionTransportStart");
+    const ListenTimeRange range{window.start, window.end};
+    if (call.fails() || !validListenTimeRange(range)) {
+        return false;
+    }
+    audition.selectedSide = side;
+    transport.loopRange = range;
+    transport.repeat = true;
+    transport.position = window.start;
+    return true;
+}
+
+} // namespace tonvik::fake
