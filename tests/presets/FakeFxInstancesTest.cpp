@@ -29,6 +29,7 @@ TEST(FakeFxInstances, ListsTheMasterFirstThenTracksInOrderAndLeavesOutUnreadable
     }
     EXPECT_EQ(listed, (std::vector<std::string>{"M1@Master#0/0", "D1@Drums#1/0", "D3@Drums#1/2",
                                                 "B1@Bass#2/0"}));
+    EXPECT_FALSE(host.revalidateFxInstance(host.fxInstance("B2").reference));
     EXPECT_EQ(host.fxInstance("M1").reference.trackGuid, "MASTER");
     EXPECT_EQ(host.fxInstance("M1").reference.location, FxInstanceLocation::master);
 }

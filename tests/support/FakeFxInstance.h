@@ -14,7 +14,7 @@ namespace tonvik::fake {
 struct FakeFxInstance {
     FxInstanceReference reference; // what enumerateEligibleFxInstances lists
     // What revalidateFxInstance reads; none: the host cannot read the plug-in any more. An
-    // instance without an identity, or with an empty identifier, is not listed.
+    // instance without an identity, or with an empty identifier, is neither listed nor found.
     std::optional<FxPluginIdentity> plugin;
     // The one processor state captureFxProcessorState hands out, as it is: a test may make it
     // unusable (an invalid payload, an unknown kind) or remove it.

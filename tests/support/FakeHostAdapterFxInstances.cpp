@@ -160,7 +160,7 @@ std::optional<FxPluginIdentity>
 FakeHostAdapter::revalidateFxInstance(const FxInstanceReference& fx) {
     const Call call = enter("revalidateFxInstance");
     const FakeFxInstance* found = findFxInstance(fx);
-    if (call.fails() || !found) {
+    if (call.fails() || !found || !found->plugin || found->plugin->fxIdent.empty()) {
         return std::nullopt;
     }
     return found->plugin;
