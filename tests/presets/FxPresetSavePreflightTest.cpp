@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -221,6 +222,10 @@ const std::vector<PreflightRefusal>& preflightRefusals() {
         {"EmptyName", [](PreflightScene& s) { s.name.clear(); }, {{"", "preset name is empty"}}},
     };
     return cases;
+}
+
+void PrintTo(const PreflightRefusal& refusal, std::ostream* out) {
+    *out << refusal.label;
 }
 
 class FxPresetSavePreflightRefusal : public ::testing::TestWithParam<PreflightRefusal> {};

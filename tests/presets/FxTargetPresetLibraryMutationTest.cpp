@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -281,6 +282,10 @@ const std::vector<Refusal>& refusals() {
          Status::fileSystemFailed, cannotCreateFactory},
     };
     return cases;
+}
+
+void PrintTo(const Refusal& refusal, std::ostream* out) {
+    *out << refusal.label;
 }
 
 class FxTargetPresetLibraryRefusal : public PresetLibraryScene,
