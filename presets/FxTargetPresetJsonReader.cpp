@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <new>
 #include <span>
 #include <utility>
 #include <variant>
@@ -449,10 +450,15 @@ std::optional<FxTargetPreset> deserializeFxTargetPresetJson(std::string_view jso
     error.clear();
     migrated = false;
     PresetReader reader(error);
-    std::optional<FxTargetPreset> preset = reader.read(json);
-    // A refused file reports no migration: nothing was read from it.
-    migrated = preset && reader.migrated();
-    return preset;
+    try {
+        std::optional<FxTargetPreset> preset = reader.read(json);
+        // A refused file reports no migration: nothing was read from it.
+        migrated = preset && reader.migrated();
+        return preset;
+    } catch (const std::bad_alloc&) {
+        error = "JSON document does not fit in memory";
+        return std::nullopt;
+    }
 }
 
 } // namespace tonvik

@@ -3,6 +3,7 @@
 #include "model/NumberText.h"
 
 #include <cmath>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -45,7 +46,12 @@ std::nullopt_t fail(std::string& error, std::string message) {
 } // namespace
 
 std::optional<JsonValue> JsonParser::parseValue(std::string& error) {
-    return parseValueAt(error, 0);
+    try {
+        return parseValueAt(error, 0);
+    } catch (const std::bad_alloc&) {
+        // The partial tree is gone by now, so the message has room again.
+        return fail(error, "JSON document does not fit in memory");
+    }
 }
 
 bool JsonParser::onlyWhitespaceFollows() {
@@ -57,6 +63,9 @@ std::optional<JsonValue> JsonParser::parseValueAt(std::string& error, int depth)
     skipWhitespace();
     if (position_ == text_.size()) {
         return fail(error, "unexpected end of JSON");
+    }
+    if (++valueCount_ > kMaxValues) {
+        return fail(error, "too many JSON values");
     }
     switch (text_[position_]) {
     case '{':
@@ -111,8 +120,9 @@ std::optional<JsonValue> JsonParser::parseObject(std::string& error, int depth) 
         if (!value) {
             return std::nullopt;
         }
-        // Keys compare after decoding, so "a" and "\u0061" are the same key.
-        if (!object.try_emplace(*key, std::move(*value)).second) {
+        // Keys compare after decoding, so "a" and "\u0061" are the same key. A key already
+        // there is left as it is, so it can still be named.
+        if (!object.try_emplace(std::move(*key), std::move(*value)).second) {
             return fail(error, "duplicate JSON object key: " + *key);
         }
         skipWhitespace();

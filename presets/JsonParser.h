@@ -18,11 +18,15 @@ class JsonParser {
     // A valid preset nests eight levels deep. Arrays and objects nested deeper than this
     // are refused, so that a hostile file cannot exhaust the stack.
     static constexpr int kMaxNesting = 64;
+    // A preset holds a few thousand values. A document of more is refused, so that a file of
+    // many tiny values cannot make the tree cost many times the file's size.
+    static constexpr std::size_t kMaxValues = 1'000'000;
 
     explicit JsonParser(std::string_view text) : text_(text) {}
 
     // Skips whitespace and reads one value with its children. Whitespace after the value
-    // is left for the caller (see onlyWhitespaceFollows).
+    // is left for the caller (see onlyWhitespaceFollows). Running out of memory is a refusal
+    // like any other; no exception leaves it.
     std::optional<JsonValue> parseValue(std::string& error);
 
     // Skips whitespace and reads one string with its quotes; answers the decoded bytes.
@@ -51,6 +55,7 @@ class JsonParser {
 
     std::string_view text_;
     std::size_t position_ = 0;
+    std::size_t valueCount_ = 0;
 };
 
 } // namespace tonvik

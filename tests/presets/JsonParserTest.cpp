@@ -184,5 +184,31 @@ TEST(JsonParser, RefusesNestingBeyondTheLimit) {
     EXPECT_EQ(parseOnce(nested(R"({"":)", 300000, "0", "}")), "error: JSON nesting is too deep");
 }
 
+// What one parseValue over the text refuses with; empty when it reads.
+std::string refusal(std::string_view text) {
+    JsonParser parser(text);
+    std::string error;
+    return parser.parseValue(error) ? std::string() : error;
+}
+
+std::string arrayOf(std::size_t count, std::string_view element) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < count; ++i) {
+        text += i > 0 ? "," : "";
+        text += element;
+    }
+    return text + "]";
+}
+
+// As a tree, a file of tiny values costs many times its size; past a million values (a preset
+// holds a few thousand) the document is refused, whatever its shape. Containers count too.
+TEST(JsonParser, RefusesMoreValuesThanTheLimit) {
+    constexpr std::size_t limit = JsonParser::kMaxValues;
+    static_assert(limit >= 1000 * 1000, "far above what a preset holds");
+    EXPECT_EQ(refusal(arrayOf(limit - 1, "0")), "");
+    EXPECT_EQ(refusal(arrayOf(limit, "0")), "too many JSON values");
+    EXPECT_EQ(refusal(arrayOf(limit / 2, R"({"k":[]})")), "too many JSON values");
+}
+
 } // namespace
 } // namespace tonvik

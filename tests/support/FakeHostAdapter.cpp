@@ -128,6 +128,8 @@ void FakeHostAdapter::removeTrack(const std::string& trackGuid) {
     scene.trackNames.erase(trackGuid);
     scene.fx.erase(trackGuid);
     scene.sends.erase(trackGuid);
+    std::erase_if(scene.fxInstances,
+                  [&](const FakeFxInstance& fx) { return fx.reference.trackGuid == trackGuid; });
     std::erase_if(scene.controls, [&](const auto& entry) {
         const TargetIdentity& identity = entry.second.capture.identity;
         return (identity.fxParameter && identity.fxParameter->trackGuid == trackGuid) ||

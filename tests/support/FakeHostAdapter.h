@@ -48,6 +48,7 @@
 // nearest step. Later subsystems extend this host; never fork it.
 
 #include "model/HostAdapter.h"
+#include "tests/support/FakeFxInstance.h"
 #include "tests/support/FakeOperationNames.h"
 
 #include <cstddef>
@@ -120,7 +121,8 @@ struct FakeProject {
     std::vector<RenderRelevantTrackMixState> trackMixStates;
     std::int32_t editCount = 0; // part of the render context; a user edit raises it
     std::optional<FakeUndoBlock> openWinnerUndo;
-    std::vector<FakeUndoBlock> winnerUndo; // the winner applies the host can undo, oldest first
+    std::vector<FakeUndoBlock> winnerUndo;   // the winner applies the host can undo, oldest first
+    std::vector<FakeFxInstance> fxInstances; // in the order they were added
 };
 
 // The global settings, as stored.
@@ -211,7 +213,14 @@ class FakeHostAdapter : public HostAdapter {
                                 const std::string& fxName);
     FakeControl& addFxWet(const std::string& trackGuid, const std::string& fxGuid,
                           const std::string& fxName);
-    FakeControl& control(const std::string& stableId); // in the active project
+    // An FX instance on an ordinary track, at the end of its chain, with a usable processor
+    // state; the reference carries the track's name and 1-based number as they are now.
+    FakeFxInstance& addFxInstance(const std::string& trackGuid, const std::string& fxGuid,
+                                  FxPluginIdentity plugin);
+    // An FX instance on the master track: "MASTER", "Master", number 0.
+    FakeFxInstance& addMasterFxInstance(const std::string& fxGuid, FxPluginIdentity plugin);
+    FakeFxInstance& fxInstance(const std::string& fxGuid); // in the active project
+    FakeControl& control(const std::string& stableId);     // in the active project
     FakeControl& control(const TargetIdentity& identity);
     void userMovesControl(const std::string& stableId, double value);
     void touch(const std::string& stableId);
@@ -268,6 +277,17 @@ class FakeHostAdapter : public HostAdapter {
     bool setNormGainStageEnabled(const NormGainStageIdentity& stage, bool enabled) override;
     bool restoreNormGainStageEnabledAfterTemporaryBypass(const NormGainStageIdentity& stage,
                                                          bool enabled) override;
+
+    // --- FX instances and processor state ---
+    std::vector<FxInstanceReference> enumerateEligibleFxInstances() override;
+    std::optional<FxPluginIdentity> revalidateFxInstance(const FxInstanceReference& fx) override;
+    std::optional<std::string> fxParameterIdent(const FxInstanceReference& fx,
+                                                std::int32_t parameterIndex) override;
+    std::optional<FxParameterIdentMatch> fxParameterFromIdent(const FxInstanceReference& fx,
+                                                              const std::string& ident) override;
+    std::optional<FxProcessorState> captureFxProcessorState(const FxInstanceReference& fx) override;
+    bool applyFxProcessorState(const FxInstanceReference& fx,
+                               const FxProcessorState& state) override;
 
     // --- Project ---
     std::uint64_t currentProjectIdentity() override;
@@ -408,6 +428,12 @@ class FakeHostAdapter : public HostAdapter {
     template <typename T> bool storeSetting(const char* name, T& setting, T value);
     FakeControl* findControl(const TargetIdentity& identity);
     FakeNormGainStage* findStage(const NormGainStageIdentity& identity);
+    FakeFxInstance& placeFxInstance(const std::string& chainKey, FxInstanceReference reference,
+                                    FxPluginIdentity plugin);
+    FakeFxInstance* findFxInstance(const FxInstanceReference& fx);
+    FakeControl* findFxControl(const FxInstanceReference& fx, std::int32_t parameterIndex);
+    std::optional<std::string> currentParameterIdent(const FakeFxInstance& fx,
+                                                     std::int32_t parameterIndex);
     bool writeStageGain(const char* name, const NormGainStageIdentity& identity, double gainDb);
     bool writeStageEnabled(const char* name, const NormGainStageIdentity& identity, bool enabled);
     void noteWinnerUndoWrite(const FakeControl& control);

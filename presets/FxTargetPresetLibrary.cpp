@@ -1,0 +1,315 @@
+#include "presets/FxTargetPresetLibrary.h"
+
+#include "presets/FxPresetLibraryFiles.h"
+#include "presets/FxTargetPresetJson.h"
+
+#include <algorithm>
+#include <system_error>
+#include <tuple>
+#include <utility>
+
+namespace tonvik {
+
+namespace fs = std::filesystem;
+using presetfiles::FileReadStatus;
+using presetfiles::NewFileOutcome;
+
+namespace {
+
+using Status = FxPresetLibraryStatus;
+
+FxPresetLibraryMutationResult result(Status status, std::string message) {
+    return {status, std::move(message), std::nullopt};
+}
+
+FxPresetLibraryMutationResult written(fs::path path, FxTargetPreset preset,
+                                      std::string_view bytes) {
+    return {Status::done,
+            {},
+            FxPresetLibraryEntry{std::move(path), std::move(preset), fingerprintPresetBytes(bytes),
+                                 false}};
+}
+
+// The same plug-in (a non-empty identifier) and the same name: one preset, as far as the
+// library and its users are concerned.
+bool sameIdentityAndName(const FxTargetPreset& preset, const FxPluginIdentity& plugin,
+                         const std::string& name) {
+    return !(preset.plugin != plugin) && preset.name == name;
+}
+
+// Whether a listed file other than `except` holds a preset of this plug-in and name.
+bool listsIdentityAndName(const FxPresetLibraryScan& scan, const FxPluginIdentity& plugin,
+                          const std::string& name, const fs::path* except = nullptr) {
+    return std::ranges::any_of(scan.entries, [&](const FxPresetLibraryEntry& entry) {
+        return (!except || entry.path != *except) &&
+               sameIdentityAndName(entry.preset, plugin, name);
+    });
+}
+
+// The file text of a preset, or why it may not be stored. What is stored must read back, so
+// the text is refused unless the library's own reader takes it.
+struct StorableText {
+    std::string bytes;
+    std::string refusal;
+};
+
+StorableText storableText(const FxTargetPreset& preset) {
+    if (std::string message = validatePortableFxTargetPreset(preset); !message.empty()) {
+        return {{}, std::move(message)};
+    }
+    std::string bytes = serializeFxTargetPresetJson(preset);
+    if (bytes.size() > presetfiles::kMaxPresetFileBytes) {
+        return {{}, "preset is too large to be stored"};
+    }
+    std::string error;
+    bool migrated = false;
+    if (!deserializeFxTargetPresetJson(bytes, error, migrated)) {
+        return {{}, std::move(error)};
+    }
+    return {std::move(bytes), {}};
+}
+
+bool somethingExistsAt(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+// Takes one child of the folder into the scan: regular files (through links) named *.json.
+void scanChild(const fs::directory_entry& child, FxPresetLibraryScan& scan) {
+    std::error_code error;
+    if (!child.is_regular_file(error) || child.path().extension() != ".json") {
+        return;
+    }
+    const presetfiles::FileRead file = presetfiles::readFile(child.path());
+    if (file.status == FileReadStatus::unreadable) {
+        scan.faults.push_back({child.path().string(), "file could not be read"});
+        return;
+    }
+    if (file.status == FileReadStatus::tooLarge) {
+        scan.faults.push_back({child.path().string(), "file is too large to be a preset"});
+        return;
+    }
+    std::string readError;
+    bool migrated = false;
+    std::optional<FxTargetPreset> preset =
+        deserializeFxTargetPresetJson(file.bytes, readError, migrated);
+    if (!preset) {
+        scan.faults.push_back({child.path().string(), std::move(readError)});
+        return;
+    }
+    scan.entries.push_back(
+        {child.path(), std::move(*preset), fingerprintPresetBytes(file.bytes), migrated});
+}
+
+void sortEntries(std::vector<FxPresetLibraryEntry>& entries) {
+    std::ranges::stable_sort(
+        entries, [](const FxPresetLibraryEntry& a, const FxPresetLibraryEntry& b) {
+            return std::tie(a.preset.plugin.fxIdent, a.preset.name, a.path.native()) <
+                   std::tie(b.preset.plugin.fxIdent, b.preset.name, b.path.native());
+        });
+}
+
+// Both files of every neighbouring pair with one identity and name get a fault, so a file in
+// the middle of three gets two.
+void reportCollisions(FxPresetLibraryScan& scan) {
+    for (std::size_t i = 1; i < scan.entries.size(); ++i) {
+        const FxPresetLibraryEntry& first = scan.entries[i - 1];
+        const FxPresetLibraryEntry& second = scan.entries[i];
+        if (sameIdentityAndName(first.preset, second.preset.plugin, second.preset.name)) {
+            scan.faults.push_back({first.path.string(), "same-identity preset name collision"});
+            scan.faults.push_back({second.path.string(), "same-identity preset name collision"});
+        }
+    }
+}
+
+} // namespace
+
+FxPresetLibraryScan FxTargetPresetLibrary::scan() const {
+    FxPresetLibraryScan scan;
+    std::error_code error;
+    const fs::file_status folderStatus = fs::status(folder_, error);
+    if (error || !fs::exists(folderStatus)) {
+        return scan;
+    }
+    if (!fs::is_directory(folderStatus)) {
+        scan.faults.push_back({folder_.string(), "library path is not a readable directory"});
+        return scan;
+    }
+    fs::directory_iterator child(folder_, error);
+    while (!error && child != fs::directory_iterator()) {
+        scanChild(*child, scan);
+        child.increment(error);
+    }
+    if (error) {
+        scan.faults.push_back({folder_.string(), "library scan failed: " + error.message()});
+    }
+    sortEntries(scan.entries);
+    reportCollisions(scan);
+    return scan;
+}
+
+std::optional<FxPresetLibraryEntry> FxTargetPresetLibrary::reread(const FxPresetLibraryEntry& entry,
+                                                                  std::string& error) const {
+    error.clear();
+    const presetfiles::FileRead file = presetfiles::readFile(entry.path);
+    if (file.status != FileReadStatus::read) {
+        error = "preset disappeared or became unreadable";
+        return std::nullopt;
+    }
+    if (fingerprintPresetBytes(file.bytes) != entry.fingerprint) {
+        error = "preset changed externally";
+        return std::nullopt;
+    }
+    bool migrated = false;
+    std::optional<FxTargetPreset> preset =
+        deserializeFxTargetPresetJson(file.bytes, error, migrated);
+    if (!preset) {
+        return std::nullopt;
+    }
+    if (listsIdentityAndName(scan(), preset->plugin, preset->name, &entry.path)) {
+        error = "a same-identity name collision appeared externally";
+        return std::nullopt;
+    }
+    return FxPresetLibraryEntry{entry.path, std::move(*preset), entry.fingerprint, migrated};
+}
+
+FxPresetLibraryMutationResult FxTargetPresetLibrary::saveAs(const FxTargetPreset& preset) const {
+    StorableText text = storableText(preset);
+    if (!text.refusal.empty()) {
+        return result(Status::invalid, std::move(text.refusal));
+    }
+    if (listsIdentityAndName(scan(), preset.plugin, preset.name)) {
+        return result(Status::refused,
+                      "same-identity preset name already exists; use Replace Existing or Save As");
+    }
+    if (std::string failure = createFolder(); !failure.empty()) {
+        return result(Status::fileSystemFailed, std::move(failure));
+    }
+    fs::path path = presetfiles::presetPath(folder_, preset);
+    if (somethingExistsAt(path)) {
+        return result(Status::refused, "destination file appeared externally");
+    }
+    switch (presetfiles::createNewFile(path, text.bytes)) {
+    case NewFileOutcome::created:
+        return written(std::move(path), preset, text.bytes);
+    case NewFileOutcome::nameTaken:
+        return result(Status::refused, "destination file appeared externally");
+    case NewFileOutcome::failed:
+        break;
+    }
+    return result(Status::fileSystemFailed, "preset file write failed");
+}
+
+FxPresetLibraryMutationResult FxTargetPresetLibrary::replace(const FxPresetLibraryEntry& entry,
+                                                             const FxTargetPreset& preset) const {
+    std::string error;
+    const std::optional<FxPresetLibraryEntry> current = reread(entry, error);
+    if (!current) {
+        return result(Status::refused, std::move(error));
+    }
+    if (preset.plugin != current->preset.plugin || preset.name != current->preset.name) {
+        return result(Status::invalid, "Replace must retain preset identity and name");
+    }
+    StorableText text = storableText(preset);
+    if (!text.refusal.empty()) {
+        return result(Status::invalid, std::move(text.refusal));
+    }
+    if (listsIdentityAndName(scan(), preset.plugin, preset.name, &entry.path)) {
+        return result(Status::refused, "a same-name preset appeared externally");
+    }
+    if (!presetfiles::replacePreservingOld(entry.path, text.bytes)) {
+        return result(Status::fileSystemFailed, "preset replacement failed; prior file preserved");
+    }
+    return written(entry.path, preset, text.bytes);
+}
+
+FxPresetLibraryMutationResult FxTargetPresetLibrary::rename(const FxPresetLibraryEntry& entry,
+                                                            const std::string& newName) const {
+    std::string error;
+    const std::optional<FxPresetLibraryEntry> current = reread(entry, error);
+    if (!current) {
+        return result(Status::refused, std::move(error));
+    }
+    FxTargetPreset changed = current->preset;
+    changed.name = newName;
+    StorableText text = storableText(changed);
+    if (!text.refusal.empty()) {
+        return result(Status::invalid, std::move(text.refusal));
+    }
+    if (listsIdentityAndName(scan(), changed.plugin, changed.name, &entry.path)) {
+        return result(Status::refused, "same-identity renamed preset already exists");
+    }
+    fs::path target = presetfiles::presetPath(folder_, changed);
+    if (target == entry.path) {
+        return {Status::done, {}, entry};
+    }
+    if (somethingExistsAt(target)) {
+        return result(Status::refused, "rename destination appeared externally");
+    }
+    switch (presetfiles::createNewFile(target, text.bytes)) {
+    case NewFileOutcome::created:
+        break;
+    case NewFileOutcome::nameTaken:
+        return result(Status::refused, "rename destination appeared externally");
+    case NewFileOutcome::failed:
+        return result(Status::fileSystemFailed, "renamed preset could not be written");
+    }
+    std::error_code removeError;
+    if (!fs::remove(entry.path, removeError) || removeError) {
+        fs::remove(target, removeError);
+        return result(Status::fileSystemFailed, "old preset could not be removed; rename aborted");
+    }
+    return written(std::move(target), std::move(changed), text.bytes);
+}
+
+FxPresetLibraryMutationResult FxTargetPresetLibrary::erase(const FxPresetLibraryEntry& entry,
+                                                           bool confirmed) const {
+    if (!confirmed) {
+        return result(Status::confirmationRequired, "Delete requires confirmation");
+    }
+    std::string error;
+    if (!reread(entry, error)) {
+        return result(Status::refused, std::move(error));
+    }
+    std::error_code removeError;
+    if (!fs::remove(entry.path, removeError) || removeError) {
+        return result(Status::fileSystemFailed, "preset delete failed");
+    }
+    return result(Status::done, {});
+}
+
+FxPresetLibraryMutationResult
+FxTargetPresetLibrary::addFactoryPreset(const FxTargetPreset& preset) const {
+    StorableText text = storableText(preset);
+    if (!text.refusal.empty()) {
+        return result(Status::invalid, std::move(text.refusal));
+    }
+    const FxPresetLibraryScan listed = scan();
+    if (!listed.faults.empty()) {
+        return result(Status::refused,
+                      "Factory preset unavailable: resolve preset library file faults first");
+    }
+    // Whatever its plug-in: the factory preset never stands beside a preset of its name.
+    if (std::ranges::any_of(listed.entries, [&](const FxPresetLibraryEntry& entry) {
+            return entry.preset.name == preset.name;
+        })) {
+        return result(Status::refused, "Existing same-name preset preserved");
+    }
+    if (std::string failure = createFolder(); !failure.empty()) {
+        return result(Status::fileSystemFailed, std::move(failure));
+    }
+    fs::path path = presetfiles::presetPath(folder_, preset);
+    if (presetfiles::createNewFile(path, text.bytes) != NewFileOutcome::created) {
+        return result(Status::fileSystemFailed,
+                      "Factory preset could not be created; existing files preserved");
+    }
+    return written(std::move(path), preset, text.bytes);
+}
+
+std::string FxTargetPresetLibrary::createFolder() const {
+    std::error_code error;
+    fs::create_directories(folder_, error);
+    return error ? error.message() : std::string();
+}
+
+} // namespace tonvik
