@@ -1,5 +1,4 @@
 #include "ReaperScene.h"
-#include "ValuedReaperHostAdapter.h"
 
 #include "model/AdjustTargetText.h"
 #include "model/TargetDiscovery.h"
@@ -74,18 +73,17 @@ TEST_F(ReaperGuardTest, ProjectSwitchDuringALoadStopsItWithoutAWriteToEitherProj
     const std::string text = serializeAdjustTargets(stored);
 
     // Undisturbed, the load reads every value and writes the list back without the gone one.
-    ValuedReaperHostAdapter valued(api());
     const auto reset = [&] {
         host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey, text);
-        valued.trackIndexCache() = {};
+        reaper().trackIndexCache() = {};
     };
     reset();
-    ASSERT_EQ(valued.loadAdjustTargets().targets.size(), 2u);
+    ASSERT_EQ(adapter->loadAdjustTargets().targets.size(), 2u);
     ASSERT_NE(host.projectExtState(project, kExtensionSection, kAdjustTargetsKey), text);
 
     expectEverySwitchStops(
         [&] {
-            return !valued.loadAdjustTargets().targets.empty() &&
+            return !adapter->loadAdjustTargets().targets.empty() &&
                    host.projectExtState(project, kExtensionSection, kAdjustTargetsKey) != text;
         },
         reset);
@@ -158,7 +156,6 @@ TEST_F(ReaperGuardTest, WritesNeverLandInATwinActivatedAfterTheCallersCheck) {
     const standin::ProjectFile twinFile = host.saveProject(twin);
     host.selectProject(project);
 
-    ValuedReaperHostAdapter valued(api());
     TargetIdentity volume;
     volume.kind = TargetKind::trackVolume;
     volume.trackGuid = host.trackGuidText(keys);
@@ -169,21 +166,21 @@ TEST_F(ReaperGuardTest, WritesNeverLandInATwinActivatedAfterTheCallersCheck) {
     ASSERT_EQ(host.trackGuidText(twin->tracks[0]), *volume.trackGuid);
 
     const auto command = [&] {
-        const HostAdapter::ControlOperation operation(valued);
-        if (!operation.current() || !resolveLiveTargetValue(valued, volume, 0.25) ||
-            !operation.current() || !valued.setTargetValue(gain, 0.9) || !operation.current() ||
-            !valued.setTargetValue(volume, 1.0) || !operation.current()) {
+        const HostAdapter::ControlOperation operation(*adapter);
+        if (!operation.current() || !resolveLiveTargetValue(*adapter, volume, 0.25) ||
+            !operation.current() || !adapter->setTargetValue(gain, 0.9) || !operation.current() ||
+            !adapter->setTargetValue(volume, 1.0) || !operation.current()) {
             return false;
         }
         AdjustTargetList list;
         list.rangeFollowsCenter = true;
-        return valued.saveAdjustTargets(list) && operation.current();
+        return adapter->saveAdjustTargets(list) && operation.current();
     };
     const auto reset = [&] {
         host.selectProject(project);
         keys->info["D_VOL"] = 1.0;
         keys->fx[0].parameters[0].value = 0.5;
-        valued.trackIndexCache() = {};
+        reaper().trackIndexCache() = {};
     };
     reset();
     const std::size_t start = host.callLog().size();
