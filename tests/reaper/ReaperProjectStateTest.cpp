@@ -228,11 +228,13 @@ TEST_F(ReaperProjectStateTest, ALoadThatCannotReadEverythingLosesNoRowAndWritesN
     const std::set<std::string> tellNothingGone = {"MarkProjectDirty",
                                                    "GetSetMediaTrackInfo_String"};
     // Without these a value is labelled, stepped or snapped the plain way, and read all the same.
-    const std::set<std::string> shapeOnlyTheValues = {
-        "TrackFX_FormatParamValue",      "TrackFX_FormatParamValueNormalized",
-        "TrackFX_GetNamedConfigParm",    "TrackFX_GetParamEx",
-        "TrackFX_GetParameterStepSizes", "mkpanstr",
-        "mkvolstr"};
+    const std::set<std::string> shapeOnlyTheValues = {"TrackFX_FormatParamValue",
+                                                      "TrackFX_FormatParamValueNormalized",
+                                                      "TrackFX_GetNamedConfigParm",
+                                                      "TrackFX_GetParamEx",
+                                                      "TrackFX_GetParameterStepSizes",
+                                                      "mkpanstr",
+                                                      "mkvolstr"};
     for (const std::string& function : called) {
         void* served = host.function(function);
         host.removeFunction(function);
