@@ -1,6 +1,7 @@
 // The FX parameter the user touched last, as REAPER reports it, read as an adjust target.
 
 #include "model/DiagnosticLog.h"
+#include "model/NumberText.h"
 #include "reaper/NativeOperation.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/ReaperNormGainRecognition.h"
@@ -18,9 +19,9 @@ constexpr int kFirstItemTrackNumber = 0x10000;
 constexpr int kInputFxFlag = 0x1000000;
 constexpr int kFxSlotMask = 0xFFFFFF;
 
-std::optional<TouchedFxTarget> refused(std::string* diagnostic, const char* reason) {
+std::optional<TouchedFxTarget> refused(std::string* diagnostic, const std::string& reason) {
     if (diagnostic != nullptr) {
-        *diagnostic = std::string("Tonvik: touched parameter not captured: ") + reason + "\n";
+        *diagnostic = "Tonvik: touched parameter not captured: " + reason + "\n";
     }
     return std::nullopt;
 }
@@ -76,9 +77,10 @@ std::optional<TouchedFxTarget> readTouchedFxTarget(const reaper_plugin_info_t& a
     }
     touched.identity.fxParameter = std::move(address);
     if (!canCaptureTarget(touched.identity)) {
-        return refused(diagnostic, touched.identity.fxParameter->chainLocation == kTrackFxChain
+        const std::int32_t location = touched.identity.fxParameter->chainLocation;
+        return refused(diagnostic, location == kTrackFxChain
                                        ? "a Wet control of an FX without GUID"
-                                       : "not on the track's FX chain");
+                                       : "FX chain location " + formatInteger(location));
     }
     return touched;
 }
