@@ -61,8 +61,8 @@ std::optional<TouchedFxTarget> readTouchedFxTarget(const reaper_plugin_info_t& a
     }
     FxParameterAddress address;
     address.trackGuid = trackGuidOrMasterFallback(api, touched.track, trackNumber == 0, adapter);
-    address.fxGuid =
-        operation.current() ? guidToString(api, fxGuidOf(touched.track, touched.fxNumber)) : "";
+    const GUID* fxGuid = operation.current() ? fxGuidOf(touched.track, touched.fxNumber) : nullptr;
+    address.fxGuid = operation.current() ? guidToString(api, fxGuid) : "";
     address.fxSlot = touched.fxNumber & kFxSlotMask;
     address.parameterIndex = touched.parameterNumber;
     address.chainLocation = fxChainLocation(trackNumber, touched.fxNumber);

@@ -90,6 +90,82 @@ TEST_F(ReaperGuardTest, ProjectSwitchDuringALoadStopsItWithoutAWriteToEitherProj
     EXPECT_TRUE(other->extState.empty());
 }
 
+// Reads, writes, search mapping, both captures and the FX instance list, each with a switch
+// after every one of its REAPER calls.
+TEST_F(ReaperGuardTest, ProjectSwitchInsideAValueOrCaptureOperationStopsItAtOnce) {
+    const int send = host.addSend(keys, pad);
+    const int fx = host.addFx(pad, "ReaEQ", {{"Gain", "gain", 0.5}}, "reaeq");
+    TargetIdentity gain;
+    gain.kind = TargetKind::fxParameter;
+    gain.fxParameter =
+        FxParameterAddress{host.trackGuidText(pad), host.fxGuidText(pad, fx), fx, 0, 0};
+    TargetIdentity sendVolume;
+    sendVolume.kind = TargetKind::sendVolume;
+    sendVolume.send = SendAddress{{host.trackGuidText(keys), host.trackGuidText(pad), send}};
+    TargetIdentity volume;
+    volume.kind = TargetKind::trackVolume;
+    volume.trackGuid = host.trackGuidText(keys);
+
+    const FxInstanceReference instance{
+        host.trackGuidText(pad), host.fxGuidText(pad, fx), fx, FxInstanceLocation::track, "Pad", 2};
+
+    struct Operation {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<bool()> succeeded;
+    };
+    const std::vector<Operation> operations = {
+        {"getTargetValue (FX)", [] {}, [&] { return adapter->getTargetValue(gain).has_value(); }},
+        {"getTargetValue (send)", [] {},
+         [&] { return adapter->getTargetValue(sendVolume).has_value(); }},
+        {"setTargetValue", [] {}, [&] { return adapter->setTargetValue(gain, 0.3); }},
+        {"resolveTargetSearchValue (FX)", [] {},
+         [&] { return adapter->resolveTargetSearchValue(gain, 0.7).has_value(); }},
+        {"resolveTargetSearchValue (volume)", [] {},
+         [&] { return adapter->resolveTargetSearchValue(volume, 0.5).has_value(); }},
+        {"captureLastTouchedTarget", [&] { host.touchParameter(pad, fx, 0); },
+         [&] { return adapter->captureLastTouchedTarget().has_value(); }},
+        {"captureChangedNativeMixerTarget",
+         [&] {
+             adapter->beginNativeMixerTargetWatch();
+             keys->info["D_PAN"] = 0.5;
+         },
+         [&] { return adapter->captureChangedNativeMixerTarget().has_value(); }},
+        {"enumerateEligibleFxInstances", [] {},
+         [&] { return !adapter->enumerateEligibleFxInstances().empty(); }},
+        // And the other operations of the same families.
+        {"targetValueLabel", [] {}, [&] { return !adapter->targetValueLabel(gain, 0.2).empty(); }},
+        {"reliableDiscreteTargetValues", [&] { pad->fx[0].parameters[0].step = 0.5; },
+         [&] { return !adapter->reliableDiscreteTargetValues(gain).empty(); }},
+        {"resolveTargetSearchCoordinate (volume)", [] {},
+         [&] { return adapter->resolveTargetSearchCoordinate(volume, 0.5).has_value(); }},
+        {"clearCurrentTouchedTarget", [&] { host.touchParameter(pad, fx, 0); },
+         [&] { return adapter->clearCurrentTouchedTarget(); }},
+        {"fxParameterFromIdent", [] {},
+         [&] { return adapter->fxParameterFromIdent(instance, "gain").has_value(); }},
+        {"captureFxProcessorState", [&] { pad->fx[0].states["vst_chunk"] = "QUJD"; },
+         [&] { return adapter->captureFxProcessorState(instance).has_value(); }},
+        {"applyFxProcessorState", [] {},
+         [&] {
+             return adapter->applyFxProcessorState(instance,
+                                                   {FxProcessorStateKind::ClapChunk, "QUJD"});
+         }},
+    };
+    for (const Operation& operation : operations) {
+        SCOPED_TRACE(operation.name);
+        expectEverySwitchStops(operation.succeeded, [&] {
+            // A fresh adapter each time: nothing remembered shortens a run.
+            host.selectProject(project);
+            adapter = makeReaperHostAdapter(api());
+            pad->fx[0].parameters[0].value = 0.5;
+            pad->fx[0].parameters[0].step.reset();
+            pad->fx[0].states.clear();
+            keys->info["D_PAN"] = 0.0;
+            operation.prepare();
+        });
+    }
+}
+
 TEST_F(ReaperGuardTest, RaisedGenerationFailsTheGuardEvenInTheSameProject) {
     const NativeOperation operation(api(), adapter.get());
     EXPECT_TRUE(operation.current());
