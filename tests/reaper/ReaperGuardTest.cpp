@@ -7,6 +7,7 @@
 #include "reaper/ReaperProjectState.h"
 
 #include <functional>
+#include <set>
 
 namespace tonvik::test {
 namespace {
@@ -153,7 +154,7 @@ TEST_F(ReaperGuardTest, ProjectSwitchInsideAValueOrCaptureOperationStopsItAtOnce
     };
     for (const Operation& operation : operations) {
         SCOPED_TRACE(operation.name);
-        expectEverySwitchStops(operation.succeeded, [&] {
+        const auto reset = [&] {
             // A fresh adapter each time: nothing remembered shortens a run.
             host.selectProject(project);
             adapter = makeReaperHostAdapter(api());
@@ -162,7 +163,24 @@ TEST_F(ReaperGuardTest, ProjectSwitchInsideAValueOrCaptureOperationStopsItAtOnce
             pad->fx[0].states.clear();
             keys->info["D_PAN"] = 0.0;
             operation.prepare();
-        });
+        };
+        expectEverySwitchStops(operation.succeeded, reset);
+
+        // Each function it calls, missing in turn: never a call through a null pointer (the
+        // sanitizers would stop the test), and a write only where REAPER's write was there.
+        reset();
+        const std::size_t start = host.callLog().size();
+        operation.succeeded();
+        const std::set<std::string> called(
+            host.callLog().begin() + static_cast<std::ptrdiff_t>(start), host.callLog().end());
+        for (const std::string& function : called) {
+            reset();
+            void* served = host.function(function);
+            host.removeFunction(function);
+            const bool succeeded = operation.succeeded();
+            host.restoreFunction(function, served);
+            EXPECT_FALSE(succeeded && function.starts_with("TrackFX_Set")) << function;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace tonvik::test {
 namespace {
@@ -158,6 +159,25 @@ TEST_F(ReaperTargetBrowserTest, AnUnnamedMasterIsMasterAndTheRevisionFollowsTheP
 
     host.removeFunction("GetMasterTrack");
     EXPECT_TRUE(adapter->enumerateProjectTargetBrowser().leaves.empty());
+}
+
+// Whatever REAPER lacks, the walk shrinks and never calls through a null pointer (the
+// sanitizers would stop the test).
+TEST_F(ReaperTargetBrowserTest, MissingFunctionsShrinkTheContent) {
+    host.addSend(guitar, verb);
+    host.addFx(guitar, "ReaEQ", {{"Gain", "gain", 0.5}}, "reaeq");
+    const std::size_t start = host.callLog().size();
+    const std::size_t all = adapter->enumerateProjectTargetBrowser().leaves.size();
+    const std::set<std::string> called(host.callLog().begin() + static_cast<std::ptrdiff_t>(start),
+                                       host.callLog().end());
+    for (const std::string& function : called) {
+        void* served = host.function(function);
+        host.removeFunction(function);
+        const std::size_t leaves = adapter->enumerateProjectTargetBrowser().leaves.size();
+        // Without idents, Wet and the delta solo are told apart from no other parameter.
+        EXPECT_LE(leaves, function == "TrackFX_GetParamFromIdent" ? all + 1 : all) << function;
+        host.restoreFunction(function, served);
+    }
 }
 
 } // namespace
