@@ -52,76 +52,71 @@ std::optional<double> fxTargetValue(const NativeOperation& operation, ReaperHost
     return operation.current() ? std::optional(value) : std::nullopt;
 }
 
-std::optional<double> trackTargetValue(const NativeOperation& operation, ReaperHostAdapter& adapter,
-                                       const TargetIdentity& target) {
-    const reaper_plugin_info_t& api = operation.api();
-    const char* key = trackValueKey(target.kind);
-    if (key == nullptr || !target.trackGuid ||
-        reaperapi::fetch<reaperapi::GetMediaTrackInfo_Value>(api) == nullptr) {
-        return std::nullopt;
-    }
-    MediaTrack* track = findTrackByGuid(api, *target.trackGuid, &adapter);
-    if (track == nullptr || !operation.current()) {
-        return std::nullopt;
-    }
-    // Pan and phase invert are never automated here.
-    if (target.kind == TargetKind::trackVolume &&
-        (adapter.targetHasAutomation(target) || !operation.current())) {
-        return std::nullopt;
-    }
-    const double value = readTrackInfoValue(api, track, key);
-    return operation.current() ? std::optional(value) : std::nullopt;
-}
+// A track or send control: its track, the send's index (-1 for the track's own controls)
+// and REAPER's info key.
+struct MixerControl {
+    MediaTrack* track = nullptr;
+    int send = -1;
+    const char* key = nullptr;
+};
 
-std::optional<double> sendTargetValue(const NativeOperation& operation, ReaperHostAdapter& adapter,
-                                      const TargetIdentity& target) {
-    const reaper_plugin_info_t& api = operation.api();
-    const char* key = sendValueKey(target.kind);
-    if (key == nullptr || !target.send ||
-        reaperapi::fetch<reaperapi::GetTrackSendInfo_Value>(api) == nullptr) {
+std::optional<MixerControl> resolveMixerControl(const NativeOperation& operation,
+                                                ReaperHostAdapter& adapter,
+                                                const TargetIdentity& target) {
+    const char* trackKey = trackValueKey(target.kind);
+    const char* sendKey = sendValueKey(target.kind);
+    const std::string* guid = trackKey != nullptr && target.trackGuid ? &*target.trackGuid
+                              : sendKey != nullptr && target.send     ? &target.send->trackGuid
+                                                                      : nullptr;
+    if (guid == nullptr) {
         return std::nullopt;
     }
-    MediaTrack* track = findTrackByGuid(api, target.send->trackGuid, &adapter);
+    MediaTrack* track = findTrackByGuid(operation.api(), *guid, &adapter);
     if (track == nullptr || !operation.current()) {
         return std::nullopt;
     }
-    const std::optional<std::int32_t> send = resolveSendSlot(api, *target.send, &adapter);
-    if (!send || !operation.current()) {
-        return std::nullopt;
-    }
-    const double value = readSendInfoValue(api, track, *send, key);
-    return operation.current() ? std::optional(value) : std::nullopt;
-}
-
-bool writeTrackTargetValue(const NativeOperation& operation, ReaperHostAdapter& adapter,
-                           const TargetIdentity& target, double value) {
-    const char* key = trackValueKey(target.kind);
-    if (key == nullptr || !target.trackGuid) {
-        return false;
-    }
-    MediaTrack* track = findTrackByGuid(operation.api(), *target.trackGuid, &adapter);
-    if (track == nullptr || !operation.current()) {
-        return false;
-    }
-    return writeTrackInfoValue(operation.api(), track, key, value) && operation.current();
-}
-
-bool writeSendTargetValue(const NativeOperation& operation, ReaperHostAdapter& adapter,
-                          const TargetIdentity& target, double value) {
-    const char* key = sendValueKey(target.kind);
-    if (key == nullptr || !target.send) {
-        return false;
-    }
-    MediaTrack* track = findTrackByGuid(operation.api(), target.send->trackGuid, &adapter);
-    if (track == nullptr || !operation.current()) {
-        return false;
+    if (trackKey != nullptr) {
+        return MixerControl{track, -1, trackKey};
     }
     const std::optional<std::int32_t> send =
         resolveSendSlot(operation.api(), *target.send, &adapter);
     if (!send || !operation.current()) {
+        return std::nullopt;
+    }
+    return MixerControl{track, *send, sendKey};
+}
+
+// Of the mixer controls only a track's volume follows automation here.
+std::optional<double> mixerTargetValue(const NativeOperation& operation, ReaperHostAdapter& adapter,
+                                       const TargetIdentity& target) {
+    const reaper_plugin_info_t& api = operation.api();
+    const bool track = trackValueKey(target.kind) != nullptr;
+    if (track ? reaperapi::fetch<reaperapi::GetMediaTrackInfo_Value>(api) == nullptr
+              : reaperapi::fetch<reaperapi::GetTrackSendInfo_Value>(api) == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<MixerControl> control = resolveMixerControl(operation, adapter, target);
+    if (!control || (target.kind == TargetKind::trackVolume &&
+                     (adapter.targetHasAutomation(target) || !operation.current()))) {
+        return std::nullopt;
+    }
+    const double value = track
+                             ? readTrackInfoValue(api, control->track, control->key)
+                             : readSendInfoValue(api, control->track, control->send, control->key);
+    return operation.current() ? std::optional(value) : std::nullopt;
+}
+
+bool writeMixerTargetValue(const NativeOperation& operation, ReaperHostAdapter& adapter,
+                           const TargetIdentity& target, double value) {
+    const std::optional<MixerControl> control = resolveMixerControl(operation, adapter, target);
+    if (!control) {
         return false;
     }
-    return writeSendInfoValue(operation.api(), track, *send, key, value) && operation.current();
+    const bool written = control->send < 0 ? writeTrackInfoValue(operation.api(), control->track,
+                                                                 control->key, value)
+                                           : writeSendInfoValue(operation.api(), control->track,
+                                                                control->send, control->key, value);
+    return written && operation.current();
 }
 
 using ValueText = std::array<char, kValueTextBuffer>;
@@ -218,13 +213,8 @@ std::optional<double> ReaperHostAdapter::getTargetValue(const TargetIdentity& ta
     case TargetKind::fxWet:
         value = fxTargetValue(operation, *this, target);
         break;
-    case TargetKind::trackVolume:
-    case TargetKind::trackPan:
-    case TargetKind::trackPhaseInvert:
-        value = trackTargetValue(operation, *this, target);
-        break;
     default:
-        value = sendTargetValue(operation, *this, target);
+        value = mixerTargetValue(operation, *this, target);
         break;
     }
     if (!value || !std::isfinite(*value)) {
@@ -239,11 +229,8 @@ bool ReaperHostAdapter::setTargetValue(const TargetIdentity& target, double valu
     if (!std::isfinite(value) || !operation.current()) {
         return false;
     }
-    if (trackValueKey(target.kind) != nullptr) {
-        return writeTrackTargetValue(operation, *this, target, value);
-    }
-    if (sendValueKey(target.kind) != nullptr) {
-        return writeSendTargetValue(operation, *this, target, value);
+    if (trackValueKey(target.kind) != nullptr || sendValueKey(target.kind) != nullptr) {
+        return writeMixerTargetValue(operation, *this, target, value);
     }
     const auto set = reaperapi::fetch<reaperapi::TrackFX_SetParamNormalized>(api_);
     if (!isFxKind(target.kind) || set == nullptr) {
