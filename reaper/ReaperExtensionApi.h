@@ -208,6 +208,40 @@ TONVIK_REAPER_FUNCTION(TrackFX_GetParamIdent, bool (*)(MediaTrack* track, int fx
 TONVIK_REAPER_FUNCTION(TrackFX_GetNamedConfigParm,
                        bool (*)(MediaTrack* track, int fx, const char* key, char* value,
                                 int valueSize))
+TONVIK_REAPER_FUNCTION(TrackFX_SetNamedConfigParm,
+                       bool (*)(MediaTrack* track, int fx, const char* key, const char* value))
+// True only for a parameter with steps; a toggle reports the flag.
+TONVIK_REAPER_FUNCTION(TrackFX_GetParameterStepSizes,
+                       bool (*)(MediaTrack* track, int fx, int parameter, double* step,
+                                double* smallStep, double* largeStep, bool* isToggle))
+// The raw value, with the plug-in's minimum, maximum and mid value.
+TONVIK_REAPER_FUNCTION(TrackFX_GetParamEx,
+                       double (*)(MediaTrack* track, int fx, int parameter, double* minimum,
+                                  double* maximum, double* mid))
+TONVIK_REAPER_FUNCTION(TrackFX_GetFormattedParamValue,
+                       bool (*)(MediaTrack* track, int fx, int parameter, char* text, int textSize))
+TONVIK_REAPER_FUNCTION(TrackFX_FormatParamValue, bool (*)(MediaTrack* track, int fx, int parameter,
+                                                          double value, char* text, int textSize))
+TONVIK_REAPER_FUNCTION(TrackFX_FormatParamValueNormalized,
+                       bool (*)(MediaTrack* track, int fx, int parameter, double value, char* text,
+                                int textSize))
+// Not every REAPER offers it.
+TONVIK_REAPER_FUNCTION(TrackFX_GetParamSectionName,
+                       bool (*)(MediaTrack* track, int fx, int parameter, char* name, int nameSize))
+
+// The last-touched FX parameter: track 0 is the master, a track number's high 16 bits name
+// a media item (take FX), FX bit 24 marks record-input and monitoring FX.
+TONVIK_REAPER_FUNCTION(GetLastTouchedFX,
+                       bool (*)(int* trackNumber, int* fxNumber, int* parameterNumber))
+// 0 is the master, 1 the first track.
+TONVIK_REAPER_FUNCTION(CSurf_TrackFromID, MediaTrack* (*)(int index, bool mixerView))
+
+// The fader curve: slider position from decibels and back.
+TONVIK_REAPER_FUNCTION(DB2SLIDER, double (*)(double decibels))
+TONVIK_REAPER_FUNCTION(SLIDER2DB, double (*)(double slider))
+
+// REAPER's resource folder.
+TONVIK_REAPER_FUNCTION(GetResourcePath, const char* (*)())
 
 // Value texts (64-byte buffers).
 TONVIK_REAPER_FUNCTION(mkvolstr, void (*)(char* text, double volume))

@@ -2,6 +2,7 @@
 
 #include "model/HostAdapter.h"
 #include "reaper/ReaperExtensionApi.h"
+#include "reaper/ReaperMixerWatch.h"
 
 #include <memory>
 #include <string>
@@ -54,24 +55,60 @@ class ReaperHostAdapter : public HostAdapter {
     std::optional<std::int32_t> additionalNormGainStageCount() override;
     bool beginWinnerApplyUndo(std::uint64_t projectIdentity) override;
 
+    // --- FX instances and processor state ---
+    std::vector<FxInstanceReference> enumerateEligibleFxInstances() override;
+    std::optional<FxPluginIdentity> revalidateFxInstance(const FxInstanceReference& fx) override;
+    std::optional<std::string> fxParameterIdent(const FxInstanceReference& fx,
+                                                std::int32_t parameterIndex) override;
+    std::optional<FxParameterIdentMatch> fxParameterFromIdent(const FxInstanceReference& fx,
+                                                              const std::string& ident) override;
+    std::optional<FxProcessorState> captureFxProcessorState(const FxInstanceReference& fx) override;
+    bool applyFxProcessorState(const FxInstanceReference& fx,
+                               const FxProcessorState& state) override;
+    std::optional<std::string> userResourcePath() override;
+
     // --- Project identity and undo ---
     std::uint64_t currentProjectIdentity() override;
     std::string projectDisplayName(std::uint64_t projectIdentity) override;
     bool activateProject(std::uint64_t projectIdentity) override;
+    std::string currentTrackName(const TargetIdentity& target) override;
+    ProjectTargetBrowserTopology enumerateProjectTargetBrowser() override;
+    std::optional<std::uint64_t> projectTargetBrowserRevision() override;
     void beginUndoBlock() override;
     void endUndoBlock(const std::string& description, bool flag) override;
 
     // --- Target values ---
     std::optional<double> getTargetValue(const TargetIdentity& target) override;
     std::string targetValueLabel(const TargetIdentity& target, double value) override;
+    TargetSearchCapabilities targetSearchCapabilities(const TargetIdentity& target) override;
+    std::optional<ResolvedTargetValue> resolveTargetSearchValue(const TargetIdentity& target,
+                                                                double value) override;
+    std::optional<ResolvedTargetValue> resolveTargetSearchCoordinate(const TargetIdentity& target,
+                                                                     double coordinate) override;
+    std::optional<ResolvedTargetValue>
+    resolveTargetSearchDistanceCoordinate(const TargetIdentity& target, double distance) override;
+    std::vector<ResolvedTargetValue>
+    reliableDiscreteTargetValues(const TargetIdentity& target) override;
     bool setTargetValue(const TargetIdentity& target, double value) override;
     bool captureCandidateValueRollback(const TargetIdentity& target, double value,
                                        AutomationTargetPolicy policy,
                                        const ResolvedListenWindow& window) override;
+    bool setCandidateTargetValue(const TargetIdentity& target, double value,
+                                 AutomationTargetPolicy policy,
+                                 const ResolvedListenWindow& window) override;
+    bool restoreCandidateTargetValue(const TargetIdentity& target, double value,
+                                     AutomationTargetPolicy policy,
+                                     const ResolvedListenWindow& window) override;
     bool applyWinnerValue(const TargetIdentity& target, double value, AutomationTargetPolicy policy,
                           const ResolvedListenWindow& window) override;
     bool captureWinnerValueRollback(const TargetIdentity& target, AutomationTargetPolicy policy,
                                     const ResolvedListenWindow& window) override;
+    bool restoreWinnerValue(const TargetIdentity& target, double value,
+                            AutomationTargetPolicy policy,
+                            const ResolvedListenWindow& window) override;
+
+    // The label cache's key: the stable id, a tab, the value with 17 significant digits.
+    std::string fxValueLabelCacheKey(const TargetIdentity& target, double value) const;
 
     // --- Listen window and global settings ---
     double listenRenderCapSeconds() override;
@@ -91,6 +128,7 @@ class ReaperHostAdapter : public HostAdapter {
     // --- Transport and touched-control capture ---
     void dispatchTransportPlayStop() override;
     std::optional<std::string> currentTouchedTargetStableId() override;
+    bool clearCurrentTouchedTarget() override;
     std::optional<CapturedTarget> captureLastTouchedTarget() override;
     bool beginNativeMixerTargetWatch() override;
     std::optional<CapturedTarget> captureChangedNativeMixerTarget() override;
@@ -138,6 +176,10 @@ class ReaperHostAdapter : public HostAdapter {
                          const std::string& text);
     std::optional<CapturedTarget> loadStoredTarget(const NativeOperation& operation,
                                                    const CapturedTarget& stored, bool& unsure);
+    // Keeps REAPER's text of the FX parameter's current value, which some plug-ins can give
+    // for no other value, under the value and under its resolved (stepped) value.
+    void rememberCurrentFxValueLabel(const TargetIdentity& target, MediaTrack* track, int fx,
+                                     double value);
 
     const reaper_plugin_info_t& api_;
     // What a caller inside a guarded section (operationDepth above 0) first saw through
@@ -148,6 +190,10 @@ class ReaperHostAdapter : public HostAdapter {
     };
     std::optional<CheckedProject> checkedProject_;
     TrackIndexCache trackIndexCache_;
+    // REAPER's texts of FX parameter values the extension wrote; kept while the adapter lives.
+    std::unordered_map<std::string, std::string> fxValueLabels_;
+    // The mixer controls as the previous watch call saw them.
+    std::vector<ObservedMixerControl> mixerWatch_;
     std::uint64_t unsureLookups_ = 0;
     // The project of every open undo block, innermost last; null where the begin was refused.
     std::vector<ReaProject*> openUndoBlocks_;

@@ -30,21 +30,27 @@ bool ReaperHostAdapter::beginWinnerApplyUndo(std::uint64_t) {
     return false;
 }
 
-std::optional<double> ReaperHostAdapter::getTargetValue(const TargetIdentity&) {
-    return std::nullopt;
-}
-
-std::string ReaperHostAdapter::targetValueLabel(const TargetIdentity&, double) {
-    return {};
-}
-
-bool ReaperHostAdapter::setTargetValue(const TargetIdentity&, double) {
-    return false;
-}
-
 bool ReaperHostAdapter::captureCandidateValueRollback(const TargetIdentity&, double,
                                                       AutomationTargetPolicy,
                                                       const ResolvedListenWindow&) {
+    return false;
+}
+
+// The base would write the plain value, whatever automation the target has.
+bool ReaperHostAdapter::setCandidateTargetValue(const TargetIdentity&, double,
+                                                AutomationTargetPolicy,
+                                                const ResolvedListenWindow&) {
+    return false;
+}
+
+bool ReaperHostAdapter::restoreCandidateTargetValue(const TargetIdentity&, double,
+                                                    AutomationTargetPolicy,
+                                                    const ResolvedListenWindow&) {
+    return false;
+}
+
+bool ReaperHostAdapter::restoreWinnerValue(const TargetIdentity&, double, AutomationTargetPolicy,
+                                           const ResolvedListenWindow&) {
     return false;
 }
 
@@ -73,22 +79,6 @@ bool ReaperHostAdapter::beginCandidateMediaTransaction() {
 
 bool ReaperHostAdapter::finishCandidateMediaTransaction(bool) {
     return false;
-}
-
-std::optional<std::string> ReaperHostAdapter::currentTouchedTargetStableId() {
-    return std::nullopt;
-}
-
-std::optional<CapturedTarget> ReaperHostAdapter::captureLastTouchedTarget() {
-    return std::nullopt;
-}
-
-bool ReaperHostAdapter::beginNativeMixerTargetWatch() {
-    return false;
-}
-
-std::optional<CapturedTarget> ReaperHostAdapter::captureChangedNativeMixerTarget() {
-    return std::nullopt;
 }
 
 bool ReaperHostAdapter::applyAuditionRoutingHandoff(const ResolvedListenWindow&) {

@@ -12,8 +12,9 @@ namespace {
 
 constexpr std::size_t kDetailLimit = 511;
 
-// Cut to the limit without splitting a UTF-8 sequence.
-std::string limitedDetail(std::string text) {
+} // namespace
+
+std::string limitedControlDetail(std::string text) {
     if (text.size() <= kDetailLimit) {
         return text;
     }
@@ -24,6 +25,19 @@ std::string limitedDetail(std::string text) {
     text.resize(end);
     return text;
 }
+
+std::string sendControlDetail(int sendIndex, const std::string& sendName, bool slotFallback) {
+    std::string detail = "Send " + formatInteger(sendIndex + 1);
+    if (!sendName.empty()) {
+        detail += " / " + sendName;
+    }
+    if (slotFallback) {
+        detail += " (slot fallback)";
+    }
+    return limitedControlDetail(std::move(detail));
+}
+
+namespace {
 
 // A lookup that found nothing: gone only when it was sure.
 TargetNamesRefresh missing(const ReaperHostAdapter& adapter, std::uint64_t unsureBefore) {
@@ -78,7 +92,7 @@ TargetNamesRefresh refreshFxNames(const NativeOperation& operation, ReaperHostAd
     }
     target.trackName = trackName;
     target.controlName = wet ? "Wet" : parameterName.empty() ? "FX parameter" : parameterName;
-    target.controlDetail = limitedDetail(fxName + " / " + target.controlName);
+    target.controlDetail = limitedControlDetail(fxName + " / " + target.controlName);
     return TargetNamesRefresh::refreshed;
 }
 
@@ -149,11 +163,7 @@ TargetNamesRefresh refreshSendNames(const NativeOperation& operation, ReaperHost
     }
     target.trackName = trackName;
     target.controlName = targetKindName(target.identity.kind);
-    std::string detail = "Send " + formatInteger(*send + 1) + " / " + sendName;
-    if (address.destinationTrackGuid.empty()) {
-        detail += " (slot fallback)";
-    }
-    target.controlDetail = limitedDetail(std::move(detail));
+    target.controlDetail = sendControlDetail(*send, sendName, address.destinationTrackGuid.empty());
     return TargetNamesRefresh::refreshed;
 }
 

@@ -2,10 +2,18 @@
 
 #include "model/CapturedTarget.h"
 
+#include <string>
+
 namespace tonvik {
 
 class NativeOperation;
 class ReaperHostAdapter;
+
+// A detail label cut to 511 bytes, never inside a UTF-8 sequence.
+std::string limitedControlDetail(std::string text);
+// "Send " and the 1-based index, " / " and the send's name when it has one, and
+// " (slot fallback)" for a send addressed by slot alone.
+std::string sendControlDetail(int sendIndex, const std::string& sendName, bool slotFallback);
 
 enum class TargetNamesRefresh {
     refreshed,  // the names are the project's own now

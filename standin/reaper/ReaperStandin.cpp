@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 
 namespace tonvik::standin {
 
@@ -31,11 +33,25 @@ ReaperStandin::ReaperStandin() {
     serveTracks();
     serveSends();
     serveFx();
+    serveFxText();
+    serveFxConfig();
     serveCommands();
+    makeResourceFolder();
 }
 
 ReaperStandin::~ReaperStandin() {
+    std::error_code ignored;
+    std::filesystem::remove_all(resourcePath_, ignored);
     g_current = nullptr;
+}
+
+void ReaperStandin::makeResourceFolder() {
+    static int made = 0;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("tonvik-standin-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+    std::filesystem::create_directories(folder);
+    resourcePath_ = folder.string();
 }
 
 ReaperStandin& ReaperStandin::current() {

@@ -89,13 +89,34 @@ class ReaperStandin {
     int addSend(MediaTrack* source, MediaTrack* destination);
     // Hardware outputs are category 1 and come before the sends in GetTrackSendName.
     int addHardwareOutput(MediaTrack* track, std::string name);
-    // Returns the FX index; "Wet" and "Bypass" follow the given parameters.
+    // An FX as REAPER loads it: "Wet", "Bypass" and "Delta" follow the given parameters, and
+    // the plug-in's own name is its display name.
+    Fx newFx(std::string name, std::vector<Parameter> parameters, std::string ident = {},
+             std::string type = "VST");
+    // Returns the FX index in the track's ordinary chain.
     int addFx(MediaTrack* track, std::string name, std::vector<Parameter> parameters,
               std::string ident = {}, std::string type = "VST");
+    // Returns REAPER's FX index of a record-input FX (the master's monitoring FX): bit 24 set.
+    int addInputFx(MediaTrack* track, std::string name, std::vector<Parameter> parameters);
+    // REAPER's FX index of a container's child (both 0-based) in the track's ordinary chain.
+    static int containerChildIndex(MediaTrack* track, int container, int child);
     std::string fxGuidText(MediaTrack* track, int fx) const {
         return guidText(track->fx.at(static_cast<std::size_t>(fx)).guid);
     }
     GUID newGuid();
+
+    // --- The last-touched parameter ---
+    struct TouchedParameter {
+        int trackNumber = 0; // 0 the master, 1 the first track; high 16 bits: a media item
+        int fxNumber = 0;    // bit 24: record-input or monitoring FX
+        int parameter = 0;
+    };
+    std::optional<TouchedParameter> lastTouched;
+    // The user moves a parameter of an FX of the track (fx as REAPER numbers it).
+    void touchParameter(MediaTrack* track, int fx, int parameter);
+
+    // A folder of this host's own, made for it and removed with it.
+    const std::string& resourcePath() const { return resourcePath_; }
 
     // --- Extension state ---
     // GetProjExtState fills every byte of any buffer it is given, with no terminator, as a
@@ -155,7 +176,10 @@ class ReaperStandin {
     void serveTracks();
     void serveSends();
     void serveFx();
+    void serveFxText();
+    void serveFxConfig();
     void serveCommands();
+    void makeResourceFolder();
     void loadUndoState(ReaProject* project, const UndoState& state);
     // A project with no content, new or at the given address, listed as a tab.
     ReaProject* placeProject(std::string path, ReaProject* at);
@@ -183,6 +207,7 @@ class ReaperStandin {
     int closedProjectUses_ = 0;
     int deletedTrackUses_ = 0;
     std::uint32_t guidCounter_ = 0;
+    std::string resourcePath_;
 
     struct GlobalValue {
         std::string value;

@@ -1,6 +1,6 @@
 // FX of a track's ordinary chain in the simulated host, with parameters and value texts.
 
-#include "standin/reaper/ReaperStandin.h"
+#include "standin/reaper/StandinFxLookup.h"
 
 #include <array>
 #include <cmath>
@@ -11,12 +11,36 @@ namespace tonvik::standin {
 
 namespace {
 
-Fx* liveFx(const StandinCall& call, MediaTrack* track, int fx) {
-    if (call.failed() || !call.host().trackAlive(track) || fx < 0 ||
-        static_cast<std::size_t>(fx) >= track->fx.size()) {
+Fx* fxAt(std::vector<Fx>& chain, int index) {
+    return index < 0 || static_cast<std::size_t>(index) >= chain.size()
+               ? nullptr
+               : &chain[static_cast<std::size_t>(index)];
+}
+
+// A child of a top-level container: base + (child + 1) * (chain size + 1) + container + 1.
+Fx* containerChild(MediaTrack* track, int fx) {
+    const int stride = static_cast<int>(track->fx.size()) + 1;
+    const int offset = fx - kContainerChildBase;
+    Fx* container = fxAt(track->fx, offset % stride - 1);
+    if (container == nullptr || !container->container) {
         return nullptr;
     }
-    return &track->fx[static_cast<std::size_t>(fx)];
+    return fxAt(container->children, offset / stride - 1);
+}
+
+} // namespace
+
+Fx* liveFx(const StandinCall& call, MediaTrack* track, int fx) {
+    if (call.failed() || !call.host().trackAlive(track) || fx < 0) {
+        return nullptr;
+    }
+    if (fx >= kContainerChildBase) {
+        return containerChild(track, fx);
+    }
+    if ((fx & kInputFxFlag) != 0) {
+        return fxAt(track->inputFx, fx & ~kInputFxFlag);
+    }
+    return fxAt(track->fx, fx);
 }
 
 Parameter* liveParameter(const StandinCall& call, MediaTrack* track, int fx, int parameter) {
@@ -27,6 +51,8 @@ Parameter* liveParameter(const StandinCall& call, MediaTrack* track, int fx, int
     }
     return &found->parameters[static_cast<std::size_t>(parameter)];
 }
+
+namespace {
 
 int trackFxGetCount(MediaTrack* track) {
     StandinCall call("TrackFX_GetCount");
@@ -71,7 +97,14 @@ bool trackFxSetParamNormalized(MediaTrack* track, int fx, int parameter, double 
     if (found == nullptr) {
         return false;
     }
-    found->value = std::fmin(1.0, std::fmax(0.0, value));
+    // A stepped plug-in keeps the step nearest to what it is given.
+    double kept = std::fmin(1.0, std::fmax(0.0, value));
+    if (found->toggle) {
+        kept = kept > 0.5 ? 1.0 : 0.0;
+    } else if (found->step && *found->step > 0.0) {
+        kept = std::fmin(1.0, std::round(kept / *found->step) * *found->step);
+    }
+    found->value = kept;
     call.host().touch(track->project);
     return true;
 }
@@ -97,50 +130,6 @@ bool trackFxGetParamIdent(MediaTrack* track, int fx, int parameter, char* ident,
     return found != nullptr;
 }
 
-bool trackFxGetNamedConfigParm(MediaTrack* track, int fx, const char* key, char* value,
-                               int valueSize) {
-    StandinCall call("TrackFX_GetNamedConfigParm");
-    Fx* found = liveFx(call, track, fx);
-    copyToBuffer({}, value, valueSize);
-    if (found == nullptr || key == nullptr) {
-        return false;
-    }
-    if (std::strcmp(key, "fx_ident") == 0) {
-        copyToBuffer(found->ident, value, valueSize);
-        return true;
-    }
-    if (std::strcmp(key, "fx_type") == 0) {
-        copyToBuffer(found->type, value, valueSize);
-        return true;
-    }
-    return false;
-}
-
-// REAPER's own wording of volumes and pans differs from the adapter's fallbacks, so tests see
-// which one answered.
-void mkvolstr(char* text, double volume) {
-    StandinCall call("mkvolstr");
-    std::array<char, 64> buffer{};
-    if (volume <= 0.0) {
-        std::snprintf(buffer.data(), buffer.size(), "-inf");
-    } else {
-        std::snprintf(buffer.data(), buffer.size(), "%+.2fdB", 20.0 * std::log10(volume));
-    }
-    copyToBuffer(call.failed() ? "" : buffer.data(), text, 64);
-}
-
-void mkpanstr(char* text, double pan) {
-    StandinCall call("mkpanstr");
-    std::array<char, 64> buffer{};
-    if (std::fabs(pan) < 0.005) {
-        std::snprintf(buffer.data(), buffer.size(), "C");
-    } else {
-        std::snprintf(buffer.data(), buffer.size(), "%.0f%%%c", std::fabs(pan) * 100.0,
-                      pan < 0 ? 'L' : 'R');
-    }
-    copyToBuffer(call.failed() ? "" : buffer.data(), text, 64);
-}
-
 } // namespace
 
 void ReaperStandin::serveFx() {
@@ -153,24 +142,41 @@ void ReaperStandin::serveFx() {
     serve<reaperapi::TrackFX_SetParamNormalized>(&trackFxSetParamNormalized);
     serve<reaperapi::TrackFX_GetParamFromIdent>(&trackFxGetParamFromIdent);
     serve<reaperapi::TrackFX_GetParamIdent>(&trackFxGetParamIdent);
-    serve<reaperapi::TrackFX_GetNamedConfigParm>(&trackFxGetNamedConfigParm);
-    serve<reaperapi::mkvolstr>(&mkvolstr);
-    serve<reaperapi::mkpanstr>(&mkpanstr);
 }
 
-int ReaperStandin::addFx(MediaTrack* track, std::string name, std::vector<Parameter> parameters,
-                         std::string ident, std::string type) {
+Fx ReaperStandin::newFx(std::string name, std::vector<Parameter> parameters, std::string ident,
+                        std::string type) {
     Fx fx;
     fx.guid = newGuid();
+    fx.pluginName = name;
     fx.name = std::move(name);
     fx.ident = std::move(ident);
     fx.type = std::move(type);
     fx.parameters = std::move(parameters);
     fx.parameters.push_back({"Wet", ":wet", 1.0});
     fx.parameters.push_back({"Bypass", ":bypass", 0.0});
-    track->fx.push_back(std::move(fx));
+    fx.parameters.push_back({"Delta", ":delta", 0.0});
+    return fx;
+}
+
+int ReaperStandin::addFx(MediaTrack* track, std::string name, std::vector<Parameter> parameters,
+                         std::string ident, std::string type) {
+    track->fx.push_back(
+        newFx(std::move(name), std::move(parameters), std::move(ident), std::move(type)));
     touch(track->project);
     return static_cast<int>(track->fx.size()) - 1;
+}
+
+int ReaperStandin::addInputFx(MediaTrack* track, std::string name,
+                              std::vector<Parameter> parameters) {
+    track->inputFx.push_back(newFx(std::move(name), std::move(parameters)));
+    touch(track->project);
+    return kInputFxFlag | (static_cast<int>(track->inputFx.size()) - 1);
+}
+
+int ReaperStandin::containerChildIndex(MediaTrack* track, int container, int child) {
+    const int stride = static_cast<int>(track->fx.size()) + 1;
+    return kContainerChildBase + (child + 1) * stride + container + 1;
 }
 
 } // namespace tonvik::standin

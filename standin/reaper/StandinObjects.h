@@ -16,18 +16,40 @@ namespace tonvik::standin {
 
 struct Parameter {
     std::string name;
-    std::string ident;  // REAPER's stable parameter ident, such as ":wet"
-    double value = 0.0; // normalised 0..1
+    std::string ident;            // REAPER's stable parameter ident, such as ":wet"
+    double value = 0.0;           // normalised 0..1
+    std::optional<double> step{}; // a stepped parameter's step, normalised
+    bool toggle = false;
+    // The raw scale: minimum, maximum and the raw value at normalised 0.5.
+    double minimum = 0.0;
+    double maximum = 1.0;
+    double mid = 0.5;
+    std::string section{}; // the plug-in's parameter group, empty for none
+};
+
+// How a plug-in writes its values as text.
+enum class Formatting {
+    anyValue,         // any value, with its unit
+    currentValueOnly, // only the current value; other values give an empty text
+    bareNumbers,      // any value, as a bare number
 };
 
 struct Fx {
     GUID guid{};
     bool guidReadable = true;
-    std::string name;  // display name
-    std::string ident; // "fx_ident": the plug-in's file or identifier
-    std::string type;  // "fx_type": "VST", "JS", ...
-    // The plug-in's own parameters, then "Wet" (":wet") and "Bypass" (":bypass").
+    std::string name;       // display name
+    std::string pluginName; // "fx_name": the plug-in's own name; empty answers false
+    std::string ident;      // "fx_ident": the plug-in's file or identifier
+    std::string type;       // "fx_type": "VST", "JS", ...
+    Formatting formatting = Formatting::anyValue;
+    // The plug-in's own parameters, then "Wet" (":wet"), "Bypass" (":bypass") and
+    // "Delta" (":delta").
     std::vector<Parameter> parameters;
+    // A container holds FX of its own, reached at REAPER's nested FX indexes.
+    bool container = false;
+    std::vector<Fx> children;
+    // Processor states by their named config parameter ("vst_chunk", ...), base64 text.
+    std::map<std::string, std::string> states;
 };
 
 // A track send (category 0) or a hardware output (category 1, no destination track).
@@ -93,6 +115,8 @@ struct MediaTrack {
     std::vector<tonvik::standin::Send> sends;
     std::vector<tonvik::standin::Send> hardwareOutputs;
     std::vector<tonvik::standin::Fx> fx;
+    // Record-input FX, or the master's monitoring FX: REAPER's FX indexes with bit 24 set.
+    std::vector<tonvik::standin::Fx> inputFx;
 };
 
 struct ReaProject {

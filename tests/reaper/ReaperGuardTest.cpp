@@ -1,5 +1,4 @@
 #include "ReaperScene.h"
-#include "ValuedReaperHostAdapter.h"
 
 #include "model/AdjustTargetText.h"
 #include "model/TargetDiscovery.h"
@@ -8,6 +7,7 @@
 #include "reaper/ReaperProjectState.h"
 
 #include <functional>
+#include <set>
 
 namespace tonvik::test {
 namespace {
@@ -74,22 +74,114 @@ TEST_F(ReaperGuardTest, ProjectSwitchDuringALoadStopsItWithoutAWriteToEitherProj
     const std::string text = serializeAdjustTargets(stored);
 
     // Undisturbed, the load reads every value and writes the list back without the gone one.
-    ValuedReaperHostAdapter valued(api());
     const auto reset = [&] {
         host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey, text);
-        valued.trackIndexCache() = {};
+        reaper().trackIndexCache() = {};
     };
     reset();
-    ASSERT_EQ(valued.loadAdjustTargets().targets.size(), 2u);
+    ASSERT_EQ(adapter->loadAdjustTargets().targets.size(), 2u);
     ASSERT_NE(host.projectExtState(project, kExtensionSection, kAdjustTargetsKey), text);
 
     expectEverySwitchStops(
         [&] {
-            return !valued.loadAdjustTargets().targets.empty() &&
+            return !adapter->loadAdjustTargets().targets.empty() &&
                    host.projectExtState(project, kExtensionSection, kAdjustTargetsKey) != text;
         },
         reset);
     EXPECT_TRUE(other->extState.empty());
+}
+
+// Reads, writes, search mapping, both captures and the FX instance list, each with a switch
+// after every one of its REAPER calls.
+TEST_F(ReaperGuardTest, ProjectSwitchInsideAValueOrCaptureOperationStopsItAtOnce) {
+    const int send = host.addSend(keys, pad);
+    const int fx = host.addFx(pad, "ReaEQ", {{"Gain", "gain", 0.5}}, "reaeq");
+    TargetIdentity gain;
+    gain.kind = TargetKind::fxParameter;
+    gain.fxParameter =
+        FxParameterAddress{host.trackGuidText(pad), host.fxGuidText(pad, fx), fx, 0, 0};
+    TargetIdentity sendVolume;
+    sendVolume.kind = TargetKind::sendVolume;
+    sendVolume.send = SendAddress{{host.trackGuidText(keys), host.trackGuidText(pad), send}};
+    TargetIdentity volume;
+    volume.kind = TargetKind::trackVolume;
+    volume.trackGuid = host.trackGuidText(keys);
+
+    const FxInstanceReference instance{
+        host.trackGuidText(pad), host.fxGuidText(pad, fx), fx, FxInstanceLocation::track, "Pad", 2};
+
+    struct Operation {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<bool()> succeeded;
+    };
+    const std::vector<Operation> operations = {
+        {"getTargetValue (FX)", [] {}, [&] { return adapter->getTargetValue(gain).has_value(); }},
+        {"getTargetValue (send)", [] {},
+         [&] { return adapter->getTargetValue(sendVolume).has_value(); }},
+        {"setTargetValue", [] {}, [&] { return adapter->setTargetValue(gain, 0.3); }},
+        {"resolveTargetSearchValue (FX)", [] {},
+         [&] { return adapter->resolveTargetSearchValue(gain, 0.7).has_value(); }},
+        {"resolveTargetSearchValue (volume)", [] {},
+         [&] { return adapter->resolveTargetSearchValue(volume, 0.5).has_value(); }},
+        {"captureLastTouchedTarget", [&] { host.touchParameter(pad, fx, 0); },
+         [&] { return adapter->captureLastTouchedTarget().has_value(); }},
+        {"captureChangedNativeMixerTarget",
+         [&] {
+             adapter->beginNativeMixerTargetWatch();
+             keys->info["D_PAN"] = 0.5;
+         },
+         [&] { return adapter->captureChangedNativeMixerTarget().has_value(); }},
+        {"enumerateEligibleFxInstances", [] {},
+         [&] { return !adapter->enumerateEligibleFxInstances().empty(); }},
+        // And the other operations of the same families.
+        {"targetValueLabel", [] {}, [&] { return !adapter->targetValueLabel(gain, 0.2).empty(); }},
+        {"reliableDiscreteTargetValues", [&] { pad->fx[0].parameters[0].step = 0.5; },
+         [&] { return !adapter->reliableDiscreteTargetValues(gain).empty(); }},
+        {"resolveTargetSearchCoordinate (volume)", [] {},
+         [&] { return adapter->resolveTargetSearchCoordinate(volume, 0.5).has_value(); }},
+        {"clearCurrentTouchedTarget", [&] { host.touchParameter(pad, fx, 0); },
+         [&] { return adapter->clearCurrentTouchedTarget(); }},
+        {"fxParameterFromIdent", [] {},
+         [&] { return adapter->fxParameterFromIdent(instance, "gain").has_value(); }},
+        {"captureFxProcessorState", [&] { pad->fx[0].states["vst_chunk"] = "QUJD"; },
+         [&] { return adapter->captureFxProcessorState(instance).has_value(); }},
+        {"applyFxProcessorState", [] {},
+         [&] {
+             return adapter->applyFxProcessorState(instance,
+                                                   {FxProcessorStateKind::ClapChunk, "QUJD"});
+         }},
+    };
+    for (const Operation& operation : operations) {
+        SCOPED_TRACE(operation.name);
+        const auto reset = [&] {
+            // A fresh adapter each time: nothing remembered shortens a run.
+            host.selectProject(project);
+            adapter = makeReaperHostAdapter(api());
+            pad->fx[0].parameters[0].value = 0.5;
+            pad->fx[0].parameters[0].step.reset();
+            pad->fx[0].states.clear();
+            keys->info["D_PAN"] = 0.0;
+            operation.prepare();
+        };
+        expectEverySwitchStops(operation.succeeded, reset);
+
+        // Each function it calls, missing in turn: never a call through a null pointer (the
+        // sanitizers would stop the test), and a write only where REAPER's write was there.
+        reset();
+        const std::size_t start = host.callLog().size();
+        operation.succeeded();
+        const std::set<std::string> called(
+            host.callLog().begin() + static_cast<std::ptrdiff_t>(start), host.callLog().end());
+        for (const std::string& function : called) {
+            reset();
+            void* served = host.function(function);
+            host.removeFunction(function);
+            const bool succeeded = operation.succeeded();
+            host.restoreFunction(function, served);
+            EXPECT_FALSE(succeeded && function.starts_with("TrackFX_Set")) << function;
+        }
+    }
 }
 
 TEST_F(ReaperGuardTest, RaisedGenerationFailsTheGuardEvenInTheSameProject) {
@@ -158,7 +250,6 @@ TEST_F(ReaperGuardTest, WritesNeverLandInATwinActivatedAfterTheCallersCheck) {
     const standin::ProjectFile twinFile = host.saveProject(twin);
     host.selectProject(project);
 
-    ValuedReaperHostAdapter valued(api());
     TargetIdentity volume;
     volume.kind = TargetKind::trackVolume;
     volume.trackGuid = host.trackGuidText(keys);
@@ -169,21 +260,21 @@ TEST_F(ReaperGuardTest, WritesNeverLandInATwinActivatedAfterTheCallersCheck) {
     ASSERT_EQ(host.trackGuidText(twin->tracks[0]), *volume.trackGuid);
 
     const auto command = [&] {
-        const HostAdapter::ControlOperation operation(valued);
-        if (!operation.current() || !resolveLiveTargetValue(valued, volume, 0.25) ||
-            !operation.current() || !valued.setTargetValue(gain, 0.9) || !operation.current() ||
-            !valued.setTargetValue(volume, 1.0) || !operation.current()) {
+        const HostAdapter::ControlOperation operation(*adapter);
+        if (!operation.current() || !resolveLiveTargetValue(*adapter, volume, 0.25) ||
+            !operation.current() || !adapter->setTargetValue(gain, 0.9) || !operation.current() ||
+            !adapter->setTargetValue(volume, 1.0) || !operation.current()) {
             return false;
         }
         AdjustTargetList list;
         list.rangeFollowsCenter = true;
-        return valued.saveAdjustTargets(list) && operation.current();
+        return adapter->saveAdjustTargets(list) && operation.current();
     };
     const auto reset = [&] {
         host.selectProject(project);
         keys->info["D_VOL"] = 1.0;
         keys->fx[0].parameters[0].value = 0.5;
-        valued.trackIndexCache() = {};
+        reaper().trackIndexCache() = {};
     };
     reset();
     const std::size_t start = host.callLog().size();

@@ -1,10 +1,10 @@
 #include "ReaperScene.h"
-#include "ValuedReaperHostAdapter.h"
 
 #include "model/AdjustTargetText.h"
 #include "model/VoteHistogramText.h"
 #include "reaper/ReaperProjectState.h"
 
+#include <cmath>
 #include <set>
 
 namespace tonvik::test {
@@ -14,7 +14,6 @@ class ReaperProjectStateTest : public ReaperScene {
   protected:
     MediaTrack* vocal = host.addTrack(project, "Vocal");
     MediaTrack* bus = host.addTrack(project, "Vocal Bus");
-    ValuedReaperHostAdapter valued{*host.api()};
 
     std::optional<std::string> stored(const char* key) {
         return host.projectExtState(project, kExtensionSection, key);
@@ -116,7 +115,7 @@ TEST_F(ReaperProjectStateTest, LoadPrunesGoneTargetsRefreshesNamesAndWritesTheLi
     host.deleteTrack(deleted);
     project->dirty = false;
 
-    const AdjustTargetList loaded = valued.loadAdjustTargets();
+    const AdjustTargetList loaded = adapter->loadAdjustTargets();
     ASSERT_EQ(loaded.targets.size(), 4u);
     EXPECT_TRUE(loaded.rangeFollowsCenter);
     EXPECT_EQ(loaded.targets[0].trackName, "Vocal");
@@ -137,7 +136,7 @@ TEST_F(ReaperProjectStateTest, LoadPrunesGoneTargetsRefreshesNamesAndWritesTheLi
 
     // Loading again changes nothing, so nothing is written.
     const int writes = host.callCount("SetProjExtState");
-    EXPECT_EQ(serializeAdjustTargets(valued.loadAdjustTargets()), serializeAdjustTargets(loaded));
+    EXPECT_EQ(serializeAdjustTargets(adapter->loadAdjustTargets()), serializeAdjustTargets(loaded));
     EXPECT_EQ(host.callCount("SetProjExtState"), writes);
 }
 
@@ -162,7 +161,7 @@ TEST_F(ReaperProjectStateTest, SlotFallbackDetailsAndTheFiveHundredElevenLimit) 
     host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey,
                             serializeAdjustTargets(list));
 
-    const AdjustTargetList loaded = valued.loadAdjustTargets();
+    const AdjustTargetList loaded = adapter->loadAdjustTargets();
     ASSERT_EQ(loaded.targets.size(), 2u);
     EXPECT_EQ(loaded.targets[0].controlDetail, "Send 1 / Track 1 (slot fallback)");
     EXPECT_EQ(loaded.targets[0].stableId, list.targets[0].stableId);
@@ -213,8 +212,8 @@ TEST_F(ReaperProjectStateTest, ALoadThatCannotReadEverythingLosesNoRowAndWritesN
     const std::string text = serializeAdjustTargets(list);
     const auto load = [&] {
         host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey, text);
-        valued.trackIndexCache() = {};
-        return valued.loadAdjustTargets();
+        reaper().trackIndexCache() = {};
+        return adapter->loadAdjustTargets();
     };
 
     const std::size_t start = host.callLog().size();
@@ -225,9 +224,17 @@ TEST_F(ReaperProjectStateTest, ALoadThatCannotReadEverythingLosesNoRowAndWritesN
                                        host.callLog().end());
     // Without these nothing can be read: the list is empty and stays stored.
     const std::set<std::string> readsTheText = {"EnumProjects", "GetProjExtState"};
-    // These only mark the project dirty, or tell the extension's own tracks and stage apart.
-    const std::set<std::string> tellNothingGone = {
-        "MarkProjectDirty", "GetSetMediaTrackInfo_String", "TrackFX_GetNamedConfigParm"};
+    // These only mark the project dirty, or tell the extension's own tracks apart.
+    const std::set<std::string> tellNothingGone = {"MarkProjectDirty",
+                                                   "GetSetMediaTrackInfo_String"};
+    // Without these a value is labelled, stepped or snapped the plain way, and read all the same.
+    const std::set<std::string> shapeOnlyTheValues = {"TrackFX_FormatParamValue",
+                                                      "TrackFX_FormatParamValueNormalized",
+                                                      "TrackFX_GetNamedConfigParm",
+                                                      "TrackFX_GetParamEx",
+                                                      "TrackFX_GetParameterStepSizes",
+                                                      "mkpanstr",
+                                                      "mkvolstr"};
     for (const std::string& function : called) {
         void* served = host.function(function);
         host.removeFunction(function);
@@ -239,6 +246,10 @@ TEST_F(ReaperProjectStateTest, ALoadThatCannotReadEverythingLosesNoRowAndWritesN
             continue;
         }
         EXPECT_EQ(loaded.targets.size(), list.targets.size()) << function;
+        if (shapeOnlyTheValues.contains(function)) {
+            EXPECT_EQ(stored(kAdjustTargetsKey), serializeAdjustTargets(loaded)) << function;
+            continue;
+        }
         EXPECT_EQ(stored(kAdjustTargetsKey), tellNothingGone.contains(function) ? refreshed : text)
             << function;
     }
@@ -248,7 +259,7 @@ TEST_F(ReaperProjectStateTest, ALoadThatCannotReadEverythingLosesNoRowAndWritesN
     EXPECT_EQ(load().targets.size(), list.targets.size());
     EXPECT_EQ(stored(kAdjustTargetsKey), text);
     vocal->fx[0].guidReadable = true;
-    valued.silent.insert(list.targets[6].stableId);
+    vocal->sends[0].info["D_PAN"] = std::nan("");
     EXPECT_EQ(load().targets.size(), list.targets.size());
     EXPECT_EQ(stored(kAdjustTargetsKey), text);
 }
@@ -268,21 +279,20 @@ TEST_F(ReaperProjectStateTest, TargetsWhoseValuesCannotBeReadKeepTheirRowsAndThe
     const std::string text = serializeAdjustTargets(list);
     host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey, text);
 
-    // The plain adapter reads no control values yet; the volume answers none through the
-    // valued one too. Both rows stay as stored, and the stored text is not touched.
-    valued.silent.insert(list.targets[1].stableId);
-    for (HostAdapter* loader : {adapter.get(), static_cast<HostAdapter*>(&valued)}) {
-        const int writes = host.callCount("SetProjExtState");
-        const AdjustTargetList loaded = loader->loadAdjustTargets();
-        ASSERT_EQ(loaded.targets.size(), 2u);
-        EXPECT_EQ(loaded.targets[1].searchSetup, list.targets[1].searchSetup);
-        EXPECT_EQ(host.callCount("SetProjExtState"), writes);
-        EXPECT_EQ(stored(kAdjustTargetsKey), text);
-    }
+    // A plug-in that failed to load and a fader that answer no number: both rows stay as
+    // stored, and the stored text is not touched.
+    vocal->fx[0].parameters[0].value = std::nan("");
+    vocal->info["D_VOL"] = std::nan("");
+    const int writes = host.callCount("SetProjExtState");
+    const AdjustTargetList loaded = adapter->loadAdjustTargets();
+    ASSERT_EQ(loaded.targets.size(), 2u);
+    EXPECT_EQ(loaded.targets[1].searchSetup, list.targets[1].searchSetup);
+    EXPECT_EQ(host.callCount("SetProjExtState"), writes);
+    EXPECT_EQ(stored(kAdjustTargetsKey), text);
 
     const std::string damaged = "adjust_targets_v9\nX\tnot a line\n";
     host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey, damaged);
-    EXPECT_TRUE(valued.loadAdjustTargets().targets.empty());
+    EXPECT_TRUE(adapter->loadAdjustTargets().targets.empty());
     EXPECT_EQ(stored(kAdjustTargetsKey), damaged);
 }
 

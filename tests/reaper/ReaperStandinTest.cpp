@@ -158,6 +158,63 @@ TEST(ReaperStandinTest, ProjectStateAnswersTheSectionSizeAndAnEmptyKeyClearsTheS
     EXPECT_EQ(host.projectExtState(project, "Other", "k"), "v");
 }
 
+TEST(ReaperStandinTest, PlugInsAnswerAsReaperDoes) {
+    standin::ReaperStandin host;
+    ReaProject* project = host.addProject();
+    MediaTrack* track = host.addTrack(project, "Synth");
+    standin::Parameter mode{"Mode", "mode", 0.0};
+    mode.step = 0.25;
+    const int fx = host.addFx(track, "Synth", {mode, {"Cutoff", "cutoff", 0.5}}, "vst:synth");
+
+    // Text is cut and terminated at the buffer size passed.
+    std::array<char, 4> small{'x', 'x', 'x', 'x'};
+    const auto getConfig = served<reaperapi::TrackFX_GetNamedConfigParm>(host);
+    ASSERT_TRUE(getConfig(track, fx, "fx_ident", small.data(), 4));
+    EXPECT_STREQ(small.data(), "vst");
+    ASSERT_TRUE(
+        served<reaperapi::TrackFX_GetFormattedParamValue>(host)(track, fx, 1, small.data(), 4));
+    EXPECT_STREQ(small.data(), "500");
+    EXPECT_FALSE(getConfig(track, fx, "container_count", small.data(), 4));
+
+    // Steps only for a parameter that has them; a stepped plug-in keeps the nearest step.
+    const auto steps = served<reaperapi::TrackFX_GetParameterStepSizes>(host);
+    double step = 0.0;
+    bool toggle = true;
+    ASSERT_TRUE(steps(track, fx, 0, &step, nullptr, nullptr, &toggle));
+    EXPECT_EQ(step, 0.25);
+    EXPECT_FALSE(toggle);
+    EXPECT_FALSE(steps(track, fx, 1, &step, nullptr, nullptr, &toggle));
+    ASSERT_TRUE(served<reaperapi::TrackFX_SetParamNormalized>(host)(track, fx, 0, 0.3));
+    EXPECT_EQ(track->fx[0].parameters[0].value, 0.25);
+
+    // The fader curve: increasing inverses, silence at a finite position.
+    const auto toSlider = served<reaperapi::DB2SLIDER>(host);
+    const auto toDb = served<reaperapi::SLIDER2DB>(host);
+    EXPECT_EQ(toSlider(toDb(0.0)), 0.0);
+    EXPECT_LT(toSlider(-6.0), toSlider(0.0));
+    EXPECT_NEAR(toDb(toSlider(-6.0)), -6.0, 1e-9);
+
+    // Track 0 is the master; a touch is forgotten through its FX.
+    const auto trackFromId = served<reaperapi::CSurf_TrackFromID>(host);
+    EXPECT_EQ(trackFromId(0, false), project->master);
+    EXPECT_EQ(trackFromId(1, false), track);
+    EXPECT_EQ(trackFromId(2, false), nullptr);
+    host.touchParameter(track, fx, 1);
+    int trackNumber = -1;
+    int fxNumber = -1;
+    int parameter = -1;
+    const auto lastTouched = served<reaperapi::GetLastTouchedFX>(host);
+    ASSERT_TRUE(lastTouched(&trackNumber, &fxNumber, &parameter));
+    EXPECT_EQ(trackNumber, 1);
+    EXPECT_EQ(parameter, 1);
+    const auto setConfig = served<reaperapi::TrackFX_SetNamedConfigParm>(host);
+    EXPECT_FALSE(setConfig(track, fx, "no_such_key", "1"));
+    EXPECT_TRUE(setConfig(track, fx, "last_touched", "-1"));
+    EXPECT_FALSE(lastTouched(&trackNumber, &fxNumber, &parameter));
+    EXPECT_TRUE(setConfig(track, fx, "clap_chunk", "QUJD"));
+    EXPECT_EQ(track->fx[0].states.at("clap_chunk"), "QUJD");
+}
+
 KbdSectionInfo* g_section = nullptr;
 bool recordSection(KbdSectionInfo* section, int, int, int, int, HWND) {
     g_section = section;
