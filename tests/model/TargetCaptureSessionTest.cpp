@@ -1,5 +1,6 @@
 #include "model/TargetCaptureSession.h"
 
+#include "model/AdjustTargetText.h"
 #include "model/SearchSetupEditing.h"
 #include "model/TargetDiscovery.h"
 #include "model/TargetSearchSetup.h"
@@ -76,7 +77,7 @@ TEST(TargetCaptureSession, TouchedParameterLandsAtTheTopWithThePanelPolicy) {
     EXPECT_EQ(scene.list.targets[0].controlDetail, "EQ / Resonance");
     ASSERT_TRUE(scene.list.targets[0].searchSetup);
     EXPECT_EQ(scene.list.targets[0].searchSetup->activeMode, TargetSearchMode::continuous);
-    EXPECT_EQ(scene.host.activeProject().storedTargets, scene.list);
+    EXPECT_EQ(scene.host.activeProject().storedTargetsText, serializeAdjustTargets(scene.list));
     // The probe's writes were put back and are not captured as the user's.
     EXPECT_EQ(scene.resonance->value, 0.3);
     EXPECT_EQ(scene.tick(), TargetCaptureResult{});
@@ -182,7 +183,7 @@ TEST(TargetCaptureSession, RowsWhoseControlsAreGoneAreRemovedAndStored) {
     EXPECT_EQ(scene.tick(), (TargetCaptureResult{Status::removed, std::nullopt}));
     ASSERT_EQ(scene.list.targets.size(), 1u);
     EXPECT_EQ(scene.list.targets[0].stableId, scene.id(scene.cutoff));
-    EXPECT_EQ(scene.host.activeProject().storedTargets, scene.list);
+    EXPECT_EQ(scene.host.activeProject().storedTargetsText, serializeAdjustTargets(scene.list));
     EXPECT_EQ(scene.tick().status, Status::added) << "the moved volume is captured next tick";
 }
 
@@ -317,7 +318,7 @@ TEST(TargetCaptureSession, AProvisionalRangeIsFixedFromTheHostWhenThePanelIsFocu
     EXPECT_EQ(fixed.discrete, provisional.discrete);
     EXPECT_EQ(fixed.continuous->minimum.value, 0.4);
     EXPECT_EQ(fixed.continuous->maximum.value, 0.6);
-    EXPECT_EQ(scene.host.activeProject().storedTargets, scene.list);
+    EXPECT_EQ(scene.host.activeProject().storedTargetsText, serializeAdjustTargets(scene.list));
     scene.session.panelFocusReturned();
     EXPECT_EQ(scene.tick().status, Status::nothing) << "a fixed range is not probed again";
 }
