@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 namespace tonvik {
 namespace {
@@ -56,6 +57,21 @@ BENCHMARK(BM_BrowserRefresh)
     ->Args({1000, 20})
     ->Args({10000, 20})
     ->Unit(benchmark::kMillisecond);
+
+// The floor under any refresh that builds its tree anew: every leaf's target copied once.
+void BM_LeafTargetCopy(benchmark::State& state) {
+    const ProjectTargetBrowserTopology topology =
+        benchTopology(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<CapturedTarget> targets;
+    for (auto _ : state) {
+        targets.clear();
+        for (const ProjectTargetBrowserLeaf& leaf : topology.leaves) {
+            targets.push_back(leaf.target);
+        }
+        benchmark::DoNotOptimize(targets);
+    }
+}
+BENCHMARK(BM_LeafTargetCopy)->Args({1000, 1})->Args({10000, 20})->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tonvik
