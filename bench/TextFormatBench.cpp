@@ -75,6 +75,17 @@ void BM_AdjustTargetListWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_AdjustTargetListWrite)->Unit(benchmark::kMillisecond);
 
+// What a save does: the check that the reader takes the text back, then the write.
+void BM_AdjustTargetListCheckedWrite(benchmark::State& state) {
+    const AdjustTargetList list = benchList();
+    for (auto _ : state) {
+        if (adjustTargetsStorable(list)) {
+            benchmark::DoNotOptimize(serializeAdjustTargets(list));
+        }
+    }
+}
+BENCHMARK(BM_AdjustTargetListCheckedWrite)->Unit(benchmark::kMillisecond);
+
 void BM_AdjustTargetListRead(benchmark::State& state) {
     const std::string text = serializeAdjustTargets(benchList());
     state.counters["bytes"] = static_cast<double>(text.size());
@@ -117,6 +128,16 @@ void BM_VoteHistogramWrite(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_VoteHistogramWrite)->Unit(benchmark::kMillisecond);
+
+void BM_VoteHistogramCheckedWrite(benchmark::State& state) {
+    const VoteHistogramMap map = benchHistograms();
+    for (auto _ : state) {
+        if (voteHistogramsStorable(map)) {
+            benchmark::DoNotOptimize(serializeVoteHistograms(map));
+        }
+    }
+}
+BENCHMARK(BM_VoteHistogramCheckedWrite)->Unit(benchmark::kMillisecond);
 
 void BM_VoteHistogramRead(benchmark::State& state) {
     const std::string text = serializeVoteHistograms(benchHistograms());

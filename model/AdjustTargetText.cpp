@@ -3,6 +3,7 @@
 #include "model/NumberText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace tonvik {
@@ -111,7 +112,65 @@ void appendSearchSetup(std::string& out, const TargetSearchSetup& setup) {
     }
 }
 
+bool storableIdentity(const TargetIdentity& identity) {
+    switch (identity.kind) {
+    case TargetKind::fxParameter:
+    case TargetKind::fxWet:
+        return identity.fxParameter && identity.fxParameter->chainLocation >= kTrackFxChain &&
+               identity.fxParameter->chainLocation <= kMonitoringFxChain && !identity.trackGuid &&
+               !identity.send;
+    case TargetKind::trackVolume:
+    case TargetKind::trackPan:
+    case TargetKind::trackPhaseInvert:
+        return identity.trackGuid && !identity.fxParameter && !identity.send;
+    case TargetKind::sendVolume:
+    case TargetKind::sendPan:
+    case TargetKind::sendPhaseInvert:
+        return identity.send && !identity.fxParameter && !identity.trackGuid;
+    }
+    return false; // a kind the text has no number for
+}
+
+bool storableContinuous(const ContinuousSearchSetup& continuous) {
+    return wellFormedResolvedValue(continuous.minimum) &&
+           wellFormedResolvedValue(continuous.maximum) &&
+           wellFormedResolvedValue(continuous.center) &&
+           continuous.minimum.normalizedCoordinate <= continuous.maximum.normalizedCoordinate;
+}
+
+bool storableDiscrete(const DiscreteSearchSetup& discrete) {
+    bool anyPositive = false;
+    for (const DiscreteValuePill& pill : discrete.pills) {
+        if (pill.id.empty() || !wellFormedResolvedValue(pill.value) ||
+            !std::isfinite(pill.weight) || pill.weight < 0.0) {
+            return false;
+        }
+        anyPositive = anyPositive || pill.weight > 0.0;
+    }
+    return anyPositive && wellFormedResolvedValue(discrete.current);
+}
+
+bool storableSetup(const TargetSearchSetup& setup) {
+    const bool activePartPresent =
+        setup.activeMode == TargetSearchMode::continuous
+            ? setup.continuous.has_value()
+            : setup.activeMode == TargetSearchMode::discrete && setup.discrete.has_value();
+    return activePartPresent && (!setup.continuous || storableContinuous(*setup.continuous)) &&
+           (!setup.discrete || storableDiscrete(*setup.discrete));
+}
+
+bool storableTarget(const CapturedTarget& target) {
+    const auto policy = static_cast<std::int32_t>(target.automationPolicy);
+    return !target.stableId.empty() && policy >= 0 && policy <= 2 &&
+           storableIdentity(target.identity) &&
+           (!target.searchSetup || storableSetup(*target.searchSetup));
+}
+
 } // namespace
+
+bool adjustTargetsStorable(const AdjustTargetList& list) {
+    return std::all_of(list.targets.begin(), list.targets.end(), storableTarget);
+}
 
 std::string serializeAdjustTargets(const AdjustTargetList& list) {
     std::string out = "adjust_targets_v9\nA";

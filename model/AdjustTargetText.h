@@ -13,6 +13,13 @@ namespace tonvik {
 // The writer always writes version 9; the reader takes versions 7, 8 and 9.
 std::string serializeAdjustTargets(const AdjustTargetList& list);
 
+// Whether the reader takes back, field for field, the text the writer makes of this list:
+// every target has a stable id, a known kind and policy, exactly the address its kind uses,
+// and a setup whose values, range and pills the reader accepts. (The distance coordinates are
+// not stored; values read back without them.) A save checks this before it stores anything,
+// so that one bad value is refused instead of costing the project its whole list.
+bool adjustTargetsStorable(const AdjustTargetList& list);
+
 // The list, or nothing when any line is wrong: a damaged text never becomes a half list.
 std::optional<AdjustTargetList> deserializeAdjustTargetsChecked(std::string_view text);
 

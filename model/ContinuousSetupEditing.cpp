@@ -76,8 +76,10 @@ SearchSetupEditResult moveContinuousCenter(ContinuousSearchSetup& continuous,
     };
     const std::optional<ResolvedTargetValue> minimum = resolve(lo2);
     const std::optional<ResolvedTargetValue> maximum = resolve(hi2);
-    // A NaN coordinate from the host is no usable range either.
-    if (!minimum || !maximum || !(minimum->normalizedCoordinate <= maximum->normalizedCoordinate)) {
+    // Nor is a value the host places off the axis or outside the legal domain.
+    if (!minimum || !maximum || !legalResolved(*minimum, capabilities) ||
+        !legalResolved(*maximum, capabilities) ||
+        minimum->normalizedCoordinate > maximum->normalizedCoordinate) {
         return SearchSetupEditResult::refused("Host could not resolve the translated range");
     }
     continuous.minimum = *minimum;
@@ -88,7 +90,10 @@ SearchSetupEditResult moveContinuousCenter(ContinuousSearchSetup& continuous,
 
 void applyExternalContinuousReadback(ContinuousSearchSetup& continuous,
                                      const ResolvedTargetValue& value) {
-    continuous.center = value;
+    // A read-back that is no place on the axis is not followed: the setup stays storable.
+    if (wellFormedResolvedValue(value)) {
+        continuous.center = value;
+    }
 }
 
 } // namespace tonvik

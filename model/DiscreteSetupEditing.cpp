@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace tonvik {
 
@@ -15,6 +16,7 @@ namespace {
 constexpr const char* kUnknownPill = "Unknown Discrete Value Pill";
 constexpr const char* kNeedsPositivePill =
     "At least one Discrete Value Pill must have positive weight";
+constexpr const char* kShareOutOfRange = "Value Pill Weight share would put a weight out of range";
 
 bool matches(const ResolvedTargetValue& a, const ResolvedTargetValue& b) {
     return hostResolvedTargetValuesEqual(a, b, 0.0);
@@ -26,6 +28,80 @@ bool positive(double weight) {
 
 bool validWeight(double weight) {
     return std::isfinite(weight) && weight >= 0.0;
+}
+
+SearchSetupEditResult invalidPill() {
+    return SearchSetupEditResult::refused("Invalid Discrete Value Pill");
+}
+
+// Weights may lie anywhere from the smallest subnormal to the largest double, so sums are
+// taken over weights scaled by a power of two (which is exact) near the largest of them:
+// no sum overflows, and the results equal plain arithmetic wherever that stays in range.
+struct ScaledWeightSum {
+    double sum = 0.0; // the sum divided by 2^exponent
+    int exponent = 0; // 0 when nothing was summed
+    std::size_t count = 0;
+};
+
+template <typename Include>
+ScaledWeightSum scaledWeightSum(const DiscreteSearchSetup& discrete, Include&& include) {
+    ScaledWeightSum total;
+    double largest = 0.0;
+    for (std::size_t i = 0; i < discrete.pills.size(); ++i) {
+        if (include(i)) {
+            largest = std::max(largest, discrete.pills[i].weight);
+            ++total.count;
+        }
+    }
+    total.exponent = largest > 0.0 ? std::ilogb(largest) : 0;
+    for (std::size_t i = 0; i < discrete.pills.size(); ++i) {
+        if (include(i)) {
+            total.sum += std::ldexp(discrete.pills[i].weight, -total.exponent);
+        }
+    }
+    return total;
+}
+
+double meanPositiveWeight(const DiscreteSearchSetup& discrete) {
+    const ScaledWeightSum positives = scaledWeightSum(
+        discrete, [&](std::size_t i) { return positive(discrete.pills[i].weight); });
+    if (positives.count == 0) {
+        return 1.0;
+    }
+    return std::ldexp(positives.sum / static_cast<double>(positives.count), positives.exponent);
+}
+
+// Zero-weight pills take no part in rescaling for a share.
+bool isOtherPositive(const DiscreteSearchSetup& discrete, std::size_t index, std::size_t i) {
+    return i != index && positive(discrete.pills[i].weight);
+}
+
+// The weights once the pill at `index` has `share` of the total: total x share for it, and
+// for every other positive pill its part of the rest, weight x rest / others. That part is
+// taken on the weight's mantissa, so a tiny pill beside a huge one neither overflows nor
+// vanishes on the way. Out-of-range results stay out of range for the caller to refuse.
+std::vector<double> weightsWithShare(const DiscreteSearchSetup& discrete, std::size_t index,
+                                     double share, const ScaledWeightSum& total,
+                                     const ScaledWeightSum& others) {
+    std::vector<double> weights;
+    weights.reserve(discrete.pills.size());
+    for (const DiscreteValuePill& pill : discrete.pills) {
+        weights.push_back(pill.weight);
+    }
+    const double scaledWeight = total.sum * share;
+    weights[index] = std::ldexp(scaledWeight, total.exponent);
+    if (others.count == 0) {
+        return weights;
+    }
+    const double factor = (total.sum - scaledWeight) / others.sum;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        if (isOtherPositive(discrete, index, i)) {
+            int exponent = 0;
+            const double mantissa = std::frexp(weights[i], &exponent);
+            weights[i] = std::ldexp(mantissa * factor, exponent + total.exponent - others.exponent);
+        }
+    }
+    return weights;
 }
 
 // Stored texts should never show "-0" for a weight the user set to zero.
@@ -110,7 +186,11 @@ SearchSetupEditResult setActiveSearchMode(TargetSearchSetup& setup, TargetSearch
             copy.continuous = ContinuousSearchSetup{value, value, value};
         }
     } else if (copy.discrete) {
-        applyExternalDiscreteReadback(*copy.discrete, value, targetHasAutomation);
+        // A value the read-back refuses still becomes the copy's current value, so that the
+        // validation below names the fault.
+        if (!applyExternalDiscreteReadback(*copy.discrete, value, targetHasAutomation).applied) {
+            copy.discrete->current = value;
+        }
     } else {
         DiscreteSearchSetup part{{}, value};
         part.pills.push_back(DiscreteValuePill{nextFreePillId(part), value, 1.0, false});
@@ -126,10 +206,8 @@ SearchSetupEditResult setActiveSearchMode(TargetSearchSetup& setup, TargetSearch
 
 SearchSetupEditResult addDiscretePill(DiscreteSearchSetup& discrete, DiscreteValuePill pill) {
     // The legal domain is the whole setup's concern; here only a well-formed pill is required.
-    const double coordinate = pill.value.normalizedCoordinate;
-    if (!std::isfinite(pill.value.value) || !std::isfinite(coordinate) || coordinate < 0.0 ||
-        coordinate > 1.0 || !validWeight(pill.weight)) {
-        return SearchSetupEditResult::refused("Invalid Discrete Value Pill");
+    if (!wellFormedResolvedValue(pill.value) || !validWeight(pill.weight)) {
+        return invalidPill();
     }
     pill.weight = withoutNegativeZero(pill.weight);
     if (pill.id.empty() || pillIndex(discrete, pill.id)) {
@@ -145,18 +223,9 @@ SearchSetupEditResult addDiscretePill(DiscreteSearchSetup& discrete, DiscreteVal
 SearchSetupEditResult addDiscretePill(DiscreteSearchSetup& discrete,
                                       const ResolvedTargetValue& value,
                                       std::optional<double> weight) {
-    if (!weight) {
-        double sum = 0.0;
-        std::size_t count = 0;
-        for (const DiscreteValuePill& pill : discrete.pills) {
-            if (positive(pill.weight)) {
-                sum += pill.weight;
-                ++count;
-            }
-        }
-        weight = count > 0 ? sum / static_cast<double>(count) : 1.0;
-    }
-    return addDiscretePill(discrete, DiscreteValuePill{{}, value, *weight, false});
+    return addDiscretePill(
+        discrete,
+        DiscreteValuePill{{}, value, weight ? *weight : meanPositiveWeight(discrete), false});
 }
 
 SearchSetupEditResult selectCurrentPill(DiscreteSearchSetup& discrete, const std::string& pillId,
@@ -164,6 +233,9 @@ SearchSetupEditResult selectCurrentPill(DiscreteSearchSetup& discrete, const std
     const std::optional<std::size_t> index = pillIndex(discrete, pillId);
     if (!index) {
         return SearchSetupEditResult::refused(kUnknownPill);
+    }
+    if (!wellFormedResolvedValue(value)) {
+        return invalidPill();
     }
     writeIntoPill(discrete, *index, value);
     return SearchSetupEditResult::done();
@@ -175,6 +247,9 @@ SearchSetupEditResult moveCurrentPill(DiscreteSearchSetup& discrete,
     if (!holder) {
         return SearchSetupEditResult::refused("Current Value Pill is missing");
     }
+    if (!wellFormedResolvedValue(value)) {
+        return invalidPill();
+    }
     writeIntoPill(discrete, static_cast<std::size_t>(holder - discrete.pills.data()), value);
     return SearchSetupEditResult::done();
 }
@@ -182,6 +257,9 @@ SearchSetupEditResult moveCurrentPill(DiscreteSearchSetup& discrete,
 SearchSetupEditResult applyExternalDiscreteReadback(DiscreteSearchSetup& discrete,
                                                     const ResolvedTargetValue& value,
                                                     bool targetHasAutomation) {
+    if (!wellFormedResolvedValue(value)) {
+        return invalidPill();
+    }
     // A copy: the pill the caller's value came from may be the one removed below.
     ResolvedTargetValue readback = value;
     // Under automation the pills stay as the user set them; automation owns the value.
@@ -240,35 +318,32 @@ SearchSetupEditResult setDiscretePillNormalizedShare(DiscreteSearchSetup& discre
     if (!index) {
         return SearchSetupEditResult::refused(kUnknownPill);
     }
-    double total = 0.0;
-    double others = 0.0; // zero-weight pills take no part in the rescaling
-    for (std::size_t i = 0; i < discrete.pills.size(); ++i) {
-        const double weight = discrete.pills[i].weight;
-        total += weight;
-        if (i != *index && positive(weight)) {
-            others += weight;
-        }
+    if (!std::all_of(discrete.pills.begin(), discrete.pills.end(),
+                     [](const DiscreteValuePill& other) { return validWeight(other.weight); })) {
+        return SearchSetupEditResult::refused(kShareOutOfRange);
     }
+    const ScaledWeightSum total = scaledWeightSum(discrete, [](std::size_t) { return true; });
+    const ScaledWeightSum others = scaledWeightSum(
+        discrete, [&](std::size_t i) { return isOtherPositive(discrete, *index, i); });
     DiscreteValuePill& pill = discrete.pills[*index];
-    if (share == 0.0 && positive(pill.weight) && others == 0.0) {
+    if (share == 0.0 && positive(pill.weight) && others.count == 0) {
         return SearchSetupEditResult::refused(kNeedsPositivePill);
     }
-    if (share < 1.0 && others == 0.0) {
+    if (share < 1.0 && others.count == 0) {
         return SearchSetupEditResult::refused(
             "The sole positive Discrete Value Pill has 100% share");
     }
-    const double weight = total * share;
-    if (weight != pill.weight) {
+    const std::vector<double> weights = weightsWithShare(discrete, *index, share, total, others);
+    // A total beyond the largest double has no share that can be written down.
+    if (!std::all_of(weights.begin(), weights.end(), validWeight) ||
+        std::none_of(weights.begin(), weights.end(), positive)) {
+        return SearchSetupEditResult::refused(kShareOutOfRange);
+    }
+    if (weights[*index] != pill.weight) {
         pill.suggested = false;
     }
-    pill.weight = weight;
-    if (others > 0.0) {
-        const double factor = (total - weight) / others;
-        for (std::size_t i = 0; i < discrete.pills.size(); ++i) {
-            if (i != *index && positive(discrete.pills[i].weight)) {
-                discrete.pills[i].weight *= factor;
-            }
-        }
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        discrete.pills[i].weight = weights[i];
     }
     return SearchSetupEditResult::done();
 }

@@ -1,10 +1,11 @@
 #include "model/ProjectTargetBrowserModel.h"
 
+#include "model/ProjectTargetBrowserTreeBuilder.h"
 #include "model/TargetIdentity.h"
 
 #include <algorithm>
 #include <cctype>
-#include <map>
+#include <unordered_map>
 
 namespace tonvik {
 
@@ -25,33 +26,6 @@ const ProjectTargetBrowserItem* findItem(const Items& items, const std::string& 
     return nullptr;
 }
 
-void collectIds(const Items& items, std::set<std::string>& ids) {
-    for (const ProjectTargetBrowserItem& item : items) {
-        ids.insert(item.id);
-        collectIds(item.children, ids);
-    }
-}
-
-// Whether the identity carries the whole address its kind needs; the browser offers only
-// targets that can be found again later.
-bool completeIdentity(const TargetIdentity& identity) {
-    switch (identity.kind) {
-    case TargetKind::fxParameter:
-    case TargetKind::fxWet:
-        return identity.fxParameter && identity.fxParameter->chainLocation == kTrackFxChain;
-    case TargetKind::trackVolume:
-    case TargetKind::trackPan:
-    case TargetKind::trackPhaseInvert:
-        return identity.trackGuid && !identity.trackGuid->empty();
-    case TargetKind::sendVolume:
-    case TargetKind::sendPan:
-    case TargetKind::sendPhaseInvert:
-        return identity.send && !identity.send->trackGuid.empty() &&
-               !identity.send->destinationTrackGuid.empty();
-    }
-    return false;
-}
-
 // Byte by byte with the C library, so a search never depends on how a label is encoded.
 std::string lowercased(std::string text) {
     for (char& c : text) {
@@ -60,7 +34,9 @@ std::string lowercased(std::string text) {
     return text;
 }
 
-void markSelection(Items& items, const std::map<std::string, const CapturedTarget*>& listed) {
+using ListedTargets = std::unordered_map<std::string, const CapturedTarget*>;
+
+void markSelection(Items& items, const ListedTargets& listed) {
     for (ProjectTargetBrowserItem& item : items) {
         if (item.target) {
             const auto row = listed.find(item.id);
@@ -115,65 +91,26 @@ struct VisibleListing {
 void ProjectTargetBrowserModel::refresh(const ProjectTargetBrowserTopology& topology,
                                         const AdjustTargetList& adjustTargets) {
     const bool firstFill = items_.empty();
-    Items roots;
-    std::set<std::string> usedLeafIds;
+    // The old tree goes first, so that the new one is built in the memory it leaves.
+    items_.clear();
+    items_.shrink_to_fit();
+    ProjectTargetBrowserTreeBuilder builder(topology.leaves.size());
     for (const ProjectTargetBrowserLeaf& leaf : topology.leaves) {
-        const TargetIdentity& identity = leaf.target.identity;
-        if (!canCaptureTarget(identity) || !completeIdentity(identity)) {
-            continue;
-        }
-        std::string leafId = stableTargetId(identity);
-        if (!usedLeafIds.insert(leafId).second) {
-            continue;
-        }
-        Items* level = &roots;
-        bool malformedPath = false;
-        for (const ProjectTargetBrowserAncestor& ancestor : leaf.ancestors) {
-            if (ancestor.id.empty() || ancestor.label.empty()) {
-                malformedPath = true;
-                break;
-            }
-            auto branch = std::find_if(level->begin(), level->end(),
-                                       [&](const auto& item) { return item.id == ancestor.id; });
-            if (branch == level->end()) {
-                ProjectTargetBrowserItem created;
-                created.id = ancestor.id;
-                created.label = ancestor.label;
-                created.kind = ancestor.kind;
-                level->push_back(std::move(created));
-                branch = std::prev(level->end());
-                if (firstFill && ancestor.kind == 0) {
-                    expandedIds_.insert(ancestor.id);
-                }
-            }
-            level = &branch->children;
-        }
-        if (malformedPath) {
-            continue;
-        }
-        ProjectTargetBrowserItem item;
-        item.id = std::move(leafId);
-        item.label =
-            leaf.target.controlName.empty() ? leaf.target.controlDetail : leaf.target.controlName;
-        item.target = leaf.target;
-        level->push_back(std::move(item));
+        builder.addLeaf(leaf, firstFill ? &expandedIds_ : nullptr);
     }
-    items_ = std::move(roots);
-    refreshSelection(adjustTargets);
-
-    std::set<std::string> ids;
-    collectIds(items_, ids);
-    const auto stale = [&](const std::string& id) { return !ids.contains(id); };
+    const auto stale = [&](const std::string& id) { return !builder.namesItem(id); };
     std::erase_if(expandedIds_, stale);
     std::erase_if(savedExpandedIds_, stale);
     std::erase_if(searchCollapsedIds_, stale);
     if (!focusedItemId_.empty() && stale(focusedItemId_)) {
         focusedItemId_.clear();
     }
+    items_ = builder.takeItems();
+    refreshSelection(adjustTargets);
 }
 
 void ProjectTargetBrowserModel::refreshSelection(const AdjustTargetList& adjustTargets) {
-    std::map<std::string, const CapturedTarget*> listed;
+    ListedTargets listed;
     for (const CapturedTarget& target : adjustTargets.targets) {
         listed.try_emplace(stableTargetId(target.identity), &target);
     }

@@ -46,8 +46,10 @@ struct ProjectTargetBrowserVisibleItem {
 // talks to the host; the panel hands it the topology and the adjust targets.
 class ProjectTargetBrowserModel {
   public:
-    // Rebuilds the tree. The first fill expands every track; later ones keep the expansion,
-    // search and focus state of every id that still exists and expand nothing new.
+    // Rebuilds the tree, in time linear in the topology. The first fill expands every track;
+    // later ones keep the expansion, search and focus state of every id that still exists and
+    // expand nothing new. A leaf below more ancestors than any project has (a faulty host's
+    // chain) is left out like one with a malformed path.
     void refresh(const ProjectTargetBrowserTopology& topology,
                  const AdjustTargetList& adjustTargets);
     // Recomputes only the selection marks and counts.

@@ -12,4 +12,10 @@ bool hostResolvedTargetValuesEqual(const ResolvedTargetValue& a, const ResolvedT
     return std::fabs(a.normalizedCoordinate - b.normalizedCoordinate) <= tolerance;
 }
 
+bool wellFormedResolvedValue(const ResolvedTargetValue& value) {
+    const double coordinate = value.normalizedCoordinate;
+    return std::isfinite(value.value) && std::isfinite(coordinate) && coordinate >= 0.0 &&
+           coordinate <= 1.0;
+}
+
 } // namespace tonvik

@@ -23,4 +23,8 @@ struct ResolvedTargetValue {
 bool hostResolvedTargetValuesEqual(const ResolvedTargetValue& a, const ResolvedTargetValue& b,
                                    double tolerance);
 
+// A finite value at a finite coordinate within 0..1: a place on the search axis, and what
+// the stored texts can carry.
+bool wellFormedResolvedValue(const ResolvedTargetValue& value);
+
 } // namespace tonvik

@@ -40,7 +40,8 @@ SearchSetupEditResult moveContinuousCenter(ContinuousSearchSetup& continuous,
                                            const TargetSearchCoordinateResolver& resolver,
                                            bool translateRange);
 
-// The control moved outside the extension: the center follows it, wherever it is.
+// The control moved outside the extension: the center follows it, wherever it is on the axis.
+// A read-back that is not finite or lies off the axis is not followed.
 void applyExternalContinuousReadback(ContinuousSearchSetup& continuous,
                                      const ResolvedTargetValue& value);
 
@@ -53,7 +54,8 @@ SearchSetupEditResult addDiscretePill(DiscreteSearchSetup& discrete,
                                       const ResolvedTargetValue& value,
                                       std::optional<double> weight = std::nullopt);
 
-// Writes the host-confirmed `value` into the named pill and makes it the current value.
+// Writes the host-confirmed `value` into the named pill and makes it the current value. This
+// and the next two refuse a value that is not finite or lies off the axis, as adding a pill does.
 SearchSetupEditResult selectCurrentPill(DiscreteSearchSetup& discrete, const std::string& pillId,
                                         const ResolvedTargetValue& value);
 // Writes `value` into the pill that holds the current value.

@@ -2,6 +2,7 @@
 
 #include "model/AdjustTargetText.h"
 #include "model/HostAdapter.h"
+#include "model/SearchSetupEditing.h"
 #include "model/TargetDiscovery.h"
 #include "model/TargetResolution.h"
 #include "model/TargetSearchSetup.h"
@@ -108,7 +109,7 @@ void TargetCaptureSession::resetCaptureState() {
     lastSeenTouchedId_.reset();
     pendingRangeIds_.clear();
     pendingRangesArmed_ = false;
-    probeRestoreFailedId_.reset();
+    probedTouch_.reset();
     refusal_.clear();
 }
 
@@ -129,7 +130,7 @@ void TargetCaptureSession::setCaptureEnabled(bool enabled) {
         }
         captureEnabled_ = true;
         mixerWatchActive_ = false;
-        probeRestoreFailedId_.reset();
+        probedTouch_.reset();
         // Whatever was touched before capture began is not a capture.
         std::optional<std::string> touched = adapter_.currentTouchedTargetStableId();
         if (touched && adapter_.clearCurrentTouchedTarget()) {
@@ -146,7 +147,7 @@ void TargetCaptureSession::setCaptureEnabled(bool enabled) {
         mixerWatchActive_ = false;
         suppressedTouchedId_.reset();
         lastSeenTouchedId_.reset();
-        probeRestoreFailedId_.reset();
+        probedTouch_.reset();
     }
 }
 
@@ -284,20 +285,25 @@ TargetCaptureResult TargetCaptureSession::tick(AdjustTargetList& list,
         return {};
     }
 
+    // What is captured from here on belongs to the project this began in: a control read
+    // before a project switch is never stored in the other project.
+    const HostAdapter::ControlOperation operation(adapter_);
     if (!mixerWatchActive_) {
         mixerWatchActive_ = adapter_.beginNativeMixerTargetWatch();
     }
     if (mixerWatchActive_) {
         if (std::optional<CapturedTarget> changed = adapter_.captureChangedNativeMixerTarget()) {
             suppressedTouchedId_.reset();
-            return addCapturedTarget(list, std::move(*changed), policy);
+            return capture(list, std::move(*changed), policy, operation);
         }
     }
-    return captureTouchedFxParameter(list, policy);
+    return captureTouchedFxParameter(list, policy, operation);
 }
 
-TargetCaptureResult TargetCaptureSession::captureTouchedFxParameter(AdjustTargetList& list,
-                                                                    AutomationTargetPolicy policy) {
+TargetCaptureResult
+TargetCaptureSession::captureTouchedFxParameter(AdjustTargetList& list,
+                                                AutomationTargetPolicy policy,
+                                                const HostAdapter::ControlOperation& operation) {
     const std::optional<std::string> touched = adapter_.currentTouchedTargetStableId();
     if (!touched) {
         lastSeenTouchedId_.reset();
@@ -308,7 +314,7 @@ TargetCaptureResult TargetCaptureSession::captureTouchedFxParameter(AdjustTarget
         return {};
     }
     if (touched != lastSeenTouchedId_) {
-        probeRestoreFailedId_.reset();
+        probedTouch_.reset();
         std::optional<CapturedTarget> target = adapter_.captureLastTouchedTarget();
         if (!target) {
             lastSeenTouchedId_ = touched;
@@ -316,10 +322,11 @@ TargetCaptureResult TargetCaptureSession::captureTouchedFxParameter(AdjustTarget
         }
         lastSeenTouchedId_ = target->stableId;
         suppressedTouchedId_.reset();
-        return addCapturedTarget(list, std::move(*target), policy);
+        return capture(list, std::move(*target), policy, operation);
     }
     // The same control touched again: a moved value re-centres its range.
-    if (touched == probeRestoreFailedId_) {
+    const bool probedThisTouch = probedTouch_ && probedTouch_->id == *touched;
+    if (probedThisTouch && probedTouch_->restoreFailed) {
         return {};
     }
     const auto row = findRow(list, *touched);
@@ -328,17 +335,67 @@ TargetCaptureResult TargetCaptureSession::captureTouchedFxParameter(AdjustTarget
     }
     const std::optional<ResolvedTargetValue> live = liveSearchValue(adapter_, row->identity);
     const std::optional<ResolvedTargetValue> indicator = indicatorValue(*row);
-    if (live && indicator &&
-        !hostResolvedTargetValuesEqual(*live, *indicator, kIndicatorTolerance)) {
-        return addCapturedTarget(list, *row, policy);
+    if (!live || !indicator ||
+        hostResolvedTargetValuesEqual(*live, *indicator, kIndicatorTolerance)) {
+        return {};
     }
-    return {};
+    if (probedThisTouch && continuousMode(row->searchSetup) && row->searchSetup->continuous) {
+        return followProbedRange(list, static_cast<std::size_t>(row - list.targets.begin()), *live,
+                                 operation);
+    }
+    return capture(list, *row, policy, operation);
+}
+
+// A control that moves on after this touch probed its range is followed without writing to
+// it: the center moves, and the probed range goes along, keeping its width, once the center
+// leaves it. Only a moved range is stored; the center is the control's live value, which a
+// load takes again anyway, so a control under modulation costs no save per tick.
+TargetCaptureResult
+TargetCaptureSession::followProbedRange(AdjustTargetList& list, std::size_t rowIndex,
+                                        const ResolvedTargetValue& live,
+                                        const HostAdapter::ControlOperation& operation) {
+    refusal_.clear();
+    const CapturedTarget& row = list.targets[rowIndex];
+    CapturedTarget followed = row;
+    ContinuousSearchSetup& continuous = *followed.searchSetup->continuous;
+    const TargetSearchCapabilities capabilities = adapter_.targetSearchCapabilities(row.identity);
+    const auto resolver = [&](double coordinate) {
+        return adapter_.resolveTargetSearchCoordinate(row.identity, coordinate);
+    };
+    if (!moveContinuousCenter(continuous, live, capabilities, resolver, true).applied) {
+        applyExternalContinuousReadback(continuous, live);
+    }
+    const ContinuousSearchSetup& before = *row.searchSetup->continuous;
+    const bool rangeMoved =
+        continuous.minimum != before.minimum || continuous.maximum != before.maximum;
+    const std::string id = row.stableId;
+    if (!operation.current()) {
+        return refuse(kInterruptedRefusal, id);
+    }
+    if (rangeMoved) {
+        AdjustTargetList updated = list;
+        updated.targets[rowIndex] = followed;
+        if (!adapter_.saveAdjustTargets(updated)) {
+            return refuse(kSaveRefusal, id);
+        }
+        if (!operation.current()) {
+            return refuse(kSavedButChangedRefusal, id);
+        }
+    }
+    list.targets[rowIndex] = std::move(followed);
+    return {TargetCaptureStatus::refreshed, id};
 }
 
 TargetCaptureResult TargetCaptureSession::addCapturedTarget(AdjustTargetList& list,
                                                             CapturedTarget target,
                                                             AutomationTargetPolicy policy) {
     const HostAdapter::ControlOperation operation(adapter_);
+    return capture(list, std::move(target), policy, operation);
+}
+
+TargetCaptureResult TargetCaptureSession::capture(AdjustTargetList& list, CapturedTarget target,
+                                                  AutomationTargetPolicy policy,
+                                                  const HostAdapter::ControlOperation& operation) {
     refusal_.clear();
     if (target.stableId.empty()) {
         target.stableId = stableTargetId(target.identity);
@@ -368,9 +425,9 @@ TargetCaptureResult TargetCaptureSession::addCapturedTarget(AdjustTargetList& li
                                      : resolveTargetSearchSetup(target, adapter_);
     if (probe.hostWritten) {
         discardCurrentProgrammaticTargetChanges(false, id);
+        probedTouch_ = ProbedTouch{id, probe.restoreFailed};
     }
     if (probe.restoreFailed) {
-        probeRestoreFailedId_ = id;
         return refuse(std::string(kTargetProbeRestoreFailedMessage), id);
     }
     if (!resolved) {

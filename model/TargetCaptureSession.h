@@ -2,16 +2,16 @@
 
 #include "model/AdjustTargetList.h"
 #include "model/CapturedTarget.h"
+#include "model/HostAdapter.h"
 #include "model/TargetKind.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_set>
 
 namespace tonvik {
-
-class HostAdapter;
 
 enum class TargetCaptureStatus : std::int32_t {
     nothing = 0,
@@ -61,7 +61,15 @@ class TargetCaptureSession {
     std::optional<TargetCaptureResult> removeUnresolvedRows(AdjustTargetList& list);
     std::optional<TargetCaptureResult> fixPendingRanges(AdjustTargetList& list);
     TargetCaptureResult captureTouchedFxParameter(AdjustTargetList& list,
-                                                  AutomationTargetPolicy policy);
+                                                  AutomationTargetPolicy policy,
+                                                  const HostAdapter::ControlOperation& operation);
+    TargetCaptureResult followProbedRange(AdjustTargetList& list, std::size_t rowIndex,
+                                          const ResolvedTargetValue& live,
+                                          const HostAdapter::ControlOperation& operation);
+    // addCapturedTarget within a guard that may have begun before it.
+    TargetCaptureResult capture(AdjustTargetList& list, CapturedTarget target,
+                                AutomationTargetPolicy policy,
+                                const HostAdapter::ControlOperation& operation);
     TargetCaptureResult refuse(std::string message, std::optional<std::string> stableId);
 
     HostAdapter& adapter_;
@@ -73,9 +81,14 @@ class TargetCaptureSession {
     std::optional<std::string> lastSeenTouchedId_;
     std::unordered_set<std::string> pendingRangeIds_;
     bool pendingRangesArmed_ = false;
-    // A control whose range probe could not be put back: touching it again must not probe it
-    // again on every tick.
-    std::optional<std::string> probeRestoreFailedId_;
+    // The touched control whose range this touch has already probed: later ticks of the same
+    // touch follow it without probing again (it may be dragged, or move by itself under
+    // modulation). After a probe that could not put the control back, it is left alone.
+    struct ProbedTouch {
+        std::string id;
+        bool restoreFailed = false;
+    };
+    std::optional<ProbedTouch> probedTouch_;
     std::string refusal_;
 };
 

@@ -6,6 +6,7 @@
 #include "model/TargetSearchSetup.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tonvik {
 
@@ -155,7 +156,10 @@ ContinuousEnds volumeDefaultEnds(HostAdapter& adapter, const TargetIdentity& tar
         return {adapter.resolveTargetSearchDistanceCoordinate(target, kSilentVolumeMinimum),
                 adapter.resolveTargetSearchDistanceCoordinate(target, kSilentVolumeMaximum)};
     }
-    if (!current.distanceCoordinate) {
+    // Clamping into bounds the host reports out of order (or not at all) means nothing.
+    if (!current.distanceCoordinate || !std::isfinite(capabilities.distanceMinimum) ||
+        !std::isfinite(capabilities.distanceMaximum) ||
+        capabilities.distanceMinimum > capabilities.distanceMaximum) {
         return {};
     }
     const double distance = *current.distanceCoordinate;

@@ -4,8 +4,30 @@
 
 namespace tonvik {
 
+namespace {
+
+// Room for the GUIDs and the fixed parts, so that building a key allocates once.
+std::size_t expectedKeySize(const TargetIdentity& identity) {
+    constexpr std::size_t kFixedParts = 40;
+    if (identity.fxParameter) {
+        return kFixedParts + identity.fxParameter->trackGuid.size() +
+               identity.fxParameter->fxGuid.size();
+    }
+    if (identity.trackGuid) {
+        return kFixedParts + identity.trackGuid->size();
+    }
+    if (identity.send) {
+        return kFixedParts + identity.send->trackGuid.size() +
+               identity.send->destinationTrackGuid.size();
+    }
+    return kFixedParts;
+}
+
+} // namespace
+
 std::string stableTargetId(const TargetIdentity& identity) {
     std::string key;
+    key.reserve(expectedKeySize(identity));
     appendInteger(key, static_cast<std::int32_t>(identity.kind));
     key += ':';
     if (identity.fxParameter) {

@@ -2,6 +2,7 @@
 
 #include "model/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -103,6 +104,17 @@ void appendQuoted(std::string& out, const std::string& text) {
     out += '"';
 }
 
+// The rules of a bin line: a finite position within 0..1 beyond the previous site's (if
+// any), counts that are not negative and not all 0.
+bool validSite(const TargetRowOutcomeSite& site, const TargetRowOutcomeSite* previous) {
+    if (!std::isfinite(site.position) || site.position < 0.0 || site.position > 1.0 ||
+        (previous != nullptr && !(site.position > previous->position))) {
+        return false;
+    }
+    return site.green >= 0 && site.amber >= 0 && site.red >= 0 &&
+           (site.green != 0 || site.amber != 0 || site.red != 0);
+}
+
 // Reads the numbers of a bin line and appends the site; false when they are unreadable or
 // break the order and count rules.
 bool readSite(WordScanner& scanner, std::vector<TargetRowOutcomeSite>& sites) {
@@ -113,14 +125,22 @@ bool readSite(WordScanner& scanner, std::vector<TargetRowOutcomeSite>& sites) {
     if (!position || !green || !amber || !red) {
         return false;
     }
-    if (!std::isfinite(*position) || *position < 0.0 || *position > 1.0 ||
-        (!sites.empty() && !(*position > sites.back().position))) {
+    const TargetRowOutcomeSite site{*position, *green, *amber, *red, std::nullopt};
+    if (!validSite(site, sites.empty() ? nullptr : &sites.back())) {
         return false;
     }
-    if (*green < 0 || *amber < 0 || *red < 0 || (*green == 0 && *amber == 0 && *red == 0)) {
-        return false;
+    sites.push_back(site);
+    return true;
+}
+
+bool storableSites(const std::vector<TargetRowOutcomeSite>& sites) {
+    const TargetRowOutcomeSite* previous = nullptr;
+    for (const TargetRowOutcomeSite& site : sites) {
+        if (!validSite(site, previous) || (site.winner && !std::isfinite(*site.winner))) {
+            return false;
+        }
+        previous = &site;
     }
-    sites.push_back({*position, *green, *amber, *red, std::nullopt});
     return true;
 }
 
@@ -163,6 +183,12 @@ std::optional<VoteHistogramMap> readVoteHistograms(std::string_view text) {
 }
 
 } // namespace
+
+bool voteHistogramsStorable(const VoteHistogramMap& map) {
+    return std::all_of(map.begin(), map.end(), [](const auto& entry) {
+        return !entry.first.empty() && storableSites(entry.second);
+    });
+}
 
 std::string serializeVoteHistograms(const VoteHistogramMap& map) {
     if (map.empty()) {

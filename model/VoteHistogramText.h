@@ -17,6 +17,11 @@ namespace tonvik {
 // The empty map is the empty text.
 std::string serializeVoteHistograms(const VoteHistogramMap& map);
 
+// Whether the reader takes back what the writer makes of the map: no empty target id, and
+// per target sites at finite positions within 0..1 in strictly increasing order, with counts
+// that are not negative and not all 0, and finite winners. A save checks this first.
+bool voteHistogramsStorable(const VoteHistogramMap& map);
+
 // Reads the text strictly: any fault gives the empty map, never a part of the text, so a
 // damaged project reads as one without stored histograms.
 VoteHistogramMap deserializeVoteHistograms(std::string_view text);

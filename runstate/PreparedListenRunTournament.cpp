@@ -192,7 +192,13 @@ bool PreparedListenRun::discardTournamentPoolCandidate(std::int32_t candidateInd
         tournamentQueue_.erase(queued);
     }
 
-    if (poolChallengeActive() && poolChallengeOpponentPosition_ == formerPosition) {
+    const bool challengedContender =
+        poolChallengeActive() && poolChallengeOpponentPosition_ == formerPosition;
+    // The open challenge keeps the contender it named, which an earlier one's leaving moves up.
+    if (poolChallengeOpponentPosition_ > formerPosition) {
+        --poolChallengeOpponentPosition_;
+    }
+    if (challengedContender) {
         // The challenge is gone with its opponent: find the challenger another one.
         matches_.resize(static_cast<std::size_t>(currentMatchIndex_));
         poolChallengeOpponentPosition_ = -1;

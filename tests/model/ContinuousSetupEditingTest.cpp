@@ -48,6 +48,8 @@ TEST(ContinuousSetupEditing, RefusalsLeaveTheSetupUnchanged) {
     };
     ResolvedTargetValue outsideDomain = at(0.5);
     outsideDomain.value = 1.5;
+    ResolvedTargetValue infiniteHostValue = at(0.5);
+    infiniteHostValue.value = kInf;
     TargetSearchSetup noContinuous{TargetSearchMode::discrete, std::nullopt,
                                    DiscreteSearchSetup{{{"pill-1", at(0.5), 1.0, false}}, at(0.5)}};
 
@@ -109,6 +111,12 @@ TEST(ContinuousSetupEditing, RefusalsLeaveTheSetupUnchanged) {
          "Host could not resolve the translated range"},
         {"resolved minimum with a NaN coordinate", continuousSetup(0.25, 0.75, 0.5),
          moveCenter(0.875, true, resolveTo(at(kNaN), at(1.0))),
+         "Host could not resolve the translated range"},
+        {"resolved maximum off the axis", continuousSetup(0.25, 0.75, 0.5),
+         moveCenter(0.875, true, resolveTo(at(0.5), at(1.5))),
+         "Host could not resolve the translated range"},
+        {"resolved minimum with an infinite host value", continuousSetup(0.25, 0.75, 0.5),
+         moveCenter(0.875, true, resolveTo(infiniteHostValue, at(1.0))),
          "Host could not resolve the translated range"},
     };
     for (const auto& c : cases) {
@@ -220,6 +228,17 @@ TEST(ApplyExternalContinuousReadback, TheCenterFollowsTheControlAnywhere) {
     EXPECT_EQ(continuous, *continuousSetup(0.25, 0.75, 0.9).continuous);
     EXPECT_EQ(continuousCenterPresentation(continuous, false),
               CurrentValuePresentation::detachedCurrent);
+}
+
+TEST(ApplyExternalContinuousReadback, AReadBackOffTheAxisIsNotFollowed) {
+    const ContinuousSearchSetup before = *continuousSetup(0.25, 0.75, 0.5).continuous;
+    ResolvedTargetValue infiniteHostValue = at(0.5);
+    infiniteHostValue.value = kInf;
+    for (const ResolvedTargetValue& readback : {at(kNaN), at(-0.5), at(1.5), infiniteHostValue}) {
+        ContinuousSearchSetup continuous = before;
+        applyExternalContinuousReadback(continuous, readback);
+        EXPECT_EQ(continuous, before) << readback.normalizedCoordinate;
+    }
 }
 
 } // namespace

@@ -15,6 +15,9 @@ namespace {
 
 using namespace fixture;
 
+constexpr double kMax = std::numeric_limits<double>::max();
+constexpr double kDenormMin = std::numeric_limits<double>::denorm_min();
+
 DiscreteValuePill pill(std::string id, double coordinate, double weight, bool suggested = false) {
     return {std::move(id), at(coordinate), weight, suggested};
 }
@@ -184,6 +187,42 @@ TEST(DiscreteSetupEditing, RefusalsLeaveTheSetupUnchanged) {
         {"select an unknown active pill", two,
          [](TargetSearchSetup& s) { return selectActiveDiscretePill(s, "pill-9", at(0.4)); },
          "Unknown Discrete Value Pill"},
+        // A value off the search axis would make the stored text unreadable.
+        {"select a NaN coordinate", two,
+         onPills([](DiscreteSearchSetup& d) { return selectCurrentPill(d, "pill-2", at(kNaN)); }),
+         "Invalid Discrete Value Pill"},
+        {"select an infinite host value", two, onPills([=](DiscreteSearchSetup& d) {
+             return selectCurrentPill(d, "pill-2", infiniteHostValue);
+         }),
+         "Invalid Discrete Value Pill"},
+        {"preview a coordinate above 1", two,
+         [](TargetSearchSetup& s) { return previewActiveDiscretePill(s, "pill-2", at(1.5)); },
+         "Invalid Discrete Value Pill"},
+        {"move to a coordinate below 0", two,
+         onPills([](DiscreteSearchSetup& d) { return moveCurrentPill(d, at(-0.25)); }),
+         "Invalid Discrete Value Pill"},
+        {"move to an infinite coordinate", two,
+         [](TargetSearchSetup& s) { return moveActiveDiscreteCurrentPill(s, at(kInf)); },
+         "Invalid Discrete Value Pill"},
+        {"read back a NaN coordinate", two, onPills([](DiscreteSearchSetup& d) {
+             return applyExternalDiscreteReadback(d, at(kNaN), false);
+         }),
+         "Invalid Discrete Value Pill"},
+        {"read back an infinite host value under automation", two,
+         onPills([=](DiscreteSearchSetup& d) {
+             return applyExternalDiscreteReadback(d, infiniteHostValue, true);
+         }),
+         "Invalid Discrete Value Pill"},
+        {"active read back a coordinate above 1", two,
+         [](TargetSearchSetup& s) { return applyActiveDiscreteReadback(s, at(1.5), false); },
+         "Invalid Discrete Value Pill"},
+        // Weights so large that their total is no double: no share can be written down.
+        {"share 1 of a total beyond the largest double",
+         discreteSetup({pill("pill-1", 0.2, 1e308), pill("pill-2", 0.6, 1e308)}, 0.2),
+         share("pill-1", 1.0), "Value Pill Weight share would put a weight out of range"},
+        {"share of a setup holding an infinite weight",
+         discreteSetup({pill("pill-1", 0.2, 1), pill("pill-2", 0.6, kInf)}, 0.2),
+         share("pill-1", 0.5), "Value Pill Weight share would put a weight out of range"},
     };
     for (std::size_t i = 0; i < std::size(activeForms); ++i) {
         for (const TargetSearchSetup& setup : {continuousActive, missingDiscrete}) {
@@ -239,6 +278,10 @@ TEST(AddDiscretePill, WithoutAWeightTakesTheMeanPositiveWeight) {
         {{}, std::nullopt, 1.0},
         {{2, 4}, 0.5, 0.5},
         {{2, 4}, 0.0, 0.0},
+        // The mean neither overflows nor underflows.
+        {{1e308, 1e308}, std::nullopt, 1e308},
+        {{kMax, kMax, kMax}, std::nullopt, kMax},
+        {{kDenormMin, kDenormMin}, std::nullopt, kDenormMin},
     };
     for (const auto& c : cases) {
         DiscreteSearchSetup setup = discrete({}, 0.5);
@@ -364,6 +407,14 @@ TEST(SetDiscretePillNormalizedShare, KeepsTheTotalWeight) {
         {{0, 1, 3}, 0.5, {2, 0.5, 1.5}},
         // The sole positive pill keeps its 100%.
         {{2, 0}, 1.0, {2, 0}},
+        // Weights at the ends of the doubles: no sum overflows and no ratio underflows.
+        {{1e308, 1e308}, 0.5, {1e308, 1e308}},
+        {{kMax, kMax}, 0.5, {kMax, kMax}},
+        {{1, kDenormMin}, 0.5, {0.5, 0.5}},
+        {{kDenormMin, 1}, 0.5, {0.5, 0.5}},
+        {{1, 1e-310}, 0.9, {0.9, 0.1}},
+        {{1e-310, 1}, 0.9, {0.9, 0.1}},
+        {{1e308, kDenormMin}, 0.5, {5e307, 5e307}},
     };
     for (const auto& c : cases) {
         DiscreteSearchSetup setup;
@@ -376,6 +427,7 @@ TEST(SetDiscretePillNormalizedShare, KeepsTheTotalWeight) {
         ASSERT_EQ(setup.pills.size(), c.after.size());
         for (std::size_t i = 0; i < c.after.size(); ++i) {
             EXPECT_DOUBLE_EQ(setup.pills[i].weight, c.after[i]) << c.share << " pill " << i;
+            EXPECT_TRUE(std::isfinite(setup.pills[i].weight));
             EXPECT_FALSE(std::signbit(setup.pills[i].weight));
         }
         EXPECT_EQ(setup.pills[0].suggested, c.before[0] == c.after[0]) << c.share;

@@ -1,5 +1,6 @@
 #include "model/TargetCaptureSession.h"
 
+#include "model/AdjustTargetText.h"
 #include "model/SearchSetupEditing.h"
 #include "model/TargetDiscovery.h"
 #include "model/TargetSearchSetup.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,14 @@ struct CaptureScene {
     }
 
     TargetCaptureResult tick() { return session.tick(list, kPanelPolicy); }
+    // A second tab holding a copy of the project, so every host call still answers there.
+    void addProjectCopy() {
+        fake::FakeProject& other = host.addProject(2, "Copy");
+        other.tracks = host.project(1).tracks;
+        other.trackNames = host.project(1).trackNames;
+        other.fx = host.project(1).fx;
+        other.controls = host.project(1).controls;
+    }
     const std::string& id(const FakeControl* control) const { return control->capture.stableId; }
     std::int32_t saves() { return host.activeProject().targetSaves; }
 };
@@ -76,7 +86,7 @@ TEST(TargetCaptureSession, TouchedParameterLandsAtTheTopWithThePanelPolicy) {
     EXPECT_EQ(scene.list.targets[0].controlDetail, "EQ / Resonance");
     ASSERT_TRUE(scene.list.targets[0].searchSetup);
     EXPECT_EQ(scene.list.targets[0].searchSetup->activeMode, TargetSearchMode::continuous);
-    EXPECT_EQ(scene.host.activeProject().storedTargets, scene.list);
+    EXPECT_EQ(scene.host.activeProject().storedTargetsText, serializeAdjustTargets(scene.list));
     // The probe's writes were put back and are not captured as the user's.
     EXPECT_EQ(scene.resonance->value, 0.3);
     EXPECT_EQ(scene.tick(), TargetCaptureResult{});
@@ -92,9 +102,13 @@ TEST(TargetCaptureSession, WhatWasTouchedBeforeCaptureBeganIsNotCaptured) {
         scene.session.setCaptureEnabled(true);
         EXPECT_EQ(scene.tick().status, Status::nothing) << hostForgets;
         EXPECT_EQ(scene.tick().status, Status::nothing) << hostForgets;
+        // Once the host has forgotten it, touching it is a new touch; else it stays the old one.
+        scene.host.touch(scene.id(scene.cutoff));
+        EXPECT_EQ(scene.tick().status, hostForgets ? Status::added : Status::nothing)
+            << hostForgets;
         scene.host.touch(scene.id(scene.resonance));
         EXPECT_EQ(scene.tick().status, Status::added) << hostForgets;
-        EXPECT_EQ(scene.list.targets.size(), 1u) << hostForgets;
+        EXPECT_EQ(scene.list.targets.size(), hostForgets ? 2u : 1u) << hostForgets;
     }
 }
 
@@ -105,14 +119,105 @@ TEST(TargetCaptureSession, TouchingAMovedParameterAgainRecentresItsRange) {
     scene.list.targets[0].automationPolicy = AutomationTargetPolicy::replaceAutomation;
     EXPECT_EQ(scene.tick().status, Status::nothing) << "touched again without moving";
 
+    // Another control, then this one again: a new touch, whose range is probed afresh.
+    scene.host.touch(scene.id(scene.resonance));
+    ASSERT_EQ(scene.tick().status, Status::added);
     scene.host.userMovesControl(scene.id(scene.cutoff), 0.8);
+    scene.host.touch(scene.id(scene.cutoff));
     EXPECT_EQ(scene.tick(),
               (TargetCaptureResult{Status::rangeReinitialized, scene.id(scene.cutoff)}));
-    const CapturedTarget& row = scene.list.targets[0];
+    const CapturedTarget& row = *std::find_if(
+        scene.list.targets.begin(), scene.list.targets.end(),
+        [&](const CapturedTarget& t) { return t.stableId == scene.id(scene.cutoff); });
     EXPECT_DOUBLE_EQ(row.searchSetup->continuous->center.value, 0.8);
     EXPECT_DOUBLE_EQ(row.searchSetup->continuous->minimum.value, 0.8 - 0.12);
     EXPECT_EQ(row.automationPolicy, AutomationTargetPolicy::replaceAutomation)
         << "a refreshed row keeps its own policy";
+}
+
+// A dragged control, or one under parameter modulation, moves at every tick of one touch.
+TEST(TargetCaptureSession, AControlMovingOnInOneTouchIsFollowedWithoutProbingAgain) {
+    CaptureScene scene;
+    scene.host.touch(scene.id(scene.cutoff));
+    ASSERT_EQ(scene.tick().status, Status::added); // probed around 0.5: 0.38 to 0.62
+    const ContinuousSearchSetup probed = *scene.list.targets[0].searchSetup->continuous;
+    const std::size_t writes = scene.host.writes.size();
+    const std::int32_t saves = scene.saves();
+
+    // Within the probed range only the center follows; nothing is written or stored.
+    for (const double value : {0.45, 0.55, 0.41, 0.6}) {
+        scene.host.userMovesControl(scene.id(scene.cutoff), value);
+        EXPECT_EQ(scene.tick(), (TargetCaptureResult{Status::refreshed, scene.id(scene.cutoff)}));
+        const ContinuousSearchSetup& followed = *scene.list.targets[0].searchSetup->continuous;
+        EXPECT_DOUBLE_EQ(followed.center.value, value);
+        EXPECT_EQ(followed.minimum, probed.minimum);
+        EXPECT_EQ(followed.maximum, probed.maximum);
+    }
+    EXPECT_EQ(scene.host.writes.size(), writes);
+    EXPECT_EQ(scene.saves(), saves);
+
+    // Past its end the probed range goes along with the center, and is stored.
+    scene.host.userMovesControl(scene.id(scene.cutoff), 0.9);
+    EXPECT_EQ(scene.tick().status, Status::refreshed);
+    const ContinuousSearchSetup& moved = *scene.list.targets[0].searchSetup->continuous;
+    EXPECT_DOUBLE_EQ(moved.center.value, 0.9);
+    EXPECT_NEAR(moved.minimum.value, 0.38 + 0.3, 1e-12);
+    EXPECT_NEAR(moved.maximum.value, 0.62 + 0.3, 1e-12);
+    EXPECT_EQ(scene.host.writes.size(), writes);
+    EXPECT_EQ(scene.saves(), saves + 1);
+    EXPECT_EQ(scene.host.activeProject().storedTargetsText, serializeAdjustTargets(scene.list));
+}
+
+// A tick that captures a touched parameter, or follows one moved past its probed range, with
+// the project switched after each host call that does something: nothing is stored in the
+// other project, no control is left changed, and a refused tick keeps the list.
+TEST(TargetCaptureSession, ASwitchAfterAnyCallOfATickStoresNothingInTheWrongPlace) {
+    const std::function<void(CaptureScene&)> scenarios[] = {
+        [](CaptureScene& scene) { scene.host.touch(scene.id(scene.cutoff)); },
+        [](CaptureScene& scene) {
+            scene.host.touch(scene.id(scene.cutoff));
+            EXPECT_EQ(scene.tick().status, Status::added);
+            scene.host.userMovesControl(scene.id(scene.cutoff), 0.9);
+        },
+    };
+    const auto values = [](fake::FakeProject& project) {
+        std::vector<std::optional<double>> result;
+        for (const auto& [id, control] : project.controls) {
+            result.push_back(control.value);
+        }
+        return result;
+    };
+    for (std::size_t s = 0; s < std::size(scenarios); ++s) {
+        const auto makeScene = [&](CaptureScene& scene) {
+            scenarios[s](scene);
+            scene.addProjectCopy();
+            scene.host.calls.clear();
+        };
+        std::vector<std::string> calmCalls;
+        {
+            CaptureScene calm;
+            makeScene(calm);
+            ASSERT_NE(calm.tick().status, Status::refused);
+            calmCalls = calm.host.calls;
+        }
+        for (std::size_t n = 1; n <= calmCalls.size(); ++n) {
+            if (calmCalls[n - 1] == "currentProjectIdentity") {
+                continue;
+            }
+            CaptureScene scene;
+            makeScene(scene);
+            const AdjustTargetList before = scene.list;
+            const auto valuesBefore = values(scene.host.project(2));
+            scene.host.switchProjectAfterCall(n, 2);
+            if (scene.tick().status == Status::refused) {
+                EXPECT_EQ(scene.list, before) << s << " " << n;
+            }
+            EXPECT_EQ(scene.host.project(2).targetSaves, 0)
+                << s << " " << n << " " << calmCalls[n - 1];
+            EXPECT_EQ(values(scene.host.project(2)), valuesBefore) << s << " " << n;
+            EXPECT_EQ(scene.host.operationDepth, 0) << s << " " << n;
+        }
+    }
 }
 
 TEST(TargetCaptureSession, RecapturingARowShowsItAgainOrLetsItTakePartAgain) {
@@ -182,7 +287,7 @@ TEST(TargetCaptureSession, RowsWhoseControlsAreGoneAreRemovedAndStored) {
     EXPECT_EQ(scene.tick(), (TargetCaptureResult{Status::removed, std::nullopt}));
     ASSERT_EQ(scene.list.targets.size(), 1u);
     EXPECT_EQ(scene.list.targets[0].stableId, scene.id(scene.cutoff));
-    EXPECT_EQ(scene.host.activeProject().storedTargets, scene.list);
+    EXPECT_EQ(scene.host.activeProject().storedTargetsText, serializeAdjustTargets(scene.list));
     EXPECT_EQ(scene.tick().status, Status::added) << "the moved volume is captured next tick";
 }
 
@@ -215,11 +320,7 @@ TEST(TargetCaptureSession, PruningStoresNothingWhenTheProjectChangesDuringIt) {
 
 TEST(TargetCaptureSession, AProjectSwitchInTheMiddleOfACaptureRefusesIt) {
     CaptureScene scene;
-    // The other tab holds a copy of the same track, so every host call still answers.
-    fake::FakeProject& other = scene.host.addProject(2, "Copy");
-    other.tracks = scene.host.project(1).tracks;
-    other.trackNames = scene.host.project(1).trackNames;
-    other.controls = scene.host.project(1).controls;
+    scene.addProjectCopy();
     scene.host.userMovesControl(scene.id(scene.volume), 0.5);
     scene.host.afterNamedCall("getTargetValue", 1, [&] { scene.host.switchToProject(2); });
     EXPECT_EQ(scene.tick(), (TargetCaptureResult{Status::refused, scene.id(scene.volume)}));
@@ -232,10 +333,7 @@ TEST(TargetCaptureSession, AProjectSwitchInTheMiddleOfACaptureRefusesIt) {
 
 TEST(TargetCaptureSession, ASwitchAfterAnyCallOfACaptureStoresNothingInTheWrongPlace) {
     const auto makeScene = [](CaptureScene& scene) {
-        fake::FakeProject& other = scene.host.addProject(2, "Copy");
-        other.tracks = scene.host.project(1).tracks;
-        other.trackNames = scene.host.project(1).trackNames;
-        other.controls = scene.host.project(1).controls;
+        scene.addProjectCopy();
         scene.host.calls.clear();
     };
     std::vector<std::string> calmCalls;
@@ -274,7 +372,10 @@ TEST(TargetCaptureSession, AProbeThatCannotRestoreIsRefusedOnceAndNotRepeated) {
     CaptureScene scene;
     scene.host.touch(scene.id(scene.cutoff));
     ASSERT_EQ(scene.tick().status, Status::added);
+    scene.host.touch(scene.id(scene.resonance));
+    ASSERT_EQ(scene.tick().status, Status::added);
     scene.host.userMovesControl(scene.id(scene.cutoff), 0.7);
+    scene.host.touch(scene.id(scene.cutoff));
     // The two probe writes land, every restore is refused.
     scene.host.afterNamedCall("setTargetValue", scene.host.callCount("setTargetValue") + 2,
                               [&] { scene.cutoff->writable = false; });
@@ -283,7 +384,8 @@ TEST(TargetCaptureSession, AProbeThatCannotRestoreIsRefusedOnceAndNotRepeated) {
     EXPECT_EQ(scene.session.lastRefusal(), kTargetProbeRestoreFailedMessage);
     EXPECT_EQ(scene.list, before);
     const std::size_t probeWrites = scene.host.callCount("setTargetValue");
-    for (int i = 0; i < 5; ++i) {
+    for (const double value : {0.7, 0.75, 0.8}) {
+        scene.host.userMovesControl(scene.id(scene.cutoff), value);
         EXPECT_EQ(scene.tick().status, Status::nothing);
     }
     EXPECT_EQ(scene.host.callCount("setTargetValue"), probeWrites);
@@ -291,7 +393,7 @@ TEST(TargetCaptureSession, AProbeThatCannotRestoreIsRefusedOnceAndNotRepeated) {
     // Touching another control and coming back tries again.
     scene.cutoff->writable = true;
     scene.host.touch(scene.id(scene.resonance));
-    ASSERT_EQ(scene.tick().status, Status::added);
+    ASSERT_EQ(scene.tick().status, Status::rangeReinitialized);
     scene.host.touch(scene.id(scene.cutoff));
     EXPECT_EQ(scene.tick().status, Status::rangeReinitialized);
 }
@@ -317,9 +419,36 @@ TEST(TargetCaptureSession, AProvisionalRangeIsFixedFromTheHostWhenThePanelIsFocu
     EXPECT_EQ(fixed.discrete, provisional.discrete);
     EXPECT_EQ(fixed.continuous->minimum.value, 0.4);
     EXPECT_EQ(fixed.continuous->maximum.value, 0.6);
-    EXPECT_EQ(scene.host.activeProject().storedTargets, scene.list);
+    EXPECT_EQ(scene.host.activeProject().storedTargetsText, serializeAdjustTargets(scene.list));
     scene.session.panelFocusReturned();
     EXPECT_EQ(scene.tick().status, Status::nothing) << "a fixed range is not probed again";
+}
+
+TEST(TargetCaptureSession, RefusalsAroundTheSaveSayWhatHappened) {
+    // The list was stored, but the ground moved while it was.
+    CaptureScene scene;
+    scene.host.touch(scene.id(scene.cutoff));
+    scene.host.afterNamedCall("saveAdjustTargets", 1, [&] { ++scene.host.generation; });
+    EXPECT_EQ(scene.tick(), (TargetCaptureResult{Status::refused, scene.id(scene.cutoff)}));
+    EXPECT_EQ(scene.session.lastRefusal(),
+              "Touched target was saved, but its project or control context changed");
+    EXPECT_TRUE(scene.list.targets.empty());
+    EXPECT_EQ(scene.saves(), 1);
+
+    // A provisional range fixed from the host cannot be stored.
+    CaptureScene pending;
+    pending.cutoff->ignoresWrites = true;
+    pending.host.touch(pending.id(pending.cutoff));
+    ASSERT_EQ(pending.tick().status, Status::added);
+    pending.cutoff->ignoresWrites = false;
+    pending.cutoff->steps = {0.0, 0.4, 0.5, 0.6, 1.0};
+    const AdjustTargetList before = pending.list;
+    pending.host.failing.insert("saveAdjustTargets");
+    pending.session.panelFocusReturned();
+    EXPECT_EQ(pending.tick(), (TargetCaptureResult{Status::refused, std::nullopt}));
+    EXPECT_EQ(pending.session.lastRefusal(),
+              "Touched target range could not be saved in its original project context");
+    EXPECT_EQ(pending.list, before);
 }
 
 TEST(TargetCaptureSession, SaveRefusalsLeaveTheListAsItWas) {

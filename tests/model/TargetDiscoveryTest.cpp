@@ -251,6 +251,58 @@ TEST(ResolveTargetSearchSetup, ReResolvesEveryValueAndFollowsTheLiveControl) {
     EXPECT_TRUE(host.writes.empty());
 }
 
+TEST(ResolveTargetSearchSetup, ADiscreteSetupFollowsTheControlOntoItsPills) {
+    FakeHostAdapter host;
+    FakeControl& control = host.addFxParameter("T", "F", 3, "Mode", "EQ");
+    control.capabilities.continuousCapable = false;
+    control.steps = {0.0, 0.5, 1.0};
+    const auto step = [](double v, std::int64_t id) {
+        return ResolvedTargetValue{v, v, id, "v", std::nullopt};
+    };
+    CapturedTarget target = control.capture;
+    target.searchSetup = TargetSearchSetup{
+        TargetSearchMode::discrete, ContinuousSearchSetup{step(0, 0), step(1, 2), step(0, 0)},
+        DiscreteSearchSetup{{{"pill-1", step(0, 0), 1.0, false}, {"pill-2", step(1, 2), 1.0, true}},
+                            step(0, 0)}};
+
+    // Between the pills: a zero-weight pill shows where the control stands.
+    control.value = 0.5;
+    ASSERT_TRUE(resolveTargetSearchSetup(target, host));
+    const TargetSearchSetup& setup = *target.searchSetup;
+    ASSERT_EQ(pillValues(setup), (std::vector<double>{0.0, 1.0, 0.5}));
+    EXPECT_EQ(setup.discrete->pills[2].weight, 0.0);
+    EXPECT_EQ(setup.discrete->current.value, 0.5);
+    EXPECT_EQ(setup.continuous->center.value, 0.0) << "the kept range's center stays put";
+
+    // Back on a pill: the zero-weight pill goes again.
+    control.value = 1.0;
+    ASSERT_TRUE(resolveTargetSearchSetup(target, host));
+    EXPECT_EQ(pillValues(*target.searchSetup), (std::vector<double>{0.0, 1.0}));
+    EXPECT_EQ(target.searchSetup->discrete->current.value, 1.0);
+
+    // Under automation only the current value follows.
+    control.automated = true;
+    control.value = 0.5;
+    ASSERT_TRUE(resolveTargetSearchSetup(target, host));
+    EXPECT_EQ(pillValues(*target.searchSetup), (std::vector<double>{0.0, 1.0}));
+    EXPECT_EQ(target.searchSetup->discrete->current.value, 0.5);
+    EXPECT_TRUE(host.writes.empty());
+}
+
+TEST(InitializeDiscoveredTarget, AVolumeWithDistanceBoundsOutOfOrderGetsNoRange) {
+    for (const TargetSearchCapabilities capabilities :
+         {TargetSearchCapabilities{true, 0.0, 4.0, 6.0, -150.0},
+          TargetSearchCapabilities{true, 0.0, 4.0, -150.0, std::nan("")}}) {
+        FakeHostAdapter host;
+        FakeControl& control = host.addTrackControl(TargetKind::trackVolume, "T", "Track");
+        makeVolume(control, amplitude(-2.0));
+        control.capabilities = capabilities;
+        CapturedTarget target = control.capture;
+        EXPECT_FALSE(initializeDiscoveredTarget(target, host));
+        EXPECT_FALSE(target.searchSetup);
+    }
+}
+
 TEST(ResolveTargetSearchSetup, KeepsTheSetupWhenAValueCannotBeResolved) {
     FakeHostAdapter host;
     FakeControl& control = host.addFxParameter("T", "F", 3, "Cutoff", "EQ");

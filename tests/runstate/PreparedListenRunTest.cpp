@@ -1,6 +1,6 @@
 #include "runstate/PreparedListenRun.h"
 
-#include "tests/support/CandidateFixtures.h"
+#include "tests/runstate/PreparedRunFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -10,44 +10,16 @@
 namespace tonvik {
 namespace {
 
+using fixture::batch;
 using fixture::continuousPlan;
+using fixture::kSeed;
 using fixture::recordOf;
 using fixture::valueOf;
+using fixture::voteFor;
+using fixture::voteSideAThroughFirstPass;
 using Status = CandidateTargetValueStatus;
 
-constexpr std::uint64_t kSeed = 0x1234'5678'9abc'def0ULL;
-
-const std::vector<CandidateTargetPlan> kPlans{continuousPlan("t", 0.0, 1.0, 0.5)};
-
-// n rendered candidates with ids and numbers first..first+n-1, spread over the range.
-std::vector<CandidateRecord> batch(std::uint64_t count, std::uint64_t first = 1) {
-    std::vector<CandidateRecord> records;
-    for (std::uint64_t id = first; id < first + count; ++id) {
-        const double coordinate = static_cast<double>(id % 17) / 17.0;
-        records.push_back(recordOf(id, {valueOf("t", coordinate, Status::realised)}));
-    }
-    return records;
-}
-
-// Makes `candidate` the one heard and votes for it.
-void voteFor(PreparedListenRun& run, std::int32_t candidate) {
-    if (run.currentCandidateIndex() != candidate) {
-        run.toggleCurrentCandidate();
-    }
-    ASSERT_EQ(run.currentCandidateIndex(), candidate);
-    ASSERT_TRUE(run.voteCurrentCandidate());
-}
-
-// Plays every remaining first-pass match, voting side A.
-std::vector<std::int32_t> voteSideAThroughFirstPass(PreparedListenRun& run) {
-    std::vector<std::int32_t> winners;
-    while (run.hasActiveMatch() && !run.tournamentActive() && !run.baselineMatchActive()) {
-        const std::int32_t winner = run.currentMatchIndexA();
-        winners.push_back(winner);
-        voteFor(run, winner);
-    }
-    return winners;
-}
+const std::vector<CandidateTargetPlan>& kPlans = fixture::onePlan();
 
 TEST(PreparedListenRun, PrepareFormsTheFirstPassOrRefusesAnUnpairableBatch) {
     PreparedListenRun run;
@@ -410,6 +382,33 @@ TEST(PreparedListenRun, ExtendingAnOpenPassRepairsWhatIsStillToPlay) {
     // Not while a tournament runs.
     PreparedListenRun tournament = runWithContenders(2);
     EXPECT_FALSE(tournament.extendUnfinishedIteration(batch(2, 10), kPlans, false));
+}
+
+TEST(PreparedListenRun, BeforeNamesItsPillOnlyWhenTheRunItselfIsBefore) {
+    // Before stands on the value of pill-2 (and of the later pill-3: the first pill wins).
+    std::vector<CandidateTargetPlan> plans{
+        fixture::discretePlan("d", {{0.2, 1}, {0.6, 1}, {0.6, 2}}, 0.6),
+        continuousPlan("c", 0.0, 1.0, 0.5)};
+    PreparedListenRun run;
+    run.refreshBeforeTruth(plans, false);
+    ASSERT_EQ(run.beforeValues().size(), 2u);
+    EXPECT_EQ(run.beforeValues()[0].pillId, "pill-2");
+    EXPECT_EQ(run.beforeValues()[0].status, Status::runBefore);
+    EXPECT_EQ(run.beforeValues()[0].value, plans[0].before);
+    EXPECT_EQ(run.beforeValues()[1].pillId, std::nullopt);
+    EXPECT_EQ(run.beforeValues()[1].status, Status::runBefore);
+
+    // Kept values stay as they were; a target that joins later is Before unconfirmed, without
+    // a pill, even on a pill's value.
+    const CandidateTargetValue kept = run.beforeValues()[0];
+    plans.push_back(fixture::discretePlan("e", {{0.3, 1}}, 0.3));
+    plans[0].before = fixture::measured(0.2);
+    run.refreshBeforeTruth(plans, true);
+    ASSERT_EQ(run.beforeValues().size(), 3u);
+    EXPECT_EQ(run.beforeValues()[0], kept);
+    EXPECT_EQ(run.beforeValues()[2].targetId, "e");
+    EXPECT_EQ(run.beforeValues()[2].status, Status::unconfirmed);
+    EXPECT_EQ(run.beforeValues()[2].pillId, std::nullopt);
 }
 
 TEST(PreparedListenRun, CheckpointsCoverOnlyRecordedMatches) {

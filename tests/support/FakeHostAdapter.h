@@ -43,6 +43,11 @@
 // `winnerUndo` log with each control's value before its first write in the block and the stage
 // list as it was when the block began; `undoLastWinnerApply()` does what the host's Undo would.
 //
+// The adjust targets and the vote histograms are stored as their texts, as the REAPER adapter
+// stores them, and read back by their readers. A save refuses (false, keeping what was stored)
+// a value whose text the reader would refuse; should the writer ever write a text its reader
+// refuses or reads differently, the save throws, so no test passes over such a mismatch.
+//
 // Controls are keyed by stableTargetId of their identity; a control belongs to one project.
 // Values written are clamped to the legal range and, for stepped controls, snapped to the
 // nearest step. Later subsystems extend this host; never fork it.
@@ -111,9 +116,10 @@ struct FakeProject {
     std::map<std::string, std::vector<std::string>> sends; // track GUID -> destinations by index
     std::map<std::string, FakeControl> controls;           // by stable id
     std::optional<std::string> touchedId;
-    std::optional<AdjustTargetList> storedTargets; // what saveAdjustTargets last stored
+    // The texts saveAdjustTargets and saveVoteHistograms last stored; the loads read them back.
+    std::optional<std::string> storedTargetsText;
     std::int32_t targetSaves = 0;
-    VoteHistogramMap histograms;
+    std::string storedHistogramsText;
     CandidateAppliedGainRequest levelTarget;
     std::vector<FakeNormGainStage> normGainStages;
     // Stages in input, take or container FX: discovery counts them, never finds one.

@@ -1,10 +1,13 @@
 #include "tests/support/FakeHostAdapter.h"
 
+#include "model/AdjustTargetText.h"
 #include "model/NumberText.h"
 #include "model/TargetIdentity.h"
+#include "model/VoteHistogramText.h"
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace tonvik::fake {
 
@@ -325,32 +328,43 @@ std::optional<CapturedTarget> FakeHostAdapter::captureChangedNativeMixerTarget()
 
 AdjustTargetList FakeHostAdapter::loadAdjustTargets() {
     const Call call = enter("loadAdjustTargets");
-    if (call.fails() || !activeProject().storedTargets) {
+    const std::optional<std::string>& text = activeProject().storedTargetsText;
+    if (call.fails() || !text) {
         return {};
     }
-    return *activeProject().storedTargets;
+    return deserializeAdjustTargets(*text);
 }
 
 VoteHistogramMap FakeHostAdapter::loadVoteHistograms() {
     const Call call = enter("loadVoteHistograms");
-    return call.fails() ? VoteHistogramMap() : activeProject().histograms;
+    return call.fails() ? VoteHistogramMap()
+                        : deserializeVoteHistograms(activeProject().storedHistogramsText);
 }
 
 bool FakeHostAdapter::saveVoteHistograms(const VoteHistogramMap& histograms) {
     const Call call = enter("saveVoteHistograms");
-    if (call.fails()) {
+    if (call.fails() || !voteHistogramsStorable(histograms)) {
         return false;
     }
-    activeProject().histograms = histograms;
+    std::string text = serializeVoteHistograms(histograms);
+    if (serializeVoteHistograms(deserializeVoteHistograms(text)) != text) {
+        throw std::logic_error("the vote histogram reader does not read back what was written");
+    }
+    activeProject().storedHistogramsText = std::move(text);
     return true;
 }
 
 bool FakeHostAdapter::saveAdjustTargets(const AdjustTargetList& list) {
     const Call call = enter("saveAdjustTargets");
-    if (call.fails()) {
+    if (call.fails() || !adjustTargetsStorable(list)) {
         return false;
     }
-    activeProject().storedTargets = list;
+    std::string text = serializeAdjustTargets(list);
+    const std::optional<AdjustTargetList> readBack = deserializeAdjustTargetsChecked(text);
+    if (!readBack || serializeAdjustTargets(*readBack) != text) {
+        throw std::logic_error("the adjust-target reader does not read back what was written");
+    }
+    activeProject().storedTargetsText = std::move(text);
     ++activeProject().targetSaves;
     return true;
 }

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "model/ProjectTargetBrowserModel.h"
+#include "model/ProjectTargetBrowserTopology.h"
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace tonvik {
+
+// Builds the browser model's tree from a topology in time linear in its size, however many
+// siblings a level has. The shape is laid out first as small nodes that point into the
+// topology, each branch found among its siblings through one index of (parent, id), and the
+// items are made at the end, each list at its final size. The topology must outlive the
+// builder.
+class ProjectTargetBrowserTreeBuilder {
+  public:
+    // Deeper ancestor chains than this are no project's tree but a faulty host's. Their leaves
+    // are left out, which bounds the depth of every walk over the tree.
+    static constexpr std::size_t kMaxAncestorDepth = 256;
+
+    explicit ProjectTargetBrowserTreeBuilder(std::size_t leafCount);
+
+    // Places one leaf of the topology, or leaves it out; on a first fill, new track branches
+    // join `expandTracks`.
+    void addLeaf(const ProjectTargetBrowserLeaf& leaf, std::set<std::string>* expandTracks);
+
+    // Whether an item of the tree has this id; asked before takeItems.
+    bool namesItem(const std::string& id) const;
+
+    // The tree, once.
+    std::vector<ProjectTargetBrowserItem> takeItems();
+
+  private:
+    static constexpr std::uint32_t kNone = 0;
+
+    // A branch (its ancestor) or a leaf (its leaf and id); the children as a list of siblings.
+    struct Node {
+        const ProjectTargetBrowserAncestor* ancestor = nullptr;
+        const ProjectTargetBrowserLeaf* leaf = nullptr;
+        std::uint32_t leafId = 0; // into leafIdTexts_
+        std::uint32_t firstChild = kNone;
+        std::uint32_t lastChild = kNone;
+        std::uint32_t nextSibling = kNone;
+        std::uint32_t childCount = 0;
+    };
+    struct BranchKey {
+        std::uint32_t parent = 0;
+        std::string_view id;
+        bool operator==(const BranchKey&) const = default;
+    };
+    struct BranchKeyHash {
+        std::size_t operator()(const BranchKey& key) const;
+    };
+    // A leaf id met: open addressing over the ids' hashes in one array, where a node-based map
+    // would chase a pointer into the heap for every id.
+    static constexpr std::uint32_t kNoText = UINT32_MAX;
+    struct LeafSlot {
+        std::uint64_t hash = 0;
+        std::uint32_t text = kNoText; // into leafIdTexts_; kNoText marks an empty slot
+        std::uint32_t node = kNone;   // kNone until the leaf made it into the tree
+        std::uint32_t parent = 0;
+    };
+
+    std::uint32_t child(std::uint32_t parent, const ProjectTargetBrowserAncestor& ancestor,
+                        std::set<std::string>* expandTracks);
+    std::uint32_t append(std::uint32_t parent, Node node);
+    std::vector<ProjectTargetBrowserItem> items(std::uint32_t parent);
+    std::size_t leafSlotIndex(std::string_view id, std::uint64_t hash) const;
+    const LeafSlot* findLeaf(std::string_view id) const;
+
+    std::vector<Node> nodes_; // 0 stands for the list of roots
+    std::unordered_map<BranchKey, std::uint32_t, BranchKeyHash> branches_;
+    std::unordered_set<std::string_view> branchIds_;
+    std::vector<std::string> leafIdTexts_;
+    std::vector<LeafSlot> leafSlots_; // a power of two, at least twice the leaves
+    // The previous leaf's ancestors and their nodes: neighbouring leaves mostly share them.
+    std::vector<std::pair<const ProjectTargetBrowserAncestor*, std::uint32_t>> path_;
+};
+
+} // namespace tonvik

@@ -1,0 +1,178 @@
+// The browser's tree on topologies no hand-written case covers: random ones against the plain
+// level-by-level build, and ancestor chains a faulty host might hand over.
+#include "model/ProjectTargetBrowserModel.h"
+#include "tests/support/ModelFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tonvik {
+namespace {
+
+// A row of the whole tree: what the model lists once every branch is expanded.
+struct Row {
+    std::string id;
+    std::string label;
+    std::int32_t depth = 0;
+    bool isTarget = false;
+
+    bool operator==(const Row&) const = default;
+};
+
+// The plain build: every ancestor looked up among the items of its level, one by one.
+struct PlainItem {
+    std::string id;
+    std::string label;
+    bool isTarget = false;
+    std::vector<PlainItem> children;
+};
+
+std::vector<Row> plainTree(const ProjectTargetBrowserTopology& topology) {
+    std::vector<PlainItem> roots;
+    std::set<std::string> used;
+    for (const ProjectTargetBrowserLeaf& leaf : topology.leaves) {
+        const TargetIdentity& identity = leaf.target.identity;
+        const bool complete =
+            identity.fxParameter ? identity.fxParameter->chainLocation == kTrackFxChain
+            : identity.send
+                ? !identity.send->trackGuid.empty() && !identity.send->destinationTrackGuid.empty()
+                : identity.trackGuid && !identity.trackGuid->empty();
+        if (!canCaptureTarget(identity) || !complete ||
+            !used.insert(stableTargetId(identity)).second) {
+            continue;
+        }
+        std::vector<PlainItem>* level = &roots;
+        bool malformed = false;
+        for (const ProjectTargetBrowserAncestor& ancestor : leaf.ancestors) {
+            if (ancestor.id.empty() || ancestor.label.empty()) {
+                malformed = true;
+                break;
+            }
+            auto found = std::find_if(level->begin(), level->end(), [&](const PlainItem& item) {
+                return item.id == ancestor.id;
+            });
+            if (found == level->end()) {
+                level->push_back({ancestor.id, ancestor.label, false, {}});
+                found = std::prev(level->end());
+            }
+            level = &found->children;
+        }
+        if (!malformed) {
+            const CapturedTarget& target = leaf.target;
+            level->push_back(
+                {stableTargetId(identity),
+                 target.controlName.empty() ? target.controlDetail : target.controlName,
+                 true,
+                 {}});
+        }
+    }
+    std::vector<Row> rows;
+    const auto flatten = [&](const auto& self, const std::vector<PlainItem>& items,
+                             std::int32_t depth) -> void {
+        for (const PlainItem& item : items) {
+            rows.push_back({item.id, item.label, depth, item.isTarget});
+            if (!item.isTarget) {
+                self(self, item.children, depth + 1);
+            }
+        }
+    };
+    flatten(flatten, roots, 0);
+    return rows;
+}
+
+std::vector<Row> wholeTree(ProjectTargetBrowserModel& model) {
+    for (bool expandedMore = true; expandedMore;) {
+        expandedMore = false;
+        for (const ProjectTargetBrowserVisibleItem& row : model.visibleItems()) {
+            if (!row.isTarget && !row.expanded) {
+                model.setExpanded(row.id, true);
+                expandedMore = true;
+            }
+        }
+    }
+    std::vector<Row> rows;
+    for (const ProjectTargetBrowserVisibleItem& row : model.visibleItems()) {
+        rows.push_back({row.id, row.label, row.depth, row.isTarget});
+    }
+    return rows;
+}
+
+// Few names, so that ids repeat: under other parents, as leaves, empty now and then.
+ProjectTargetBrowserTopology randomTopology(std::mt19937& random) {
+    const auto pick = [&](int count) {
+        return std::uniform_int_distribution<int>(0, count - 1)(random);
+    };
+    const std::vector<std::string> branchIds{"track:A", "track:B", "fx:1", "fx:2",
+                                             "sends",   "",        "1:A"};
+    ProjectTargetBrowserTopology topology;
+    const int leaves = 1 + pick(60);
+    for (int i = 0; i < leaves; ++i) {
+        ProjectTargetBrowserLeaf leaf;
+        for (int depth = pick(4); depth > 0; --depth) {
+            const std::string id = branchIds[static_cast<std::size_t>(pick(7))];
+            leaf.ancestors.push_back({id, pick(10) == 0 ? "" : "label " + id, pick(3)});
+        }
+        const std::string track = pick(2) == 0 ? "A" : "B";
+        switch (pick(4)) {
+        case 0:
+            leaf.target.identity =
+                fixture::trackIdentity(TargetKind::trackVolume, pick(8) == 0 ? "" : track);
+            break;
+        case 1:
+            leaf.target.identity = fixture::fxIdentity(TargetKind::fxParameter, track, "F", 0,
+                                                       pick(3), pick(6) == 0 ? 1 : 0);
+            break;
+        case 2:
+            leaf.target.identity =
+                fixture::sendIdentity(TargetKind::sendPan, track, pick(5) == 0 ? "" : "B", 0);
+            break;
+        default:
+            leaf.target.identity =
+                fixture::fxIdentity(TargetKind::fxWet, track, pick(4) == 0 ? "" : "F", -1, -1);
+        }
+        leaf.target.controlName = pick(3) == 0 ? "" : "control " + std::to_string(i);
+        leaf.target.controlDetail = "detail " + std::to_string(i);
+        topology.leaves.push_back(std::move(leaf));
+    }
+    return topology;
+}
+
+TEST(ProjectTargetBrowserTree, BuildsWhatThePlainLevelByLevelBuildBuilds) {
+    std::mt19937 random(16);
+    for (int round = 0; round < 300; ++round) {
+        const ProjectTargetBrowserTopology topology = randomTopology(random);
+        ProjectTargetBrowserModel model;
+        model.refresh(topology, {});
+        ASSERT_EQ(wholeTree(model), plainTree(topology)) << "round " << round;
+    }
+}
+
+TEST(ProjectTargetBrowserTree, LeavesOutAChainDeeperThanAnyProjectAndSurvivesIt) {
+    const auto chain = [](std::size_t depth, std::string track) {
+        ProjectTargetBrowserLeaf leaf;
+        for (std::size_t i = 0; i < depth; ++i) {
+            leaf.ancestors.push_back({"branch:" + std::to_string(i), "Branch", 1});
+        }
+        leaf.target.identity = fixture::trackIdentity(TargetKind::trackVolume, std::move(track));
+        leaf.target.stableId = stableTargetId(leaf.target.identity);
+        leaf.target.controlName = "Volume";
+        return leaf;
+    };
+    ProjectTargetBrowserModel model;
+    model.refresh({{chain(100000, "deep"), chain(256, "A")}}, {});
+    const std::string deep =
+        stableTargetId(fixture::trackIdentity(TargetKind::trackVolume, "deep"));
+    EXPECT_EQ(model.target(deep), std::nullopt);
+    const std::vector<Row> rows = wholeTree(model);
+    ASSERT_EQ(rows.size(), 257u) << "the chain at the bound is kept whole";
+    EXPECT_EQ(rows.back().depth, 256);
+    EXPECT_TRUE(rows.back().isTarget);
+}
+
+} // namespace
+} // namespace tonvik
