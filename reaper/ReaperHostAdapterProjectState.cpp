@@ -30,12 +30,19 @@ bool ReaperHostAdapter::saveProjectText(const NativeOperation& operation, const 
     return true;
 }
 
+// A text the readers would refuse is never stored: the stored one stays.
 bool ReaperHostAdapter::saveAdjustTargets(const AdjustTargetList& list) {
+    if (!adjustTargetsStorable(list)) {
+        return false;
+    }
     const NativeOperation operation(api_, this);
     return saveProjectText(operation, kAdjustTargetsKey, serializeAdjustTargets(list));
 }
 
 bool ReaperHostAdapter::saveVoteHistograms(const VoteHistogramMap& histograms) {
+    if (!voteHistogramsStorable(histograms)) {
+        return false;
+    }
     const NativeOperation operation(api_, this);
     return saveProjectText(operation, kVoteHistogramsKey, serializeVoteHistograms(histograms));
 }

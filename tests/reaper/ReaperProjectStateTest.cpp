@@ -77,6 +77,24 @@ TEST_F(ReaperProjectStateTest, HistogramsAndLevelTargetPersistInTheActiveProject
     host.setProjectExtState(project, kExtensionSection, kVoteHistogramsKey, "target \"x");
     EXPECT_TRUE(adapter->loadVoteHistograms().empty());
 
+    // What the readers would refuse is never stored, and the stored text stays.
+    ASSERT_TRUE(adapter->saveVoteHistograms(histograms));
+    VoteHistogramMap unreadable = histograms;
+    unreadable["fx:{A}:{B}:3"].front().position = std::nan("");
+    EXPECT_FALSE(adapter->saveVoteHistograms(unreadable));
+    EXPECT_EQ(stored(kVoteHistogramsKey), serializeVoteHistograms(histograms));
+    AdjustTargetList targets;
+    TargetIdentity volume;
+    volume.kind = TargetKind::trackVolume;
+    volume.trackGuid = host.trackGuidText(vocal);
+    targets.targets.push_back(captured(volume, "Vocal"));
+    targets.targets.back().searchSetup = rangeSetup(0.2, 0.8, 0.5);
+    ASSERT_TRUE(adapter->saveAdjustTargets(targets));
+    const std::optional<std::string> storedTargets = stored(kAdjustTargetsKey);
+    targets.targets.back().searchSetup->continuous->center.normalizedCoordinate = INFINITY;
+    EXPECT_FALSE(adapter->saveAdjustTargets(targets));
+    EXPECT_EQ(stored(kAdjustTargetsKey), storedTargets);
+
     // Without MarkProjectDirty a save still succeeds; without SetProjExtState it fails.
     host.removeFunction("MarkProjectDirty");
     EXPECT_TRUE(adapter->saveVoteHistograms({}));
