@@ -48,9 +48,16 @@
 // a value whose text the reader would refuse; should the writer ever write a text its reader
 // refuses or reads differently, the save throws, so no test passes over such a mismatch.
 //
+// Undo blocks: every beginUndoBlock and endUndoBlock lands in `undoLog` in order, an end with its
+// label and applied flag, each with the project that was active, so a test can assert that every
+// begin has exactly one end and which ends were applied; `openUndoBlocks()` is the depth now.
+// `undoBlocks` keeps just the labels of the closed blocks.
+//
 // Controls are keyed by stableTargetId of their identity; a control belongs to one project.
 // Values written are clamped to the legal range and, for stepped controls, snapped to the
-// nearest step. Later subsystems extend this host; never fork it.
+// nearest step; a control with a `writeGrid` takes a write at the nearest point of that grid
+// instead, with no step identity, so what it reads back differs from the request while it stays
+// continuous. Later subsystems extend this host; never fork it.
 
 #include "model/HostAdapter.h"
 #include "tests/support/FakeFxInstance.h"
@@ -81,6 +88,8 @@ struct FakeControl {
     bool decibelScale = false; // distance scale in dB of an amplitude value (volumes)
     bool writable = true;
     bool ignoresWrites = false; // accepts writes but keeps its value (applies them late)
+    // Above 0: a write lands on the nearest legalMinimum + k * writeGrid (a host that rounds).
+    double writeGrid = 0.0;
     // The host's display text of a value; empty function: the value in plain decimal.
     std::function<std::string(double)> label;
 };
@@ -91,6 +100,16 @@ struct FakeWrite {
     double value = 0.0;
 
     bool operator==(const FakeWrite&) const = default;
+};
+
+// One begin or end of a host undo block.
+struct FakeUndoEvent {
+    bool begin = false;        // beginUndoBlock; else endUndoBlock
+    std::string label;         // an end's description
+    bool applied = false;      // an end's flag
+    std::uint64_t project = 0; // the active project at the call
+
+    bool operator==(const FakeUndoEvent&) const = default;
 };
 
 struct FakeNormGainStage {
@@ -235,6 +254,9 @@ class FakeHostAdapter : public HostAdapter {
     std::vector<std::string> calls;
     std::vector<FakeWrite> writes;
     std::vector<std::string> undoBlocks; // descriptions of closed undo blocks
+    std::vector<FakeUndoEvent> undoLog;  // every begin and end, in order
+    // Begins minus ends in undoLog: the blocks open now (negative after a stray end).
+    std::int64_t openUndoBlocks() const;
     FakeOperationNames failing;
     bool forgetsTouchedTarget = true; // clearCurrentTouchedTarget succeeds
     FakeSettings settings;

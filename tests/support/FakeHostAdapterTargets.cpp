@@ -133,11 +133,21 @@ std::string FakeHostAdapter::currentTrackName(const TargetIdentity& target) {
 
 void FakeHostAdapter::beginUndoBlock() {
     const Call call = enter("beginUndoBlock");
+    undoLog.push_back({true, {}, false, activeProject_});
 }
 
-void FakeHostAdapter::endUndoBlock(const std::string& description, bool) {
+void FakeHostAdapter::endUndoBlock(const std::string& description, bool flag) {
     const Call call = enter("endUndoBlock");
     undoBlocks.push_back(description);
+    undoLog.push_back({false, description, flag, activeProject_});
+}
+
+std::int64_t FakeHostAdapter::openUndoBlocks() const {
+    std::int64_t depth = 0;
+    for (const FakeUndoEvent& event : undoLog) {
+        depth += event.begin ? 1 : -1;
+    }
+    return depth;
 }
 
 // --- Values ---
@@ -231,8 +241,14 @@ bool FakeHostAdapter::setTargetValue(const TargetIdentity& target, double value)
     if (call.fails() || !found || !found->writable || !std::isfinite(value)) {
         return false;
     }
-    double taken =
-        std::clamp(value, found->capabilities.legalMinimum, found->capabilities.legalMaximum);
+    const double minimum = found->capabilities.legalMinimum;
+    const double maximum = found->capabilities.legalMaximum;
+    double taken = std::clamp(value, minimum, maximum);
+    if (found->writeGrid > 0.0) {
+        taken = std::clamp(minimum +
+                               std::round((taken - minimum) / found->writeGrid) * found->writeGrid,
+                           minimum, maximum);
+    }
     if (!found->steps.empty()) {
         taken =
             *std::min_element(found->steps.begin(), found->steps.end(), [&](double a, double b) {
