@@ -1,6 +1,7 @@
 #include "rows/TargetRowLayout.h"
 #include "rows/ContinuousTargetRowLayout.h"
 #include "rows/SeparatedPositions.h"
+#include "rows/TargetOutcomeWave.h"
 #include "tests/rows/RowGeometryFixtures.h"
 
 #include <gtest/gtest.h>
@@ -388,6 +389,40 @@ TEST(TargetRowLayout, FixedTexts) {
     EXPECT_STREQ(pillSuggestionActionLabel(S::Available), "Preview ghost pills");
     EXPECT_STREQ(pillSuggestionActionLabel(S::None), "Preview ghost pills");
     EXPECT_STREQ(pillSuggestionActionLabel(static_cast<S>(42)), "Preview ghost pills");
+}
+
+TEST(TargetRowLayout, RowsStackAndCarryTheirWaveByRowId) {
+    std::vector<TargetRowSnapshot> rows{continuousRow("a", 0, 0.5, 1),
+                                        continuousRow("b", 0, 0.5, 1),
+                                        continuousRow("c", 0, 0.5, 1)};
+    rows[1].expanded = true;
+    rows[0].outcomeSites = rows[1].outcomeSites = {{0.5, 1, 0, 0, std::nullopt}};
+    // "c" has no outcome sites: a wave it had is dropped.
+    std::vector<TargetRowGeometry> previous = layoutTargetRows(rows, 300.0, 8.0, 8.0, nullptr);
+    const auto first = std::make_shared<const TargetOutcomeWave>();
+    const auto second = std::make_shared<const TargetOutcomeWave>();
+    const auto third = std::make_shared<const TargetOutcomeWave>();
+    previous[0].outcomeWave = first;
+    previous[2].outcomeWave = third;
+    previous.push_back(previous[0]); // a duplicate id: the first one wins
+    previous.back().outcomeWave = second;
+    previous[1].stableId = "gone";
+
+    const std::vector<TargetRowGeometry> laidOut =
+        layoutTargetRows(rows, 300.0, 8.0, 8.0, &previous);
+    ASSERT_EQ(laidOut.size(), 3u);
+    EXPECT_EQ(laidOut[0].bounds.y, 8.0);
+    EXPECT_EQ(laidOut[1].bounds.y, 88.0);
+    EXPECT_EQ(laidOut[2].bounds.y, 234.0);
+    EXPECT_EQ(laidOut[0].outcomeWave, first);
+    EXPECT_EQ(laidOut[1].outcomeWave, nullptr);
+    EXPECT_EQ(laidOut[2].outcomeWave, nullptr);
+    EXPECT_EQ(layoutTargetRows(rows, 300.0, 8.0, 8.0, nullptr)[0].outcomeWave, nullptr);
+
+    // A negative spacing stacks the rows without a gap.
+    const std::vector<TargetRowGeometry> tight = layoutTargetRows(rows, 300.0, 0.0, -20.0, nullptr);
+    EXPECT_EQ(tight[1].bounds.y, 72.0);
+    EXPECT_TRUE(layoutTargetRows({}, 300.0, 0.0, 8.0, &previous).empty());
 }
 
 } // namespace
