@@ -240,9 +240,8 @@ std::int32_t emphasisOf(const DiscreteTargetPillSnapshot& pill,
     return pill.current ? 1 : 0;
 }
 
-DiscreteTargetPillGeometry pillGeometry(const PendingPill& pending, const Lanes& lanes,
-                                        std::int32_t emphasis) {
-    DiscreteTargetPillGeometry pill;
+void fillPillGeometry(DiscreteTargetPillGeometry& pill, const PendingPill& pending,
+                      const Lanes& lanes, std::int32_t emphasis) {
     pill.pillId = pending.pill->pillId;
     pill.lane = pending.lane;
     pill.emphasis = emphasis;
@@ -257,7 +256,6 @@ DiscreteTargetPillGeometry pillGeometry(const PendingPill& pending, const Lanes&
     const double right = std::max(body.x + body.width, stem.x + stem.width) + 2.0;
     const double bottom = std::max(body.y + body.height, stem.y + stem.height) + 2.0;
     pill.hitRect = {left, top, right - left, bottom - top};
-    return pill;
 }
 
 std::optional<std::string> frontPillId(const DiscreteTargetRowSnapshot& part,
@@ -337,8 +335,8 @@ void addPillGeometries(DiscreteTargetRowGeometry& geometry, const DiscreteTarget
     geometry.pills.reserve(pending.size());
     for (const PendingPill& p : pending) {
         geometry.laneCount = std::max(geometry.laneCount, p.lane + 1);
-        DiscreteTargetPillGeometry& pill = geometry.pills.emplace_back(
-            pillGeometry(p, lanes, emphasisOf(*p.pill, focused, hovered)));
+        DiscreteTargetPillGeometry& pill = geometry.pills.emplace_back();
+        fillPillGeometry(pill, p, lanes, emphasisOf(*p.pill, focused, hovered));
         if (p.pill == hovered && bar) {
             pill.actionBarRect = bar->rect;
             pill.weightRect = bar->weightRect;
