@@ -1,0 +1,266 @@
+#include "rows/TargetRowLayout.h"
+
+#include "rows/ContinuousTargetRowLayout.h"
+#include "rows/DiscreteTargetRowLayout.h"
+#include "rows/FirstIdIndex.h"
+#include "rows/RowGeometryMath.h"
+#include "rows/TargetRowReadOnlyField.h"
+
+#include <cmath>
+#include <cstddef>
+#include <string_view>
+
+namespace tonvik {
+
+namespace {
+
+using rowgeometry::atLeast;
+using rowgeometry::atMost;
+
+constexpr double minimumRowWidth = 240.0;
+constexpr double wideRowWidth = 720.0;
+constexpr double suggestionButtonWidth = 22.0;
+
+// The numbers every step of one row's layout shares.
+struct RowFrame {
+    double width = 0.0; // at least the narrowest row
+    double top = 0.0;
+    bool expanded = false;
+    bool suggests = false;     // the row offers a pill suggestion
+    double readOutWidth = 0.0; // the read-out column, with room for the suggestion button
+    double trackOffset = 0.0;  // the continuous track below the body's top
+    TargetRowRect readOutSlot;
+};
+
+RowFrame rowFrame(const TargetRowSnapshot& snapshot, double width, double top) {
+    RowFrame frame;
+    frame.width = std::isfinite(width) ? atLeast(width, minimumRowWidth) : minimumRowWidth;
+    frame.top = top;
+    frame.expanded = snapshot.expanded;
+    frame.suggests = snapshot.suggestion != TargetRowSnapshot::Suggestion::None;
+    frame.readOutWidth = (frame.width < wideRowWidth ? 116.0 : 139.0) +
+                         (frame.suggests ? suggestionButtonWidth : 0.0);
+    frame.trackOffset = frame.expanded ? 22.0 : 7.0;
+    return frame;
+}
+
+void layoutHeaderTexts(TargetRowGeometry& row, const TargetRowSnapshot& snapshot, double right,
+                       double top) {
+    const double available = atLeast(atLeast(right - 40.0, 3.0) - 12.0, 3.0);
+    const double titleWidth = atLeast(0.34 * available, 1.0);
+    row.titleRect = {40.0, top + 7.0, titleWidth, 20.0};
+    const double x2 = 40.0 + titleWidth + 6.0;
+    if (snapshot.detailParts.empty()) {
+        row.subtitleRect = {x2, top + 7.0, atLeast(right - x2, 1.0), 17.0};
+        row.detailRect = {right, top + 7.0, 0.0, 17.0};
+        return;
+    }
+    const double subtitleWidth = atLeast(0.42 * available, 1.0);
+    row.subtitleRect = {x2, top + 7.0, subtitleWidth, 17.0};
+    const double x3 = x2 + subtitleWidth + 6.0;
+    row.detailRect = {x3, top + 7.0, atLeast(right - x3, 1.0), 17.0};
+}
+
+void layoutHeader(TargetRowGeometry& row, const TargetRowSnapshot& snapshot, const RowFrame& f) {
+    const double w = f.width;
+    const double t = f.top;
+    row.bounds = {0.0, t, w, f.expanded ? 138.0 : 72.0};
+    row.disclosureRect = {10.0, t + 5.0, 24.0, 22.0};
+    row.disclosureGlyphRect = {16.0, t + 10.0, 12.0, 12.0};
+    row.disclosureGlyphLineWidth = 2.0;
+    row.disclosureToolTip = f.expanded ? "Collapse target row" : "Expand target row";
+    const std::string_view verb = f.expanded ? "Collapse " : "Expand ";
+    const std::string& name =
+        snapshot.primaryLabel.empty() ? snapshot.stableId : snapshot.primaryLabel;
+    const std::string_view ending = " target row";
+    std::string& label = row.disclosureAccessibilityLabel;
+    label.reserve(verb.size() + name.size() + ending.size());
+    label.append(verb).append(name).append(ending);
+    double right = w - 10.0;
+    if (f.expanded) {
+        row.hideRect = {w - 62.0, t + 4.0, 52.0, 24.0};
+        right = w - 68.0;
+        if (snapshot.varyControlShown) {
+            row.varyRect = TargetRowRect{w - 134.0, t + 4.0, 66.0, 24.0};
+            right = w - 140.0;
+        }
+    }
+    layoutHeaderTexts(row, snapshot, right, t);
+}
+
+// The body, and below it when expanded the setup pop-up, the notice and the read-out slot.
+void layoutBody(TargetRowGeometry& row, const TargetRowSnapshot& snapshot, RowFrame& f) {
+    const double w = f.width;
+    const double t = f.top;
+    const double c = f.readOutWidth;
+    if (!f.expanded) {
+        row.bodyRect = {10.0, t + 34.0, atLeast(w - 10.0 - c - 18.0, 1.0), 34.0};
+        f.readOutSlot = {w - 10.0 - c, t + 38.0, c, 26.0};
+        return;
+    }
+    row.bodyRect = {10.0, t + 34.0, w - 20.0, 64.0};
+    const double popUpWidth = atMost(atLeast(w - 20.0 - c - 6.0, 1.0), 160.0);
+    double slotTop = t + 102.0;
+    if (!snapshot.automationNotice.empty()) {
+        const bool lower =
+            snapshot.searchSetup.activeMode == TargetSearchMode::discrete || f.suggests;
+        const double noticeTop = lower ? 108.0 : 88.0;
+        const double noticeHeight = w < 300.0 && !snapshot.automatedExcluded ? 34.0 : 17.0;
+        row.noticeRect = {10.0, t + noticeTop, w - 20.0, noticeHeight};
+        slotTop = t + noticeTop + noticeHeight + 2.0;
+        row.bounds.height = slotTop - t + 36.0;
+    }
+    row.setupMenuRect = {10.0, slotTop, popUpWidth, 26.0};
+    f.readOutSlot = {popUpWidth + 16.0, slotTop, w - 26.0 - popUpWidth, 26.0};
+}
+
+void layoutContinuousPart(TargetRowGeometry& row, const TargetRowSnapshot& snapshot,
+                          const RowFrame& f) {
+    ContinuousTargetRowLayoutInputs inputs;
+    inputs.track = {24.0, row.bodyRect.y + f.trackOffset, atLeast(row.bodyRect.width - 28.0, 1.0),
+                    20.0};
+    row.continuous = layoutContinuousTargetRow(snapshot, inputs);
+    if (!row.continuous) {
+        return;
+    }
+    ContinuousTargetRowGeometry& part = *row.continuous;
+    part.showsCenterLabel = part.showsMinimumField = part.showsMaximumField = false;
+    const ContinuousTargetRowSnapshot& values = *snapshot.continuous;
+    if (snapshot.activeContinuousGesture == ContinuousTargetGesture::Minimum) {
+        part.readOnlyField = targetRowReadOnlyField(f.readOutSlot, "MIN", values.minimum.label);
+    } else if (snapshot.activeContinuousGesture == ContinuousTargetGesture::Maximum) {
+        part.readOnlyField = targetRowReadOnlyField(f.readOutSlot, "MAX", values.maximum.label);
+    } else {
+        part.readOnlyField = targetRowReadOnlyField(f.readOutSlot, "", values.center.label);
+    }
+}
+
+// Ghosts that would cover one already placed drop once, below the first row of ghosts.
+void layoutGhostPills(TargetRowGeometry& row, const TargetRowSnapshot& snapshot,
+                      const TargetRowRect& track, bool expanded) {
+    row.ghostPills.reserve(snapshot.ghostPills.size());
+    for (const GhostPill& ghost : snapshot.ghostPills) {
+        const double x = track.x + ghost.coordinate * track.width;
+        TargetRowRect rect{x - 8.0, row.bodyRect.y - 1.0, 16.0, 16.0};
+        for (const GhostPillGeometry& placed : row.ghostPills) {
+            if (rect.overlaps(placed.rect)) {
+                rect.y = row.bodyRect.y + 4.0 + (expanded ? 14.0 : 6.0);
+                break;
+            }
+        }
+        GhostPillGeometry& geometry = row.ghostPills.emplace_back();
+        geometry.ghostId = ghost.pillId;
+        geometry.rect = rect;
+        geometry.anchorY = track.y + track.height / 2.0;
+        if (ghost.fromCoordinate) {
+            geometry.fromX = track.x + *ghost.fromCoordinate * track.width;
+        }
+        geometry.description = ghost.description;
+    }
+}
+
+// The suggestion button takes the right end of the read-out slot.
+void layoutSuggestion(TargetRowGeometry& row, const TargetRowSnapshot& snapshot,
+                      const RowFrame& f) {
+    if (!f.suggests || (!row.continuous && !row.discrete)) {
+        return;
+    }
+    const TargetRowRect& slot = f.readOutSlot;
+    row.suggestionButtonRect =
+        TargetRowRect{slot.x + slot.width - suggestionButtonWidth, slot.y + 1.0, 21.0, 24.0};
+    const TargetRowRect narrowed{slot.x, slot.y, slot.width - suggestionButtonWidth, slot.height};
+    std::optional<TargetRowReadOnlyFieldGeometry>& field =
+        row.discrete ? row.discrete->readOnlyField : row.continuous->readOnlyField;
+    field = targetRowReadOnlyField(narrowed, std::move(field->label), std::move(field->value));
+    layoutGhostPills(row, snapshot, row.discrete ? row.discrete->track : row.continuous->track,
+                     f.expanded);
+}
+
+// Fills a default-constructed geometry in place: a row is large, and a refresh lays out many.
+void layoutRow(TargetRowGeometry& row, const TargetRowSnapshot& snapshot, double width, double top,
+               const TargetRowGeometry* previous, DiscreteRowLayoutScratch& scratch) {
+    RowFrame f = rowFrame(snapshot, width, top);
+    row.stableId = snapshot.stableId;
+    row.structuralLayout = targetRowStructuralLayoutForWidth(f.width);
+    row.expanded = row.setupVisible = f.expanded;
+    layoutHeader(row, snapshot, f);
+    layoutBody(row, snapshot, f);
+    layoutContinuousPart(row, snapshot, f);
+    const DiscreteRowFrame discreteFrame{row.bodyRect, f.readOutSlot, row.bounds.x,
+                                         f.expanded ? row.bounds.x + row.bounds.width
+                                                    : f.readOutSlot.x};
+    layoutDiscreteTargetRow(row.discrete, snapshot, discreteFrame, previous, scratch);
+    layoutSuggestion(row, snapshot, f);
+    if (previous && !snapshot.outcomeSites.empty()) {
+        row.outcomeWave = previous->outcomeWave;
+    }
+}
+
+// The previous geometry of a row: the first one with its id.
+const TargetRowGeometry* previousRow(const std::vector<TargetRowGeometry>* previous,
+                                     const FirstIdIndex& index, std::string_view id) {
+    if (!previous) {
+        return nullptr;
+    }
+    const std::optional<std::size_t> position = index.find(id);
+    return position ? &(*previous)[*position] : nullptr;
+}
+
+} // namespace
+
+TargetRowStructuralLayout targetRowStructuralLayoutForWidth(double width) {
+    return width >= wideRowWidth ? TargetRowStructuralLayout::Wide
+                                 : TargetRowStructuralLayout::Narrow;
+}
+
+TargetRowGeometry layoutTargetRow(const TargetRowSnapshot& snapshot, double width, double top,
+                                  const TargetRowGeometry* previous) {
+    DiscreteRowLayoutScratch scratch;
+    TargetRowGeometry row;
+    layoutRow(row, snapshot, width, top, previous, scratch);
+    return row;
+}
+
+std::vector<TargetRowGeometry> layoutTargetRows(const std::vector<TargetRowSnapshot>& snapshots,
+                                                double width, double top, double spacing,
+                                                const std::vector<TargetRowGeometry>* previous) {
+    DiscreteRowLayoutScratch scratch;
+    FirstIdIndex index;
+    if (previous) {
+        index.reset(previous->size());
+        for (std::size_t i = 0; i < previous->size(); ++i) {
+            index.insert((*previous)[i].stableId, i);
+        }
+    }
+    std::vector<TargetRowGeometry> rows;
+    rows.reserve(snapshots.size());
+    const double gap = atLeast(spacing, 0.0);
+    double y = top;
+    for (const TargetRowSnapshot& snapshot : snapshots) {
+        TargetRowGeometry& row = rows.emplace_back();
+        layoutRow(row, snapshot, width, y, previousRow(previous, index, snapshot.stableId),
+                  scratch);
+        y += gap + row.bounds.height;
+    }
+    return rows;
+}
+
+TargetRowsExpansionControlPresentation targetRowsExpansionControlPresentation(bool anyRowExpanded) {
+    if (anyRowExpanded) {
+        return {"≡⌃", "Collapse all target rows", "Collapse all target rows; presentation only"};
+    }
+    return {"≡⌄", "Expand all target rows", "Expand all target rows; presentation only"};
+}
+
+const char* pillSuggestionActionLabel(TargetRowSnapshot::Suggestion suggestion) {
+    switch (suggestion) {
+    case TargetRowSnapshot::Suggestion::Committed:
+        return "Undo suggested setup";
+    case TargetRowSnapshot::Suggestion::Previewing:
+        return "Hide ghost preview";
+    default:
+        return "Preview ghost pills";
+    }
+}
+
+} // namespace tonvik

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "rows/TargetRowGeometry.h"
+#include "rows/TargetRowSnapshot.h"
+
+#include <vector>
+
+namespace tonvik {
+
+// `Wide` from a width of 720 on, else `Narrow` (also for NaN).
+TargetRowStructuralLayout targetRowStructuralLayoutForWidth(double width);
+
+// One row at `top`, laid out for `width` (at least 240; a width that is not a finite number
+// counts as 240). `previous` is this row's geometry of the last refresh, or null: its pills
+// keep their lanes and its outcome wave is carried over while the row has outcome sites.
+TargetRowGeometry layoutTargetRow(const TargetRowSnapshot& snapshot, double width, double top,
+                                  const TargetRowGeometry* previous);
+
+// One geometry per snapshot, stacked downwards from `top` with `spacing` between rows. Each
+// row gets the previous geometry of the same row id (the first of equal ids).
+std::vector<TargetRowGeometry> layoutTargetRows(const std::vector<TargetRowSnapshot>& snapshots,
+                                                double width, double top, double spacing,
+                                                const std::vector<TargetRowGeometry>* previous);
+
+TargetRowsExpansionControlPresentation targetRowsExpansionControlPresentation(bool anyRowExpanded);
+
+// The title of a row's pill-suggestion button for its suggestion state.
+const char* pillSuggestionActionLabel(TargetRowSnapshot::Suggestion suggestion);
+
+} // namespace tonvik
