@@ -3,6 +3,7 @@
 #include "candidates/CandidateTargetPlan.h"
 #include "model/TargetIdentity.h"
 
+#include "tests/support/ContextSweep.h"
 #include "tests/support/FakeHostAdapter.h"
 
 #include <gtest/gtest.h>
@@ -195,7 +196,7 @@ TEST(CandidatePreparationTransaction, ARenderThatRepeatsAnotherIsDropped) {
         scene.bind(first, TargetSearchSetup{TargetSearchMode::discrete, std::nullopt, pills});
     const std::string omitted = in.bindings[1].plan.targetId;
     scene.host.rendering.batchScript = [&](const std::vector<std::uint64_t>& handles,
-                                 const LiveCandidateValueLists&, RenderBaselineMode) {
+                                           const LiveCandidateValueLists&, RenderBaselineMode) {
         CandidateRenderBatchResult result{true, true, {}};
         for (std::uint64_t handle : handles) {
             result.outcomes.push_back({handle, kCandidateRenderSucceeded, std::nullopt, {omitted}});
@@ -278,7 +279,8 @@ TEST(CandidatePreparationTransaction, ExtendingAnUnfinishedIterationAppendsToIt)
     EXPECT_EQ(extended.iterationCandidateIndices, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(extended.run.preparedCandidateCount(), 6);
     EXPECT_EQ(extended.run.totalMatchCount(), 3);
-    EXPECT_EQ(scene.host.media.retainedRenders.size(), 6u) << "the open iteration's renders are kept";
+    EXPECT_EQ(scene.host.media.retainedRenders.size(), 6u)
+        << "the open iteration's renders are kept";
 }
 
 TEST(CandidatePreparationTransaction, AnUnreadableTargetIsLeftOutEverywhere) {
@@ -321,37 +323,46 @@ TEST(CandidatePreparationTransaction, ATargetStoredUnderAnOlderKeyIsRealisedUnde
     }
 }
 
+// A switch to a project with controls of the same identities, or a raised generation, after
+// any host call up to the last: nothing is committed once it is noticed, and nothing reaches the
+// other project.
 TEST(CandidatePreparationTransaction, AProjectSwitchAfterAnyHostCallNeverCommits) {
     std::vector<std::string> calmCalls;
     {
         PreparationScene calm;
-        calm.host.addProject(2, "Other");
         const CandidatePreparationTransactionInput in = calm.input();
         ASSERT_EQ(calm.execute(in).status, Status::committed);
         calmCalls = calm.host.calls;
     }
-    for (std::size_t n = 1; n < calmCalls.size(); ++n) {
-        if (calmCalls[n - 1] == "currentProjectIdentity") {
+    for (const fake::GroundMove& move : fake::groundMoves(calmCalls)) {
+        SCOPED_TRACE(move.label);
+        PreparationScene scene;
+        scene.host.addTwinProject(2, "Copy");
+        const FakeHostAdapter::ProjectValues twin = scene.host.projectValues(2);
+        const CandidatePreparationTransactionInput in = scene.input();
+        bool armed = true;
+        fake::installGroundMove(scene.host, move, 2, armed);
+        const CandidatePreparationTransactionResult result = scene.execute(in);
+        armed = false;
+        EXPECT_EQ(scene.host.projectValues(2), twin);
+        for (const fake::FakeWrite& write : scene.host.writes) {
+            EXPECT_EQ(write.project, 1u);
+        }
+        EXPECT_EQ(scene.host.operationDepth, 0);
+        if (move.call == calmCalls.size()) {
+            EXPECT_EQ(result.status, Status::committed) << "the move came after the commit";
             continue;
         }
-        PreparationScene scene;
-        scene.host.addProject(2, "Other");
-        const CandidatePreparationTransactionInput in = scene.input();
-        scene.host.switchProjectAfterCall(n, 2);
-        const CandidatePreparationTransactionResult result = scene.execute(in);
-        EXPECT_NE(result.status, Status::committed) << n << " " << calmCalls[n - 1];
-        EXPECT_FALSE(result.committedState) << n;
-        for (const fake::FakeWrite& write : scene.host.writes) {
-            EXPECT_EQ(write.project, 1u) << n;
-        }
+        EXPECT_NE(result.status, Status::committed);
+        EXPECT_FALSE(result.committedState);
         if (result.status == Status::recoveryRequired) {
             EXPECT_TRUE(result.recoveryInSourceProject ||
                         result.message == "Candidate media cleanup was incomplete")
-                << n << " " << result.message;
+                << result.message;
         } else {
+            scene.host.switchToProject(1);
             scene.expectProjectUntouched();
         }
-        EXPECT_EQ(scene.host.operationDepth, 0) << n;
     }
 }
 
