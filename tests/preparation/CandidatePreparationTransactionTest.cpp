@@ -234,30 +234,39 @@ TEST(CandidatePreparationTransaction, ThePendingFinalCandidateIsRetriedUnderItsN
     EXPECT_EQ(state.pendingUnrenderedCandidate->candidateNumber, 3);
     EXPECT_EQ(state.nextCandidateNumber, 4);
 
-    // The retry renders it alone, keeps its number and clears it.
-    CandidatePreparationTransactionInput retry = in;
-    retry.preparationIndex = state.nextPreparationIndex;
-    retry.firstCandidateId = state.nextCandidateId;
-    retry.firstCandidateNumber = state.nextCandidateNumber;
-    retry.existingRecords = state.renderedRecords;
-    retry.committedState = state;
-    retry.pendingUnrenderedCandidate = state.pendingUnrenderedCandidate;
-    retry.preserveHistory = true;
+    const CandidateRecord pending = *state.pendingUnrenderedCandidate;
+
+    // The retry renders it alone, keeps its id, number and preparation index, and clears it;
+    // in a continued run as in a run started afresh from it.
     scene.host.rendering.failingHandles.clear();
-    const CandidatePreparationTransactionResult second = scene.execute(retry);
-    ASSERT_EQ(second.status, Status::committed) << second.message;
-    const CandidatePreparationCommittedState& after = *second.committedState;
-    EXPECT_EQ(second.message, "Retrying the pending final unrendered candidate");
-    EXPECT_FALSE(after.pendingUnrenderedCandidate);
-    ASSERT_EQ(after.renderedRecords.size(), 3u);
-    EXPECT_EQ(after.renderedRecords.back().candidateNumber, 3);
-    EXPECT_EQ(after.records.size(), 3u);
-    // The counters go on from where they were: no id or number is handed out twice.
-    EXPECT_EQ(after.nextCandidateId, state.nextCandidateId);
-    EXPECT_EQ(after.nextCandidateNumber, 4);
-    EXPECT_EQ(after.nextPreparationIndex, state.nextPreparationIndex + 1);
-    for (const CandidateRecord& record : after.renderedRecords) {
-        EXPECT_LT(record.candidateId, after.nextCandidateId);
+    for (const bool continued : {true, false}) {
+        CandidatePreparationTransactionInput retry = in;
+        retry.preparationIndex = state.nextPreparationIndex;
+        retry.firstCandidateId = state.nextCandidateId;
+        retry.firstCandidateNumber = state.nextCandidateNumber;
+        retry.existingRecords = state.renderedRecords;
+        retry.committedState = state;
+        retry.pendingUnrenderedCandidate = pending;
+        retry.preserveHistory = continued;
+        const CandidatePreparationTransactionResult second = scene.execute(retry);
+        ASSERT_EQ(second.status, Status::committed) << second.message;
+        const CandidatePreparationCommittedState& after = *second.committedState;
+        EXPECT_EQ(second.message, "Retrying the pending final unrendered candidate");
+        EXPECT_FALSE(after.pendingUnrenderedCandidate);
+        ASSERT_EQ(after.renderedRecords.size(), continued ? 3u : 1u);
+        const CandidateRecord& retried = after.renderedRecords.back();
+        EXPECT_EQ(retried.candidateId, pending.candidateId);
+        EXPECT_EQ(retried.candidateNumber, 3);
+        EXPECT_EQ(retried.preparationIndex, pending.preparationIndex);
+        EXPECT_EQ(after.records.size(), 3u);
+        // The counters go on from where they were: no id, number or random stream is handed
+        // out twice.
+        EXPECT_EQ(after.nextCandidateId, state.nextCandidateId) << continued;
+        EXPECT_EQ(after.nextCandidateNumber, 4) << continued;
+        EXPECT_EQ(after.nextPreparationIndex, state.nextPreparationIndex + 1) << continued;
+        for (const CandidateRecord& record : after.renderedRecords) {
+            EXPECT_LT(record.candidateId, after.nextCandidateId);
+        }
     }
 }
 
