@@ -14,7 +14,8 @@ namespace {
 // measured, so that sums and minimums carry it along.
 constexpr double kNotMeasurable = std::numeric_limits<double>::infinity();
 
-// Rows are a few tokens wide: plain loops beat library calls here.
+// Rows are a few tokens wide: plain loops beat library calls here. With no active plan they
+// are no tokens wide, so rows are addressed as data() + offset, never through an element.
 bool rowLess(const std::uint32_t* a, const std::uint32_t* b, std::size_t width) {
     for (std::size_t k = 0; k < width; ++k) {
         if (a[k] != b[k]) {
@@ -130,13 +131,13 @@ bool CandidateBatchScorer::takenSignature(const std::uint32_t* tokens) const {
     std::size_t high = takenCount_;
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
-        if (rowLess(&takenSignatures_[middle * width], tokens, width)) {
+        if (rowLess(takenSignatures_.data() + middle * width, tokens, width)) {
             low = middle + 1;
         } else {
             high = middle;
         }
     }
-    return low < takenCount_ && !rowLess(tokens, &takenSignatures_[low * width], width);
+    return low < takenCount_ && !rowLess(tokens, takenSignatures_.data() + low * width, width);
 }
 
 void CandidateBatchScorer::noteChanges(const Arrangement& arrangement) {
@@ -181,7 +182,7 @@ void CandidateBatchScorer::measureRecord(std::size_t j) {
         rows_[j * width + k] = static_cast<std::uint32_t>(token);
     }
     present_[j] = present;
-    taken_[j] = present && takenSignature(&rows_[j * width]);
+    taken_[j] = present && takenSignature(rows_.data() + j * width);
 
     const std::size_t count = dimensions_.size();
     std::fill(sums_.begin(), sums_.end(), 0.0);
@@ -206,8 +207,8 @@ void CandidateBatchScorer::measureRecord(std::size_t j) {
 void CandidateBatchScorer::measurePair(std::size_t a, std::size_t b) {
     const std::size_t n = batchSize_;
     const std::size_t count = dimensions_.size();
-    const double* const* rows = &batchRows_[a * count];
-    const std::size_t* entries = &entries_[b * count];
+    const double* const* rows = batchRows_.data() + a * count;
+    const std::size_t* entries = entries_.data() + b * count;
     double sum = 0.0;
     for (std::size_t t = 0; t < count; ++t) {
         sum += rows[t][entries[t]];
@@ -250,8 +251,8 @@ CandidateBatchScorer::prefixQuality(const Arrangement& arrangement, std::size_t 
         bool repeat = false;
         double nearest = existingNearest_[j];
         for (std::size_t i = 0; i < j; ++i) {
-            repeat =
-                repeat || (present_[i] && rowEqual(&rows_[i * width], &rows_[j * width], width));
+            repeat = repeat || (present_[i] && rowEqual(rows_.data() + i * width,
+                                                        rows_.data() + j * width, width));
             nearest = std::min(nearest, pairDistances_[j * n + i]);
         }
         if (!present_[j] || taken_[j] || repeat) {
@@ -277,20 +278,18 @@ void CandidateBatchScorer::score(const Arrangement& arrangement, Score& out) {
         }
     }
     std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-        return rowLess(&rows_[a * width], &rows_[b * width], width);
+        return rowLess(rows_.data() + a * width, rows_.data() + b * width, width);
     });
     out.signatureTokens.resize(order_.size() * width);
     std::uint32_t* tokens = out.signatureTokens.data();
-    const std::uint32_t* previous = nullptr;
-    for (const std::size_t j : order_) {
-        const std::uint32_t* row = &rows_[j * width];
+    for (std::size_t k = 0; k < order_.size(); ++k) {
+        const std::uint32_t* row = rows_.data() + order_[k] * width;
         tokens = std::copy(row, row + width, tokens);
         // Equal signatures sit side by side: all of a taken one collide, else all but the first.
-        const bool repeat = previous && rowEqual(row, previous, width);
-        if (repeat || taken_[j]) {
+        const bool repeat = k > 0 && rowEqual(row, rows_.data() + order_[k - 1] * width, width);
+        if (repeat || taken_[order_[k]]) {
             ++out.collisions;
         }
-        previous = row;
     }
     out.signatureCount = order_.size();
 
@@ -305,7 +304,7 @@ void CandidateBatchScorer::score(const Arrangement& arrangement, Score& out) {
     double sum = 0.0;
     for (std::size_t j = 0; j < n; ++j) {
         double nearest = existingNearest_[j];
-        const double* distances = &pairDistances_[j * n];
+        const double* distances = pairDistances_.data() + j * n;
         for (std::size_t k = 0; k < n; ++k) {
             nearest = std::min(nearest, distances[k]);
         }
