@@ -14,14 +14,14 @@ namespace {
 using Arrangement = CandidateBatchScorer::Arrangement;
 using Score = CandidateBatchScorer::Score;
 
-// Every combination is tried while (N!)^(P-1) stays within this many batches.
+// Every combination is tried for batches of up to eight while (N!)^(P-1) stays within this many
+// batches. A single plan always passes the second test (it is never permuted), but not the
+// first: a larger batch of one target takes the shuffled restarts.
+constexpr std::size_t kExhaustiveBatchLimit = 8;
 constexpr std::uint64_t kExhaustiveCombinationLimit = 50000;
 
 bool exhaustive(std::size_t n, std::size_t planCount) {
-    if (planCount == 1) {
-        return true; // the one plan is never permuted
-    }
-    if (n > 8) {
+    if (n > kExhaustiveBatchLimit) {
         return false;
     }
     std::uint64_t factorial = 1;

@@ -146,9 +146,6 @@ class ReferenceAssembly {
 
   private:
     bool exhaustive() const {
-        if (planCount_ == 1) {
-            return true;
-        }
         if (n_ > 8) {
             return false;
         }
@@ -360,17 +357,33 @@ TEST(CandidateBatchAssemblyReference, GenerationMatchesThePlainAssembly) {
     // Both sides of the exhaustive boundary (N <= 8 and (N!)^(P-1) <= 50000), with and without
     // earlier candidates of the run; sizes the plain assembly can score quickly.
     const std::vector<Case> cases{
-        {Mix::rangeAndPills, 6, 0, 1},  {Mix::rangeAndPills, 6, 2, 2},
-        {Mix::twoRanges, 5, 1, 3},      {Mix::rangeAndPills, 9, 0, 4},
-        {Mix::twoRanges, 20, 0, 6},     {Mix::threeMixed, 4, 0, 7},
-        {Mix::threeMixed, 4, 2, 8},     {Mix::threeMixed, 6, 1, 9},
-        {Mix::threeMixed, 11, 2, 10},   {Mix::fourLongIds, 3, 0, 11},
-        {Mix::fourLongIds, 3, 3, 12},   {Mix::smallDiscrete, 3, 0, 16},
-        {Mix::smallDiscrete, 4, 1, 17}, {Mix::smallDiscrete, 2, 3, 18},
-        {Mix::oddPlans, 3, 0, 19},      {Mix::oddPlans, 6, 2, 20},
-        {Mix::oddPlans, 12, 1, 21},     {Mix::range, 1, 0, 22},
-        {Mix::range, 1, 2, 23},         {Mix::range, 20, 1, 24},
-        {Mix::twoRanges, 2, 0, 25},     {Mix::threeMixed, 1, 1, 26},
+        {Mix::rangeAndPills, 6, 0, 1},
+        {Mix::rangeAndPills, 6, 2, 2},
+        {Mix::twoRanges, 5, 1, 3},
+        {Mix::rangeAndPills, 9, 0, 4},
+        {Mix::twoRanges, 20, 0, 6},
+        {Mix::threeMixed, 4, 0, 7},
+        {Mix::threeMixed, 4, 2, 8},
+        {Mix::threeMixed, 6, 1, 9},
+        {Mix::threeMixed, 11, 2, 10},
+        {Mix::fourLongIds, 3, 0, 11},
+        {Mix::fourLongIds, 3, 3, 12},
+        {Mix::smallDiscrete, 3, 0, 16},
+        {Mix::smallDiscrete, 4, 1, 17},
+        {Mix::smallDiscrete, 2, 3, 18},
+        {Mix::oddPlans, 3, 0, 19},
+        {Mix::oddPlans, 6, 2, 20},
+        {Mix::oddPlans, 12, 1, 21},
+        {Mix::range, 1, 0, 22},
+        {Mix::range, 1, 2, 23},
+        {Mix::range, 20, 1, 24},
+        {Mix::twoRanges, 2, 0, 25},
+        {Mix::threeMixed, 1, 1, 26},
+        // One plan: scored once up to eight candidates, shuffled restarts from nine.
+        {Mix::range, 8, 0, 28},
+        {Mix::range, 9, 0, 29},
+        {Mix::range, 19, 0, 30},
+        {Mix::range, 9, 2, 31},
     };
     for (const Case& c : cases) {
         const auto [request, result] = prepareCase(c);
