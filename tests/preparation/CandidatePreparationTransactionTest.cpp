@@ -299,7 +299,7 @@ TEST(CandidatePreparationTransaction, AnUnreadableTargetIsLeftOutEverywhere) {
     const std::string unreadable = scene.controls[2]->capture.stableId;
     const CandidatePreparationTransactionResult result = scene.execute(in);
     ASSERT_EQ(result.status, Status::committed) << result.message;
-    EXPECT_TRUE(result.message.ends_with("; skipped 1 unreadable target(s)")) << result.message;
+    EXPECT_EQ(result.message, "skipped 1 unreadable target(s)") << "a full batch says nothing else";
     for (const CandidateRecord& record : result.committedState->renderedRecords) {
         EXPECT_FALSE(findCandidateTargetValue(record.values, unreadable));
     }
@@ -307,6 +307,13 @@ TEST(CandidatePreparationTransaction, AnUnreadableTargetIsLeftOutEverywhere) {
         EXPECT_NE(write.stableId, unreadable);
     }
     EXPECT_EQ(result.committedState->plans.size(), 2u);
+
+    for (std::uint64_t id = 4; id < 64; ++id) {
+        scene.host.rendering.failingHandles.insert(id);
+    }
+    const CandidatePreparationTransactionResult shortfall = scene.execute(in);
+    ASSERT_EQ(shortfall.status, Status::committed) << shortfall.message;
+    EXPECT_EQ(shortfall.message, "Candidate Render Shortfall; skipped 1 unreadable target(s)");
 
     for (FakeControl* control : scene.controls) {
         control->value.reset();
@@ -372,6 +379,25 @@ TEST(CandidatePreparationTransaction, AProjectSwitchAfterAnyHostCallNeverCommits
             scene.host.switchToProject(1);
             scene.expectProjectUntouched();
         }
+    }
+}
+
+// Generation maps its draws through the host; a switch while it does is the stop, whatever
+// the mapping answered.
+TEST(CandidatePreparationTransaction, AProjectSwitchDuringGenerationIsTheStop) {
+    for (const std::size_t mapping : {1, 9}) {
+        PreparationScene scene;
+        scene.host.addTwinProject(2, "Copy");
+        const CandidatePreparationTransactionInput in = scene.input();
+        scene.host.afterNamedCall("targetSearchCapabilities", mapping,
+                                  [&] { scene.host.switchToProject(2); });
+        const CandidatePreparationTransactionResult result = scene.execute(in);
+        EXPECT_EQ(result.status, Status::recoveryRequired) << mapping;
+        EXPECT_EQ(result.preparationStatus, CandidatePreparationStatus::invalidInput) << mapping;
+        EXPECT_EQ(result.message, "Source project context changed; return to it for recovery.")
+            << mapping;
+        EXPECT_TRUE(result.recoveryInSourceProject) << mapping;
+        EXPECT_TRUE(scene.host.writes.empty()) << mapping;
     }
 }
 
