@@ -222,8 +222,14 @@ class ReferencePairer {
 };
 
 // Target mixes: coordinates on a coarse grid give exact ties, and a jitter of a few 1e-13
-// gives ties within the tolerance that are not exact.
-enum class Mix { line, lineAndPills, twoPillTargets, three };
+// gives ties within the tolerance that are not exact. The grid mixes go without the jitter,
+// so that no two different distances lie within the tolerance: with few distances (four pill
+// targets, one range) or many (three targets).
+enum class Mix { line, lineAndPills, twoPillTargets, three, fourPillTargets, lineGrid, threeGrid };
+
+bool jittered(Mix mix) {
+    return mix == Mix::line || mix == Mix::lineAndPills || mix == Mix::three;
+}
 
 std::vector<CandidateTargetPlan> plansOf(Mix mix) {
     const CandidateTargetPlan line = continuousPlan("c", 0.0, 1.0);
@@ -237,13 +243,25 @@ std::vector<CandidateTargetPlan> plansOf(Mix mix) {
     case Mix::twoPillTargets:
         return {pills, discretePlan("q", {{0.2, 1.0}, {0.8, 1.0}})};
     case Mix::three:
+    case Mix::threeGrid:
         return {line, pills, narrow};
+    case Mix::fourPillTargets: {
+        std::vector<CandidateTargetPlan> plans;
+        for (const char* id : {"p", "q", "r", "s"}) {
+            CandidateTargetPlan plan = pills;
+            plan.targetId = id;
+            plans.push_back(std::move(plan));
+        }
+        return plans;
+    }
+    case Mix::lineGrid:
+        return {line};
     }
     return {};
 }
 
-std::vector<CandidateRecord> recordsOf(const std::vector<CandidateTargetPlan>& plans,
-                                       std::size_t count, std::uint64_t seed) {
+std::vector<CandidateRecord> recordsOf(Mix mix, std::size_t count, std::uint64_t seed) {
+    const std::vector<CandidateTargetPlan> plans = plansOf(mix);
     std::uint64_t draw = 0;
     const auto next = [&] { return splitMix64Finalizer(seed * 0x9e3779b97f4a7c15ULL + ++draw); };
     std::vector<CandidateRecord> records;
@@ -259,7 +277,8 @@ std::vector<CandidateRecord> recordsOf(const std::vector<CandidateTargetPlan>& p
                 const ContinuousSearchSetup& range = *plan.searchSetup.continuous;
                 const double low = range.minimum.normalizedCoordinate;
                 const double step = (range.maximum.normalizedCoordinate - low) / 8.0;
-                const double jitter = static_cast<double>(next() % 5) * 1e-13 - 2e-13;
+                const double jitter =
+                    jittered(mix) ? static_cast<double>(next() % 5) * 1e-13 - 2e-13 : 0.0;
                 values.push_back(
                     valueOf(plan.targetId, low + step * static_cast<double>(next() % 9) + jitter));
             }
@@ -294,11 +313,12 @@ TEST(CandidatePairerReference, MatchesThePlainSearchOnEveryInput) {
     for (std::size_t count = 2; count <= 14; ++count) {
         counts.push_back(count);
     }
-    for (const Mix mix : {Mix::line, Mix::lineAndPills, Mix::twoPillTargets, Mix::three}) {
+    for (const Mix mix : {Mix::line, Mix::lineAndPills, Mix::twoPillTargets, Mix::three,
+                          Mix::fourPillTargets, Mix::lineGrid, Mix::threeGrid}) {
         const std::vector<CandidateTargetPlan> plans = plansOf(mix);
         for (const std::size_t count : counts) {
             for (std::uint64_t seed = 1; seed <= 3; ++seed) {
-                const std::vector<CandidateRecord> records = recordsOf(plans, count, seed);
+                const std::vector<CandidateRecord> records = recordsOf(mix, count, seed);
                 ReferencePairer reference(records, plans);
                 for (const bool allowBye : {false, true}) {
                     if (count % 2 == 0 && allowBye) {
@@ -326,8 +346,9 @@ std::string pairingText(const CandidatePairing& pairing) {
 }
 
 // The mixes as the recorded tables spell them, in enumerator order.
-constexpr const char* kMixNames[] = {"Mix::line", "Mix::lineAndPills", "Mix::twoPillTargets",
-                                     "Mix::three"};
+constexpr const char* kMixNames[] = {"Mix::line",     "Mix::lineAndPills",    "Mix::twoPillTargets",
+                                     "Mix::three",    "Mix::fourPillTargets", "Mix::lineGrid",
+                                     "Mix::threeGrid"};
 
 const char* mixName(Mix mix) {
     return kMixNames[static_cast<std::size_t>(mix)];
@@ -374,10 +395,26 @@ TEST(CandidatePairerReference, LargeExactPairingsKeepTheirRecordedResults) {
         {Mix::three, 19, "5-7/1 15-14/1 17-8/1 1-18/1 9-2/1 11-12/0 4-0/0 16-6/0 3-10/0 bye 13"},
         {Mix::three, 20,
          "13-7/0 15-14/1 17-8/1 1-18/1 9-2/1 19-5/0 11-12/0 4-0/0 16-6/0 3-10/0 bye -1"},
+        {Mix::fourPillTargets, 15, "5-0/0 3-4/1 6-11/0 7-10/0 8-9/0 12-14/0 2-1/1 bye 13"},
+        {Mix::fourPillTargets, 16, "5-0/0 3-4/1 6-11/0 7-12/1 8-9/0 13-10/1 15-14/1 2-1/1 bye -1"},
+        {Mix::fourPillTargets, 17, "3-0/0 4-9/0 5-16/1 6-11/0 7-10/0 15-8/0 12-14/0 2-1/1 bye 13"},
+        {Mix::fourPillTargets, 18,
+         "3-0/0 4-9/0 5-16/1 6-11/0 15-8/0 13-10/1 12-14/0 2-1/1 17-7/1 bye -1"},
+        {Mix::fourPillTargets, 19,
+         "3-0/0 4-9/0 5-16/1 6-11/0 7-10/0 15-8/0 12-14/0 2-1/1 13-18/0 bye 17"},
+        {Mix::fourPillTargets, 20,
+         "3-0/0 10-1/1 12-2/1 4-9/0 5-16/1 6-11/0 15-8/0 13-19/0 17-7/1 14-18/1 bye -1"},
+        {Mix::lineGrid, 19, "4-6/0 9-0/1 2-1/1 3-11/0 7-16/0 18-12/1 14-5/1 17-8/1 13-15/0 bye 10"},
+        {Mix::lineGrid, 20,
+         "4-6/0 9-0/1 2-1/1 3-11/0 7-16/0 12-19/1 14-5/1 17-8/1 18-10/1 13-15/0 bye -1"},
+        {Mix::threeGrid, 19,
+         "10-16/0 1-3/1 5-7/1 17-11/1 15-18/0 2-13/0 12-9/0 0-14/1 4-6/0 bye 8"},
+        {Mix::threeGrid, 20,
+         "10-16/0 15-18/0 11-7/0 8-13/1 12-9/0 0-14/1 1-5/0 3-2/1 4-6/0 17-19/0 bye -1"},
     };
     for (const Recorded& r : recorded) {
         const std::vector<CandidateTargetPlan> plans = plansOf(r.mix);
-        const std::vector<CandidateRecord> records = recordsOf(plans, r.count, 1);
+        const std::vector<CandidateRecord> records = recordsOf(r.mix, r.count, 1);
         if (recordingTables()) {
             const CandidatePairing reference =
                 ReferencePairer(records, plans).pair(31, r.count % 2 == 1);
