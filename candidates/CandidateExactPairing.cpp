@@ -33,8 +33,9 @@ void merge(const double* below, std::size_t count, double added, double* out) {
 
 } // namespace
 
-CandidateExactPairing::MaskMemo::MaskMemo() {
-    resize(14);
+// Twenty positions take some ten thousand subsets: room for them from the start.
+CandidateExactPairing::MaskMemo::MaskMemo(std::size_t positions) {
+    resize(static_cast<std::uint32_t>(std::clamp<std::size_t>(positions, 11, 20) - 5));
 }
 
 std::int32_t CandidateExactPairing::MaskMemo::find(std::uint32_t mask) const {
@@ -78,7 +79,7 @@ void CandidateExactPairing::MaskMemo::place(std::uint32_t mask, std::int32_t ind
 }
 
 CandidateExactPairing::CandidateExactPairing(std::size_t n, const std::vector<double>& distances)
-    : n_(n), distances_(distances), best_(n / 2 + 1), trial_(n / 2 + 1) {
+    : n_(n), distances_(distances), memo_(n), best_(n / 2 + 1), trial_(n / 2 + 1) {
     // The empty set: valid, no edges.
     entries_.push_back({true, -1, 0, std::numeric_limits<double>::infinity(), 0});
     memo_.insert(0, 0);
@@ -87,6 +88,98 @@ CandidateExactPairing::CandidateExactPairing(std::size_t n, const std::vector<do
         trial_[count].resize(count);
     }
     orderPartners();
+}
+
+CandidateExactPairing::Pairing
+CandidateExactPairing::pairAll(const std::vector<std::uint64_t>& candidateIds) {
+    const std::uint32_t full = n_ >= 32 ? ~0u : (1u << n_) - 1u;
+    if (n_ % 2 == 0) {
+        if (!valid(solve(full))) {
+            return {};
+        }
+        return {true, edges(full), -1};
+    }
+    return weights_.empty() ? pairByTrials(full, candidateIds) : pairByByeSubsets(full);
+}
+
+// Every position as the bye in turn: the first is taken as it comes, a later one replaces it
+// when its pairing is better, or when neither is and its candidate id is smaller.
+CandidateExactPairing::Pairing
+CandidateExactPairing::pairByTrials(std::uint32_t full,
+                                    const std::vector<std::uint64_t>& candidateIds) {
+    std::uint32_t mask = full;
+    std::int32_t bye = -1;
+    for (std::size_t i = 0; i < n_; ++i) {
+        const std::uint32_t trial = full & ~(1u << i);
+        solve(trial);
+        const bool replaces =
+            bye < 0 || better(trial, mask) ||
+            (!better(mask, trial) && candidateIds[i] < candidateIds[static_cast<std::size_t>(bye)]);
+        if (replaces) {
+            mask = trial;
+            bye = static_cast<std::int32_t>(i);
+        }
+    }
+    if (!valid(solve(mask))) {
+        return {};
+    }
+    return {true, edges(mask), bye};
+}
+
+// With keyed distances "better" orders the byes' pairings strictly (two byes never give the
+// same list of position pairs), so the trials' winner is the best of all pairings that leave one
+// position out, and one search over odd subsets finds it: the lowest position either is the
+// bye, with the best pairing of the rest, or takes a partner, leaving the bye to the rest. Of
+// equal keys the smaller list of position pairs wins, which a partner of the lowest position
+// starts, and of partners the smaller one.
+CandidateExactPairing::Pairing CandidateExactPairing::pairByByeSubsets(std::uint32_t full) {
+    std::uint32_t mask = full;
+    const Entry* entry = &entries_[static_cast<std::size_t>(solveWithBye(full, n_ / 2))];
+    if (!entry->valid) {
+        return {};
+    }
+    Pairing pairing{true, {}, -1};
+    while (entry->bye < 0) {
+        const auto k = static_cast<std::size_t>(std::countr_zero(mask));
+        const auto l = static_cast<std::size_t>(entry->partner);
+        pairing.edges.push_back({static_cast<std::int32_t>(k), entry->partner, distance(k, l)});
+        mask &= ~(1u << k) & ~(1u << l);
+        entry = &entries_[static_cast<std::size_t>(memo_.find(mask))];
+    }
+    pairing.bye = entry->bye;
+    const std::vector<CandidatePairingEdge> rest = edges(mask & ~(1u << entry->bye));
+    pairing.edges.insert(pairing.edges.end(), rest.begin(), rest.end());
+    return pairing;
+}
+
+std::int32_t CandidateExactPairing::solveWithBye(std::uint32_t mask, std::size_t count) {
+    if (const std::int32_t known = memo_.find(mask); known >= 0) {
+        return known;
+    }
+    const auto k = static_cast<std::size_t>(std::countr_zero(mask));
+    const Entry& alone = entries_[static_cast<std::size_t>(solve(mask & ~(1u << k), count))];
+    Entry best{alone.valid, -1, 0, alone.smallest, alone.key, static_cast<std::int32_t>(k)};
+    for (const std::int32_t candidate : partners_[k]) {
+        const auto l = static_cast<std::size_t>(candidate);
+        if (!(mask >> l & 1u)) {
+            continue;
+        }
+        const double added = distance(k, l);
+        if (best.valid && best.smallest - added > kPairDistanceTolerance) {
+            break; // the farthest partners come first
+        }
+        const Entry& rest = entries_[static_cast<std::size_t>(
+            solveWithBye(mask & ~(1u << k) & ~(1u << l), count - 1))];
+        const std::uint64_t key = rest.key + weights_[k * n_ + l];
+        if (rest.valid && (!best.valid || key < best.key ||
+                           (key == best.key && (best.partner < 0 || candidate < best.partner)))) {
+            best = {true, candidate, 0, std::min(added, rest.smallest), key, -1};
+        }
+    }
+    const auto index = static_cast<std::int32_t>(entries_.size());
+    entries_.push_back(best);
+    memo_.insert(mask, index);
+    return index;
 }
 
 std::int32_t CandidateExactPairing::solve(std::uint32_t mask) {
@@ -118,9 +211,13 @@ bool CandidateExactPairing::better(std::uint32_t maskA, std::uint32_t maskB) con
     if (!b.valid) {
         return true;
     }
-    const std::size_t count = static_cast<std::size_t>(std::popcount(maskA)) / 2;
-    if (const std::optional<bool> decided =
-            largerSmallestDistances(&arena_[a.offset], &arena_[b.offset], count)) {
+    if (!weights_.empty()) {
+        if (a.key != b.key) {
+            return a.key < b.key;
+        }
+    } else if (const std::optional<bool> decided =
+                   largerSmallestDistances(&arena_[a.offset], &arena_[b.offset],
+                                           static_cast<std::size_t>(std::popcount(maskA)) / 2)) {
         return *decided;
     }
     const auto pairs = [](const std::vector<CandidatePairingEdge>& list) {
@@ -159,17 +256,12 @@ std::int32_t CandidateExactPairing::solve(std::uint32_t mask, std::size_t count)
         const std::int32_t sub = solve(mask & ~(1u << k) & ~(1u << l), count - 1);
         const Entry& entry = entries_[static_cast<std::size_t>(sub)];
         if (entry.valid) {
-            offer(best, entry, sub, k, l, count);
+            offer(best, entry, k, l, count);
         }
     }
     const auto index = static_cast<std::int32_t>(entries_.size());
     const std::size_t offset = arena_.size();
-    if (best.partner >= 0) {
-        if (!weights_.empty()) {
-            const Entry& sub = entries_[static_cast<std::size_t>(best.sub)];
-            merge(arena_.data() + sub.offset, count - 1,
-                  distance(k, static_cast<std::size_t>(best.partner)), best.distances);
-        }
+    if (best.partner >= 0 && weights_.empty()) {
         arena_.insert(arena_.end(), best.distances, best.distances + count);
     }
     entries_.push_back({best.partner >= 0, best.partner, offset, best.smallest, best.key});
@@ -178,8 +270,8 @@ std::int32_t CandidateExactPairing::solve(std::uint32_t mask, std::size_t count)
 }
 
 // On a full tie the smaller partner's solution lists the smaller pair first, so it stays.
-bool CandidateExactPairing::offer(Best& best, const Entry& sub, std::int32_t subIndex,
-                                  std::size_t k, std::size_t l, std::size_t count) {
+bool CandidateExactPairing::offer(Best& best, const Entry& sub, std::size_t k, std::size_t l,
+                                  std::size_t count) {
     const double added = distance(k, l);
     const double smallest = std::min(added, sub.smallest);
     const std::uint64_t key = weights_.empty() ? 0 : sub.key + weights_[k * n_ + l];
@@ -205,7 +297,6 @@ bool CandidateExactPairing::offer(Best& best, const Entry& sub, std::int32_t sub
         merge(arena_.data() + sub.offset, count - 1, added, best.distances);
     }
     best.partner = candidate;
-    best.sub = subIndex;
     best.smallest = smallest;
     best.key = key;
     return true;

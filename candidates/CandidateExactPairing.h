@@ -22,31 +22,34 @@ struct CandidatePairingEdge {
 // keeps the best partner of that position and the solution's ascending distances.
 class CandidateExactPairing {
   public:
+    struct Pairing {
+        bool valid = false;
+        std::vector<CandidatePairingEdge> edges; // ascending by their smaller position
+        std::int32_t bye = -1;
+    };
+
     // distances: n x n, symmetric.
     CandidateExactPairing(std::size_t n, const std::vector<double>& distances);
 
-    // Memo index of the best solution of mask.
-    std::int32_t solve(std::uint32_t mask);
-    bool valid(std::int32_t index) const;
-    // The solution's edges, ascending by their smaller position (the order they were chosen).
-    std::vector<CandidatePairingEdge> edges(std::uint32_t mask) const;
-    // The full order of two solved masks' solutions, valid or not.
-    bool better(std::uint32_t maskA, std::uint32_t maskB) const;
+    // The best pairing of all positions; of an odd number, of all but the bye whose pairing is
+    // best, and of byes whose pairings tie, the one of the smaller candidate id.
+    Pairing pairAll(const std::vector<std::uint64_t>& candidateIds);
 
   private:
     struct Entry {
         bool valid = false;
         std::int32_t partner = -1;
-        std::size_t offset = 0; // of the ascending distances in the arena
+        std::size_t offset = 0; // of the ascending distances in the arena, unless keyed
         double smallest = 0.0;  // of those distances
         std::uint64_t key = 0;  // with keyed distances: smaller is better
+        std::int32_t bye = -1;  // of a solution that leaves a position out: when it is this one
     };
     // Memo indexes by mask in an open-addressing table: the search visits only some ten
     // thousand subsets of twenty positions, and a table that small stays in the cache. A slot
     // keeps its mask beside its index, so that a probe reads one place.
     class MaskMemo {
       public:
-        MaskMemo();
+        explicit MaskMemo(std::size_t positions);
         std::int32_t find(std::uint32_t mask) const; // -1: not solved
         void insert(std::uint32_t mask, std::int32_t index);
 
@@ -67,17 +70,27 @@ class CandidateExactPairing {
     // The best trial so far of a subset being solved.
     struct Best {
         std::int32_t partner = -1;
-        std::int32_t sub = -1; // memo index of the partner's subset
         double smallest = 0.0;
         std::uint64_t key = 0;
-        double* distances = nullptr; // ascending; kept up to date unless keyed
+        double* distances = nullptr; // ascending; unless keyed
     };
 
+    // Memo index of the best solution of mask.
+    std::int32_t solve(std::uint32_t mask);
     std::int32_t solve(std::uint32_t mask, std::size_t count);
+    // With keyed distances, of an odd mask with count pairs: the best solution that leaves one
+    // position out (see pairAll).
+    std::int32_t solveWithBye(std::uint32_t mask, std::size_t count);
+    bool valid(std::int32_t index) const;
+    // The solution's edges, ascending by their smaller position (the order they were chosen).
+    std::vector<CandidatePairingEdge> edges(std::uint32_t mask) const;
+    // The full order of two solved masks' solutions, valid or not.
+    bool better(std::uint32_t maskA, std::uint32_t maskB) const;
+    Pairing pairByTrials(std::uint32_t full, const std::vector<std::uint64_t>& candidateIds);
+    Pairing pairByByeSubsets(std::uint32_t full);
     // Whether partner l of k, with the solution of its subset, beats the best so far of a
     // subset of count pairs; when it does, it becomes the best.
-    bool offer(Best& best, const Entry& sub, std::int32_t subIndex, std::size_t k, std::size_t l,
-               std::size_t count);
+    bool offer(Best& best, const Entry& sub, std::size_t k, std::size_t l, std::size_t count);
     void orderPartners();
     void keyDistances(const std::vector<double>& levels);
     double distance(std::size_t i, std::size_t j) const { return distances_[i * n_ + j]; }

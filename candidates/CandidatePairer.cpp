@@ -110,27 +110,16 @@ CandidatePairing CandidatePairer::pairExact(const std::vector<CandidateRecord>& 
     std::vector<Edge> chosen;
     std::int32_t bye = -1;
     if (n <= kExactPairingLimit) {
-        CandidateExactPairing exact(n, table);
-        const std::uint32_t full = (1u << n) - 1u;
-        std::uint32_t mask = full;
-        if (odd) {
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::uint32_t trial = full & ~(1u << i);
-                exact.solve(trial);
-                const bool replaces =
-                    bye < 0 || exact.better(trial, mask) ||
-                    (!exact.better(mask, trial) &&
-                     records[i].candidateId < records[static_cast<std::size_t>(bye)].candidateId);
-                if (replaces) {
-                    mask = trial;
-                    bye = static_cast<std::int32_t>(i);
-                }
-            }
+        std::vector<std::uint64_t> ids;
+        for (const CandidateRecord& record : records) {
+            ids.push_back(record.candidateId);
         }
-        if (!exact.valid(exact.solve(mask))) {
+        CandidateExactPairing::Pairing exact = CandidateExactPairing(n, table).pairAll(ids);
+        if (!exact.valid) {
             return {};
         }
-        chosen = exact.edges(mask);
+        chosen = std::move(exact.edges);
+        bye = exact.bye;
     } else {
         chosen = greedyPairing(records, std::move(all), bye);
     }
