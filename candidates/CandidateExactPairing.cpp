@@ -81,7 +81,7 @@ void CandidateExactPairing::MaskMemo::place(std::uint32_t mask, std::int32_t ind
 CandidateExactPairing::CandidateExactPairing(std::size_t n, const std::vector<double>& distances)
     : n_(n), distances_(distances), memo_(n), best_(n / 2 + 1), trial_(n / 2 + 1) {
     // The empty set: valid, no edges.
-    entries_.push_back({true, -1, 0, std::numeric_limits<double>::infinity(), 0});
+    entries_.push_back({true, -1, 0, std::numeric_limits<double>::infinity(), 0, -1, 0.0});
     memo_.insert(0, 0);
     for (std::size_t count = 0; count <= n / 2; ++count) {
         best_[count].resize(count);
@@ -134,7 +134,8 @@ CandidateExactPairing::pairByTrials(std::uint32_t full,
 // starts, and of partners the smaller one.
 CandidateExactPairing::Pairing CandidateExactPairing::pairByByeSubsets(std::uint32_t full) {
     std::uint32_t mask = full;
-    const Entry* entry = &entries_[static_cast<std::size_t>(solveWithBye(full, n_ / 2))];
+    const Entry* entry = &entries_[static_cast<std::size_t>(
+        solveWithBye(full, n_ / 2, -std::numeric_limits<double>::infinity()))];
     if (!entry->valid) {
         return {};
     }
@@ -152,38 +153,39 @@ CandidateExactPairing::Pairing CandidateExactPairing::pairByByeSubsets(std::uint
     return pairing;
 }
 
-std::int32_t CandidateExactPairing::solveWithBye(std::uint32_t mask, std::size_t count) {
-    if (const std::int32_t known = memo_.find(mask); known >= 0) {
+std::int32_t CandidateExactPairing::solveWithBye(std::uint32_t mask, std::size_t count,
+                                                 double floor) {
+    const std::int32_t known = memo_.find(mask);
+    if (known >= 0 && reusable(entries_[static_cast<std::size_t>(known)], floor)) {
         return known;
     }
     const auto k = static_cast<std::size_t>(std::countr_zero(mask));
-    const Entry& alone = entries_[static_cast<std::size_t>(solve(mask & ~(1u << k), count))];
-    Entry best{alone.valid, -1, 0, alone.smallest, alone.key, static_cast<std::int32_t>(k)};
+    const Entry alone = entries_[static_cast<std::size_t>(solve(mask & ~(1u << k), count, floor))];
+    Entry best{alone.valid, -1, 0, alone.smallest, alone.key, static_cast<std::int32_t>(k), floor};
     for (const std::int32_t candidate : partners_[k]) {
         const auto l = static_cast<std::size_t>(candidate);
         if (!(mask >> l & 1u)) {
             continue;
         }
         const double added = distance(k, l);
-        if (best.valid && best.smallest - added > kPairDistanceTolerance) {
+        const double needed = best.valid ? std::max(floor, best.smallest) : floor;
+        if (needed - added > kPairDistanceTolerance) {
             break; // the farthest partners come first
         }
         const Entry& rest = entries_[static_cast<std::size_t>(
-            solveWithBye(mask & ~(1u << k) & ~(1u << l), count - 1))];
+            solveWithBye(mask & ~(1u << k) & ~(1u << l), count - 1, needed))];
         const std::uint64_t key = rest.key + weights_[k * n_ + l];
         if (rest.valid && (!best.valid || key < best.key ||
                            (key == best.key && (best.partner < 0 || candidate < best.partner)))) {
-            best = {true, candidate, 0, std::min(added, rest.smallest), key, -1};
+            best = {true, candidate, 0, std::min(added, rest.smallest), key, -1, floor};
         }
     }
-    const auto index = static_cast<std::int32_t>(entries_.size());
-    entries_.push_back(best);
-    memo_.insert(mask, index);
-    return index;
+    return store(mask, known, best);
 }
 
 std::int32_t CandidateExactPairing::solve(std::uint32_t mask) {
-    return solve(mask, static_cast<std::size_t>(std::popcount(mask)) / 2);
+    return solve(mask, static_cast<std::size_t>(std::popcount(mask)) / 2,
+                 -std::numeric_limits<double>::infinity());
 }
 
 bool CandidateExactPairing::valid(std::int32_t index) const {
@@ -232,8 +234,14 @@ bool CandidateExactPairing::better(std::uint32_t maskA, std::uint32_t maskB) con
 
 // The best and the trial of each depth keep their ascending distances in buffers of that
 // depth, which the recursion below does not touch.
-std::int32_t CandidateExactPairing::solve(std::uint32_t mask, std::size_t count) {
-    if (const std::int32_t known = memo_.find(mask); known >= 0) {
+// With keyed distances a subset is solved only as far as its caller needs: a solution whose
+// smallest distance lies below the floor (beyond the tolerance) cannot help, so partners nearer
+// than the floor are not tried. What is found then is the subset's best solution, or that no
+// solution reaches the floor, which stands for every higher floor and is searched again for a
+// lower one.
+std::int32_t CandidateExactPairing::solve(std::uint32_t mask, std::size_t count, double floor) {
+    const std::int32_t known = memo_.find(mask);
+    if (known >= 0 && reusable(entries_[static_cast<std::size_t>(known)], floor)) {
         return known;
     }
     const auto k = static_cast<std::size_t>(std::countr_zero(mask));
@@ -247,24 +255,43 @@ std::int32_t CandidateExactPairing::solve(std::uint32_t mask, std::size_t count)
         // A partner nearer than the best solution's smallest distance (beyond the tolerance)
         // cannot make a better one, whatever the rest: its subset need not be solved. With the
         // farthest partners first, no later one can either.
-        if (best.partner >= 0 && best.smallest - distance(k, l) > kPairDistanceTolerance) {
+        const double needed = best.partner >= 0 ? std::max(floor, best.smallest) : floor;
+        if (needed - distance(k, l) > kPairDistanceTolerance) {
             if (farthestFirst_) {
                 break;
             }
             continue;
         }
-        const std::int32_t sub = solve(mask & ~(1u << k) & ~(1u << l), count - 1);
+        const std::int32_t sub = solve(mask & ~(1u << k) & ~(1u << l), count - 1, floorFor(needed));
         const Entry& entry = entries_[static_cast<std::size_t>(sub)];
         if (entry.valid) {
             offer(best, entry, k, l, count);
         }
     }
-    const auto index = static_cast<std::int32_t>(entries_.size());
     const std::size_t offset = arena_.size();
     if (best.partner >= 0 && weights_.empty()) {
         arena_.insert(arena_.end(), best.distances, best.distances + count);
     }
-    entries_.push_back({best.partner >= 0, best.partner, offset, best.smallest, best.key});
+    return store(mask, known,
+                 {best.partner >= 0, best.partner, offset, best.smallest, best.key, -1, floor});
+}
+
+bool CandidateExactPairing::reusable(const Entry& entry, double floor) {
+    return entry.valid || entry.floor <= floor;
+}
+
+double CandidateExactPairing::floorFor(double needed) const {
+    return weights_.empty() ? -std::numeric_limits<double>::infinity() : needed;
+}
+
+std::int32_t CandidateExactPairing::store(std::uint32_t mask, std::int32_t known,
+                                          const Entry& entry) {
+    if (known >= 0) {
+        entries_[static_cast<std::size_t>(known)] = entry;
+        return known;
+    }
+    const auto index = static_cast<std::int32_t>(entries_.size());
+    entries_.push_back(entry);
     memo_.insert(mask, index);
     return index;
 }

@@ -43,6 +43,7 @@ class CandidateExactPairing {
         double smallest = 0.0;  // of those distances
         std::uint64_t key = 0;  // with keyed distances: smaller is better
         std::int32_t bye = -1;  // of a solution that leaves a position out: when it is this one
+        double floor = 0.0;     // not valid: no solution reaches it
     };
     // Memo indexes by mask in an open-addressing table: the search visits only some ten
     // thousand subsets of twenty positions, and a table that small stays in the cache. A slot
@@ -77,10 +78,14 @@ class CandidateExactPairing {
 
     // Memo index of the best solution of mask.
     std::int32_t solve(std::uint32_t mask);
-    std::int32_t solve(std::uint32_t mask, std::size_t count);
+    std::int32_t solve(std::uint32_t mask, std::size_t count, double floor);
     // With keyed distances, of an odd mask with count pairs: the best solution that leaves one
     // position out (see pairAll).
-    std::int32_t solveWithBye(std::uint32_t mask, std::size_t count);
+    std::int32_t solveWithBye(std::uint32_t mask, std::size_t count, double floor);
+    static bool reusable(const Entry& entry, double floor);
+    // The floor a subset is solved for; without keyed distances, none.
+    double floorFor(double needed) const;
+    std::int32_t store(std::uint32_t mask, std::int32_t known, const Entry& entry);
     bool valid(std::int32_t index) const;
     // The solution's edges, ascending by their smaller position (the order they were chosen).
     std::vector<CandidatePairingEdge> edges(std::uint32_t mask) const;

@@ -2,6 +2,7 @@
 // map, every comparison on freshly sorted copies. Any faster search must give the same pairs,
 // order, sides, distances and bye on every input.
 #include "candidates/CandidateDistance.h"
+#include "candidates/CandidateExactPairing.h"
 #include "candidates/CandidatePairer.h"
 #include "candidates/CandidateRandomStream.h"
 #include "tests/support/CandidateFixtures.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <string>
 
 namespace tonvik {
@@ -69,6 +71,21 @@ bool better(const Solution& a, const Solution& b) {
 
 class ReferencePairer {
   public:
+    // A distance table, upper triangle first row first; the ids break ties of byes.
+    ReferencePairer(const std::vector<double>& upper, std::vector<CandidateRecord> ids)
+        : owned_(std::move(ids)), records_(owned_) {
+        const std::size_t n = records_.size();
+        table_.assign(n, std::vector<double>(n, 0.0));
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t j = i + 1; j < n; ++j) {
+                table_[i][j] = upper[next++];
+                all_.push_back(
+                    {static_cast<std::int32_t>(i), static_cast<std::int32_t>(j), table_[i][j]});
+            }
+        }
+    }
+
     ReferencePairer(const std::vector<CandidateRecord>& records,
                     const std::vector<CandidateTargetPlan>& plans)
         : records_(records) {
@@ -88,6 +105,18 @@ class ReferencePairer {
         }
     }
 
+    // The chosen edges as (smaller, larger) position pairs, ascending, and the bye.
+    std::pair<std::vector<std::pair<std::int32_t, std::int32_t>>, std::int32_t> exactPairing() {
+        std::int32_t bye = -1;
+        const Solution chosen = exact(bye);
+        std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+        for (const Edge& edge : chosen.edges) {
+            pairs.emplace_back(std::min(edge.i, edge.j), std::max(edge.i, edge.j));
+        }
+        std::sort(pairs.begin(), pairs.end());
+        return {pairs, bye};
+    }
+
     CandidatePairing pair(std::uint64_t seed, bool allowBye) {
         const auto n = static_cast<std::int32_t>(records_.size());
         const bool odd = n % 2 == 1;
@@ -97,24 +126,39 @@ class ReferencePairer {
         Solution chosen;
         std::int32_t bye = -1;
         if (n <= 20) {
-            const std::uint32_t full = (1u << n) - 1u;
-            if (!odd) {
-                chosen = solve(full);
-            } else {
-                for (std::int32_t i = 0; i < n; ++i) {
-                    const Solution sub = solve(full & ~(1u << i));
-                    if (bye < 0 || better(sub, chosen) ||
-                        (!better(chosen, sub) &&
-                         records_[static_cast<std::size_t>(i)].candidateId <
-                             records_[static_cast<std::size_t>(bye)].candidateId)) {
-                        chosen = sub;
-                        bye = i;
-                    }
-                }
-            }
+            chosen = exact(bye);
         } else {
             chosen = greedy(bye);
         }
+        return finish(chosen, bye, seed);
+    }
+
+  private:
+    Solution exact(std::int32_t& bye) {
+        const auto n = static_cast<std::int32_t>(records_.size());
+        const bool odd = n % 2 == 1;
+        Solution chosen;
+        const std::uint32_t full = (1u << n) - 1u;
+        if (!odd) {
+            chosen = solve(full);
+        } else {
+            for (std::int32_t i = 0; i < n; ++i) {
+                const Solution sub = solve(full & ~(1u << i));
+                if (bye < 0 || better(sub, chosen) ||
+                    (!better(chosen, sub) &&
+                     records_[static_cast<std::size_t>(i)].candidateId <
+                         records_[static_cast<std::size_t>(bye)].candidateId)) {
+                    chosen = sub;
+                    bye = i;
+                }
+            }
+        }
+        return chosen;
+    }
+
+    CandidatePairing finish(const Solution& chosen, std::int32_t bye, std::uint64_t seed) const {
+        const auto n = static_cast<std::int32_t>(records_.size());
+        const bool odd = n % 2 == 1;
         if (!chosen.valid || chosen.edges.size() != static_cast<std::size_t>(n / 2) ||
             (odd && bye < 0)) {
             return {};
@@ -153,7 +197,6 @@ class ReferencePairer {
         return pairing;
     }
 
-  private:
     Solution solve(std::uint32_t mask) {
         if (mask == 0) {
             return {true, {}};
@@ -214,6 +257,7 @@ class ReferencePairer {
         return solution;
     }
 
+    std::vector<CandidateRecord> owned_;
     const std::vector<CandidateRecord>& records_;
     std::vector<std::vector<double>> table_;
     std::vector<Edge> all_;
@@ -332,6 +376,53 @@ TEST(CandidatePairerReference, MatchesThePlainSearchOnEveryInput) {
                 }
             }
         }
+    }
+}
+
+// Tables of a few distance levels, as pill targets give: a subset can be found short of a
+// higher floor first and needed for a lower one later. Upper triangles as digits of levels.
+TEST(CandidatePairerReference, ExactSearchMatchesThePlainSearchOnDistanceTables) {
+    struct Table {
+        std::size_t n;
+        int levels;
+        std::string upper;
+    };
+    std::vector<Table> tables{{8, 5, "0000023011104414442134034312"},
+                              {7, 5, "232023322014444110324"}};
+    std::mt19937_64 random(7);
+    for (int k = 0; k < 600; ++k) {
+        Table table{4 + random() % 9, 2 + static_cast<int>(random() % 4), ""};
+        for (std::size_t m = 0; m < table.n * (table.n - 1) / 2; ++m) {
+            table.upper += static_cast<char>('0' + random() % static_cast<unsigned>(table.levels));
+        }
+        tables.push_back(std::move(table));
+    }
+    for (const Table& table : tables) {
+        std::vector<double> upper;
+        for (const char digit : table.upper) {
+            upper.push_back(static_cast<double>(digit - '0') / (table.levels - 1));
+        }
+        std::vector<double> full(table.n * table.n, 0.0);
+        std::vector<CandidateRecord> ids;
+        std::vector<std::uint64_t> candidateIds;
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < table.n; ++i) {
+            for (std::size_t j = i + 1; j < table.n; ++j) {
+                full[i * table.n + j] = full[j * table.n + i] = upper[next++];
+            }
+            candidateIds.push_back(1000 + (i * 7919) % 1009);
+            ids.push_back(recordOf(candidateIds.back(), {}));
+        }
+        const auto [pairs, bye] = ReferencePairer(upper, ids).exactPairing();
+        const CandidateExactPairing::Pairing exact =
+            CandidateExactPairing(table.n, full).pairAll(candidateIds);
+        std::vector<std::pair<std::int32_t, std::int32_t>> actual;
+        for (const CandidatePairingEdge& edge : exact.edges) {
+            actual.emplace_back(edge.i, edge.j);
+        }
+        std::sort(actual.begin(), actual.end());
+        EXPECT_EQ(actual, pairs) << table.upper;
+        EXPECT_EQ(exact.bye, bye) << table.upper;
     }
 }
 
