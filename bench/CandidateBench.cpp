@@ -110,7 +110,7 @@ void BM_GenerateTwentyAfterSixty(benchmark::State& state) {
 BENCHMARK(BM_GenerateTwentyAfterSixty)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // The largest exhaustive walks: (N!)^(P-1) close to the limit of 50000 batches, mixed or all
-// pills, first batch (0) or after two earlier ones (2).
+// pills, first batch (0) or after earlier ones of the same size.
 void BM_GenerateExhaustive(benchmark::State& state) {
     const auto count = static_cast<int>(state.range(0));
     const auto targets = static_cast<int>(state.range(1));
@@ -125,6 +125,12 @@ BENCHMARK(BM_GenerateExhaustive)
     ->ArgsProduct({{3}, {7}, {0, 1}, {0, 2}})
     ->ArgsProduct({{4}, {4}, {0, 1}, {0, 2}})
     ->ArgsProduct({{5}, {3}, {0, 1}, {0, 2}})
+    // Late in a long run: sixty to a hundred earlier candidates.
+    ->Args({2, 16, 0, 30})
+    ->Args({2, 16, 1, 30})
+    ->Args({3, 7, 0, 30})
+    ->Args({3, 7, 1, 30})
+    ->Args({4, 4, 0, 20})
     ->Unit(benchmark::kMillisecond);
 
 // The batch size over the admitted range, for a few target counts.

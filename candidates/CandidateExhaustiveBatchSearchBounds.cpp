@@ -15,8 +15,9 @@ constexpr double kScoreTolerance = 1e-12;
 // Bounds sum the remaining shares in another order than the distances will: this covers the
 // rounding, and stays below the tolerance so that exact ties stay ties.
 constexpr double kBoundSlack = 1e-13;
-// A bound costs about as much as scoring a few combinations: below a few it is not worth it.
-constexpr std::uint64_t kBoundWorth = 8;
+// A bound costs about as much as scoring a few dozen combinations, and prunes little just
+// above the leaves: below that many it is not worth it.
+constexpr std::uint64_t kBoundWorth = 32;
 
 } // namespace
 
