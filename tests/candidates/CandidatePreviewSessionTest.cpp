@@ -555,11 +555,12 @@ TEST(CandidatePreviewSession, ProjectSwitchAfterTheStageRestoreStopsEveryTargetW
     EXPECT_EQ(scene.stageGain(), 1.5);
 }
 
-// A switch to the other project, whose controls and stage have the same identities, after any
+// A switch to a project whose controls and stage have the same identities, after any
 // host call of a preview's life (enter with the stage, a single-target restore, suspension and
 // reinstatement, the full restore): nothing reaches the other project, and back in the source
 // project a restore gives every value and the stage's gain back.
 TEST(CandidatePreviewSession, AProjectSwitchAfterAnyHostCallNeverWritesIntoTheOtherProject) {
+    constexpr std::uint64_t kTwinProject = 3;
     const auto life = [](PreviewScene& scene) {
         scene.enter();
         scene.session.restoreTargets({scene.id(0)});
@@ -583,13 +584,14 @@ TEST(CandidatePreviewSession, AProjectSwitchAfterAnyHostCallNeverWritesIntoTheOt
         SCOPED_TRACE(move.label);
         PreviewScene scene;
         scene.renderWithStage();
-        const fake::FakeHostAdapter::ProjectValues other = scene.otherProjectValues();
+        scene.host.addTwinProject(kTwinProject, "Copy");
+        const fake::FakeHostAdapter::ProjectValues twin = scene.host.projectValues(kTwinProject);
         scene.host.calls.clear();
         bool armed = true;
-        fake::installGroundMove(scene.host, move, LivePreviewScene::kOtherProject, armed);
+        fake::installGroundMove(scene.host, move, kTwinProject, armed);
         life(scene);
         armed = false;
-        EXPECT_EQ(scene.otherProjectValues(), other);
+        EXPECT_EQ(scene.host.projectValues(kTwinProject), twin);
         for (const fake::FakeWrite& write : scene.host.writes) {
             EXPECT_EQ(write.project, 1u);
         }

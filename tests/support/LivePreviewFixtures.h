@@ -2,7 +2,7 @@
 
 // A small project for the tests that write values live (live apply, Candidate Preview, the run
 // engine): FX parameters on one track, an optional Norm Gain stage on the master, and a second
-// project to switch to, with controls and stage of the same identities and values of its own.
+// project to switch to.
 
 #include "model/LiveCandidateValue.h"
 #include "model/NormGainStage.h"
@@ -38,20 +38,14 @@ struct LivePreviewScene {
             control.value = startValues[k];
             controls.push_back(&control);
         }
-        host.addTwinProject(kOtherProject, "Other");
+        host.addProject(kOtherProject, "Other");
     }
 
-    // The stage on the master, gain range -24 to 24 dB; the other project's at -6 dB.
+    // The stage on the master, gain range -24 to 24 dB.
     fake::FakeNormGainStage& addStage(double gainDb = 0.0) {
-        host.project(kOtherProject)
-            .normGainStages.push_back(
-                {masterNormGainStage(), {-6.0, -24.0, 24.0, true, false}, false});
         host.activeProject().normGainStages.push_back(
             {masterNormGainStage(), {gainDb, -24.0, 24.0, true, false}, false});
         return host.activeProject().normGainStages.back();
-    }
-    fake::FakeHostAdapter::ProjectValues otherProjectValues() {
-        return host.projectValues(kOtherProject);
     }
     void deleteStage() { host.activeProject().normGainStages.clear(); }
     double stageGain() { return host.activeProject().normGainStages.at(0).state.gainDb; }
