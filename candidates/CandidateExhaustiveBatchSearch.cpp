@@ -86,11 +86,15 @@ bool CandidateExhaustiveBatchSearch::place(std::size_t p, std::size_t j) {
         const auto entry = static_cast<std::size_t>(column[j]);
         const std::size_t from = static_cast<std::size_t>(t) * n_;
         const std::size_t to = from + n_;
-        const double* shares = dimension.existing.data() + entry * existing_;
-        const double* before = existingSums_.data() + (from + j) * existing_;
-        double* after = existingSums_.data() + (to + j) * existing_;
-        for (std::size_t e = 0; e < existing_; ++e) {
-            after[e] = before[e] + shares[e];
+        // The last plan's shares towards the existing records are added where the record is
+        // completed, and only as far as needed there.
+        if (p + 1 < planCount_) {
+            const double* shares = dimension.existing.data() + entry * existing_;
+            const double* before = existingSums_.data() + (from + j) * existing_;
+            double* after = existingSums_.data() + (to + j) * existing_;
+            for (std::size_t e = 0; e < existing_; ++e) {
+                after[e] = before[e] + shares[e];
+            }
         }
         // A pair's share is taken from its earlier record's row, as the scorer takes it.
         const double* pairBefore = pairSums_.data() + (from + j) * n_;
@@ -178,23 +182,9 @@ double CandidateExhaustiveBatchSearch::pairDistance(std::size_t a, std::size_t b
 }
 
 // Record j holds its last value: its distances, signature and collision are final, and with
-// those of the records before it they bound every combination that starts with them.
+// those of the records before it they bound every combination that starts with them. The
+// existing records are looked at last, and only as far as the bound needs.
 bool CandidateExhaustiveBatchSearch::completeRecord(std::size_t j) {
-    // Dividing by the dimension count keeps the order of sums, so the nearest sum gives the
-    // nearest distance.
-    const double* sums = existingSums_.data() + (count_ * n_ + j) * existing_;
-    double nearest = existing_ == 0 ? kNotMeasurable : *std::min_element(sums, sums + existing_);
-    if (nearest != kNotMeasurable) {
-        nearest = count_ == 0 ? 0.0 : nearest / static_cast<double>(count_);
-    }
-    nearestExisting_[j] = nearest;
-    double minimum = j == 0 ? 1.0 : prefixMinimum_[j - 1];
-    minimum = std::min(minimum, nearest);
-    for (std::size_t k = 0; k < j; ++k) {
-        minimum = std::min(minimum, pairDistance(j, k));
-    }
-    prefixMinimum_[j] = minimum;
-
     const std::uint32_t* row = rows_.data() + j * width_;
     const char* gaps = missing_.data() + j * width_;
     const bool present = std::find(gaps, gaps + width_, 1) == gaps + width_;
@@ -204,14 +194,61 @@ bool CandidateExhaustiveBatchSearch::completeRecord(std::size_t j) {
         collides = present_[k] && tokenRowEqual(rows_.data() + k * width_, row, width_);
     }
     prefixCollisions_[j] = (j == 0 ? 0 : prefixCollisions_[j - 1]) + (collides ? 1 : 0);
+    if (haveBest_ && prefixCollisions_[j] > bestScore_.collisions) {
+        return false;
+    }
+    const bool bounded = haveBest_ && prefixCollisions_[j] == bestScore_.collisions;
 
-    if (!haveBest_) {
-        return true;
+    double minimum = j == 0 ? 1.0 : prefixMinimum_[j - 1];
+    for (std::size_t k = 0; k < j; ++k) {
+        minimum = std::min(minimum, pairDistance(j, k));
     }
-    if (prefixCollisions_[j] != bestScore_.collisions) {
-        return prefixCollisions_[j] < bestScore_.collisions;
+    if (bounded && beatenBy(minimum)) {
+        return false;
     }
-    return bestScore_.minimumDistance - minimum <= kScoreTolerance;
+    nearestExisting_[j] = nearestExisting(j, bounded);
+    prefixMinimum_[j] = std::min(minimum, nearestExisting_[j]);
+    return !bounded || !beatenBy(prefixMinimum_[j]);
+}
+
+// A smallest distance this far below the best's, as scores compare them, loses.
+bool CandidateExhaustiveBatchSearch::beatenBy(double minimum) const {
+    return bestScore_.minimumDistance - minimum > kScoreTolerance;
+}
+
+// The distance of record j to its nearest existing record, or, when bounded, as soon as one
+// lies so near that the best is beaten, that one's. Dividing by the dimension count keeps the
+// order of sums.
+double CandidateExhaustiveBatchSearch::nearestExisting(std::size_t j, bool bounded) const {
+    if (existing_ == 0) {
+        return kNotMeasurable;
+    }
+    if (count_ == 0) {
+        return 0.0;
+    }
+    // Without a dimension of its own the last plan added nothing: the sums are complete.
+    const std::int32_t last = dimensionOfPlan_[planCount_ - 1];
+    const std::size_t level = last >= 0 ? count_ - 1 : count_;
+    const double* sums = existingSums_.data() + (level * n_ + j) * existing_;
+    const double* shares = nullptr;
+    if (last >= 0) {
+        const CandidateBatchTables::Dimension& dimension =
+            tables_.dimensions[static_cast<std::size_t>(last)];
+        const auto entry = static_cast<std::size_t>(current_[dimension.column][j]);
+        shares = dimension.existing.data() + entry * existing_;
+    }
+    const auto count = static_cast<double>(count_);
+    double least = kNotMeasurable;
+    for (std::size_t e = 0; e < existing_; ++e) {
+        const double sum = shares ? sums[e] + shares[e] : sums[e];
+        if (sum < least) {
+            least = sum;
+            if (bounded && beatenBy(least / count)) {
+                return least / count;
+            }
+        }
+    }
+    return least == kNotMeasurable ? least : least / count;
 }
 
 double CandidateExhaustiveBatchSearch::meanNearestDistance() const {

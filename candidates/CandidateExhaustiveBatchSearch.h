@@ -45,6 +45,8 @@ class CandidateExhaustiveBatchSearch {
     // complete show that no combination that starts with them can beat the best.
     bool place(std::size_t p, std::size_t j);
     bool completeRecord(std::size_t j);
+    double nearestExisting(std::size_t j, bool bounded) const;
+    bool beatenBy(double minimum) const;
     void evaluateCombination();
     double meanNearestDistance() const;
     void sortedSignatures(CandidateBatchScore& score);
