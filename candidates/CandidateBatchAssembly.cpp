@@ -1,6 +1,7 @@
 #include "candidates/CandidateBatchAssembly.h"
 
 #include "candidates/CandidateBatchScorer.h"
+#include "candidates/CandidateExhaustiveBatchSearch.h"
 #include "candidates/CandidateRandomStream.h"
 
 #include <algorithm>
@@ -12,16 +13,16 @@ namespace tonvik {
 namespace {
 
 using Arrangement = CandidateBatchScorer::Arrangement;
-using Score = CandidateBatchScorer::Score;
+using Score = CandidateBatchScore;
 
-// Every combination is tried while (N!)^(P-1) stays within this many batches.
+// Every combination is tried for batches of up to eight while (N!)^(P-1) stays within this many
+// batches. A single plan always passes the second test (it is never permuted), but not the
+// first: a larger batch of one target takes the shuffled restarts.
+constexpr std::size_t kExhaustiveBatchLimit = CandidateExhaustiveBatchSearch::kMaxBatch;
 constexpr std::uint64_t kExhaustiveCombinationLimit = 50000;
 
 bool exhaustive(std::size_t n, std::size_t planCount) {
-    if (planCount == 1) {
-        return true; // the one plan is never permuted
-    }
-    if (n > 8) {
+    if (n > kExhaustiveBatchLimit) {
         return false;
     }
     std::uint64_t factorial = 1;
@@ -44,61 +45,14 @@ std::vector<std::int32_t> identity(std::size_t n) {
     return order;
 }
 
-class Search {
+// The best of several shuffles of every plan, each improved by pairwise swaps.
+class RestartSearch {
   public:
-    Search(const CandidatePreparationRequest& request, CandidateBatchScorer& scorer, std::size_t n)
-        : request_(request), scorer_(scorer), n_(n), planCount_(request.plans.size()) {}
+    RestartSearch(const CandidatePreparationRequest& request, const CandidateBatchTables& tables,
+                  std::size_t n)
+        : request_(request), scorer_(tables), n_(n), planCount_(request.plans.size()) {}
 
     Arrangement run() {
-        if (exhaustive(n_, planCount_)) {
-            current_.assign(planCount_, identity(n_));
-            enumerate(1, 0);
-        } else {
-            restarts();
-        }
-        return best_;
-    }
-
-    const Score& bestScore() const { return bestScore_; }
-
-  private:
-    void offer(const Arrangement& arrangement, const Score& score) {
-        if (!haveBest_ || betterBatchScore(score, bestScore_)) {
-            best_ = arrangement;
-            bestScore_ = score;
-            haveBest_ = true;
-        }
-    }
-
-    // Plan 0 stays in marginal order; later plans run through their permutations in
-    // lexicographic order, the earlier combination keeping a tie. Plan p picks the entry of
-    // record j from its unused entries, which order[j..] holds ascending, smallest first: the
-    // order of a next-permutation walk. Once the last plan has placed a few records, those
-    // records are complete, and a start that cannot beat the best ends its branch: none of the
-    // batches it skips would have replaced the best.
-    void enumerate(std::size_t p, std::size_t j) {
-        if (p >= planCount_) {
-            scorer_.score(current_, trial_);
-            offer(current_, trial_);
-            return;
-        }
-        if (j == n_) {
-            enumerate(p + 1, 0);
-            return;
-        }
-        std::vector<std::int32_t>& order = current_[p];
-        const auto first = order.begin() + static_cast<std::ptrdiff_t>(j);
-        for (auto chosen = first; chosen != order.end(); ++chosen) {
-            std::rotate(first, chosen, chosen + 1);
-            const bool canCut = p + 1 == planCount_ && haveBest_;
-            if (!canCut || !prefixCannotBeat(scorer_.prefixQuality(current_, j + 1), bestScore_)) {
-                enumerate(p, j + 1);
-            }
-            std::rotate(first, first + 1, chosen + 1);
-        }
-    }
-
-    void restarts() {
         const std::size_t attempts = n_ < 5 ? 8 : n_ < 11 ? 6 : 4;
         for (std::size_t attempt = 0; attempt < attempts; ++attempt) {
             current_.assign(planCount_, {});
@@ -115,10 +69,18 @@ class Search {
             if (planCount_ >= 2) {
                 improveBySwaps();
             }
-            offer(current_, currentScore_);
+            if (!haveBest_ || betterBatchScore(currentScore_, bestScore_)) {
+                best_ = current_;
+                bestScore_ = currentScore_;
+                haveBest_ = true;
+            }
         }
+        return best_;
     }
 
+    const Score& bestScore() const { return bestScore_; }
+
+  private:
     void improveBySwaps() {
         const std::size_t budget = n_ < 5 ? 400 : n_ < 11 ? 160 : 80;
         std::size_t evaluations = 0;
@@ -158,7 +120,7 @@ class Search {
     }
 
     const CandidatePreparationRequest& request_;
-    CandidateBatchScorer& scorer_;
+    CandidateBatchScorer scorer_;
     std::size_t n_;
     std::size_t planCount_;
     Arrangement current_;
@@ -210,13 +172,19 @@ assembleBatch(const CandidatePreparationRequest& request, const CandidateMargina
     }
     // Each plan's batch values are the same whatever the arrangement, and a plan that cannot
     // vary holds one value throughout, so the dimensions are those of any arrangement.
-    CandidateBatchScorer scorer(
+    const CandidateBatchTables tables(
         n, plans, request.existingRecords, existingSignatures, columns, sources,
         candidateDistanceDimensions(plans, request.existingRecords, assembly.records));
-
-    Search search(request, scorer, n);
-    const Arrangement best = search.run();
-    assembly.collisions = search.bestScore().collisions;
+    Arrangement best;
+    if (exhaustive(n, plans.size())) {
+        CandidateExhaustiveBatchSearch search(tables, plans.size());
+        best = search.run();
+        assembly.collisions = search.bestScore().collisions;
+    } else {
+        RestartSearch search(request, tables, n);
+        best = search.run();
+        assembly.collisions = search.bestScore().collisions;
+    }
     for (std::size_t j = 0; j < n; ++j) {
         for (std::size_t p = 0; p < plans.size(); ++p) {
             assembly.records[j].values[p] =

@@ -206,6 +206,10 @@ CandidateHostRealization safelyRealizeCandidate(HostAdapter& adapter,
         if (restored && expected && actual &&
             hostResolvedTargetValuesEqual(*expected, *actual, kRestoreTolerance)) {
             adapter.discardCandidateValueRollback(target);
+            if (!context.holds()) {
+                // The next target's restore would land in whatever project is active now.
+                return unsafeRealization(std::move(result.skippedTargetIds));
+            }
         } else {
             everyRestoreVerified = false;
         }

@@ -190,7 +190,9 @@ StepOutcome bindReadableTargets(const PreparationContext& context,
 }
 
 // The main batch (or the pending retry), then a reserve batch that replaces failed renders.
-StepOutcome generateCandidates(PreparedBatch& batch) {
+// Generation reaches the host only through the plans' coordinate mappings; a mapping that
+// failed because the project moved is the stop, not a mapping fault.
+StepOutcome generateCandidates(const PreparationContext& context, PreparedBatch& batch) {
     const CandidatePreparationTransactionInput& input = batch.input;
     CandidatePreparationRequest request;
     request.seed = input.seed;
@@ -207,6 +209,9 @@ StepOutcome generateCandidates(PreparedBatch& batch) {
     const CandidatePreparationResult generated =
         batch.pendingRetry ? pendingRetryBatch(*input.pendingUnrenderedCandidate)
                            : service.prepare(request);
+    if (!context.holds()) {
+        return context.stopResult();
+    }
     if (generated.records.empty()) {
         return failure(TransactionStatus::notPrepared, generated.status, generated.message);
     }
@@ -222,6 +227,9 @@ StepOutcome generateCandidates(PreparedBatch& batch) {
         reserveRequest.existingRecords.insert(reserveRequest.existingRecords.end(),
                                               generated.records.begin(), generated.records.end());
         const CandidatePreparationResult reserve = service.prepare(reserveRequest);
+        if (!context.holds()) {
+            return context.stopResult();
+        }
         batch.candidates.insert(batch.candidates.end(), reserve.records.begin(),
                                 reserve.records.end());
     }
@@ -397,7 +405,7 @@ CandidatePreparationTransaction::execute(HostAdapter& adapter,
     if (StepOutcome ended = bindReadableTargets(context, input, batch, unreadable)) {
         return *ended;
     }
-    if (StepOutcome ended = generateCandidates(batch)) {
+    if (StepOutcome ended = generateCandidates(context, batch)) {
         return *ended;
     }
     if (StepOutcome ended = bindCandidateLiveValues(batch, unreadable, positionOfId)) {

@@ -378,7 +378,7 @@ StageResult RenderCommitStage::commit(CandidatePreparationCommittedState state) 
     result.message = message_;
     result.renderShortfall = shortfall_;
     if (batch_.unreadableCount > 0) {
-        result.message += "; skipped " +
+        result.message += (result.message.empty() ? "skipped " : "; skipped ") +
                           formatInteger(static_cast<std::int64_t>(batch_.unreadableCount)) +
                           " unreadable target(s)";
     }

@@ -146,9 +146,6 @@ class ReferenceAssembly {
 
   private:
     bool exhaustive() const {
-        if (planCount_ == 1) {
-            return true;
-        }
         if (n_ > 8) {
             return false;
         }
@@ -250,7 +247,10 @@ enum class Mix {
     fourLongIds,
     smallDiscrete,
     oddPlans,
-    range
+    range,
+    sevenPills,
+    sevenMixed,
+    sixteenMixed
 };
 
 std::vector<CandidateTargetPlan> plansOf(Mix mix) {
@@ -285,6 +285,22 @@ std::vector<CandidateTargetPlan> plansOf(Mix mix) {
     }
     case Mix::range:
         return {range};
+    case Mix::sevenPills:
+    case Mix::sevenMixed:
+    case Mix::sixteenMixed: {
+        // Pills only: every share is 0 or 1, and a value list repeats pills.
+        const CandidateTargetPlan three = discretePlan("p", {{0.2, 1.0}, {0.5, 2.0}, {0.8, 1.0}});
+        std::vector<CandidateTargetPlan> plans;
+        for (int k = 0; k < (mix == Mix::sixteenMixed ? 16 : 7); ++k) {
+            CandidateTargetPlan plan = mix == Mix::sevenPills ? three
+                                       : k % 3 == 0           ? range
+                                       : k % 3 == 1           ? pills
+                                                              : narrow;
+            plan.targetId = "t" + std::to_string(k);
+            plans.push_back(std::move(plan));
+        }
+        return plans;
+    }
     }
     return {};
 }
@@ -292,7 +308,8 @@ std::vector<CandidateTargetPlan> plansOf(Mix mix) {
 // The mixes as the recorded tables spell them, in enumerator order.
 constexpr const char* kMixNames[] = {"Mix::rangeAndPills", "Mix::twoRanges",     "Mix::threeMixed",
                                      "Mix::fourLongIds",   "Mix::smallDiscrete", "Mix::oddPlans",
-                                     "Mix::range"};
+                                     "Mix::range",         "Mix::sevenPills",    "Mix::sevenMixed",
+                                     "Mix::sixteenMixed"};
 
 const char* mixName(Mix mix) {
     return kMixNames[static_cast<std::size_t>(mix)];
@@ -360,17 +377,39 @@ TEST(CandidateBatchAssemblyReference, GenerationMatchesThePlainAssembly) {
     // Both sides of the exhaustive boundary (N <= 8 and (N!)^(P-1) <= 50000), with and without
     // earlier candidates of the run; sizes the plain assembly can score quickly.
     const std::vector<Case> cases{
-        {Mix::rangeAndPills, 6, 0, 1},  {Mix::rangeAndPills, 6, 2, 2},
-        {Mix::twoRanges, 5, 1, 3},      {Mix::rangeAndPills, 9, 0, 4},
-        {Mix::twoRanges, 20, 0, 6},     {Mix::threeMixed, 4, 0, 7},
-        {Mix::threeMixed, 4, 2, 8},     {Mix::threeMixed, 6, 1, 9},
-        {Mix::threeMixed, 11, 2, 10},   {Mix::fourLongIds, 3, 0, 11},
-        {Mix::fourLongIds, 3, 3, 12},   {Mix::smallDiscrete, 3, 0, 16},
-        {Mix::smallDiscrete, 4, 1, 17}, {Mix::smallDiscrete, 2, 3, 18},
-        {Mix::oddPlans, 3, 0, 19},      {Mix::oddPlans, 6, 2, 20},
-        {Mix::oddPlans, 12, 1, 21},     {Mix::range, 1, 0, 22},
-        {Mix::range, 1, 2, 23},         {Mix::range, 20, 1, 24},
-        {Mix::twoRanges, 2, 0, 25},     {Mix::threeMixed, 1, 1, 26},
+        {Mix::rangeAndPills, 6, 0, 1},
+        {Mix::rangeAndPills, 6, 2, 2},
+        {Mix::twoRanges, 5, 1, 3},
+        {Mix::rangeAndPills, 9, 0, 4},
+        {Mix::twoRanges, 20, 0, 6},
+        {Mix::threeMixed, 4, 0, 7},
+        {Mix::threeMixed, 4, 2, 8},
+        {Mix::threeMixed, 6, 1, 9},
+        {Mix::threeMixed, 11, 2, 10},
+        {Mix::fourLongIds, 3, 0, 11},
+        {Mix::fourLongIds, 3, 3, 12},
+        {Mix::smallDiscrete, 3, 0, 16},
+        {Mix::smallDiscrete, 4, 1, 17},
+        {Mix::smallDiscrete, 2, 3, 18},
+        {Mix::oddPlans, 3, 0, 19},
+        {Mix::oddPlans, 6, 2, 20},
+        {Mix::oddPlans, 12, 1, 21},
+        {Mix::range, 1, 0, 22},
+        {Mix::range, 1, 2, 23},
+        {Mix::range, 20, 1, 24},
+        {Mix::twoRanges, 2, 0, 25},
+        {Mix::threeMixed, 1, 1, 26},
+        // Walks over every combination that tie on pills or repeat pills.
+        {Mix::sevenPills, 2, 0, 32},
+        {Mix::sevenPills, 2, 4, 33},
+        {Mix::smallDiscrete, 6, 1, 34},
+        {Mix::sevenMixed, 2, 2, 35},
+        {Mix::oddPlans, 6, 0, 36},
+        // One plan: scored once up to eight candidates, shuffled restarts from nine.
+        {Mix::range, 8, 0, 28},
+        {Mix::range, 9, 0, 29},
+        {Mix::range, 19, 0, 30},
+        {Mix::range, 9, 2, 31},
     };
     for (const Case& c : cases) {
         const auto [request, result] = prepareCase(c);
@@ -417,7 +456,8 @@ std::string fingerprint(const std::vector<CandidateRecord>& records) {
 
 TEST(CandidateBatchAssemblyReference, LargeBatchesKeepTheirRecordedResults) {
     // Too large for the plain assembly under the sanitizers; recorded from it. The largest
-    // exhaustive batches, and batches of twenty after sixty earlier candidates. With
+    // exhaustive batches (mixed, all pills, many earlier candidates), and batches of twenty
+    // after sixty earlier candidates. With
     // TONVIK_RECORD_TABLES set, this prints the table again from the plain assembly.
     struct Recorded {
         Case c;
@@ -437,6 +477,15 @@ TEST(CandidateBatchAssemblyReference, LargeBatchesKeepTheirRecordedResults) {
         {{Mix::fourLongIds, 20, 3, 14}, 0, "b194e636da5ee009"},
         {{Mix::fourLongIds, 19, 1, 15}, 0, "fe0c30f6ab037c58"},
         {{Mix::smallDiscrete, 8, 0, 27}, 0, "49dd0d8e343b78dd"},
+        {{Mix::sevenPills, 3, 0, 37}, 0, "28c18cb61858ac8e"},
+        {{Mix::sevenPills, 3, 2, 38}, 0, "c2dacd2f6bac066c"},
+        {{Mix::sevenMixed, 3, 1, 39}, 0, "20a01b7dd855debc"},
+        {{Mix::sixteenMixed, 2, 0, 44}, 0, "e015bbb501b4e152"},
+        {{Mix::sixteenMixed, 2, 3, 45}, 0, "fd7334a8201a4524"},
+        {{Mix::sevenPills, 3, 12, 40}, 0, "40ed500387b6fc4e"},
+        {{Mix::sevenMixed, 3, 10, 41}, 0, "d068817567aec421"},
+        {{Mix::sixteenMixed, 2, 25, 42}, 0, "9a47a05c8349a84a"},
+        {{Mix::fourLongIds, 4, 12, 43}, 0, "8e6c3b657721b46c"},
     };
     for (const Recorded& r : recorded) {
         if (recordingTables()) {

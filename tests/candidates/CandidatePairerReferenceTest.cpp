@@ -2,6 +2,7 @@
 // map, every comparison on freshly sorted copies. Any faster search must give the same pairs,
 // order, sides, distances and bye on every input.
 #include "candidates/CandidateDistance.h"
+#include "candidates/CandidateExactPairing.h"
 #include "candidates/CandidatePairer.h"
 #include "candidates/CandidateRandomStream.h"
 #include "tests/support/CandidateFixtures.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <string>
 
 namespace tonvik {
@@ -69,6 +71,21 @@ bool better(const Solution& a, const Solution& b) {
 
 class ReferencePairer {
   public:
+    // A distance table, upper triangle first row first; the ids break ties of byes.
+    ReferencePairer(const std::vector<double>& upper, std::vector<CandidateRecord> ids)
+        : owned_(std::move(ids)), records_(owned_) {
+        const std::size_t n = records_.size();
+        table_.assign(n, std::vector<double>(n, 0.0));
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t j = i + 1; j < n; ++j) {
+                table_[i][j] = upper[next++];
+                all_.push_back(
+                    {static_cast<std::int32_t>(i), static_cast<std::int32_t>(j), table_[i][j]});
+            }
+        }
+    }
+
     ReferencePairer(const std::vector<CandidateRecord>& records,
                     const std::vector<CandidateTargetPlan>& plans)
         : records_(records) {
@@ -88,6 +105,18 @@ class ReferencePairer {
         }
     }
 
+    // The chosen edges as (smaller, larger) position pairs, ascending, and the bye.
+    std::pair<std::vector<std::pair<std::int32_t, std::int32_t>>, std::int32_t> exactPairing() {
+        std::int32_t bye = -1;
+        const Solution chosen = exact(bye);
+        std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+        for (const Edge& edge : chosen.edges) {
+            pairs.emplace_back(std::min(edge.i, edge.j), std::max(edge.i, edge.j));
+        }
+        std::sort(pairs.begin(), pairs.end());
+        return {pairs, bye};
+    }
+
     CandidatePairing pair(std::uint64_t seed, bool allowBye) {
         const auto n = static_cast<std::int32_t>(records_.size());
         const bool odd = n % 2 == 1;
@@ -97,24 +126,39 @@ class ReferencePairer {
         Solution chosen;
         std::int32_t bye = -1;
         if (n <= 20) {
-            const std::uint32_t full = (1u << n) - 1u;
-            if (!odd) {
-                chosen = solve(full);
-            } else {
-                for (std::int32_t i = 0; i < n; ++i) {
-                    const Solution sub = solve(full & ~(1u << i));
-                    if (bye < 0 || better(sub, chosen) ||
-                        (!better(chosen, sub) &&
-                         records_[static_cast<std::size_t>(i)].candidateId <
-                             records_[static_cast<std::size_t>(bye)].candidateId)) {
-                        chosen = sub;
-                        bye = i;
-                    }
-                }
-            }
+            chosen = exact(bye);
         } else {
             chosen = greedy(bye);
         }
+        return finish(chosen, bye, seed);
+    }
+
+  private:
+    Solution exact(std::int32_t& bye) {
+        const auto n = static_cast<std::int32_t>(records_.size());
+        const bool odd = n % 2 == 1;
+        Solution chosen;
+        const std::uint32_t full = (1u << n) - 1u;
+        if (!odd) {
+            chosen = solve(full);
+        } else {
+            for (std::int32_t i = 0; i < n; ++i) {
+                const Solution sub = solve(full & ~(1u << i));
+                if (bye < 0 || better(sub, chosen) ||
+                    (!better(chosen, sub) &&
+                     records_[static_cast<std::size_t>(i)].candidateId <
+                         records_[static_cast<std::size_t>(bye)].candidateId)) {
+                    chosen = sub;
+                    bye = i;
+                }
+            }
+        }
+        return chosen;
+    }
+
+    CandidatePairing finish(const Solution& chosen, std::int32_t bye, std::uint64_t seed) const {
+        const auto n = static_cast<std::int32_t>(records_.size());
+        const bool odd = n % 2 == 1;
         if (!chosen.valid || chosen.edges.size() != static_cast<std::size_t>(n / 2) ||
             (odd && bye < 0)) {
             return {};
@@ -153,7 +197,6 @@ class ReferencePairer {
         return pairing;
     }
 
-  private:
     Solution solve(std::uint32_t mask) {
         if (mask == 0) {
             return {true, {}};
@@ -214,6 +257,7 @@ class ReferencePairer {
         return solution;
     }
 
+    std::vector<CandidateRecord> owned_;
     const std::vector<CandidateRecord>& records_;
     std::vector<std::vector<double>> table_;
     std::vector<Edge> all_;
@@ -222,8 +266,14 @@ class ReferencePairer {
 };
 
 // Target mixes: coordinates on a coarse grid give exact ties, and a jitter of a few 1e-13
-// gives ties within the tolerance that are not exact.
-enum class Mix { line, lineAndPills, twoPillTargets, three };
+// gives ties within the tolerance that are not exact. The grid mixes go without the jitter,
+// so that no two different distances lie within the tolerance: with few distances (four pill
+// targets, one range) or many (three targets).
+enum class Mix { line, lineAndPills, twoPillTargets, three, fourPillTargets, lineGrid, threeGrid };
+
+bool jittered(Mix mix) {
+    return mix == Mix::line || mix == Mix::lineAndPills || mix == Mix::three;
+}
 
 std::vector<CandidateTargetPlan> plansOf(Mix mix) {
     const CandidateTargetPlan line = continuousPlan("c", 0.0, 1.0);
@@ -237,13 +287,25 @@ std::vector<CandidateTargetPlan> plansOf(Mix mix) {
     case Mix::twoPillTargets:
         return {pills, discretePlan("q", {{0.2, 1.0}, {0.8, 1.0}})};
     case Mix::three:
+    case Mix::threeGrid:
         return {line, pills, narrow};
+    case Mix::fourPillTargets: {
+        std::vector<CandidateTargetPlan> plans;
+        for (const char* id : {"p", "q", "r", "s"}) {
+            CandidateTargetPlan plan = pills;
+            plan.targetId = id;
+            plans.push_back(std::move(plan));
+        }
+        return plans;
+    }
+    case Mix::lineGrid:
+        return {line};
     }
     return {};
 }
 
-std::vector<CandidateRecord> recordsOf(const std::vector<CandidateTargetPlan>& plans,
-                                       std::size_t count, std::uint64_t seed) {
+std::vector<CandidateRecord> recordsOf(Mix mix, std::size_t count, std::uint64_t seed) {
+    const std::vector<CandidateTargetPlan> plans = plansOf(mix);
     std::uint64_t draw = 0;
     const auto next = [&] { return splitMix64Finalizer(seed * 0x9e3779b97f4a7c15ULL + ++draw); };
     std::vector<CandidateRecord> records;
@@ -259,7 +321,8 @@ std::vector<CandidateRecord> recordsOf(const std::vector<CandidateTargetPlan>& p
                 const ContinuousSearchSetup& range = *plan.searchSetup.continuous;
                 const double low = range.minimum.normalizedCoordinate;
                 const double step = (range.maximum.normalizedCoordinate - low) / 8.0;
-                const double jitter = static_cast<double>(next() % 5) * 1e-13 - 2e-13;
+                const double jitter =
+                    jittered(mix) ? static_cast<double>(next() % 5) * 1e-13 - 2e-13 : 0.0;
                 values.push_back(
                     valueOf(plan.targetId, low + step * static_cast<double>(next() % 9) + jitter));
             }
@@ -294,11 +357,12 @@ TEST(CandidatePairerReference, MatchesThePlainSearchOnEveryInput) {
     for (std::size_t count = 2; count <= 14; ++count) {
         counts.push_back(count);
     }
-    for (const Mix mix : {Mix::line, Mix::lineAndPills, Mix::twoPillTargets, Mix::three}) {
+    for (const Mix mix : {Mix::line, Mix::lineAndPills, Mix::twoPillTargets, Mix::three,
+                          Mix::fourPillTargets, Mix::lineGrid, Mix::threeGrid}) {
         const std::vector<CandidateTargetPlan> plans = plansOf(mix);
         for (const std::size_t count : counts) {
             for (std::uint64_t seed = 1; seed <= 3; ++seed) {
-                const std::vector<CandidateRecord> records = recordsOf(plans, count, seed);
+                const std::vector<CandidateRecord> records = recordsOf(mix, count, seed);
                 ReferencePairer reference(records, plans);
                 for (const bool allowBye : {false, true}) {
                     if (count % 2 == 0 && allowBye) {
@@ -315,6 +379,53 @@ TEST(CandidatePairerReference, MatchesThePlainSearchOnEveryInput) {
     }
 }
 
+// Tables of a few distance levels, as pill targets give: a subset can be found short of a
+// higher floor first and needed for a lower one later. Upper triangles as digits of levels.
+TEST(CandidatePairerReference, ExactSearchMatchesThePlainSearchOnDistanceTables) {
+    struct Table {
+        std::size_t n;
+        int levels;
+        std::string upper;
+    };
+    std::vector<Table> tables{{8, 5, "0000023011104414442134034312"},
+                              {7, 5, "232023322014444110324"}};
+    std::mt19937_64 random(7);
+    for (int k = 0; k < 600; ++k) {
+        Table table{4 + random() % 9, 2 + static_cast<int>(random() % 4), ""};
+        for (std::size_t m = 0; m < table.n * (table.n - 1) / 2; ++m) {
+            table.upper += static_cast<char>('0' + random() % static_cast<unsigned>(table.levels));
+        }
+        tables.push_back(std::move(table));
+    }
+    for (const Table& table : tables) {
+        std::vector<double> upper;
+        for (const char digit : table.upper) {
+            upper.push_back(static_cast<double>(digit - '0') / (table.levels - 1));
+        }
+        std::vector<double> full(table.n * table.n, 0.0);
+        std::vector<CandidateRecord> ids;
+        std::vector<std::uint64_t> candidateIds;
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < table.n; ++i) {
+            for (std::size_t j = i + 1; j < table.n; ++j) {
+                full[i * table.n + j] = full[j * table.n + i] = upper[next++];
+            }
+            candidateIds.push_back(1000 + (i * 7919) % 1009);
+            ids.push_back(recordOf(candidateIds.back(), {}));
+        }
+        const auto [pairs, bye] = ReferencePairer(upper, ids).exactPairing();
+        const CandidateExactPairing::Pairing exact =
+            CandidateExactPairing(table.n, full).pairAll(candidateIds);
+        std::vector<std::pair<std::int32_t, std::int32_t>> actual;
+        for (const CandidatePairingEdge& edge : exact.edges) {
+            actual.emplace_back(edge.i, edge.j);
+        }
+        std::sort(actual.begin(), actual.end());
+        EXPECT_EQ(actual, pairs) << table.upper;
+        EXPECT_EQ(exact.bye, bye) << table.upper;
+    }
+}
+
 // Pairs as "A-B/start side", then the bye.
 std::string pairingText(const CandidatePairing& pairing) {
     std::string text;
@@ -326,8 +437,9 @@ std::string pairingText(const CandidatePairing& pairing) {
 }
 
 // The mixes as the recorded tables spell them, in enumerator order.
-constexpr const char* kMixNames[] = {"Mix::line", "Mix::lineAndPills", "Mix::twoPillTargets",
-                                     "Mix::three"};
+constexpr const char* kMixNames[] = {"Mix::line",     "Mix::lineAndPills",    "Mix::twoPillTargets",
+                                     "Mix::three",    "Mix::fourPillTargets", "Mix::lineGrid",
+                                     "Mix::threeGrid"};
 
 const char* mixName(Mix mix) {
     return kMixNames[static_cast<std::size_t>(mix)];
@@ -374,10 +486,26 @@ TEST(CandidatePairerReference, LargeExactPairingsKeepTheirRecordedResults) {
         {Mix::three, 19, "5-7/1 15-14/1 17-8/1 1-18/1 9-2/1 11-12/0 4-0/0 16-6/0 3-10/0 bye 13"},
         {Mix::three, 20,
          "13-7/0 15-14/1 17-8/1 1-18/1 9-2/1 19-5/0 11-12/0 4-0/0 16-6/0 3-10/0 bye -1"},
+        {Mix::fourPillTargets, 15, "5-0/0 3-4/1 6-11/0 7-10/0 8-9/0 12-14/0 2-1/1 bye 13"},
+        {Mix::fourPillTargets, 16, "5-0/0 3-4/1 6-11/0 7-12/1 8-9/0 13-10/1 15-14/1 2-1/1 bye -1"},
+        {Mix::fourPillTargets, 17, "3-0/0 4-9/0 5-16/1 6-11/0 7-10/0 15-8/0 12-14/0 2-1/1 bye 13"},
+        {Mix::fourPillTargets, 18,
+         "3-0/0 4-9/0 5-16/1 6-11/0 15-8/0 13-10/1 12-14/0 2-1/1 17-7/1 bye -1"},
+        {Mix::fourPillTargets, 19,
+         "3-0/0 4-9/0 5-16/1 6-11/0 7-10/0 15-8/0 12-14/0 2-1/1 13-18/0 bye 17"},
+        {Mix::fourPillTargets, 20,
+         "3-0/0 10-1/1 12-2/1 4-9/0 5-16/1 6-11/0 15-8/0 13-19/0 17-7/1 14-18/1 bye -1"},
+        {Mix::lineGrid, 19, "4-6/0 9-0/1 2-1/1 3-11/0 7-16/0 18-12/1 14-5/1 17-8/1 13-15/0 bye 10"},
+        {Mix::lineGrid, 20,
+         "4-6/0 9-0/1 2-1/1 3-11/0 7-16/0 12-19/1 14-5/1 17-8/1 18-10/1 13-15/0 bye -1"},
+        {Mix::threeGrid, 19,
+         "10-16/0 1-3/1 5-7/1 17-11/1 15-18/0 2-13/0 12-9/0 0-14/1 4-6/0 bye 8"},
+        {Mix::threeGrid, 20,
+         "10-16/0 15-18/0 11-7/0 8-13/1 12-9/0 0-14/1 1-5/0 3-2/1 4-6/0 17-19/0 bye -1"},
     };
     for (const Recorded& r : recorded) {
         const std::vector<CandidateTargetPlan> plans = plansOf(r.mix);
-        const std::vector<CandidateRecord> records = recordsOf(plans, r.count, 1);
+        const std::vector<CandidateRecord> records = recordsOf(r.mix, r.count, 1);
         if (recordingTables()) {
             const CandidatePairing reference =
                 ReferencePairer(records, plans).pair(31, r.count % 2 == 1);

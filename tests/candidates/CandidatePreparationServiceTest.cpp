@@ -210,14 +210,20 @@ TEST(CandidatePreparationService, TheCandidateAtBeforeIsDroppedFromATwoPillTarge
 TEST(CandidatePreparationService, OnlyBeforeWhenTheSingleCandidateIsBefore) {
     CandidateTargetPlan inactive = continuousPlan("off", 0.0, 1.0, 0.3);
     inactive.active = false;
+    CandidateTargetPlan inactivePills = discretePlan("dp", {{0.4, 1.0}, {0.7, 1.0}}, 0.7);
+    inactivePills.active = false;
+    // With no target active, every candidate is Before, keyed by an empty signature.
     for (const std::vector<CandidateTargetPlan>& plans :
          {std::vector<CandidateTargetPlan>{discretePlan("d", {{0.4, 1.0}, {0.7, 0.0}}, 0.4)},
-          std::vector<CandidateTargetPlan>{inactive, continuousPlan("z", 0.6, 0.6, 0.6)}}) {
-        const CandidatePreparationResult result = prepare(requestFor(plans, 3));
-        EXPECT_EQ(result.status, Status::onlyBefore);
-        EXPECT_EQ(result.message, "The only realizable candidate equals Before");
-        EXPECT_TRUE(result.records.empty());
-        EXPECT_TRUE(result.searchSpaceExhausted);
+          std::vector<CandidateTargetPlan>{inactive, continuousPlan("z", 0.6, 0.6, 0.6)},
+          std::vector<CandidateTargetPlan>{inactive, inactivePills}}) {
+        for (const std::int32_t count : {1, 3}) {
+            const CandidatePreparationResult result = prepare(requestFor(plans, count));
+            EXPECT_EQ(result.status, Status::onlyBefore) << plans.back().targetId;
+            EXPECT_EQ(result.message, "The only realizable candidate equals Before");
+            EXPECT_TRUE(result.records.empty());
+            EXPECT_EQ(result.searchSpaceExhausted, count > 1);
+        }
     }
     // A single fixed value away from Before is a candidate.
     const CandidatePreparationResult moved =
@@ -287,6 +293,15 @@ TEST(ScoreBatch, CountsCollisionsAndNearestDistances) {
     EXPECT_EQ(alone.collisions, 0);
     EXPECT_EQ(alone.minimumDistance, 1.0);
     EXPECT_EQ(alone.meanNearestDistance, 1.0);
+
+    // No active plan: every signature is empty, so the second record repeats the first, and
+    // no dimension measures them apart.
+    std::vector<CandidateTargetPlan> inactive = plans;
+    inactive[0].active = false;
+    const detail::BatchScore none = detail::scoreBatch(inactive, {}, {}, {batch[0], batch[1]});
+    EXPECT_EQ(none.collisions, 1);
+    EXPECT_EQ(none.minimumDistance, 0.0);
+    EXPECT_EQ(none.signatures, (std::vector<CandidateCoverageSignature>{{}, {}}));
 }
 
 TEST(BetterScore, CollisionsThenSpreadThenSignatures) {

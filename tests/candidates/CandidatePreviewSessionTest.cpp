@@ -1,6 +1,7 @@
 #include "candidates/CandidatePreviewSession.h"
 
 #include "tests/support/CandidateFixtures.h"
+#include "tests/support/ContextSweep.h"
 #include "tests/support/LivePreviewFixtures.h"
 
 #include <gtest/gtest.h>
@@ -552,6 +553,58 @@ TEST(CandidatePreviewSession, ProjectSwitchAfterTheStageRestoreStopsEveryTargetW
     ASSERT_TRUE(scene.session.restore());
     scene.expectProjectValues(0.2, 0.3, 0.4);
     EXPECT_EQ(scene.stageGain(), 1.5);
+}
+
+// A switch to a project whose controls and stage have the same identities, after any
+// host call of a preview's life (enter with the stage, a single-target restore, suspension and
+// reinstatement, the full restore): nothing reaches the other project, and back in the source
+// project a restore gives every value and the stage's gain back.
+TEST(CandidatePreviewSession, AProjectSwitchAfterAnyHostCallNeverWritesIntoTheOtherProject) {
+    constexpr std::uint64_t kTwinProject = 3;
+    const auto life = [](PreviewScene& scene) {
+        scene.enter();
+        scene.session.restoreTargets({scene.id(0)});
+        scene.session.suspend([] { return true; });
+        scene.session.reinstate(scene.environment(), scene.handBack);
+        scene.session.restore();
+    };
+    std::vector<std::string> calmCalls;
+    {
+        PreviewScene calm;
+        calm.renderWithStage();
+        calm.host.calls.clear();
+        life(calm);
+        ASSERT_FALSE(calm.session.liveApply().active());
+        calmCalls = calm.host.calls;
+    }
+    for (const fake::GroundMove& move : fake::groundMoves(calmCalls)) {
+        if (move.raiseGeneration) {
+            continue;
+        }
+        SCOPED_TRACE(move.label);
+        PreviewScene scene;
+        scene.renderWithStage();
+        scene.host.addTwinProject(kTwinProject, "Copy");
+        const fake::FakeHostAdapter::ProjectValues twin = scene.host.projectValues(kTwinProject);
+        scene.host.calls.clear();
+        bool armed = true;
+        fake::installGroundMove(scene.host, move, kTwinProject, armed);
+        life(scene);
+        armed = false;
+        EXPECT_EQ(scene.host.projectValues(kTwinProject), twin);
+        for (const fake::FakeWrite& write : scene.host.writes) {
+            EXPECT_EQ(write.project, 1u);
+        }
+        EXPECT_EQ(scene.host.operationDepth, 0);
+
+        scene.host.switchToProject(1);
+        if (scene.session.suspended()) {
+            scene.session.reinstate(scene.environment(), scene.handBack);
+        }
+        EXPECT_TRUE(scene.session.restore());
+        scene.expectProjectValues(0.2, 0.3, 0.4);
+        EXPECT_EQ(scene.stageGain(), 1.5);
+    }
 }
 
 // The user deleted the stage during the preview: the candidate's values still come out.

@@ -3,6 +3,7 @@
 #include "model/TargetIdentity.h"
 
 #include "tests/support/CandidateFixtures.h"
+#include "tests/support/ContextSweep.h"
 #include "tests/support/FakeHostAdapter.h"
 #include "tests/support/ModelFixtures.h"
 
@@ -125,23 +126,37 @@ TEST(SafelyRealizeCandidate, AnUnverifiedRestoreIsUnsafeButEveryTargetIsStillRes
     EXPECT_EQ(scene.host.media.candidateRollbacks.size(), 1u) << "only the unverified one is kept";
 }
 
-TEST(SafelyRealizeCandidate, AGenerationChangeDuringAnyCallIsUnsafe) {
-    std::size_t calls = 0;
+// A project switch or a generation change after any host call, up to the last, ends the
+// realisation as unsafe before the next call; nothing reaches the other project, whose
+// controls have the same identities.
+TEST(SafelyRealizeCandidate, AContextChangeAfterAnyCallIsUnsafe) {
+    std::vector<std::string> calls;
     {
         RealizationScene calm;
         calm.host.calls.clear();
-        ASSERT_EQ(safelyRealizeCandidate(calm.host, calm.values({0.3}), kWindow).status,
+        ASSERT_EQ(safelyRealizeCandidate(calm.host, calm.values({0.3, 0.3, 0.3}), kWindow).status,
                   HostStatus::realized);
-        calls = calm.host.calls.size();
+        calls = calm.host.calls;
     }
-    // Call 1 reads the project the realisation starts in; its generation is read after it.
-    for (std::size_t n = 2; n < calls; ++n) {
+    for (const fake::GroundMove& move : fake::groundMoves(calls)) {
+        // Call 1 reads the project the realisation starts in; its generation is read after it.
+        if (move.call == 1) {
+            continue;
+        }
+        SCOPED_TRACE(move.label);
         RealizationScene scene;
+        scene.host.addTwinProject(2, "Copy");
+        const fake::FakeHostAdapter::ProjectValues twin = scene.host.projectValues(2);
         scene.host.calls.clear();
-        scene.host.raiseGenerationAfterCall(n);
-        EXPECT_EQ(safelyRealizeCandidate(scene.host, scene.values({0.3}), kWindow).status,
-                  HostStatus::unsafe)
-            << n;
+        const bool armed = true;
+        fake::installGroundMove(scene.host, move, 2, armed);
+        EXPECT_EQ(safelyRealizeCandidate(scene.host, scene.values({0.3, 0.3, 0.3}), kWindow).status,
+                  HostStatus::unsafe);
+        EXPECT_EQ(scene.host.projectValues(2), twin);
+        for (const fake::FakeWrite& write : scene.host.writes) {
+            EXPECT_EQ(write.project, 1u);
+        }
+        EXPECT_EQ(scene.host.operationDepth, 0);
     }
 }
 

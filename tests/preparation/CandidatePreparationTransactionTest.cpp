@@ -3,6 +3,7 @@
 #include "candidates/CandidateTargetPlan.h"
 #include "model/TargetIdentity.h"
 
+#include "tests/support/ContextSweep.h"
 #include "tests/support/FakeHostAdapter.h"
 
 #include <gtest/gtest.h>
@@ -195,7 +196,7 @@ TEST(CandidatePreparationTransaction, ARenderThatRepeatsAnotherIsDropped) {
         scene.bind(first, TargetSearchSetup{TargetSearchMode::discrete, std::nullopt, pills});
     const std::string omitted = in.bindings[1].plan.targetId;
     scene.host.rendering.batchScript = [&](const std::vector<std::uint64_t>& handles,
-                                 const LiveCandidateValueLists&, RenderBaselineMode) {
+                                           const LiveCandidateValueLists&, RenderBaselineMode) {
         CandidateRenderBatchResult result{true, true, {}};
         for (std::uint64_t handle : handles) {
             result.outcomes.push_back({handle, kCandidateRenderSucceeded, std::nullopt, {omitted}});
@@ -233,30 +234,39 @@ TEST(CandidatePreparationTransaction, ThePendingFinalCandidateIsRetriedUnderItsN
     EXPECT_EQ(state.pendingUnrenderedCandidate->candidateNumber, 3);
     EXPECT_EQ(state.nextCandidateNumber, 4);
 
-    // The retry renders it alone, keeps its number and clears it.
-    CandidatePreparationTransactionInput retry = in;
-    retry.preparationIndex = state.nextPreparationIndex;
-    retry.firstCandidateId = state.nextCandidateId;
-    retry.firstCandidateNumber = state.nextCandidateNumber;
-    retry.existingRecords = state.renderedRecords;
-    retry.committedState = state;
-    retry.pendingUnrenderedCandidate = state.pendingUnrenderedCandidate;
-    retry.preserveHistory = true;
+    const CandidateRecord pending = *state.pendingUnrenderedCandidate;
+
+    // The retry renders it alone, keeps its id, number and preparation index, and clears it;
+    // in a continued run as in a run started afresh from it.
     scene.host.rendering.failingHandles.clear();
-    const CandidatePreparationTransactionResult second = scene.execute(retry);
-    ASSERT_EQ(second.status, Status::committed) << second.message;
-    const CandidatePreparationCommittedState& after = *second.committedState;
-    EXPECT_EQ(second.message, "Retrying the pending final unrendered candidate");
-    EXPECT_FALSE(after.pendingUnrenderedCandidate);
-    ASSERT_EQ(after.renderedRecords.size(), 3u);
-    EXPECT_EQ(after.renderedRecords.back().candidateNumber, 3);
-    EXPECT_EQ(after.records.size(), 3u);
-    // The counters go on from where they were: no id or number is handed out twice.
-    EXPECT_EQ(after.nextCandidateId, state.nextCandidateId);
-    EXPECT_EQ(after.nextCandidateNumber, 4);
-    EXPECT_EQ(after.nextPreparationIndex, state.nextPreparationIndex + 1);
-    for (const CandidateRecord& record : after.renderedRecords) {
-        EXPECT_LT(record.candidateId, after.nextCandidateId);
+    for (const bool continued : {true, false}) {
+        CandidatePreparationTransactionInput retry = in;
+        retry.preparationIndex = state.nextPreparationIndex;
+        retry.firstCandidateId = state.nextCandidateId;
+        retry.firstCandidateNumber = state.nextCandidateNumber;
+        retry.existingRecords = state.renderedRecords;
+        retry.committedState = state;
+        retry.pendingUnrenderedCandidate = pending;
+        retry.preserveHistory = continued;
+        const CandidatePreparationTransactionResult second = scene.execute(retry);
+        ASSERT_EQ(second.status, Status::committed) << second.message;
+        const CandidatePreparationCommittedState& after = *second.committedState;
+        EXPECT_EQ(second.message, "Retrying the pending final unrendered candidate");
+        EXPECT_FALSE(after.pendingUnrenderedCandidate);
+        ASSERT_EQ(after.renderedRecords.size(), continued ? 3u : 1u);
+        const CandidateRecord& retried = after.renderedRecords.back();
+        EXPECT_EQ(retried.candidateId, pending.candidateId);
+        EXPECT_EQ(retried.candidateNumber, 3);
+        EXPECT_EQ(retried.preparationIndex, pending.preparationIndex);
+        EXPECT_EQ(after.records.size(), 3u);
+        // The counters go on from where they were: no id, number or random stream is handed
+        // out twice.
+        EXPECT_EQ(after.nextCandidateId, state.nextCandidateId) << continued;
+        EXPECT_EQ(after.nextCandidateNumber, 4) << continued;
+        EXPECT_EQ(after.nextPreparationIndex, state.nextPreparationIndex + 1) << continued;
+        for (const CandidateRecord& record : after.renderedRecords) {
+            EXPECT_LT(record.candidateId, after.nextCandidateId);
+        }
     }
 }
 
@@ -278,7 +288,8 @@ TEST(CandidatePreparationTransaction, ExtendingAnUnfinishedIterationAppendsToIt)
     EXPECT_EQ(extended.iterationCandidateIndices, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(extended.run.preparedCandidateCount(), 6);
     EXPECT_EQ(extended.run.totalMatchCount(), 3);
-    EXPECT_EQ(scene.host.media.retainedRenders.size(), 6u) << "the open iteration's renders are kept";
+    EXPECT_EQ(scene.host.media.retainedRenders.size(), 6u)
+        << "the open iteration's renders are kept";
 }
 
 TEST(CandidatePreparationTransaction, AnUnreadableTargetIsLeftOutEverywhere) {
@@ -288,7 +299,7 @@ TEST(CandidatePreparationTransaction, AnUnreadableTargetIsLeftOutEverywhere) {
     const std::string unreadable = scene.controls[2]->capture.stableId;
     const CandidatePreparationTransactionResult result = scene.execute(in);
     ASSERT_EQ(result.status, Status::committed) << result.message;
-    EXPECT_TRUE(result.message.ends_with("; skipped 1 unreadable target(s)")) << result.message;
+    EXPECT_EQ(result.message, "skipped 1 unreadable target(s)") << "a full batch says nothing else";
     for (const CandidateRecord& record : result.committedState->renderedRecords) {
         EXPECT_FALSE(findCandidateTargetValue(record.values, unreadable));
     }
@@ -296,6 +307,13 @@ TEST(CandidatePreparationTransaction, AnUnreadableTargetIsLeftOutEverywhere) {
         EXPECT_NE(write.stableId, unreadable);
     }
     EXPECT_EQ(result.committedState->plans.size(), 2u);
+
+    for (std::uint64_t id = 4; id < 64; ++id) {
+        scene.host.rendering.failingHandles.insert(id);
+    }
+    const CandidatePreparationTransactionResult shortfall = scene.execute(in);
+    ASSERT_EQ(shortfall.status, Status::committed) << shortfall.message;
+    EXPECT_EQ(shortfall.message, "Candidate Render Shortfall; skipped 1 unreadable target(s)");
 
     for (FakeControl* control : scene.controls) {
         control->value.reset();
@@ -321,37 +339,65 @@ TEST(CandidatePreparationTransaction, ATargetStoredUnderAnOlderKeyIsRealisedUnde
     }
 }
 
+// A switch to a project with controls of the same identities, or a raised generation, after
+// any host call up to the last: nothing is committed once it is noticed, and nothing reaches the
+// other project.
 TEST(CandidatePreparationTransaction, AProjectSwitchAfterAnyHostCallNeverCommits) {
     std::vector<std::string> calmCalls;
     {
         PreparationScene calm;
-        calm.host.addProject(2, "Other");
         const CandidatePreparationTransactionInput in = calm.input();
         ASSERT_EQ(calm.execute(in).status, Status::committed);
         calmCalls = calm.host.calls;
     }
-    for (std::size_t n = 1; n < calmCalls.size(); ++n) {
-        if (calmCalls[n - 1] == "currentProjectIdentity") {
+    for (const fake::GroundMove& move : fake::groundMoves(calmCalls)) {
+        SCOPED_TRACE(move.label);
+        PreparationScene scene;
+        scene.host.addTwinProject(2, "Copy");
+        const FakeHostAdapter::ProjectValues twin = scene.host.projectValues(2);
+        const CandidatePreparationTransactionInput in = scene.input();
+        bool armed = true;
+        fake::installGroundMove(scene.host, move, 2, armed);
+        const CandidatePreparationTransactionResult result = scene.execute(in);
+        armed = false;
+        EXPECT_EQ(scene.host.projectValues(2), twin);
+        for (const fake::FakeWrite& write : scene.host.writes) {
+            EXPECT_EQ(write.project, 1u);
+        }
+        EXPECT_EQ(scene.host.operationDepth, 0);
+        if (move.call == calmCalls.size()) {
+            EXPECT_EQ(result.status, Status::committed) << "the move came after the commit";
             continue;
         }
-        PreparationScene scene;
-        scene.host.addProject(2, "Other");
-        const CandidatePreparationTransactionInput in = scene.input();
-        scene.host.switchProjectAfterCall(n, 2);
-        const CandidatePreparationTransactionResult result = scene.execute(in);
-        EXPECT_NE(result.status, Status::committed) << n << " " << calmCalls[n - 1];
-        EXPECT_FALSE(result.committedState) << n;
-        for (const fake::FakeWrite& write : scene.host.writes) {
-            EXPECT_EQ(write.project, 1u) << n;
-        }
+        EXPECT_NE(result.status, Status::committed);
+        EXPECT_FALSE(result.committedState);
         if (result.status == Status::recoveryRequired) {
             EXPECT_TRUE(result.recoveryInSourceProject ||
                         result.message == "Candidate media cleanup was incomplete")
-                << n << " " << result.message;
+                << result.message;
         } else {
+            scene.host.switchToProject(1);
             scene.expectProjectUntouched();
         }
-        EXPECT_EQ(scene.host.operationDepth, 0) << n;
+    }
+}
+
+// Generation maps its draws through the host; a switch while it does is the stop, whatever
+// the mapping answered.
+TEST(CandidatePreparationTransaction, AProjectSwitchDuringGenerationIsTheStop) {
+    for (const std::size_t mapping : {1, 9}) {
+        PreparationScene scene;
+        scene.host.addTwinProject(2, "Copy");
+        const CandidatePreparationTransactionInput in = scene.input();
+        scene.host.afterNamedCall("targetSearchCapabilities", mapping,
+                                  [&] { scene.host.switchToProject(2); });
+        const CandidatePreparationTransactionResult result = scene.execute(in);
+        EXPECT_EQ(result.status, Status::recoveryRequired) << mapping;
+        EXPECT_EQ(result.preparationStatus, CandidatePreparationStatus::invalidInput) << mapping;
+        EXPECT_EQ(result.message, "Source project context changed; return to it for recovery.")
+            << mapping;
+        EXPECT_TRUE(result.recoveryInSourceProject) << mapping;
+        EXPECT_TRUE(scene.host.writes.empty()) << mapping;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "model/TargetIdentity.h"
 
 #include <algorithm>
+#include <ostream>
 #include <stdexcept>
 #include <string_view>
 
@@ -88,6 +89,51 @@ FakeProject& FakeHostAdapter::addProject(std::uint64_t identity, std::string nam
         activeProject_ = identity;
     }
     return projects_.back();
+}
+
+FakeProject& FakeHostAdapter::addTwinProject(std::uint64_t identity, std::string name) {
+    FakeProject twin = activeProject();
+    twin.identity = identity;
+    twin.name = std::move(name);
+    // Nothing stored or undone in it yet.
+    twin.storedTargetsText.reset();
+    twin.targetSaves = 0;
+    twin.storedHistogramsText.clear();
+    twin.openWinnerUndo.reset();
+    twin.winnerUndo.clear();
+    // Values no write of a test lands on by chance.
+    double own = 0.0123;
+    for (auto& [id, control] : twin.controls) {
+        control.value = own;
+        own += 0.0311;
+    }
+    for (FakeNormGainStage& stage : twin.normGainStages) {
+        stage.state.gainDb = -own;
+        own += 0.5;
+    }
+    projects_.push_back(std::move(twin));
+    return projects_.back();
+}
+
+FakeHostAdapter::ProjectValues FakeHostAdapter::projectValues(std::uint64_t identity) {
+    ProjectValues values;
+    const FakeProject& scene = project(identity);
+    for (const auto& [id, control] : scene.controls) {
+        values.controls[id] = control.value;
+    }
+    for (const FakeNormGainStage& stage : scene.normGainStages) {
+        values.stages.emplace_back(stage.state.gainDb, stage.state.enabled);
+    }
+    return values;
+}
+
+void PrintTo(const FakeHostAdapter::ProjectValues& values, std::ostream* out) {
+    for (const auto& [id, value] : values.controls) {
+        *out << id << "=" << (value ? std::to_string(*value) : "none") << " ";
+    }
+    for (const auto& [gain, enabled] : values.stages) {
+        *out << "stage=" << gain << (enabled ? "" : " bypassed") << " ";
+    }
 }
 
 FakeProject& FakeHostAdapter::project(std::uint64_t identity) {

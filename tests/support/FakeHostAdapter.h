@@ -9,6 +9,7 @@
 //   volume.value = 0.5;
 //   fake::FakeControl& cutoff = host.addFxParameter("T1", "F1", 3, "Cutoff", "EQ");
 //   host.addProject(2, "Other");                      // several projects; one is active
+//   host.addTwinProject(3, "Copy");                   // the same controls, values of its own
 //   host.switchToProject(2);                          // what a project tab switch does
 //   host.userMovesControl(stableTargetId(...), 0.7);  // a user edit: not logged as a write
 //   host.touch(cutoff.capture.stableId);              // the host's last-touched FX parameter
@@ -67,6 +68,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <set>
@@ -223,6 +225,21 @@ class FakeHostAdapter : public HostAdapter {
 
     // --- Scene building ---
     FakeProject& addProject(std::uint64_t identity, std::string name);
+    // A project whose tracks, FX, sends, controls and Norm Gain stages have the identities of
+    // the active project's, each control and stage with a value of its own; a write or a stage
+    // change that reaches the wrong project shows in its values.
+    FakeProject& addTwinProject(std::uint64_t identity, std::string name);
+    // The value of every control of a project, by stable id, and the gain and enabled state of
+    // each of its stages.
+    struct ProjectValues {
+        std::map<std::string, std::optional<double>> controls;
+        std::vector<std::pair<double, bool>> stages;
+
+        bool operator==(const ProjectValues&) const = default;
+        // Test failures print the values, not the bytes.
+        friend void PrintTo(const ProjectValues& values, std::ostream* out);
+    };
+    ProjectValues projectValues(std::uint64_t identity);
     FakeProject& project(std::uint64_t identity);
     FakeProject& activeProject();
     // Makes another project the active tab. The panel, not the host, raises generation.

@@ -1,0 +1,125 @@
+#include "candidates/CandidateBatchTables.h"
+
+#include "candidates/CandidateCoverageSignature.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+namespace tonvik {
+
+namespace {
+
+constexpr double kNotMeasurable = std::numeric_limits<double>::infinity();
+
+CandidateBatchTables::SignaturePart
+signaturePart(const CandidateTargetPlan& plan, std::size_t index, std::size_t column,
+              const std::vector<const CandidateTargetValue*>& values) {
+    CandidateBatchTables::SignaturePart part;
+    part.plan = index;
+    part.column = column;
+    std::vector<std::optional<std::string>> entryTokens;
+    for (const CandidateTargetValue* value : values) {
+        entryTokens.push_back(candidateCoverageToken(plan, value));
+        if (entryTokens.back()) {
+            part.tokens.push_back(*entryTokens.back());
+        }
+    }
+    std::sort(part.tokens.begin(), part.tokens.end());
+    part.tokens.erase(std::unique(part.tokens.begin(), part.tokens.end()), part.tokens.end());
+    for (const std::optional<std::string>& token : entryTokens) {
+        part.tokenOfEntry.push_back(
+            token ? static_cast<std::int32_t>(
+                        std::lower_bound(part.tokens.begin(), part.tokens.end(), *token) -
+                        part.tokens.begin())
+                  : -1);
+    }
+    return part;
+}
+
+} // namespace
+
+CandidateBatchTables::CandidateBatchTables(
+    std::size_t batchSize, const std::vector<CandidateTargetPlan>& plans,
+    const std::vector<CandidateRecord>& existingRecords,
+    const std::set<CandidateCoverageSignature>& existingSignatures,
+    const std::vector<std::vector<const CandidateTargetValue*>>& columns,
+    const std::vector<std::size_t>& sources, const CandidateDistanceDimensionSet& dimensionSet)
+    : batchSize(batchSize), existingCount(existingRecords.size()) {
+    for (std::size_t p = 0; p < plans.size(); ++p) {
+        if (plans[p].active) {
+            signatureParts.push_back(signaturePart(plans[p], p, sources[p], columns[sources[p]]));
+        }
+    }
+
+    // A taken signature can only meet the batch when each of its tokens is one the batch has.
+    // The set's order already is the signature order, and so the order of the rows.
+    for (const CandidateCoverageSignature& signature : existingSignatures) {
+        if (signature.size() != width()) {
+            continue;
+        }
+        std::vector<std::uint32_t> row;
+        for (std::size_t k = 0; k < width(); ++k) {
+            const std::vector<std::string>& tokens = signatureParts[k].tokens;
+            const auto found = std::lower_bound(tokens.begin(), tokens.end(), signature[k]);
+            if (found == tokens.end() || *found != signature[k]) {
+                break;
+            }
+            row.push_back(static_cast<std::uint32_t>(found - tokens.begin()));
+        }
+        if (row.size() == width()) {
+            takenSignatures.insert(takenSignatures.end(), row.begin(), row.end());
+            ++takenCount;
+        }
+    }
+
+    for (const std::size_t index : dimensionSet) {
+        const CandidateTargetPlan& plan = plans[index];
+        Dimension dimension;
+        dimension.plan = index;
+        dimension.column = sources[index];
+        const std::vector<const CandidateTargetValue*>& column = columns[dimension.column];
+        const auto share = [&](const CandidateTargetValue* a, const CandidateTargetValue* b) {
+            return candidateDimensionDistance(plan, a, b).value_or(kNotMeasurable);
+        };
+        for (const CandidateTargetValue* a : column) {
+            for (const CandidateTargetValue* b : column) {
+                dimension.batch.push_back(share(a, b));
+            }
+            for (const CandidateRecord& record : existingRecords) {
+                dimension.existing.push_back(
+                    share(a, findCandidateTargetValue(record.values, plan.targetId)));
+            }
+        }
+        dimensions.push_back(std::move(dimension));
+    }
+}
+
+bool CandidateBatchTables::takenSignature(const std::uint32_t* tokens) const {
+    std::size_t low = 0;
+    std::size_t high = takenCount;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (tokenRowLess(takenSignatures.data() + middle * width(), tokens, width())) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low < takenCount &&
+           !tokenRowLess(tokens, takenSignatures.data() + low * width(), width());
+}
+
+std::vector<CandidateCoverageSignature>
+CandidateBatchTables::signatureTexts(const std::vector<std::uint32_t>& tokens,
+                                     std::size_t count) const {
+    std::vector<CandidateCoverageSignature> signatures(count);
+    for (std::size_t s = 0; s < count; ++s) {
+        for (std::size_t k = 0; k < width(); ++k) {
+            signatures[s].push_back(signatureParts[k].tokens[tokens[s * width() + k]]);
+        }
+    }
+    return signatures;
+}
+
+} // namespace tonvik
