@@ -146,14 +146,15 @@ TargetNamesRefresh refreshSendNames(const NativeOperation& operation, ReaperHost
     if (!send) {
         return missing(adapter, unsureBefore);
     }
+    const std::int32_t slot = send.value();
     // A target stored by slot alone learns its destination and so its stable id.
     std::string destination = address.destinationTrackGuid;
     if (destination.empty()) {
-        destination = sendDestinationTrackGuid(api, track, *send, &adapter);
+        destination = sendDestinationTrackGuid(api, track, slot, &adapter);
     }
     const std::string trackName = operation.current() ? readTrackName(api, track) : "";
     const std::string sendName =
-        operation.current() ? sendDisplayName(api, track, *send, &adapter) : "";
+        operation.current() ? sendDisplayName(api, track, slot, &adapter) : "";
     if (!operation.current() || trackName.empty() || sendName.empty()) {
         return TargetNamesRefresh::unreadable;
     }
@@ -163,7 +164,7 @@ TargetNamesRefresh refreshSendNames(const NativeOperation& operation, ReaperHost
     }
     target.trackName = trackName;
     target.controlName = targetKindName(target.identity.kind);
-    target.controlDetail = sendControlDetail(*send, sendName, address.destinationTrackGuid.empty());
+    target.controlDetail = sendControlDetail(slot, sendName, address.destinationTrackGuid.empty());
     return TargetNamesRefresh::refreshed;
 }
 
