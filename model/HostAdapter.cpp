@@ -270,6 +270,9 @@ bool HostAdapter::clearCurrentTouchedTarget() {
 
 // --- Project persistence ---
 
+std::optional<std::string> HostAdapter::storedAdjustTargetsText() {
+    return std::nullopt;
+}
 VoteHistogramMap HostAdapter::loadVoteHistograms() {
     return {};
 }

@@ -189,6 +189,9 @@ class HostAdapter {
 
     // --- Project persistence ---
     virtual AdjustTargetList loadAdjustTargets() = 0;
+    // The list's text exactly as the project stores it: not parsed, repaired or written back.
+    // None when nothing is stored or it cannot be read.
+    virtual std::optional<std::string> storedAdjustTargetsText();
     virtual VoteHistogramMap loadVoteHistograms();
     virtual bool saveVoteHistograms(const VoteHistogramMap& histograms);
     virtual bool saveAdjustTargets(const AdjustTargetList& list) = 0;

@@ -33,17 +33,17 @@ void removeQuietly(const fs::path& path) {
 }
 
 // Reads until the end of the file or until more than the limit has been read.
-FileRead readBounded(std::ifstream& in, std::size_t expectedSize) {
+FileRead readBounded(std::ifstream& in, std::size_t expectedSize, std::size_t limit) {
     FileRead result{FileReadStatus::read, {}};
     std::string& bytes = result.bytes;
     // One byte more than expected, so that a file that grew is seen at once.
     std::size_t want = expectedSize + 1;
     for (;;) {
         const std::size_t start = bytes.size();
-        bytes.resize(std::min<std::size_t>(start + want, kMaxPresetFileBytes + 1));
+        bytes.resize(std::min<std::size_t>(start + want, limit + 1));
         in.read(bytes.data() + start, static_cast<std::streamsize>(bytes.size() - start));
         bytes.resize(start + static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > kMaxPresetFileBytes) {
+        if (bytes.size() > limit) {
             return {FileReadStatus::tooLarge, {}};
         }
         if (!in) {
@@ -59,13 +59,13 @@ FileRead readBounded(std::ifstream& in, std::size_t expectedSize) {
 
 } // namespace
 
-FileRead readFile(const fs::path& path) {
+FileRead readFile(const fs::path& path, std::uintmax_t limit) {
     std::error_code error;
     const std::uintmax_t size = fs::file_size(path, error);
     if (error) {
         return {FileReadStatus::unreadable, {}};
     }
-    if (size > kMaxPresetFileBytes) {
+    if (size > limit) {
         return {FileReadStatus::tooLarge, {}};
     }
     std::ifstream in(path, std::ios::binary);
@@ -73,7 +73,7 @@ FileRead readFile(const fs::path& path) {
         return {FileReadStatus::unreadable, {}};
     }
     try {
-        return readBounded(in, static_cast<std::size_t>(size));
+        return readBounded(in, static_cast<std::size_t>(size), static_cast<std::size_t>(limit));
     } catch (const std::bad_alloc&) {
         return {FileReadStatus::unreadable, {}};
     }

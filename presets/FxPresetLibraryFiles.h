@@ -28,8 +28,8 @@ struct FileRead {
 };
 
 // The file's bytes exactly as they are. The size is checked before anything is read, and never
-// more than kMaxPresetFileBytes and one byte are read, so a file that grows meanwhile is caught.
-FileRead readFile(const std::filesystem::path& path);
+// more than the limit and one byte are read, so a file that grows meanwhile is caught.
+FileRead readFile(const std::filesystem::path& path, std::uintmax_t limit = kMaxPresetFileBytes);
 
 // Creates or truncates the file and writes the bytes; true when every byte was written.
 bool writeNewFile(const std::filesystem::path& path, std::string_view bytes);

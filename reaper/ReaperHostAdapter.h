@@ -135,6 +135,7 @@ class ReaperHostAdapter : public HostAdapter {
 
     // --- Project persistence ---
     AdjustTargetList loadAdjustTargets() override;
+    std::optional<std::string> storedAdjustTargetsText() override;
     VoteHistogramMap loadVoteHistograms() override;
     bool saveVoteHistograms(const VoteHistogramMap& histograms) override;
     bool saveAdjustTargets(const AdjustTargetList& list) override;

@@ -56,6 +56,18 @@ bool ReaperHostAdapter::saveOptimizerLevelTarget(const CandidateAppliedGainReque
     return saveProjectText(operation, kLevelTargetKey, *text);
 }
 
+std::optional<std::string> ReaperHostAdapter::storedAdjustTargetsText() {
+    const NativeOperation operation(api_, this);
+    if (reaperapi::fetch<reaperapi::EnumProjects>(api_) == nullptr || !operation.current()) {
+        return std::nullopt;
+    }
+    ProjectExtStateRead read = readProjectExtState(api_, operation.project(), kAdjustTargetsKey);
+    if (!operation.current() || read.status != ProjectExtStateRead::Status::present) {
+        return std::nullopt;
+    }
+    return std::move(read.text);
+}
+
 VoteHistogramMap ReaperHostAdapter::loadVoteHistograms() {
     const std::optional<std::string> text = loadProjectExtState(api_, kVoteHistogramsKey);
     return text ? deserializeVoteHistograms(*text) : VoteHistogramMap{};

@@ -1,4 +1,5 @@
 #include "presets/FxPresetSavePreflight.h"
+#include "tests/presets/PresetChecks.h"
 #include "tests/presets/PresetFixtures.h"
 #include "tests/support/FakeHostAdapter.h"
 #include "tests/support/ModelFixtures.h"
@@ -65,27 +66,11 @@ struct PreflightScene {
     }
 };
 
-using Faults = std::vector<std::pair<std::string, std::string>>;
+using Faults = fixture::FaultPairs;
+using fixture::expectOnlyReads;
 
 Faults faultsOf(const FxPresetSavePreflightResult& result) {
-    Faults faults;
-    for (const FxPresetPreflightFault& fault : result.faults) {
-        faults.emplace_back(fault.subject, fault.message);
-    }
-    return faults;
-}
-
-// A preflight only reads: these are all it may ask of the host.
-void expectOnlyReads(const fake::FakeHostAdapter& host) {
-    static const std::set<std::string> reads = {
-        "captureFxProcessorState", "currentProjectIdentity", "fxParameterFromIdent",
-        "fxParameterIdent",        "getTargetValue",         "resolveTargetSearchValue",
-        "revalidateFxInstance",    "targetHasAutomation",    "targetSearchCapabilities",
-        "targetValueLabel"};
-    for (const std::string& call : host.calls) {
-        EXPECT_TRUE(reads.contains(call)) << call;
-    }
-    EXPECT_TRUE(host.writes.empty());
+    return fixture::faultPairs(result.faults);
 }
 
 // The saved centre is where the control stands now; a member without a name of its own takes

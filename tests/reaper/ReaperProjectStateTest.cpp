@@ -314,5 +314,29 @@ TEST_F(ReaperProjectStateTest, TargetsWhoseValuesCannotBeReadKeepTheirRowsAndThe
     EXPECT_EQ(stored(kAdjustTargetsKey), damaged);
 }
 
+// The stored text as it is: neither a list a load would repair nor one no reader takes is
+// parsed, changed or written back, and reading it leaves the project clean.
+TEST_F(ReaperProjectStateTest, StoredTextReadsBackUnchangedAndWritesNothing) {
+    EXPECT_EQ(adapter->storedAdjustTargetsText(), std::nullopt);
+    TargetIdentity gone;
+    gone.kind = TargetKind::trackVolume;
+    gone.trackGuid = "{00000000-0000-0000-0000-000000000000}";
+    AdjustTargetList list;
+    list.targets = {captured(gone, "Gone")};
+    for (const std::string& text :
+         {serializeAdjustTargets(list), std::string("adjust_targets_v9\nX\tnot a line\n"),
+          std::string(std::size_t{3} << 20, 'v')}) {
+        host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey, text);
+        project->dirty = false;
+        const int writes = host.callCount("SetProjExtState");
+        EXPECT_EQ(adapter->storedAdjustTargetsText(), text);
+        EXPECT_EQ(host.callCount("SetProjExtState"), writes);
+        EXPECT_FALSE(project->dirty);
+        EXPECT_EQ(stored(kAdjustTargetsKey), text);
+    }
+    host.removeFunction("GetProjExtState");
+    EXPECT_EQ(adapter->storedAdjustTargetsText(), std::nullopt);
+}
+
 } // namespace
 } // namespace tonvik::test

@@ -48,6 +48,13 @@
 // stores them, and read back by their readers. A save refuses (false, keeping what was stored)
 // a value whose text the reader would refuse; should the writer ever write a text its reader
 // refuses or reads differently, the save throws, so no test passes over such a mismatch.
+// `storedAdjustTargetsText()` answers the stored text as it is. With `loadResolvesStoredTargets`
+// a load re-resolves the stored list against the project (resolvedAdjustTargets) and stores the
+// result back when its text differs, as the REAPER adapter's load does.
+//
+// An automated control with an `envelopeValue` reads as that value, the automation's value in
+// force, while writes move only its plain `value`, as the host's envelope overrides the control.
+// `resourcePath` is what userResourcePath answers (a test's folder, or none).
 //
 // Undo blocks: every beginUndoBlock and endUndoBlock lands in `undoLog` in order, an end with its
 // label and applied flag, each with the project that was active, so a test can assert that every
@@ -89,7 +96,8 @@ struct FakeControl {
     std::vector<double> steps; // a stepped control takes only these values, in host order
     bool decibelScale = false; // distance scale in dB of an amplitude value (volumes)
     bool writable = true;
-    bool ignoresWrites = false; // accepts writes but keeps its value (applies them late)
+    bool ignoresWrites = false;          // accepts writes but keeps its value (applies them late)
+    std::optional<double> envelopeValue; // read instead of value while automated
     // Above 0: a write lands on the nearest legalMinimum + k * writeGrid (a host that rounds).
     double writeGrid = 0.0;
     // The host's display text of a value; empty function: the value in plain decimal.
@@ -276,6 +284,8 @@ class FakeHostAdapter : public HostAdapter {
     std::int64_t openUndoBlocks() const;
     FakeOperationNames failing;
     bool forgetsTouchedTarget = true; // clearCurrentTouchedTarget succeeds
+    bool loadResolvesStoredTargets = false;
+    std::optional<std::string> resourcePath;
     FakeSettings settings;
     std::size_t callCount(const std::string& name) const;
     void afterCall(std::size_t callNumber, std::function<void()> action);
@@ -333,6 +343,7 @@ class FakeHostAdapter : public HostAdapter {
     std::optional<FxProcessorState> captureFxProcessorState(const FxInstanceReference& fx) override;
     bool applyFxProcessorState(const FxInstanceReference& fx,
                                const FxProcessorState& state) override;
+    std::optional<std::string> userResourcePath() override;
 
     // --- Project ---
     std::uint64_t currentProjectIdentity() override;
@@ -403,6 +414,7 @@ class FakeHostAdapter : public HostAdapter {
 
     // --- Persistence ---
     AdjustTargetList loadAdjustTargets() override;
+    std::optional<std::string> storedAdjustTargetsText() override;
     VoteHistogramMap loadVoteHistograms() override;
     bool saveVoteHistograms(const VoteHistogramMap& histograms) override;
     bool saveAdjustTargets(const AdjustTargetList& list) override;

@@ -234,4 +234,12 @@ bool FakeHostAdapter::applyFxProcessorState(const FxInstanceReference& fx,
     return true;
 }
 
+std::optional<std::string> FakeHostAdapter::userResourcePath() {
+    const Call call = enter("userResourcePath");
+    if (call.fails()) {
+        return std::nullopt;
+    }
+    return resourcePath;
+}
+
 } // namespace tonvik::fake

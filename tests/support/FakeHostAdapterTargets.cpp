@@ -2,6 +2,7 @@
 
 #include "model/AdjustTargetText.h"
 #include "model/NumberText.h"
+#include "model/TargetDiscovery.h"
 #include "model/TargetIdentity.h"
 #include "model/VoteHistogramText.h"
 
@@ -158,7 +159,7 @@ std::optional<double> FakeHostAdapter::getTargetValue(const TargetIdentity& targ
     if (call.fails() || !found) {
         return std::nullopt;
     }
-    return found->value;
+    return found->automated && found->envelopeValue ? found->envelopeValue : found->value;
 }
 
 std::string FakeHostAdapter::targetValueLabel(const TargetIdentity& target, double value) {
@@ -344,11 +345,29 @@ std::optional<CapturedTarget> FakeHostAdapter::captureChangedNativeMixerTarget()
 
 AdjustTargetList FakeHostAdapter::loadAdjustTargets() {
     const Call call = enter("loadAdjustTargets");
-    const std::optional<std::string>& text = activeProject().storedTargetsText;
+    const std::optional<std::string> text = activeProject().storedTargetsText;
     if (call.fails() || !text) {
         return {};
     }
-    return deserializeAdjustTargets(*text);
+    AdjustTargetList list = deserializeAdjustTargets(*text);
+    if (!loadResolvesStoredTargets) {
+        return list;
+    }
+    AdjustTargetList resolved = resolvedAdjustTargets(list, *this);
+    std::string resolvedText = serializeAdjustTargets(resolved);
+    if (resolvedText != serializeAdjustTargets(list)) {
+        activeProject().storedTargetsText = std::move(resolvedText);
+        ++activeProject().targetSaves;
+    }
+    return resolved;
+}
+
+std::optional<std::string> FakeHostAdapter::storedAdjustTargetsText() {
+    const Call call = enter("storedAdjustTargetsText");
+    if (call.fails()) {
+        return std::nullopt;
+    }
+    return activeProject().storedTargetsText;
 }
 
 VoteHistogramMap FakeHostAdapter::loadVoteHistograms() {

@@ -107,10 +107,12 @@ constexpr std::array kLoggedOperations = {
     "setTargetValue",
     "staleAuditionRecoveryRequired",
     "stopAuditionPlayback",
+    "storedAdjustTargetsText",
     "targetHasAutomation",
     "targetSearchCapabilities",
     "targetValueLabel",
     "trackExists",
+    "userResourcePath",
     "visualModeEnabled",
 };
 
