@@ -95,6 +95,8 @@ class ListenRunCoordinator {
     std::uint64_t decisionActions() const;
     bool saveRenderAvailable(const ListenRunSnapshot& partial, bool routingActive) const;
     std::vector<ListenRunTargetFeedback> targetFeedback() const;
+    const std::vector<std::vector<VoteHistogramBin>>&
+    voteHistogramsOf(const std::vector<std::string>& targetIds) const;
     ListenRunPreviewSnapshot previewSnapshot() const;
 
     // --- Status texts ---
@@ -161,6 +163,15 @@ class ListenRunCoordinator {
     std::string transitionText_;
     bool initialFadeArmed_ = false;
     bool initialFadeRunning_ = false;
+
+    // The adjust targets' vote histograms, kept while the match history and the targets are
+    // the ones they were built from: the panel asks for many snapshots between two votes.
+    struct FeedbackHistograms {
+        std::vector<std::string> targetIds;
+        std::vector<ListenMatchHistoryEntry> history;
+        std::vector<std::vector<VoteHistogramBin>> histograms;
+    };
+    mutable std::optional<FeedbackHistograms> feedbackHistograms_;
 };
 
 } // namespace tonvik

@@ -242,9 +242,7 @@ std::vector<ListenRunTargetFeedback> ListenRunCoordinator::targetFeedback() cons
     for (const CapturedTarget& target : targets_.targets) {
         ids.push_back(target.stableId);
     }
-    // One pass over the history for every target: it grows with the run.
-    std::vector<std::vector<VoteHistogramBin>> histograms =
-        voteHistograms(committed_.run.history(), ids);
+    const std::vector<std::vector<VoteHistogramBin>>& histograms = voteHistogramsOf(ids);
     std::vector<ListenRunTargetFeedback> feedback;
     for (std::size_t k = 0; k < ids.size(); ++k) {
         ListenRunTargetFeedback entry;
@@ -253,11 +251,24 @@ std::vector<ListenRunTargetFeedback> ListenRunCoordinator::targetFeedback() cons
         }
         if (!entry.adaptationMessage.empty() || !histograms[k].empty()) {
             entry.targetId = std::move(ids[k]);
-            entry.voteHistogram = std::move(histograms[k]);
+            entry.voteHistogram = histograms[k];
             feedback.push_back(std::move(entry));
         }
     }
     return feedback;
+}
+
+// Rebuilt, in one pass over the history, only when the history or the targets changed; the
+// comparison costs a fraction of the rebuild, which grows with every decided match.
+const std::vector<std::vector<VoteHistogramBin>>&
+ListenRunCoordinator::voteHistogramsOf(const std::vector<std::string>& targetIds) const {
+    const std::vector<ListenMatchHistoryEntry>& history = committed_.run.history();
+    if (!feedbackHistograms_ || feedbackHistograms_->targetIds != targetIds ||
+        feedbackHistograms_->history != history) {
+        feedbackHistograms_ =
+            FeedbackHistograms{targetIds, history, voteHistograms(history, targetIds)};
+    }
+    return feedbackHistograms_->histograms;
 }
 
 ListenRunPreviewSnapshot ListenRunCoordinator::previewSnapshot() const {

@@ -331,6 +331,42 @@ TEST(ListenRunCoordinatorSnapshot, TheSnapshotCarriesTheRunsCountersFeedbackAndP
     EXPECT_EQ(preview.targets[0].valueSource, PreviewValueSource::candidate);
 }
 
+// The feedback is kept between snapshots; whatever changes the history or the targets shows in
+// the next one, also a history of the same length with other votes.
+TEST(ListenRunCoordinatorSnapshot, TheFeedbackFollowsEveryChangeOfTheHistoryAndTheTargets) {
+    CoordinatorScene scene;
+    scene.prepare();
+    ListenRunCoordinatorTestAccess a = scene.access();
+    const auto expectFeedbackOfTheRun = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const std::vector<ListenRunTargetFeedback> feedback = scene.snapshot().targetFeedback;
+        std::size_t k = 0;
+        for (const CapturedTarget& target : a.targets().targets) {
+            const std::vector<VoteHistogramBin> expected =
+                voteHistogram(scene.run().history(), target.stableId);
+            if (!expected.empty()) {
+                ASSERT_LT(k, feedback.size());
+                EXPECT_EQ(feedback[k].targetId, target.stableId);
+                EXPECT_EQ(feedback[k].voteHistogram, expected);
+                ++k;
+            }
+        }
+        EXPECT_EQ(k, feedback.size());
+    };
+    expectFeedbackOfTheRun("nothing decided");
+    scene.voteFor(scene.run().currentMatchIndexA());
+    expectFeedbackOfTheRun("one vote");
+    a.targets().targets.erase(a.targets().targets.begin() + 1);
+    expectFeedbackOfTheRun("a target removed");
+
+    // The same run prepared again, its first match decided the other way.
+    const CandidatePreparationCommittedState committed = a.committed();
+    a.committed().run.prepare(committed.records, committed.plans, committed.seed, false, false);
+    scene.voteFor(scene.run().currentMatchIndexB());
+    ASSERT_EQ(scene.run().history().size(), 1u);
+    expectFeedbackOfTheRun("another vote in a history as long");
+}
+
 TEST(ListenRunCoordinatorSnapshot, AnotherProjectTabSeesOnlyTheWayBack) {
     CoordinatorScene scene;
     scene.prepare();
