@@ -1,6 +1,7 @@
 #include "run/ListenRunCoordinator.h"
 
 #include "tests/run/ListenRunCoordinatorFixtures.h"
+#include "tests/support/ContextSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,39 @@ TEST(ListenRunCoordinator, DestructionRestoresTheLivePreviewBeforeItHandsTheOutp
     EXPECT_LT(restored, stopped);
     EXPECT_LT(stopped, handedBack);
     EXPECT_EQ(scene.host.operationDepth, 0);
+}
+
+// A tab switch to a twin of the project (the same GUIDs) after any host call of the destructor:
+// nothing of the run reaches the twin.
+TEST(ListenRunCoordinator, DestructionAfterATabSwitchLeavesTheOtherProjectAlone) {
+    constexpr std::uint64_t kTwin = 3;
+    const auto liveRun = [](CoordinatorScene& scene) {
+        scene.host.addTwinProject(kTwin, "Copy");
+        scene.prepare();
+        scene.beginAudition();
+        scene.enterLivePreview();
+    };
+    CoordinatorScene calm;
+    liveRun(calm);
+    const std::size_t mark = calm.host.calls.size();
+    calm.coordinator.reset();
+    const std::vector<std::string> calmCalls(calm.host.calls.begin() + mark, calm.host.calls.end());
+    for (fake::GroundMove move : fake::groundMoves(calmCalls)) {
+        if (move.raiseGeneration) {
+            continue; // a raised generation changes no tab
+        }
+        SCOPED_TRACE(move.label);
+        CoordinatorScene scene;
+        liveRun(scene);
+        const fake::FakeHostAdapter::ProjectValues twin = scene.host.projectValues(kTwin);
+        move.call += scene.host.calls.size();
+        bool armed = true;
+        fake::installGroundMove(scene.host, move, kTwin, armed);
+        scene.coordinator.reset();
+        armed = false;
+        EXPECT_EQ(scene.host.projectValues(kTwin), twin);
+        EXPECT_EQ(scene.host.operationDepth, 0);
+    }
 }
 
 } // namespace
