@@ -1,5 +1,6 @@
 #include "model/NumberText.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tonvik {
@@ -26,6 +27,16 @@ void appendDouble(std::string& out, double value) {
 std::string formatDouble(double value) {
     std::string text;
     appendDouble(text, value);
+    return text;
+}
+
+std::string formatSignificantDigits(double value, int digits) {
+    const int precision = std::max(digits, 1);
+    // Room for every digit, the sign, the point and the exponent.
+    std::string text(static_cast<std::size_t>(precision) + 16, '\0');
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value,
+                                      std::chars_format::general, precision);
+    text.resize(static_cast<std::size_t>(result.ptr - text.data()));
     return text;
 }
 

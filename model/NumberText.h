@@ -20,6 +20,11 @@ std::string formatInteger(std::int64_t value);
 void appendDouble(std::string& out, double value);
 std::string formatDouble(double value);
 
+// What printf's "%.<digits>g" writes in the C locale: at most `digits` significant digits,
+// trailing zeros dropped, exponent form outside 1e-4 to 10^digits ("%.4g" of 1234.5 is
+// "1234", of 12345.0 "1.234e+04"). A digit count below 1 counts as 1, as printf's does.
+std::string formatSignificantDigits(double value, int digits);
+
 // Reads the whole text as a decimal integer of type T: no sign for unsigned types, "-" only
 // for signed ones, no spaces, nothing left over, no overflow.
 template <typename T> std::optional<T> parseInteger(std::string_view text) {

@@ -26,4 +26,10 @@ struct VoteHistogramBin {
 std::vector<VoteHistogramBin> voteHistogram(const std::vector<ListenMatchHistoryEntry>& history,
                                             const std::string& targetId);
 
+// The histograms of several targets, in the order of the ids, from one pass over the history:
+// for each id what voteHistogram gives. A snapshot of many targets asks for them all at once.
+std::vector<std::vector<VoteHistogramBin>>
+voteHistograms(const std::vector<ListenMatchHistoryEntry>& history,
+               const std::vector<std::string>& targetIds);
+
 } // namespace tonvik

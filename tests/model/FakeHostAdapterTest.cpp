@@ -37,5 +37,23 @@ TEST(FakeHostAdapter, InjectionsByALoggedNameTakeEffect) {
     EXPECT_EQ(hookRuns, 1);
 }
 
+TEST(FakeHostAdapter, TheBrowserRevisionIsThatOfTheActiveProjectAndTheLogCanBeStopped) {
+    FakeHostAdapter host;
+    host.addProject(2, "Other").targetBrowserRevision = 9;
+    EXPECT_EQ(host.projectTargetBrowserRevision(), std::nullopt) << "project 1 offers none";
+    host.activeProject().targetBrowserRevision = 4;
+    EXPECT_EQ(host.projectTargetBrowserRevision(), 4u);
+    host.switchToProject(2);
+    EXPECT_EQ(host.projectTargetBrowserRevision(), 9u);
+    host.failing.insert("projectTargetBrowserRevision");
+    EXPECT_EQ(host.projectTargetBrowserRevision(), std::nullopt);
+    EXPECT_EQ(host.callCount("projectTargetBrowserRevision"), 4u);
+
+    host.logCalls = false;
+    host.calls.clear();
+    EXPECT_EQ(host.projectTargetBrowserRevision(), std::nullopt) << "still failing, unlogged";
+    EXPECT_TRUE(host.calls.empty());
+}
+
 } // namespace
 } // namespace tonvik::fake

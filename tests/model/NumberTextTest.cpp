@@ -69,6 +69,31 @@ TEST_F(CommaDecimalLocale, DoubleTextsUseAPointAndReadBackExactly) {
     EXPECT_EQ(parseDouble("0,5"), std::nullopt);
 }
 
+TEST_F(CommaDecimalLocale, SignificantDigitsWriteWhatPrintfWritesInTheCLocale) {
+    // The texts are those of printf("%.4g") (and "%.2g", "%.0g") in the C locale.
+    const struct {
+        double value;
+        int digits;
+        const char* text;
+    } cases[] = {
+        {0.5, 4, "0.5"},
+        {1234.5, 4, "1234"},
+        {12345.0, 4, "1.234e+04"},
+        {-0.00012345, 4, "-0.0001234"},
+        {0.000012345, 4, "1.234e-05"},
+        {1.0, 4, "1"},
+        {0.0, 4, "0"},
+        {-0.0, 4, "-0"},
+        {2.5e300, 4, "2.5e+300"},
+        {9.99951, 4, "10"},
+        {0.125, 2, "0.12"},
+        {7.5, 0, "8"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatSignificantDigits(c.value, c.digits), c.text) << c.value;
+    }
+}
+
 TEST(ParseNumbers, ReadsWholeTextsOnly) {
     EXPECT_EQ(parseInteger<std::int32_t>("-12"), -12);
     EXPECT_EQ(parseInteger<std::int64_t>("-9223372036854775808"), INT64_MIN);

@@ -55,6 +55,28 @@ TEST(VoteHistogram, CountsEachOutcomeOfATargetAscendingByCoordinate) {
     EXPECT_TRUE(voteHistogram({}, "t").empty());
 }
 
+TEST(VoteHistogram, ManyTargetsAtOnceGiveWhatEachGivesAlone) {
+    // The second side names "t" twice: only its first value speaks, and it is unconfirmed.
+    const std::vector<ListenMatchHistoryEntry> history{
+        match(1, side(kChosen, {confirmed("t", 0.75), confirmed("u", 0.5)}),
+              side(kNotChosen, {valueOf("t", 0.25, CandidateTargetValueStatus::sampled),
+                                confirmed("t", 0.5), confirmed("u", 0.25)})),
+        match(2, side(kDropped, {confirmed("u", 0.5, "pill-1"), confirmed("t", 0.75)}),
+              side(kDropped, {confirmed("u", 0.5)})),
+    };
+    const std::vector<std::string> ids{"u", "t", "unknown", "t"};
+    const std::vector<std::vector<VoteHistogramBin>> all = voteHistograms(history, ids);
+    ASSERT_EQ(all.size(), ids.size());
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        EXPECT_EQ(all[k], voteHistogram(history, ids[k])) << ids[k];
+    }
+    EXPECT_EQ(counts(all[1]), (std::vector<Counts>{{0.75, std::nullopt, 1, 0, 1}}));
+    EXPECT_EQ(counts(all[0]), (std::vector<Counts>{{0.25, std::nullopt, 0, 1, 0},
+                                                   {0.5, std::nullopt, 1, 0, 1},
+                                                   {0.5, "pill-1", 0, 0, 1}}));
+    EXPECT_TRUE(voteHistograms(history, {}).empty());
+}
+
 TEST(VoteHistogram, CountsOnlyValuesARenderConfirmed) {
     const struct {
         CandidateTargetValueStatus status;

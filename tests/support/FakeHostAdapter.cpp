@@ -32,6 +32,9 @@ FakeHostAdapter::FakeHostAdapter() {
 
 FakeHostAdapter::Call FakeHostAdapter::enter(const char* name) {
     requireLoggedOperation(name);
+    if (!logCalls) {
+        return Call(*this, name, 0, failing.contains(name));
+    }
     calls.emplace_back(name);
     return Call(*this, name, calls.size(), failing.contains(name));
 }

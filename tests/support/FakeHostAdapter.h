@@ -22,7 +22,8 @@
 // `afterNamedCall(name, k, action)` after the k-th call of that name in `calls`; a call made inside
 // another returns first; `switchProjectAfterCall` and `raiseGenerationAfterCall` are the usual
 // actions, so a test can move the ground under a command at any step. Operations the fake does not
-// implement keep the adapter's base behaviour and are not logged.
+// implement keep the adapter's base behaviour and are not logged. A benchmark turns the log off
+// with `logCalls = false`.
 //
 // Candidate writes keep one rollback per target in `media.candidateRollbacks` (a second capture
 // while one is recorded is refused; restorePendingProjectEdits puts them back). The media
@@ -155,6 +156,8 @@ struct FakeProject {
     std::int32_t nestedNormGainStages = 0;
     std::vector<RenderRelevantTrackMixState> trackMixStates;
     std::int32_t editCount = 0; // part of the render context; a user edit raises it
+    // What projectTargetBrowserRevision answers; none: the host offers no change count.
+    std::optional<std::uint64_t> targetBrowserRevision;
     std::optional<FakeUndoBlock> openWinnerUndo;
     std::vector<FakeUndoBlock> winnerUndo;   // the winner applies the host can undo, oldest first
     std::vector<FakeFxInstance> fxInstances; // in the order they were added
@@ -277,6 +280,8 @@ class FakeHostAdapter : public HostAdapter {
 
     // --- What the host saw, and how it misbehaves ---
     std::vector<std::string> calls;
+    // Off, calls are no longer logged (a benchmark's long runs); hooks and call counts need it on.
+    bool logCalls = true;
     std::vector<FakeWrite> writes;
     std::vector<std::string> undoBlocks; // descriptions of closed undo blocks
     std::vector<FakeUndoEvent> undoLog;  // every begin and end, in order
@@ -350,6 +355,7 @@ class FakeHostAdapter : public HostAdapter {
     std::string projectDisplayName(std::uint64_t projectIdentity) override;
     bool activateProject(std::uint64_t projectIdentity) override;
     std::string currentTrackName(const TargetIdentity& target) override;
+    std::optional<std::uint64_t> projectTargetBrowserRevision() override;
     void beginUndoBlock() override;
     void endUndoBlock(const std::string& description, bool flag) override;
 

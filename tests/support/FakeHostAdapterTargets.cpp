@@ -132,6 +132,11 @@ std::string FakeHostAdapter::currentTrackName(const TargetIdentity& target) {
     return found == activeProject().trackNames.end() ? std::string() : found->second;
 }
 
+std::optional<std::uint64_t> FakeHostAdapter::projectTargetBrowserRevision() {
+    const Call call = enter("projectTargetBrowserRevision");
+    return call.fails() ? std::nullopt : activeProject().targetBrowserRevision;
+}
+
 void FakeHostAdapter::beginUndoBlock() {
     const Call call = enter("beginUndoBlock");
     undoLog.push_back({true, {}, false, activeProject_});

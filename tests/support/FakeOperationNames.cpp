@@ -69,6 +69,7 @@ constexpr std::array kLoggedOperations = {
     "preparationCount",
     "prepareAuditionTransportStart",
     "projectDisplayName",
+    "projectTargetBrowserRevision",
     "readNormGainStageState",
     "reliableDiscreteTargetValues",
     "removeInsertedNormGainStage",

@@ -33,8 +33,11 @@ struct LivePreviewScene {
 
     explicit LivePreviewScene(const std::vector<double>& startValues = {0.2, 0.3, 0.4}) {
         for (std::size_t k = 0; k < startValues.size(); ++k) {
-            fake::FakeControl& control = host.addFxParameter("T", "F", static_cast<std::int32_t>(k),
-                                                             "P" + std::to_string(k), "EQ");
+            // Appended rather than "P" + text, which GCC 12 misreads at -O2 (-Wrestrict).
+            std::string name = "P";
+            name += std::to_string(k);
+            fake::FakeControl& control =
+                host.addFxParameter("T", "F", static_cast<std::int32_t>(k), name, "EQ");
             control.value = startValues[k];
             controls.push_back(&control);
         }

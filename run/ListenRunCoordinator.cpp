@@ -1,0 +1,165 @@
+#include "run/ListenRunCoordinator.h"
+
+namespace tonvik {
+
+ListenRunCoordinator::ListenRunCoordinator(HostAdapter& adapter)
+    : adapter_(adapter), targets_(adapter.loadAdjustTargets()), probe_(adapter), preview_(adapter),
+      winnerApply_(adapter) {}
+
+ListenRunCoordinator::~ListenRunCoordinator() {
+    // Nothing here is checked or reported: the panel is going away.
+    const Operation operation(adapter_);
+    clearMatchTransition();
+    if (preview_.liveApply().active()) {
+        preview_.restore();
+    }
+    if (probe_.outputActive()) {
+        probe_.stop(false);
+    }
+}
+
+// --- Results ---
+
+ListenRunCommandResult ListenRunCoordinator::commandResult(ListenRunCommandStatus status,
+                                                           const std::string& message) {
+    const Operation operation(adapter_);
+    const std::optional<std::uint64_t>& source = probe_.sourceProject();
+    if (source && operation.projectIdentity() != *source) {
+        // Never a success while another project is active, and never that project's state.
+        if (status == ListenRunCommandStatus::applied) {
+            return interruptedComparison();
+        }
+        return {status, interruptedSnapshot(), message};
+    }
+    ListenRunSnapshot built = snapshot(false);
+    if (!operation.current()) {
+        return interruptedComparison();
+    }
+    return {status, std::move(built), message};
+}
+
+ListenRunCommandResult ListenRunCoordinator::applied(const std::string& message) {
+    if (!message.empty()) {
+        statusText_ = message;
+        statusIsAttention_ = false;
+    }
+    return commandResult(ListenRunCommandStatus::applied, message);
+}
+
+ListenRunCommandResult ListenRunCoordinator::rejected(const std::string& message) {
+    statusText_ = message;
+    statusIsAttention_ = true;
+    return commandResult(ListenRunCommandStatus::rejected, message);
+}
+
+ListenRunCommandResult ListenRunCoordinator::recovery(const std::string& message,
+                                                      ListenRunSafety safety) {
+    recoverySafety_ = safety;
+    if (recoveryKind_ == ListenRunRecoveryKind::none) {
+        recoveryKind_ = safety == ListenRunSafety::staleRouting
+                            ? ListenRunRecoveryKind::staleRouting
+                            : ListenRunRecoveryKind::restoration;
+    }
+    recoveryText_ = message;
+    statusText_ = message;
+    statusIsAttention_ = true;
+    return commandResult(ListenRunCommandStatus::recovery, message);
+}
+
+ListenRunCommandResult ListenRunCoordinator::interruptedComparison() {
+    // A pending winner rollback keeps the run: the rollback must stay retryable.
+    if (!winnerRollbackPending()) {
+        comparisonDiscardPending_ = true;
+    }
+    clearMatchTransition();
+    initialFadeArmed_ = false;
+    ListenRunSnapshot interrupted = interruptedSnapshot();
+    recoverySafety_ = interrupted.recoverySafety;
+    recoveryKind_ = interrupted.recoveryKind;
+    recoveryText_ = interrupted.statusText;
+    statusText_ = recoveryText_;
+    statusIsAttention_ = true;
+    return {ListenRunCommandStatus::recovery, std::move(interrupted), statusText_};
+}
+
+void ListenRunCoordinator::clearMatchTransition() {
+    transitionPhase_ = 0;
+    transitionElapsedSeconds_ = 0.0;
+    transitionDurationSeconds_ = 0.0;
+    fadeOutStartGain_ = 1.0;
+    currentGainScale_ = 1.0;
+    transitionText_.clear();
+    initialFadeRunning_ = false;
+}
+
+bool ListenRunCoordinator::stopAuditionInternal(bool keepTransport) {
+    const PreparedListenRun& run = committed_.run;
+    const bool comparisonPending =
+        run.hasActiveMatch() || run.baselineMatchActive() || run.tournamentActive();
+    return probe_.stop(keepTransport && comparisonPending);
+}
+
+// --- Queries ---
+
+bool ListenRunCoordinator::hasResumableRun() const {
+    const PreparedListenRun& run = committed_.run;
+    if (!run.hasPreparedCandidates() || preparedSetStale_) {
+        return false;
+    }
+    if (preview_.liveApply().active() ||
+        (run.completionRoute() == ListenRunCompletionRoute::singleContender &&
+         run.baselineMatchResult() == BaselineMatchResult::none) ||
+        run.baselineMatchPendingSelection() != BaselineMatchSelection::none) {
+        return false;
+    }
+    if (run.hasActiveMatch() || run.baselineMatchActive() || run.tournamentActive() ||
+        run.tournamentAvailable() || run.tournamentWinnerDecisionAvailable()) {
+        return true;
+    }
+    return run.baselineMatchAvailable() &&
+           run.baselineMatchResult() != BaselineMatchResult::beforeKept &&
+           run.baselineMatchResult() != BaselineMatchResult::bothDropped;
+}
+
+bool ListenRunCoordinator::matchTransitionInProgress() const {
+    return transitionPhase_ != 0 || initialFadeArmed_ || initialFadeRunning_;
+}
+
+std::optional<double> ListenRunCoordinator::auditionLevel() const {
+    if (auditionLevel_.mode != CandidateAppliedGainMode::lufsIExact) {
+        return std::nullopt;
+    }
+    return auditionLevel_.lufsIExactTarget;
+}
+
+// --- Records of the committed run ---
+
+const CandidateRecord* ListenRunCoordinator::recordAt(std::int32_t candidateIndex) const {
+    if (candidateIndex < 0 ||
+        static_cast<std::size_t>(candidateIndex) >= committed_.records.size()) {
+        return nullptr;
+    }
+    return &committed_.records[static_cast<std::size_t>(candidateIndex)];
+}
+
+std::int32_t ListenRunCoordinator::selectedCandidateIndex() const {
+    const PreparedListenRun& run = committed_.run;
+    if ((run.baselineMatchAvailable() && !run.baselineMatchActive()) ||
+        run.baselineMatchCandidateApplyReady()) {
+        return run.baselineMatchCandidateIndex();
+    }
+    if (!run.tournamentWinnerDecisionAvailable() || run.baselineMatchActive()) {
+        return run.currentCandidateIndex();
+    }
+    return run.tournamentWinnerCandidateIndex();
+}
+
+std::optional<std::vector<LiveCandidateValue>> ListenRunCoordinator::winnerValues() const {
+    const std::int32_t index = selectedCandidateIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= committed_.liveValues.size()) {
+        return std::nullopt;
+    }
+    return committed_.liveValues[static_cast<std::size_t>(index)];
+}
+
+} // namespace tonvik

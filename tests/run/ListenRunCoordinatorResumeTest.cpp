@@ -1,0 +1,309 @@
+#include "run/ListenRunCoordinator.h"
+
+#include "tests/run/ListenRunCoordinatorFixtures.h"
+#include "tests/support/ContextSweep.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tonvik {
+namespace {
+
+using fixture::CoordinatorScene;
+
+constexpr const char* kOriginUnavailable =
+    "Audition resume refused: Candidate Preview origin is unavailable.";
+constexpr const char* kDecisionStale =
+    "Audition resume refused: the exact Listen decision identity is stale.";
+constexpr const char* kBeforeStale =
+    "Audition resume refused: exact Before media or revision is stale.";
+constexpr const char* kCandidateStale =
+    "Audition resume refused: exact candidate ID, revision, or media is stale.";
+constexpr const char* kBaselineMediaStale =
+    "Audition resume refused: exact Baseline Match media is stale.";
+constexpr const char* kResumeInterrupted = "Audition resume validation interrupted.";
+
+CandidateRecord& heardRecord(CoordinatorScene& scene) {
+    return scene.access().committed().records.at(
+        static_cast<std::size_t>(scene.run().currentCandidateIndex()));
+}
+
+TEST(ListenRunCoordinatorResume, ALivePreviewHandsBackOnlyToTheDecisionItCameFrom) {
+    struct Case {
+        const char* name;
+        std::function<void(CoordinatorScene&)> arrange;
+        std::string refusal;
+    };
+    const std::vector<Case> cases = {
+        {"no preview", {}, kOriginUnavailable},
+        {"the candidate now heard", [](CoordinatorScene& s) { s.enterLivePreview(); }, ""},
+        {"the run voted on since",
+         [](CoordinatorScene& s) {
+             s.enterLivePreview();
+             s.voteFor(s.run().currentMatchIndexA());
+         },
+         kDecisionStale},
+        {"the other side heard since",
+         [](CoordinatorScene& s) {
+             s.enterLivePreview();
+             s.run().toggleCurrentCandidate();
+         },
+         kDecisionStale},
+        {"Before outside the Baseline Match",
+         [](CoordinatorScene& s) { s.enterLivePreview(PreviewKind::before); }, kDecisionStale},
+        {"another record under the decision",
+         [](CoordinatorScene& s) {
+             s.enterLivePreview();
+             heardRecord(s).candidateId = 99;
+         },
+         kDecisionStale},
+        {"the candidate rendered again",
+         [](CoordinatorScene& s) {
+             s.enterLivePreview();
+             heardRecord(s).auditionRevision = 2;
+         },
+         kCandidateStale},
+        {"the candidate's render gone",
+         [](CoordinatorScene& s) {
+             s.enterLivePreview();
+             s.host.media.retainedRenders.erase(*heardRecord(s).renderHandle);
+         },
+         kCandidateStale},
+        {"Before in the Baseline Match",
+         [](CoordinatorScene& s) {
+             s.startSoleContendersBaselineMatch();
+             s.enterLivePreview(PreviewKind::before, PreviewDecisionState::baselineMatch);
+         },
+         ""},
+        {"Before's render gone",
+         [](CoordinatorScene& s) {
+             s.startSoleContendersBaselineMatch();
+             s.enterLivePreview(PreviewKind::before, PreviewDecisionState::baselineMatch);
+             s.host.media.baselineRetained = false;
+         },
+         kBeforeStale},
+        {"the Baseline Match candidate without Before's render",
+         [](CoordinatorScene& s) {
+             s.startSoleContendersBaselineMatch();
+             s.run().toggleCurrentCandidate();
+             s.enterLivePreview(PreviewKind::candidate, PreviewDecisionState::baselineMatch);
+             s.host.media.baselineRetained = false;
+         },
+         kBaselineMediaStale},
+        {"the tournament winner",
+         [](CoordinatorScene& s) {
+             s.decideTournament();
+             s.enterLivePreview(PreviewKind::candidate,
+                                PreviewDecisionState::tournamentWinnerDecision);
+         },
+         ""},
+        {"the tournament winner, its tournament started over",
+         [](CoordinatorScene& s) {
+             s.decideTournament();
+             s.enterLivePreview(PreviewKind::candidate,
+                                PreviewDecisionState::tournamentWinnerDecision);
+             s.run().breakTournamentForRefinement();
+             s.run().startTournament();
+         },
+         kDecisionStale},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoordinatorScene scene;
+        scene.arrange(true, c.arrange);
+        EXPECT_EQ(scene.access().previewAuditionResumeRefusal(), c.refusal);
+        if (scene.access().preview().liveApply().active()) {
+            const bool offered =
+                (scene.snapshot().availableActions & kListenActionResumeAudition) != 0;
+            EXPECT_EQ(offered, c.refusal.empty()) << "the preview offers what it checks";
+        }
+    }
+}
+
+TEST(ListenRunCoordinatorResume, AResumeCheckThatLosesTheGroundSaysSo) {
+    CoordinatorScene scene;
+    scene.prepare();
+    scene.startSoleContendersBaselineMatch();
+    scene.run().toggleCurrentCandidate();
+    scene.enterLivePreview(PreviewKind::candidate, PreviewDecisionState::baselineMatch);
+    ListenRunCoordinatorTestAccess a = scene.access();
+    const std::size_t mark = scene.host.calls.size();
+    ASSERT_EQ(a.previewAuditionResumeRefusal(), "");
+    const std::vector<std::string> calm(scene.host.calls.begin() + mark, scene.host.calls.end());
+    ASSERT_EQ(std::count(calm.begin(), calm.end(), "baselineAuditionAvailable"), 1);
+    std::deque<bool> armed;
+    for (fake::GroundMove move : fake::groundMoves(calm)) {
+        SCOPED_TRACE(move.label);
+        move.call += scene.host.calls.size();
+        fake::installGroundMove(scene.host, move, CoordinatorScene::kOtherProject,
+                                armed.emplace_back(true));
+        EXPECT_EQ(a.previewAuditionResumeRefusal(), kResumeInterrupted);
+        armed.back() = false;
+        scene.host.switchToProject(CoordinatorScene::kSourceProject);
+    }
+}
+
+TEST(ListenRunCoordinatorResume, AnUnfinishedIterationExtendsOnlyWhileItsMatchStillStands) {
+    struct Case {
+        const char* name;
+        std::function<void(CoordinatorScene&)> arrange;
+        bool extendable;
+    };
+    const std::vector<Case> cases = {
+        {"first pass", {}, true},
+        {"first pass, previewing the heard candidate",
+         [](CoordinatorScene& s) { s.enterLivePreview(); }, true},
+        {"previewing Before", [](CoordinatorScene& s) { s.enterLivePreview(PreviewKind::before); },
+         false},
+        {"previewing, the other side's render gone",
+         [](CoordinatorScene& s) {
+             s.enterLivePreview();
+             const PreparedListenRun& r = s.run();
+             const std::int32_t other =
+                 r.currentSide() == 0 ? r.currentMatchIndexB() : r.currentMatchIndexA();
+             s.host.media.retainedRenders.erase(*s.record(other).renderHandle);
+         },
+         false},
+        {"previewing, the heard candidate rendered again",
+         [](CoordinatorScene& s) {
+             s.enterLivePreview();
+             heardRecord(s).auditionRevision = 2;
+         },
+         false},
+        {"tournament", [](CoordinatorScene& s) { s.finishFirstPass(); }, false},
+        {"recovery pending",
+         [](CoordinatorScene& s) {
+             s.access().recoveryKind() = ListenRunRecoveryKind::projectChangePending;
+         },
+         false},
+        {"fading", [](CoordinatorScene& s) { s.access().transitionPhase() = 3; }, false},
+        {"stale routing", [](CoordinatorScene& s) { s.host.audition.staleRecoveryRequired = true; },
+         false},
+        {"solo or mute changed since",
+         [](CoordinatorScene& s) {
+             s.host.activeProject().trackMixStates.push_back({"T", true, 0});
+         },
+         false},
+        {"a prepared Wet control gone",
+         [](CoordinatorScene& s) {
+             CandidatePreparationTargetBinding wet = s.access().preparationBindings().at(0);
+             wet.target.kind = TargetKind::fxWet;
+             wet.target.fxParameter->parameterIndex = -1;
+             s.access().preparationBindings().push_back(wet);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoordinatorScene scene;
+        scene.arrange(true, c.arrange);
+        EXPECT_EQ(scene.access().canExtendUnfinishedIteration(), c.extendable);
+    }
+
+    // A Wet control the host still resolves does not stand in the way.
+    CoordinatorScene wet;
+    fake::FakeControl& control = wet.host.addFxWet("T", "F", "EQ");
+    control.value = 1.0;
+    wet.prepare();
+    wet.access().preparationBindings().push_back({wet.access().preparationBindings().at(0).plan,
+                                                  control.capture.identity,
+                                                  AutomationTargetPolicy::excludeAutomated});
+    EXPECT_TRUE(wet.access().preparedWetTargetsResolvable());
+    EXPECT_TRUE(wet.access().canExtendUnfinishedIteration());
+}
+
+TEST(ListenRunCoordinatorResume, APreviewStaysCurrentForTheHeardCandidateOnly) {
+    CoordinatorScene scene;
+    scene.prepare();
+    scene.enterLivePreview();
+    const PreviewResolution current = *scene.access().preview().activeResolution();
+    struct Case {
+        const char* name;
+        std::function<void(PreviewResolution&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"Before", [](PreviewResolution& r) { r.origin.kind = PreviewKind::before; }},
+        {"in a tournament",
+         [](PreviewResolution& r) { r.origin.sourceMode = PreviewSourceMode::tournament; }},
+        {"of a tournament match",
+         [](PreviewResolution& r) {
+             r.origin.decisionState = PreviewDecisionState::tournamentMatch;
+         }},
+        {"of another decision", [](PreviewResolution& r) { ++r.origin.decisionIdentity; }},
+        {"of a tournament round", [](PreviewResolution& r) { r.origin.tournamentRound = 1; }},
+        {"of the other side",
+         [](PreviewResolution& r) {
+             r.origin.side = r.origin.side == ProbeCandidateSide::A ? ProbeCandidateSide::B
+                                                                    : ProbeCandidateSide::A;
+         }},
+        {"of another candidate id", [](PreviewResolution& r) { r.origin.candidateId = 99; }},
+        {"of another record", [](PreviewResolution& r) { r.origin.candidate.candidateId = 99; }},
+        {"of another number", [](PreviewResolution& r) { ++r.origin.candidate.candidateNumber; }},
+        {"of another revision", [](PreviewResolution& r) { ++r.origin.auditionRevision; }},
+        {"of another record revision",
+         [](PreviewResolution& r) { ++r.origin.candidate.auditionRevision; }},
+    };
+    EXPECT_TRUE(scene.access().unfinishedIterationPreviewCurrent(current));
+    for (const Case& c : cases) {
+        PreviewResolution changed = current;
+        c.change(changed);
+        EXPECT_FALSE(scene.access().unfinishedIterationPreviewCurrent(changed)) << c.name;
+    }
+}
+
+TEST(ListenRunCoordinatorResume, ResumingFollowsTheRunThroughItsDecisions) {
+    struct Case {
+        const char* name;
+        bool prepared = true;
+        std::function<void(CoordinatorScene&)> arrange;
+        bool resumable;
+    };
+    const std::vector<Case> cases = {
+        {"nothing prepared", false, {}, false},
+        {"first pass", true, {}, true},
+        {"first pass, stale set", true,
+         [](CoordinatorScene& s) { s.access().preparedSetStale() = true; }, false},
+        {"first pass, previewing", true, [](CoordinatorScene& s) { s.enterLivePreview(); }, false},
+        {"sole contender", true, [](CoordinatorScene& s) { s.leaveSoleContender(); }, false},
+        {"sole contender's Baseline Match", true,
+         [](CoordinatorScene& s) { s.startSoleContendersBaselineMatch(); }, true},
+        {"Baseline Match, a selection pending", true,
+         [](CoordinatorScene& s) { s.selectInSoleContendersBaselineMatch(false); }, false},
+        {"Baseline Match kept Before", true,
+         [](CoordinatorScene& s) { s.selectInSoleContendersBaselineMatch(false, true); }, false},
+        {"Baseline Match dropped", true,
+         [](CoordinatorScene& s) {
+             s.startSoleContendersBaselineMatch();
+             s.run().dropBoth();
+         },
+         false},
+        {"Baseline Match chose the candidate", true,
+         [](CoordinatorScene& s) { s.selectInSoleContendersBaselineMatch(true, true); }, true},
+        {"tournament", true, [](CoordinatorScene& s) { s.finishFirstPass(); }, true},
+        {"tournament broken for a refinement", true,
+         [](CoordinatorScene& s) {
+             s.finishFirstPass();
+             s.run().breakTournamentForRefinement();
+         },
+         true},
+        {"no contender", true,
+         [](CoordinatorScene& s) {
+             s.run().dropBoth();
+             s.run().dropBoth();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoordinatorScene scene;
+        scene.arrange(c.prepared, c.arrange);
+        EXPECT_EQ(scene.coordinator->hasResumableRun(), c.resumable);
+    }
+}
+
+} // namespace
+} // namespace tonvik

@@ -1,0 +1,390 @@
+#include "run/ListenRunCoordinator.h"
+
+#include "tests/run/ListenRunCoordinatorFixtures.h"
+#include "tests/support/ContextSweep.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tonvik {
+namespace {
+
+using fixture::CoordinatorScene;
+using Decision = ListenRunDecisionKind;
+using Phase = ListenRunPhase;
+using Prompt = ListenRunPromptKind;
+
+void recover(CoordinatorScene& scene) {
+    scene.access().recovery("Restore the output.", ListenRunSafety::restorationRequired);
+}
+
+void enterPreview(CoordinatorScene& scene) {
+    scene.enterLivePreview();
+}
+
+void loseHeardRender(CoordinatorScene& scene) {
+    const CandidateRecord& heard = scene.record(scene.run().currentCandidateIndex());
+    scene.host.media.retainedRenders.erase(*heard.renderHandle);
+}
+
+void startWinnersBaselineMatch(CoordinatorScene& scene) {
+    scene.decideTournament();
+    scene.startBaselineMatch();
+}
+
+TEST(ListenRunCoordinatorSnapshot, EachStateHasItsPhaseDecisionPromptAndActions) {
+    struct Case {
+        const char* name;
+        bool prepared = true;
+        std::function<void(CoordinatorScene&)> arrange;
+        Phase phase;
+        std::uint64_t actions;
+        Decision decision = Decision::firstPassMatch;
+        Prompt prompt = Prompt::none;
+    };
+    const std::vector<Case> cases = {
+        {.name = "nothing prepared",
+         .prepared = false,
+         .arrange = {},
+         .phase = Phase::idle,
+         .actions = 0x1,
+         .decision = Decision::none},
+        {.name = "pair loaded", .arrange = {}, .phase = Phase::prepared, .actions = 0x800044E},
+        {.name = "pair loaded, heard render gone",
+         .arrange = loseHeardRender,
+         .phase = Phase::prepared,
+         .actions = 0x44E},
+        {.name = "auditioning",
+         .arrange = [](CoordinatorScene& s) { s.beginAudition(); },
+         .phase = Phase::auditionOutputActive,
+         .actions = 0x800067E},
+        {.name = "auditioning, routing changed by the user",
+         .arrange =
+             [](CoordinatorScene& s) {
+                 s.beginAudition();
+                 s.host.audition.routingInvariantHolds = false;
+             },
+         .phase = Phase::auditionOutputActive,
+         .actions = 0x67E},
+        {.name = "first fade-in armed with the output",
+         .arrange =
+             [](CoordinatorScene& s) {
+                 s.beginAudition();
+                 s.access().initialFadeArmed() = true;
+             },
+         .phase = Phase::auditionOutputActive,
+         .actions = 0x63A},
+        {.name = "first fade-in armed, output not handed over",
+         .arrange = [](CoordinatorScene& s) { s.access().initialFadeArmed() = true; },
+         .phase = Phase::prepared,
+         .actions = 0x800044E},
+        {.name = "first fade-in running",
+         .arrange = [](CoordinatorScene& s) { s.access().initialFadeRunning() = true; },
+         .phase = Phase::prepared,
+         .actions = 0x63A},
+        {.name = "fade-out",
+         .arrange = [](CoordinatorScene& s) { s.access().transitionPhase() = 1; },
+         .phase = Phase::matchTransition,
+         .actions = 0x600},
+        {.name = "next match loading",
+         .arrange = [](CoordinatorScene& s) { s.access().transitionPhase() = 2; },
+         .phase = Phase::matchTransition,
+         .actions = 0x600},
+        {.name = "fade-in",
+         .arrange = [](CoordinatorScene& s) { s.access().transitionPhase() = 3; },
+         .phase = Phase::matchTransition,
+         .actions = 0x630},
+        {.name = "muted",
+         .arrange = [](CoordinatorScene& s) { s.access().auditionMutedAwaitingRetry() = true; },
+         .phase = Phase::prepared,
+         .actions = 0x20000400},
+        {.name = "recovery",
+         .arrange = recover,
+         .phase = Phase::recoveryPending,
+         .actions = 0x800600},
+        {.name = "recovery, muted and fading",
+         .arrange =
+             [](CoordinatorScene& s) {
+                 s.access().auditionMutedAwaitingRetry() = true;
+                 s.access().transitionPhase() = 3;
+                 recover(s);
+             },
+         .phase = Phase::recoveryPending,
+         .actions = 0x800600},
+        {.name = "recovery with a live candidate",
+         .arrange =
+             [](CoordinatorScene& s) {
+                 enterPreview(s);
+                 recover(s);
+             },
+         .phase = Phase::recoveryPending,
+         .actions = 0x800680},
+        {.name = "recovery with a winner rollback pending",
+         .arrange =
+             [](CoordinatorScene& s) {
+                 s.leaveWinnerRollbackPending();
+                 s.access().recoveryKind() = ListenRunRecoveryKind::winnerRollbackPending;
+             },
+         .phase = Phase::recoveryPending,
+         .actions = 0x10800600},
+        {.name = "live preview",
+         .arrange = enterPreview,
+         .phase = Phase::previewEngaged,
+         .actions = 0x4000586},
+        {.name = "live preview, heard render gone",
+         .arrange =
+             [](CoordinatorScene& s) {
+                 enterPreview(s);
+                 loseHeardRender(s);
+             },
+         .phase = Phase::previewEngaged,
+         .actions = 0x582},
+        {.name = "stale set",
+         .arrange = [](CoordinatorScene& s) { s.access().preparedSetStale() = true; },
+         .phase = Phase::prepared,
+         .actions = 0x400},
+        {.name = "stale set with a live candidate",
+         .arrange =
+             [](CoordinatorScene& s) {
+                 enterPreview(s);
+                 s.access().preparedSetStale() = true;
+             },
+         .phase = Phase::previewEngaged,
+         .actions = 0x480},
+        {.name = "tournament Drop Both pending",
+         .arrange =
+             [](CoordinatorScene& s) {
+                 s.finishFirstPass();
+                 fixture::require(s.run().dropBoth(), "Drop Both is refused");
+                 s.loadCurrentPair();
+             },
+         .phase = Phase::prepared,
+         .actions = 0x800744E,
+         .decision = Decision::tournamentMatch,
+         .prompt = Prompt::tournamentDropConfirmation},
+        {.name = "tournament winner",
+         .arrange = [](CoordinatorScene& s) { s.decideTournament(); },
+         .phase = Phase::decisionPending,
+         .actions = 0x8099402,
+         .decision = Decision::tournamentWinner,
+         .prompt = Prompt::tournamentCompletion},
+        {.name = "Baseline Match of the tournament winner",
+         .arrange = startWinnersBaselineMatch,
+         .phase = Phase::decisionPending,
+         .actions = 0x1446,
+         .decision = Decision::baselineMatch},
+        {.name = "Baseline Match, Before selected",
+         .arrange =
+             [](CoordinatorScene& s) {
+                 startWinnersBaselineMatch(s);
+                 s.voteFor(-1);
+             },
+         .phase = Phase::decisionPending,
+         .actions = 0x161402,
+         .decision = Decision::baselineBeforeSelected,
+         .prompt = Prompt::baselineConclusion},
+        {.name = "Baseline Match, candidate selected",
+         .arrange =
+             [](CoordinatorScene& s) {
+                 startWinnersBaselineMatch(s);
+                 s.voteFor(s.run().baselineMatchCandidateIndex());
+             },
+         .phase = Phase::decisionPending,
+         .actions = 0xE1402,
+         .decision = Decision::baselineCandidateSelected,
+         .prompt = Prompt::baselineConclusion},
+        {.name = "Baseline Match chose the candidate",
+         .arrange =
+             [](CoordinatorScene& s) {
+                 startWinnersBaselineMatch(s);
+                 s.voteFor(s.run().baselineMatchCandidateIndex());
+                 fixture::require(s.run().confirmBaselineMatchSelection(), "not confirmed");
+             },
+         .phase = Phase::decisionPending,
+         .actions = 0x81446,
+         .decision = Decision::baselineCandidateChosen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoordinatorScene scene;
+        scene.arrange(c.prepared, c.arrange);
+        const std::size_t writes = scene.host.writes.size();
+        const ListenRunSnapshot snapshot = scene.snapshot();
+        EXPECT_EQ(snapshot.phase, c.phase);
+        EXPECT_EQ(snapshot.availableActions, c.actions) << std::hex << snapshot.availableActions;
+        EXPECT_EQ(snapshot.decisionKind, c.decision);
+        EXPECT_EQ(snapshot.promptKind, c.prompt);
+        EXPECT_EQ(scene.host.writes.size(), writes) << "a snapshot writes nothing";
+        EXPECT_EQ(scene.host.operationDepth, 0);
+    }
+}
+
+// Targets whose policy replaces automation, the first of them writable into its automation, so
+// that the automation prompts and their value summaries take part.
+struct AutomationScene : CoordinatorScene {
+    AutomationScene() : CoordinatorScene(4, AutomationTargetPolicy::replaceAutomation) {
+        controls[0]->automationWriteCapability = 1;
+        prepare();
+    }
+};
+
+TEST(ListenRunCoordinatorSnapshot, AHostCallThatMovesTheGroundGivesTheInterruptedSnapshot) {
+    const std::vector<std::pair<const char*, std::function<void(CoordinatorScene&)>>> states = {
+        {"auditioning", [](CoordinatorScene& s) { s.beginAudition(); }},
+        {"live preview", enterPreview},
+    };
+    for (const auto& [name, arrange] : states) {
+        SCOPED_TRACE(name);
+        AutomationScene calm;
+        arrange(calm);
+        const std::size_t mark = calm.host.calls.size();
+        const ListenRunSnapshot steady = calm.snapshot(true);
+        ASSERT_NE(steady.phase, Phase::recoveryPending);
+        ASSERT_FALSE(steady.presentation.candidateValueStatus.empty());
+        const bool previewPrompt = steady.presentation.previewReplacesAutomation;
+        ASSERT_TRUE(previewPrompt || steady.presentation.winnerReplacesAutomation);
+        ASSERT_NE((previewPrompt ? steady.presentation.previewAutomationPrompt
+                                 : steady.presentation.winnerAutomationPrompt)
+                      .find("\n\n"),
+                  std::string::npos)
+            << "the diagnostics summary takes part";
+        const std::vector<std::string> calmCalls(calm.host.calls.begin() + mark,
+                                                 calm.host.calls.end());
+        // A snapshot changes nothing, so one scene serves every move: each is placed in the
+        // next snapshot's calls, and the ground is put back after it.
+        std::deque<bool> armed;
+        for (fake::GroundMove move : fake::groundMoves(calmCalls)) {
+            SCOPED_TRACE(move.label);
+            move.call += calm.host.calls.size();
+            fake::installGroundMove(calm.host, move, CoordinatorScene::kOtherProject,
+                                    armed.emplace_back(true));
+            const std::size_t writes = calm.host.writes.size();
+            const ListenRunSnapshot moved = calm.snapshot(true);
+            armed.back() = false;
+            EXPECT_TRUE(fixture::isInterruptedSnapshot(moved));
+            EXPECT_EQ(calm.host.writes.size(), writes);
+            EXPECT_EQ(calm.host.operationDepth, 0);
+            calm.host.switchToProject(CoordinatorScene::kSourceProject);
+        }
+        const std::size_t again = calm.host.calls.size();
+        EXPECT_EQ(calm.snapshot(true).availableActions, steady.availableActions);
+        EXPECT_EQ(std::vector<std::string>(calm.host.calls.begin() + again, calm.host.calls.end()),
+                  calmCalls)
+            << "the snapshot asks the host the same questions on steady ground";
+    }
+}
+
+TEST(ListenRunCoordinatorSnapshot, TheSnapshotCarriesTheRunsCountersFeedbackAndPreview) {
+    CoordinatorScene scene;
+    EXPECT_FALSE(scene.snapshot().nextPreparationIsFurther);
+    EXPECT_FALSE(scene.snapshot().targetBrowserRevision);
+    scene.host.activeProject().targetBrowserRevision = 7;
+    scene.prepare();
+    ListenRunCoordinatorTestAccess a = scene.access();
+    const std::int32_t winner = scene.run().currentMatchIndexA();
+    scene.voteFor(winner);
+    ASSERT_TRUE(scene.run().dropBoth());
+    a.committed().adaptation.setEvaluation(scene.id(2), AdaptationEvaluationState::evidence,
+                                           "Votes held.");
+
+    ListenRunSnapshot snapshot = scene.snapshot();
+    EXPECT_EQ(snapshot.targetBrowserRevision, 7u);
+    EXPECT_TRUE(snapshot.nextPreparationIsFurther);
+    EXPECT_EQ(snapshot.preparedCandidateCount, 4);
+    EXPECT_EQ(snapshot.completedIterationCount, 1);
+    EXPECT_EQ(snapshot.totalMatchCount, 2);
+    EXPECT_EQ(snapshot.currentMatchNumber, 0);
+    EXPECT_EQ(snapshot.tournamentCandidateCount, 1);
+    EXPECT_EQ(snapshot.decisionKind, Decision::soleSelection);
+    EXPECT_EQ(snapshot.decisionCandidateNumber, scene.record(winner).candidateNumber);
+    EXPECT_EQ(snapshot.decisionCandidateId, scene.record(winner).candidateId);
+    ASSERT_EQ(snapshot.targetFeedback.size(), 4u) << "every target was voted on";
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(snapshot.targetFeedback[k].targetId, scene.id(k));
+        EXPECT_FALSE(snapshot.targetFeedback[k].voteHistogram.empty());
+    }
+    EXPECT_EQ(snapshot.targetFeedback[2].adaptationMessage, "Votes held.");
+    EXPECT_EQ(snapshot.targetFeedback[0].adaptationMessage, "");
+
+    a.preparedSetStale() = true;
+    EXPECT_FALSE(scene.snapshot().nextPreparationIsFurther) << "a stale set starts a new run";
+
+    CoordinatorScene previewing;
+    previewing.prepare();
+    ASSERT_EQ(previewing.enterPreview().status, CandidatePreviewStatus::done);
+    const ListenRunPreviewSnapshot preview = previewing.snapshot().preview;
+    const CandidateRecord& heard = previewing.record(previewing.run().currentCandidateIndex());
+    EXPECT_TRUE(preview.liveApplyActive);
+    EXPECT_EQ(preview.kind, PreviewKind::candidate);
+    EXPECT_EQ(preview.decisionState, PreviewDecisionState::none);
+    EXPECT_EQ(preview.transportStopped, 1);
+    EXPECT_EQ(preview.candidateNumber, heard.candidateNumber);
+    EXPECT_EQ(preview.candidateId, heard.candidateId);
+    EXPECT_EQ(preview.activeSide, previewing.run().currentSide() == 0 ? "A" : "B");
+    ASSERT_EQ(preview.targets.size(), 4u);
+    EXPECT_EQ(preview.targets[0].targetId, previewing.id(0));
+    EXPECT_EQ(preview.targets[0].valueSource, PreviewValueSource::candidate);
+}
+
+// The feedback is kept between snapshots; whatever changes the history or the targets shows in
+// the next one, also a history of the same length with other votes.
+TEST(ListenRunCoordinatorSnapshot, TheFeedbackFollowsEveryChangeOfTheHistoryAndTheTargets) {
+    CoordinatorScene scene;
+    scene.prepare();
+    ListenRunCoordinatorTestAccess a = scene.access();
+    const auto expectFeedbackOfTheRun = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const std::vector<ListenRunTargetFeedback> feedback = scene.snapshot().targetFeedback;
+        std::size_t k = 0;
+        for (const CapturedTarget& target : a.targets().targets) {
+            const std::vector<VoteHistogramBin> expected =
+                voteHistogram(scene.run().history(), target.stableId);
+            if (!expected.empty()) {
+                ASSERT_LT(k, feedback.size());
+                EXPECT_EQ(feedback[k].targetId, target.stableId);
+                EXPECT_EQ(feedback[k].voteHistogram, expected);
+                ++k;
+            }
+        }
+        EXPECT_EQ(k, feedback.size());
+    };
+    expectFeedbackOfTheRun("nothing decided");
+    scene.voteFor(scene.run().currentMatchIndexA());
+    expectFeedbackOfTheRun("one vote");
+    a.targets().targets.erase(a.targets().targets.begin() + 1);
+    expectFeedbackOfTheRun("a target removed");
+
+    // The same run prepared again, its first match decided the other way.
+    const CandidatePreparationCommittedState committed = a.committed();
+    a.committed().run.prepare(committed.records, committed.plans, committed.seed, false, false);
+    scene.voteFor(scene.run().currentMatchIndexB());
+    ASSERT_EQ(scene.run().history().size(), 1u);
+    expectFeedbackOfTheRun("another vote in a history as long");
+}
+
+TEST(ListenRunCoordinatorSnapshot, AnotherProjectTabSeesOnlyTheWayBack) {
+    CoordinatorScene scene;
+    scene.prepare();
+    scene.beginAudition();
+    scene.leaveWinnerRollbackPending();
+    scene.host.switchToProject(CoordinatorScene::kOtherProject);
+    scene.host.calls.clear();
+    const ListenRunSnapshot other = scene.snapshot(true);
+    EXPECT_TRUE(fixture::isInterruptedSnapshot(other));
+    EXPECT_EQ(other.recoveryKind, ListenRunRecoveryKind::winnerRollbackPending);
+    EXPECT_EQ(other.availableActions, 0x10800400u);
+    EXPECT_TRUE(other.outputActive) << "the audition still holds the source project's output";
+    EXPECT_EQ(other.preparedCandidateCount, 4);
+    EXPECT_EQ(other.currentMatchNumber, 1);
+    EXPECT_TRUE(other.listenWindow);
+    EXPECT_EQ(scene.host.calls, std::vector<std::string>{"currentProjectIdentity"})
+        << "nothing of the other project is read";
+}
+
+} // namespace
+} // namespace tonvik
