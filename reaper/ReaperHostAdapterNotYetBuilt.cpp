@@ -6,18 +6,6 @@
 
 namespace tonvik {
 
-bool ReaperHostAdapter::targetHasAutomation(const TargetIdentity&) {
-    return false;
-}
-
-std::int32_t ReaperHostAdapter::automationWriteCapability(const TargetIdentity&) {
-    return 0;
-}
-
-std::string ReaperHostAdapter::automationWriteUnsupportedReason(const TargetIdentity&) {
-    return {};
-}
-
 NormGainStageDiscovery ReaperHostAdapter::discoverNormGainStage() {
     return {NormGainStageDiscoveryStatus::unavailable, std::nullopt};
 }
@@ -33,34 +21,6 @@ bool ReaperHostAdapter::beginWinnerApplyUndo(std::uint64_t) {
 bool ReaperHostAdapter::captureCandidateValueRollback(const TargetIdentity&, double,
                                                       AutomationTargetPolicy,
                                                       const ResolvedListenWindow&) {
-    return false;
-}
-
-// The base would write the plain value, whatever automation the target has.
-bool ReaperHostAdapter::setCandidateTargetValue(const TargetIdentity&, double,
-                                                AutomationTargetPolicy,
-                                                const ResolvedListenWindow&) {
-    return false;
-}
-
-bool ReaperHostAdapter::restoreCandidateTargetValue(const TargetIdentity&, double,
-                                                    AutomationTargetPolicy,
-                                                    const ResolvedListenWindow&) {
-    return false;
-}
-
-bool ReaperHostAdapter::restoreWinnerValue(const TargetIdentity&, double, AutomationTargetPolicy,
-                                           const ResolvedListenWindow&) {
-    return false;
-}
-
-bool ReaperHostAdapter::captureWinnerValueRollback(const TargetIdentity&, AutomationTargetPolicy,
-                                                   const ResolvedListenWindow&) {
-    return false;
-}
-
-bool ReaperHostAdapter::applyWinnerValue(const TargetIdentity&, double, AutomationTargetPolicy,
-                                         const ResolvedListenWindow&) {
     return false;
 }
 
