@@ -55,7 +55,19 @@ class ReaperHostAdapter : public HostAdapter {
     // --- Norm Gain stage ---
     NormGainStageDiscovery discoverNormGainStage() override;
     std::optional<std::int32_t> additionalNormGainStageCount() override;
+    std::optional<NormGainStageIdentity> appendNormGainStageToMaster() override;
+    bool removeInsertedNormGainStage(const NormGainStageIdentity& stage) override;
     bool beginWinnerApplyUndo(std::uint64_t projectIdentity) override;
+    void endWinnerApplyUndo(std::uint64_t projectIdentity, bool applied) override;
+    std::optional<std::int32_t> resolveNormGainStage(const NormGainStageIdentity& stage) override;
+    std::optional<NormGainStageState>
+    readNormGainStageState(const NormGainStageIdentity& stage) override;
+    bool setNormGainStageGainDb(const NormGainStageIdentity& stage, double gainDb) override;
+    bool restoreNormGainStageGainAfterTemporaryPreview(const NormGainStageIdentity& stage,
+                                                       double gainDb) override;
+    bool setNormGainStageEnabled(const NormGainStageIdentity& stage, bool enabled) override;
+    bool restoreNormGainStageEnabledAfterTemporaryBypass(const NormGainStageIdentity& stage,
+                                                         bool enabled) override;
 
     // --- FX instances and processor state ---
     std::vector<FxInstanceReference> enumerateEligibleFxInstances() override;
@@ -231,6 +243,10 @@ class ReaperHostAdapter : public HostAdapter {
     // By stable target id.
     AutomationSnapshots candidateAutomationSnapshots_;
     AutomationSnapshots winnerAutomationSnapshots_;
+    // The project in which this adapter put a Norm Gain stage on the master; null for none.
+    ReaProject* insertedNormGainStageProject_ = nullptr;
+    // The project of the open winner apply undo block; null when none is open.
+    ReaProject* winnerApplyUndoProject_ = nullptr;
 };
 
 // The adapter the panel owns; makes no REAPER call.

@@ -1,22 +1,10 @@
 // Operations whose REAPER side is not built yet. Each answers its neutral failure, also where
 // HostAdapter's base would answer success without doing anything, so a caller treats the
-// target, the stage or the audition as unavailable and never goes on as if it had acted.
+// render, the media or the audition as unavailable and never goes on as if it had acted.
 
 #include "reaper/ReaperHostAdapter.h"
 
 namespace tonvik {
-
-NormGainStageDiscovery ReaperHostAdapter::discoverNormGainStage() {
-    return {NormGainStageDiscoveryStatus::unavailable, std::nullopt};
-}
-
-std::optional<std::int32_t> ReaperHostAdapter::additionalNormGainStageCount() {
-    return std::nullopt;
-}
-
-bool ReaperHostAdapter::beginWinnerApplyUndo(std::uint64_t) {
-    return false;
-}
 
 bool ReaperHostAdapter::captureCandidateValueRollback(const TargetIdentity&, double,
                                                       AutomationTargetPolicy,

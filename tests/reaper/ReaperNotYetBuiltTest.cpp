@@ -23,13 +23,6 @@ TEST_F(ReaperNotYetBuiltTest, EveryOperationNotBuiltYetRefuses) {
         std::function<bool()> refuses;
     };
     const std::vector<Operation> operations = {
-        {"discoverNormGainStage",
-         [&] {
-             return a.discoverNormGainStage().status == NormGainStageDiscoveryStatus::unavailable;
-         }},
-        {"additionalNormGainStageCount", [&] { return !a.additionalNormGainStageCount(); }},
-        {"beginWinnerApplyUndo",
-         [&] { return !a.beginWinnerApplyUndo(a.currentProjectIdentity()); }},
         {"captureCandidateValueRollback",
          [&] { return !a.captureCandidateValueRollback(volume, 0.5, policy, window); }},
         {"renderRelevantProjectContext",
