@@ -38,6 +38,10 @@ bool deletePoint(const NativeOperation& operation, TrackEnvelope* envelope, int 
     return deleted && operation.current();
 }
 
+template <typename Ex, typename Plain> bool offersEither(const reaper_plugin_info_t& api) {
+    return reaperapi::fetch<Ex>(api) != nullptr || reaperapi::fetch<Plain>(api) != nullptr;
+}
+
 } // namespace
 
 bool operator==(const EnvelopePointSnapshot& a, const EnvelopePointSnapshot& b) {
@@ -127,10 +131,18 @@ bool sortEnvelopePoints(const NativeOperation& operation, TrackEnvelope* envelop
     return sorted && operation.current();
 }
 
+bool envelopePointsRestorable(const reaper_plugin_info_t& api) {
+    using namespace reaperapi;
+    return offersEither<CountEnvelopePointsEx, CountEnvelopePoints>(api) &&
+           offersEither<GetEnvelopePointEx, GetEnvelopePoint>(api) &&
+           offersEither<DeleteEnvelopePointEx, DeleteEnvelopePoint>(api) &&
+           offersEither<InsertEnvelopePointEx, InsertEnvelopePoint>(api) &&
+           offersEither<Envelope_SortPointsEx, Envelope_SortPoints>(api);
+}
+
 bool restoreEnvelopePoints(const NativeOperation& operation, TrackEnvelope* envelope,
                            const std::vector<EnvelopePointSnapshot>& points) {
-    if (reaperapi::fetch<reaperapi::InsertEnvelopePointEx>(operation.api()) == nullptr &&
-        reaperapi::fetch<reaperapi::InsertEnvelopePoint>(operation.api()) == nullptr) {
+    if (!envelopePointsRestorable(operation.api())) {
         return false;
     }
     if (!clearEnvelopePoints(operation, envelope)) {

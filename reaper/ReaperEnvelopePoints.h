@@ -41,6 +41,8 @@ bool deleteEnvelopePointsInRange(const NativeOperation& operation, TrackEnvelope
 bool insertEnvelopePoint(const NativeOperation& operation, TrackEnvelope* envelope,
                          const EnvelopePointSnapshot& point);
 bool sortEnvelopePoints(const NativeOperation& operation, TrackEnvelope* envelope);
+// Whether REAPER offers every function restoreEnvelopePoints needs, in either form.
+bool envelopePointsRestorable(const reaper_plugin_info_t& api);
 // Replaces every point by the given ones; true only when the envelope then reads back exactly
 // those points.
 bool restoreEnvelopePoints(const NativeOperation& operation, TrackEnvelope* envelope,

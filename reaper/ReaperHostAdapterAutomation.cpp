@@ -111,13 +111,13 @@ std::string ReaperHostAdapter::automationWriteUnsupportedReason(const TargetIden
 }
 
 // A snapshot is only taken where it can be restored from: in a project REAPER names, with
-// an envelope REAPER can find again by its GUID.
+// an envelope REAPER can find again by its GUID and the functions to put its points back.
 std::optional<ReaperHostAdapter::CandidateAutomationSnapshot>
 ReaperHostAdapter::takeAutomationSnapshot(const AutomationOperation& operation,
                                           TrackEnvelope* envelope) {
     if (envelope == nullptr || operation.project() == nullptr ||
         reaperapi::fetch<reaperapi::GetTrackEnvelopeByChunkName>(api_) == nullptr ||
-        !envelopeFreeOfAutomationItems(operation, envelope)) {
+        !envelopePointsRestorable(api_) || !envelopeFreeOfAutomationItems(operation, envelope)) {
         return std::nullopt;
     }
     std::string guid = envelopeGuid(operation, envelope);

@@ -194,14 +194,39 @@ TEST_F(ReaperAutomationTest, ARestoreFindsTheEnvelopeByItsGuidOrFails) {
     EXPECT_TRUE(adapter->restoreCandidateTargetValue(target, 0.25, kListenWindow, window(2, 6)));
     EXPECT_EQ(vocal->fx[0].parameters[0].value, 0.25);
 
-    // Where REAPER cannot find an envelope by its GUID nothing is written into it, since it
-    // could never be restored.
+    // REAPER may lack the plain forms of the point functions; without any form of one, or
+    // without a way to find an envelope by its GUID, nothing is written into an envelope,
+    // since it could never be restored.
     TrackEnvelope* volumeEnvelope = automatedVolume(vocal);
     const TargetIdentity volume = trackTarget(vocal, TargetKind::trackVolume);
-    host.removeFunction("GetTrackEnvelopeByChunkName");
-    EXPECT_FALSE(adapter->setCandidateTargetValue(volume, 0.5, kListenWindow, window(2, 6)));
-    EXPECT_FALSE(adapter->captureWinnerValueRollback(volume, kListenWindow, window(2, 6)));
-    EXPECT_TRUE(sameBits(volumeEnvelope->points, volumePoints()));
+    for (const char* plain : {"DeleteEnvelopePoint", "InsertEnvelopePoint", "GetEnvelopePoint",
+                              "CountEnvelopePoints", "Envelope_SortPoints"}) {
+        void* served = host.function(plain);
+        host.removeFunction(plain);
+        ASSERT_TRUE(adapter->setCandidateTargetValue(volume, 0.5, kListenWindow, window(2, 6)))
+            << plain;
+        ASSERT_TRUE(adapter->restoreCandidateTargetValue(volume, 1.0, kListenWindow, window(2, 6)))
+            << plain;
+        host.restoreFunction(plain, served);
+    }
+    for (const std::vector<const char*>& missing :
+         std::vector<std::vector<const char*>>{{"GetTrackEnvelopeByChunkName"},
+                                               {"DeleteEnvelopePointEx", "DeleteEnvelopePoint"},
+                                               {"Envelope_SortPointsEx", "Envelope_SortPoints"}}) {
+        std::vector<void*> served;
+        for (const char* function : missing) {
+            served.push_back(host.function(function));
+            host.removeFunction(function);
+        }
+        EXPECT_FALSE(adapter->setCandidateTargetValue(volume, 0.5, kListenWindow, window(2, 6)));
+        EXPECT_FALSE(adapter->captureWinnerValueRollback(volume, kListenWindow, window(2, 6)));
+        EXPECT_TRUE(sameBits(volumeEnvelope->points, volumePoints()));
+        for (std::size_t i = 0; i < missing.size(); ++i) {
+            host.restoreFunction(missing[i], served[i]);
+        }
+    }
+    // Nothing was left behind that would hold a later candidate back.
+    EXPECT_TRUE(adapter->setCandidateTargetValue(volume, 0.5, kListenWindow, window(2, 6)));
 }
 
 TEST_F(ReaperAutomationTest, AReplacingWinnerLeavesTwoPointsAndItsRollbackPutsThemAllBack) {
@@ -272,6 +297,21 @@ TEST_F(ReaperAutomationTest, CapabilityAndReasonByKind) {
            {wet, 2, "Wet" + unsupported},
            {sendVolume, 2, "Send volume" + unsupported},
            {trackTarget(vocal, TargetKind::trackPhaseInvert), 0, ""}});
+
+    // When REAPER's counts answer nothing, the envelope's chunk still shows its points.
+    MediaTrack* keys = host.addTrack(project, "Keys");
+    automatedVolume(keys);
+    const TargetIdentity keysVolume = trackTarget(keys, TargetKind::trackVolume);
+    for (const bool chunk : {true, false}) {
+        for (const char* count :
+             {"CountEnvelopePointsEx", "CountEnvelopePoints", "CountAutomationItems"}) {
+            host.failCall(count);
+        }
+        if (!chunk) {
+            host.failCall("GetEnvelopeStateChunk");
+        }
+        EXPECT_EQ(adapter->targetHasAutomation(keysVolume), chunk);
+    }
 
     // Without a count of automation items every envelope counts as automated, and none is
     // written, since one holding items could not be told apart.
