@@ -4,6 +4,10 @@
 
 namespace tonvik {
 
+std::uint64_t projectIdentityOf(ReaProject* project) {
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(project));
+}
+
 ReaProject* activeProject(const reaper_plugin_info_t& api) {
     const auto enumProjects = reaperapi::fetch<reaperapi::EnumProjects>(api);
     return enumProjects == nullptr ? nullptr : enumProjects(-1, nullptr, 0);
@@ -77,5 +81,8 @@ bool NativeOperation::current() const {
     }
     return adapter_ == nullptr || adapter_->generation == generation_;
 }
+
+AutomationOperation::AutomationOperation(ReaperHostAdapter& adapter)
+    : NativeOperation(adapter.api(), &adapter) {}
 
 } // namespace tonvik

@@ -9,6 +9,9 @@ namespace tonvik {
 class HostAdapter;
 class ReaperHostAdapter;
 
+// A project as HostAdapter's opaque project identity (0 for none).
+std::uint64_t projectIdentityOf(ReaProject* project);
+
 // The active project, or null when the host cannot say.
 ReaProject* activeProject(const reaper_plugin_info_t& api);
 // Whether the project is one of the open tabs.
@@ -47,6 +50,15 @@ class NativeOperation {
     std::uint64_t generation_;
     ReaProject* project_;
     bool lost_ = false; // the project the caller checked is no longer open
+};
+
+// The guard of the automation-aware writes: a NativeOperation of the adapter that also names
+// its project's identity, which the envelope snapshots it records carry.
+class AutomationOperation : public NativeOperation {
+  public:
+    explicit AutomationOperation(ReaperHostAdapter& adapter);
+
+    std::uint64_t projectIdentity() const { return projectIdentityOf(project()); }
 };
 
 } // namespace tonvik

@@ -240,6 +240,88 @@ TONVIK_REAPER_FUNCTION(CSurf_TrackFromID, MediaTrack* (*)(int index, bool mixerV
 TONVIK_REAPER_FUNCTION(DB2SLIDER, double (*)(double decibels))
 TONVIK_REAPER_FUNCTION(SLIDER2DB, double (*)(double slider))
 
+// Add, delete, enable and read the raw value of FX; record-input FX (the master's monitoring
+// FX) are REAPER's FX indexes from 0x1000000 on.
+TONVIK_REAPER_FUNCTION(TrackFX_GetRecCount, int (*)(MediaTrack* track))
+// instantiate -1 always adds a new instance at the end of the chain; a negative result
+// means nothing was added.
+TONVIK_REAPER_FUNCTION(TrackFX_AddByName, int (*)(MediaTrack* track, const char* name,
+                                                  bool recordInputChain, int instantiate))
+TONVIK_REAPER_FUNCTION(TrackFX_Delete, bool (*)(MediaTrack* track, int fx))
+TONVIK_REAPER_FUNCTION(TrackFX_GetEnabled, bool (*)(MediaTrack* track, int fx))
+TONVIK_REAPER_FUNCTION(TrackFX_SetEnabled, void (*)(MediaTrack* track, int fx, bool enabled))
+// The raw value, with the plug-in's minimum and maximum.
+TONVIK_REAPER_FUNCTION(TrackFX_GetParam, double (*)(MediaTrack* track, int fx, int parameter,
+                                                    double* minimum, double* maximum))
+TONVIK_REAPER_FUNCTION(TrackFX_SetParam,
+                       bool (*)(MediaTrack* track, int fx, int parameter, double value))
+
+// Media items, their takes and the takes' FX.
+TONVIK_REAPER_FUNCTION(CountMediaItems, int (*)(ReaProject* project))
+TONVIK_REAPER_FUNCTION(GetMediaItem, MediaItem* (*)(ReaProject* project, int index))
+TONVIK_REAPER_FUNCTION(CountTakes, int (*)(MediaItem* item))
+TONVIK_REAPER_FUNCTION(GetTake, MediaItem_Take* (*)(MediaItem* item, int index))
+TONVIK_REAPER_FUNCTION(TakeFX_GetCount, int (*)(MediaItem_Take* take))
+TONVIK_REAPER_FUNCTION(TakeFX_GetNamedConfigParm,
+                       bool (*)(MediaItem_Take* take, int fx, const char* key, char* value,
+                                int valueSize))
+TONVIK_REAPER_FUNCTION(TakeFX_GetFXName,
+                       bool (*)(MediaItem_Take* take, int fx, char* name, int nameSize))
+
+// Envelopes. Getters never create one, except GetFXEnvelope with create set. The Ex forms
+// take an automation item index, -1 for the envelope itself.
+TONVIK_REAPER_FUNCTION(GetSetMediaTrackInfo,
+                       void* (*)(MediaTrack* track, const char* key, void* newValue))
+TONVIK_REAPER_FUNCTION(GetFXEnvelope,
+                       TrackEnvelope* (*)(MediaTrack* track, int fx, int parameter, bool create))
+TONVIK_REAPER_FUNCTION(CountTrackEnvelopes, int (*)(MediaTrack* track))
+TONVIK_REAPER_FUNCTION(GetTrackEnvelope, TrackEnvelope* (*)(MediaTrack* track, int index))
+// By chunk name ("<VOLENV2") or by braced GUID text.
+TONVIK_REAPER_FUNCTION(GetTrackEnvelopeByChunkName,
+                       TrackEnvelope* (*)(MediaTrack* track, const char* chunkNameOrGuid))
+TONVIK_REAPER_FUNCTION(ValidatePtr2,
+                       bool (*)(ReaProject* project, void* pointer, const char* typeName))
+TONVIK_REAPER_FUNCTION(Envelope_GetParentTrack,
+                       MediaTrack* (*)(TrackEnvelope* envelope, int* fx, int* parameter))
+TONVIK_REAPER_FUNCTION(CountEnvelopePoints, int (*)(TrackEnvelope* envelope))
+TONVIK_REAPER_FUNCTION(CountEnvelopePointsEx, int (*)(TrackEnvelope* envelope, int item))
+TONVIK_REAPER_FUNCTION(CountAutomationItems, int (*)(TrackEnvelope* envelope))
+TONVIK_REAPER_FUNCTION(GetEnvelopePoint,
+                       bool (*)(TrackEnvelope* envelope, int point, double* time, double* value,
+                                int* shape, double* tension, bool* selected))
+TONVIK_REAPER_FUNCTION(GetEnvelopePointEx,
+                       bool (*)(TrackEnvelope* envelope, int item, int point, double* time,
+                                double* value, int* shape, double* tension, bool* selected))
+// With *noSort true the point is added unsorted; Envelope_SortPoints puts it in place.
+TONVIK_REAPER_FUNCTION(InsertEnvelopePoint,
+                       bool (*)(TrackEnvelope* envelope, double time, double value, int shape,
+                                double tension, bool selected, bool* noSort))
+TONVIK_REAPER_FUNCTION(InsertEnvelopePointEx,
+                       bool (*)(TrackEnvelope* envelope, int item, double time, double value,
+                                int shape, double tension, bool selected, bool* noSort))
+// Not every REAPER offers the plain form.
+TONVIK_REAPER_FUNCTION(DeleteEnvelopePoint, bool (*)(TrackEnvelope* envelope, int point))
+TONVIK_REAPER_FUNCTION(DeleteEnvelopePointEx,
+                       bool (*)(TrackEnvelope* envelope, int item, int point))
+TONVIK_REAPER_FUNCTION(Envelope_SortPoints, bool (*)(TrackEnvelope* envelope))
+TONVIK_REAPER_FUNCTION(Envelope_SortPointsEx, bool (*)(TrackEnvelope* envelope, int item))
+// The raw envelope value at a time (sample rate 0 and no samples: one value).
+TONVIK_REAPER_FUNCTION(Envelope_Evaluate,
+                       int (*)(TrackEnvelope* envelope, double time, double sampleRate,
+                               int samplesRequested, double* value, double* slope,
+                               double* secondSlope, double* thirdSlope))
+TONVIK_REAPER_FUNCTION(GetEnvelopeScalingMode, int (*)(TrackEnvelope* envelope))
+// Between a control's value and the envelope's raw value, for a scaling mode.
+TONVIK_REAPER_FUNCTION(ScaleToEnvelopeMode, double (*)(int scalingMode, double value))
+TONVIK_REAPER_FUNCTION(ScaleFromEnvelopeMode, double (*)(int scalingMode, double value))
+TONVIK_REAPER_FUNCTION(GetSetEnvelopeInfo_String,
+                       bool (*)(TrackEnvelope* envelope, const char* key, char* value, bool set))
+
+// Transport positions: GetPlayState has bit 0 set while playing, 1 while paused, 2 while
+// recording.
+TONVIK_REAPER_FUNCTION(GetPlayPosition, double (*)())
+TONVIK_REAPER_FUNCTION(GetCursorPosition, double (*)())
+
 // REAPER's resource folder.
 TONVIK_REAPER_FUNCTION(GetResourcePath, const char* (*)())
 
@@ -254,6 +336,9 @@ TONVIK_REAPER_FUNCTION(GetItemStateChunk,
                        bool (*)(MediaItem* item, char* chunk, int size, bool isUndo))
 TONVIK_REAPER_FUNCTION(GetEnvelopeStateChunk,
                        bool (*)(TrackEnvelope* envelope, char* chunk, int size, bool isUndo))
+// A chunk REAPER cannot read is refused and changes nothing.
+TONVIK_REAPER_FUNCTION(SetTrackStateChunk,
+                       bool (*)(MediaTrack* track, const char* chunk, bool isUndo))
 
 #undef TONVIK_REAPER_FUNCTION
 

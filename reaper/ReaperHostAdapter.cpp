@@ -12,10 +12,6 @@ namespace {
 constexpr int kTransportPlayStop = 40044;
 constexpr std::size_t kProjectPathBuffer = 4096;
 
-std::uint64_t identityOf(ReaProject* project) {
-    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(project));
-}
-
 } // namespace
 
 ReaperHostAdapter::ReaperHostAdapter(const reaper_plugin_info_t& api) : api_(api) {}
@@ -35,7 +31,7 @@ std::uint64_t ReaperHostAdapter::currentProjectIdentity() {
     } else if (!checkedProject_ || checkedProject_->generation != generation) {
         checkedProject_ = CheckedProject{project, generation};
     }
-    return identityOf(project);
+    return projectIdentityOf(project);
 }
 
 std::string ReaperHostAdapter::projectDisplayName(std::uint64_t projectIdentity) {
@@ -50,7 +46,7 @@ std::string ReaperHostAdapter::projectDisplayName(std::uint64_t projectIdentity)
         if (project == nullptr) {
             return {};
         }
-        if (identityOf(project) != projectIdentity) {
+        if (projectIdentityOf(project) != projectIdentity) {
             continue;
         }
         path.back() = '\0';
@@ -74,7 +70,7 @@ bool ReaperHostAdapter::activateProject(std::uint64_t projectIdentity) {
         if (project == nullptr) {
             return false;
         }
-        if (identityOf(project) == projectIdentity) {
+        if (projectIdentityOf(project) == projectIdentity) {
             select(project);
             if (activeProject(api_) != project) {
                 return false;

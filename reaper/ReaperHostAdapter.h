@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/HostAdapter.h"
+#include "reaper/ReaperEnvelopePoints.h"
 #include "reaper/ReaperExtensionApi.h"
 #include "reaper/ReaperMixerWatch.h"
 
@@ -11,6 +12,7 @@
 
 namespace tonvik {
 
+class AutomationOperation;
 class NativeOperation;
 
 // The host adapter over REAPER. Every REAPER function is fetched by name inside the operation
@@ -53,7 +55,19 @@ class ReaperHostAdapter : public HostAdapter {
     // --- Norm Gain stage ---
     NormGainStageDiscovery discoverNormGainStage() override;
     std::optional<std::int32_t> additionalNormGainStageCount() override;
+    std::optional<NormGainStageIdentity> appendNormGainStageToMaster() override;
+    bool removeInsertedNormGainStage(const NormGainStageIdentity& stage) override;
     bool beginWinnerApplyUndo(std::uint64_t projectIdentity) override;
+    void endWinnerApplyUndo(std::uint64_t projectIdentity, bool applied) override;
+    std::optional<std::int32_t> resolveNormGainStage(const NormGainStageIdentity& stage) override;
+    std::optional<NormGainStageState>
+    readNormGainStageState(const NormGainStageIdentity& stage) override;
+    bool setNormGainStageGainDb(const NormGainStageIdentity& stage, double gainDb) override;
+    bool restoreNormGainStageGainAfterTemporaryPreview(const NormGainStageIdentity& stage,
+                                                       double gainDb) override;
+    bool setNormGainStageEnabled(const NormGainStageIdentity& stage, bool enabled) override;
+    bool restoreNormGainStageEnabledAfterTemporaryBypass(const NormGainStageIdentity& stage,
+                                                         bool enabled) override;
 
     // --- FX instances and processor state ---
     std::vector<FxInstanceReference> enumerateEligibleFxInstances() override;
@@ -96,6 +110,9 @@ class ReaperHostAdapter : public HostAdapter {
     bool setCandidateTargetValue(const TargetIdentity& target, double value,
                                  AutomationTargetPolicy policy,
                                  const ResolvedListenWindow& window) override;
+    std::optional<double> getCandidateTargetValue(const TargetIdentity& target,
+                                                  AutomationTargetPolicy policy,
+                                                  const ResolvedListenWindow& window) override;
     bool restoreCandidateTargetValue(const TargetIdentity& target, double value,
                                      AutomationTargetPolicy policy,
                                      const ResolvedListenWindow& window) override;
@@ -106,6 +123,18 @@ class ReaperHostAdapter : public HostAdapter {
     bool restoreWinnerValue(const TargetIdentity& target, double value,
                             AutomationTargetPolicy policy,
                             const ResolvedListenWindow& window) override;
+    void discardWinnerValueRollback(const TargetIdentity& target, AutomationTargetPolicy policy,
+                                    const ResolvedListenWindow& window) override;
+
+    // An envelope as it was before the first candidate or the winner was written into it.
+    struct CandidateAutomationSnapshot {
+        std::uint64_t projectIdentity = 0;
+        std::string envelopeGuid;
+        std::vector<EnvelopePointSnapshot> points; // in REAPER's order
+        bool restored = false;
+    };
+    // Forgets the target's candidate automation snapshot once its candidates are done with.
+    void eraseCandidateAutomationSnapshot(const TargetIdentity& target);
 
     // The label cache's key: the stable id, a tab, the value with 17 significant digits.
     std::string fxValueLabelCacheKey(const TargetIdentity& target, double value) const;
@@ -182,6 +211,18 @@ class ReaperHostAdapter : public HostAdapter {
     void rememberCurrentFxValueLabel(const TargetIdentity& target, MediaTrack* track, int fx,
                                      double value);
 
+    using AutomationSnapshots = std::unordered_map<std::string, CandidateAutomationSnapshot>;
+    bool restoreTargetValue(AutomationSnapshots& snapshots, const TargetIdentity& target,
+                            double value, AutomationTargetPolicy policy);
+    // Puts the envelope the snapshot was taken of back as it was; false when the envelope is
+    // gone, has another GUID, or does not read back exactly.
+    bool restoreAutomationSnapshot(const TargetIdentity& target,
+                                   CandidateAutomationSnapshot& snapshot);
+    // The envelope's points and GUID for a snapshot; none when the envelope holds automation
+    // items, cannot be read or could not be found again.
+    std::optional<CandidateAutomationSnapshot>
+    takeAutomationSnapshot(const AutomationOperation& operation, TrackEnvelope* envelope);
+
     const reaper_plugin_info_t& api_;
     // What a caller inside a guarded section (operationDepth above 0) first saw through
     // currentProjectIdentity: operations then belong to that project and generation.
@@ -199,6 +240,13 @@ class ReaperHostAdapter : public HostAdapter {
     // The project of every open undo block, innermost last; null where the begin was refused.
     std::vector<ReaProject*> openUndoBlocks_;
     NativeOperation* outermostOperation_ = nullptr;
+    // By stable target id.
+    AutomationSnapshots candidateAutomationSnapshots_;
+    AutomationSnapshots winnerAutomationSnapshots_;
+    // The project in which this adapter put a Norm Gain stage on the master; null for none.
+    ReaProject* insertedNormGainStageProject_ = nullptr;
+    // The project of the open winner apply undo block; null when none is open.
+    ReaProject* winnerApplyUndoProject_ = nullptr;
 };
 
 // The adapter the panel owns; makes no REAPER call.

@@ -1,66 +1,14 @@
 // Operations whose REAPER side is not built yet. Each answers its neutral failure, also where
 // HostAdapter's base would answer success without doing anything, so a caller treats the
-// target, the stage or the audition as unavailable and never goes on as if it had acted.
+// render, the media or the audition as unavailable and never goes on as if it had acted.
 
 #include "reaper/ReaperHostAdapter.h"
 
 namespace tonvik {
 
-bool ReaperHostAdapter::targetHasAutomation(const TargetIdentity&) {
-    return false;
-}
-
-std::int32_t ReaperHostAdapter::automationWriteCapability(const TargetIdentity&) {
-    return 0;
-}
-
-std::string ReaperHostAdapter::automationWriteUnsupportedReason(const TargetIdentity&) {
-    return {};
-}
-
-NormGainStageDiscovery ReaperHostAdapter::discoverNormGainStage() {
-    return {NormGainStageDiscoveryStatus::unavailable, std::nullopt};
-}
-
-std::optional<std::int32_t> ReaperHostAdapter::additionalNormGainStageCount() {
-    return std::nullopt;
-}
-
-bool ReaperHostAdapter::beginWinnerApplyUndo(std::uint64_t) {
-    return false;
-}
-
 bool ReaperHostAdapter::captureCandidateValueRollback(const TargetIdentity&, double,
                                                       AutomationTargetPolicy,
                                                       const ResolvedListenWindow&) {
-    return false;
-}
-
-// The base would write the plain value, whatever automation the target has.
-bool ReaperHostAdapter::setCandidateTargetValue(const TargetIdentity&, double,
-                                                AutomationTargetPolicy,
-                                                const ResolvedListenWindow&) {
-    return false;
-}
-
-bool ReaperHostAdapter::restoreCandidateTargetValue(const TargetIdentity&, double,
-                                                    AutomationTargetPolicy,
-                                                    const ResolvedListenWindow&) {
-    return false;
-}
-
-bool ReaperHostAdapter::restoreWinnerValue(const TargetIdentity&, double, AutomationTargetPolicy,
-                                           const ResolvedListenWindow&) {
-    return false;
-}
-
-bool ReaperHostAdapter::captureWinnerValueRollback(const TargetIdentity&, AutomationTargetPolicy,
-                                                   const ResolvedListenWindow&) {
-    return false;
-}
-
-bool ReaperHostAdapter::applyWinnerValue(const TargetIdentity&, double, AutomationTargetPolicy,
-                                         const ResolvedListenWindow&) {
     return false;
 }
 

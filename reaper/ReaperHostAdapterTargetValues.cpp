@@ -2,6 +2,8 @@
 // through the FX's normalised parameters, track and send controls through their info values.
 
 #include "reaper/NativeOperation.h"
+#include "reaper/ReaperEnvelope.h"
+#include "reaper/ReaperEnvelopeLookup.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/ReaperLookup.h"
 #include "reaper/ReaperObjectReaders.h"
@@ -34,8 +36,19 @@ std::string addressedTrackGuid(const TargetIdentity& target) {
     return target.send ? target.send->trackGuid : std::string();
 }
 
-// An automated control's value is its envelope's at the play position; until envelopes are
-// read here, such a control answers none rather than its static value.
+// An automated control's value is its envelope's at the play position while playing, else at
+// the edit cursor.
+std::optional<double> automatedValue(const NativeOperation& operation, ReaperHostAdapter& adapter,
+                                     const TargetIdentity& target) {
+    TrackEnvelope* envelope = candidateAutomationEnvelope(operation, target);
+    if (envelope == nullptr || !operation.current()) {
+        return std::nullopt;
+    }
+    const std::optional<double> value =
+        envelopeValueAtCurrentProjectPosition(operation.api(), envelope, &adapter);
+    return operation.current() ? value : std::nullopt;
+}
+
 std::optional<double> fxTargetValue(const NativeOperation& operation, ReaperHostAdapter& adapter,
                                     const TargetIdentity& target) {
     const reaper_plugin_info_t& api = operation.api();
@@ -44,9 +57,15 @@ std::optional<double> fxTargetValue(const NativeOperation& operation, ReaperHost
         return std::nullopt;
     }
     const auto control = resolveFxTargetParameter(api, target, &adapter);
-    if (!control || !operation.current() || adapter.targetHasAutomation(target) ||
-        !operation.current()) {
+    if (!control || !operation.current()) {
         return std::nullopt;
+    }
+    const bool automated = adapter.targetHasAutomation(target);
+    if (!operation.current()) {
+        return std::nullopt;
+    }
+    if (automated) {
+        return automatedValue(operation, adapter, target);
     }
     const double value = get(control->track, control->fx, control->parameter);
     return operation.current() ? std::optional(value) : std::nullopt;
@@ -96,9 +115,17 @@ std::optional<double> mixerTargetValue(const NativeOperation& operation, ReaperH
         return std::nullopt;
     }
     const std::optional<MixerControl> control = resolveMixerControl(operation, adapter, target);
-    if (!control || (target.kind == TargetKind::trackVolume &&
-                     (adapter.targetHasAutomation(target) || !operation.current()))) {
+    if (!control) {
         return std::nullopt;
+    }
+    if (target.kind == TargetKind::trackVolume) {
+        const bool automated = adapter.targetHasAutomation(target);
+        if (!operation.current()) {
+            return std::nullopt;
+        }
+        if (automated) {
+            return automatedValue(operation, adapter, target);
+        }
     }
     const double value = track
                              ? readTrackInfoValue(api, control->track, control->key)

@@ -36,6 +36,11 @@ ReaperStandin::ReaperStandin() {
     serveFxText();
     serveFxConfig();
     serveCommands();
+    serveFxChain();
+    serveItems();
+    serveEnvelopes();
+    serveEnvelopePoints();
+    serveTrackChunks();
     makeResourceFolder();
 }
 

@@ -96,6 +96,14 @@ class ReaperStandin {
     // Returns the FX index in the track's ordinary chain.
     int addFx(MediaTrack* track, std::string name, std::vector<Parameter> parameters,
               std::string ident = {}, std::string type = "VST");
+    // The extension's Norm Gain JSFX as REAPER loads them: the static stage keeps its gain in
+    // its serialised state (0 dB), the legacy stage in parameter 0, in dB from -24 to 24.
+    Fx newStaticNormGain();
+    Fx newLegacyNormGain();
+    // Appends an FX made with newFx or the above; returns its index.
+    int appendFx(MediaTrack* track, Fx fx);
+    // Puts a JSFX file under Effects/ in the resource folder, where TrackFX_AddByName finds it.
+    void installEffect(const std::string& file);
     // Returns REAPER's FX index of a record-input FX (the master's monitoring FX): bit 24 set.
     int addInputFx(MediaTrack* track, std::string name, std::vector<Parameter> parameters);
     // REAPER's FX index of a container's child (both 0-based) in the track's ordinary chain.
@@ -104,6 +112,33 @@ class ReaperStandin {
         return guidText(track->fx.at(static_cast<std::size_t>(fx)).guid);
     }
     GUID newGuid();
+
+    // --- Envelopes ---
+    // A track envelope by REAPER's chunk name ("<VOLENV2", "<PANENV", ...); volume envelopes
+    // use the fader's scaling. Without points an envelope holds the control's value.
+    TrackEnvelope* addTrackEnvelope(MediaTrack* track, std::string chunkName);
+    TrackEnvelope* addSendEnvelope(MediaTrack* track, int send, std::string chunkName);
+    // The envelope of a parameter of an FX of the track's ordinary chain.
+    TrackEnvelope* addFxEnvelope(MediaTrack* track, int fx, int parameter);
+    // The user removes the envelope, or REAPER gives it a new GUID.
+    void deleteEnvelope(TrackEnvelope* envelope);
+    void renewEnvelopeGuid(TrackEnvelope* envelope);
+    // Envelope functions refuse deleted envelopes and count every use of one.
+    bool envelopeAlive(TrackEnvelope* envelope);
+    int deletedEnvelopeUses() const { return deletedEnvelopeUses_; }
+
+    // --- Media items and takes ---
+    MediaItem* addItem(MediaTrack* track);
+    MediaItem_Take* addTake(MediaItem* item);
+    // Returns the FX index in the take's chain.
+    int addTakeFx(MediaItem_Take* take, std::string name, std::string ident = {},
+                  std::string type = "VST");
+    bool itemAlive(MediaItem* item) const;
+    bool takeAlive(MediaItem_Take* take) const;
+
+    // --- State chunks ---
+    // Rewrites every track chunk REAPER hands out, as a damaged or unusual project would.
+    std::function<std::string(std::string)> trackChunkFilter;
 
     // --- The last-touched parameter ---
     struct TouchedParameter {
@@ -150,7 +185,9 @@ class ReaperStandin {
     void pumpTimers();
     // Commands that reached REAPER's own handling (not consumed by a hook).
     const std::vector<int>& executedCommands() const { return executedCommands_; }
-    int playState = 0; // 0 stopped, 1 playing
+    int playState = 0;           // bit 0 playing, bit 1 paused, bit 2 recording
+    double playPosition = 0.0;   // seconds
+    double cursorPosition = 0.0; // the edit cursor, seconds
 
     // For the C functions: register, unregister, run a command.
     int registerName(const char* name, void* info);
@@ -179,11 +216,18 @@ class ReaperStandin {
     void serveFxText();
     void serveFxConfig();
     void serveCommands();
+    void serveFxChain();
+    void serveItems();
+    void serveEnvelopes();
+    void serveEnvelopePoints();
+    void serveTrackChunks();
     void makeResourceFolder();
     void loadUndoState(ReaProject* project, const UndoState& state);
     // A project with no content, new or at the given address, listed as a tab.
     ReaProject* placeProject(std::string path, ReaProject* at);
     MediaTrack* newTrack(ReaProject* project, const SavedTrack& saved, bool master);
+    // An envelope of the track holding the control's value, in the envelope's scaling.
+    TrackEnvelope* newEnvelope(MediaTrack* track, std::string chunkName, double controlValue);
     // The project-config callbacks, with the project as the one in load or save: what they
     // write for it, the begin of a load, and a loaded state's lines (chunks nobody owns are
     // skipped).
@@ -201,11 +245,14 @@ class ReaperStandin {
 
     std::vector<std::unique_ptr<ReaProject>> allProjects_;
     std::vector<std::unique_ptr<MediaTrack>> allTracks_;
+    std::vector<std::unique_ptr<TrackEnvelope>> allEnvelopes_;
+    std::vector<std::unique_ptr<MediaItem>> allItems_;
     std::vector<ReaProject*> tabs_;
     ReaProject* active_ = nullptr;
     ReaProject* loadSave_ = nullptr;
     int closedProjectUses_ = 0;
     int deletedTrackUses_ = 0;
+    int deletedEnvelopeUses_ = 0;
     std::uint32_t guidCounter_ = 0;
     std::string resourcePath_;
 
@@ -241,6 +288,8 @@ class StandinCall {
 
 // Copies the text into a C buffer, cut and NUL-terminated when it does not fit.
 void copyToBuffer(std::string_view text, char* buffer, int bufferSize);
+
+bool sameGuid(const GUID& a, const GUID& b);
 
 // An info value as REAPER stores it: "B_" keys become 0 or 1, "I_" keys whole numbers.
 double coercedInfoValue(std::string_view key, double value);

@@ -29,11 +29,23 @@ int getPlayState() {
     return call.failed() ? 0 : call.host().playState;
 }
 
+double getPlayPosition() {
+    StandinCall call("GetPlayPosition");
+    return call.failed() ? 0.0 : call.host().playPosition;
+}
+
+double getCursorPosition() {
+    StandinCall call("GetCursorPosition");
+    return call.failed() ? 0.0 : call.host().cursorPosition;
+}
+
 } // namespace
 
 void ReaperStandin::serveCommands() {
     serve<reaperapi::Main_OnCommand>(&mainOnCommand);
     serve<reaperapi::GetPlayState>(&getPlayState);
+    serve<reaperapi::GetPlayPosition>(&getPlayPosition);
+    serve<reaperapi::GetCursorPosition>(&getCursorPosition);
 }
 
 int ReaperStandin::registerName(const char* name, void* info) {

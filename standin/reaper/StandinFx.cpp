@@ -6,41 +6,92 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace tonvik::standin {
 
 namespace {
 
-Fx* fxAt(std::vector<Fx>& chain, int index) {
+Fx* fxAt(std::vector<Fx>& chain, long long index) {
     return index < 0 || static_cast<std::size_t>(index) >= chain.size()
                ? nullptr
                : &chain[static_cast<std::size_t>(index)];
 }
 
-// A child of a top-level container: base + (child + 1) * (chain size + 1) + container + 1.
-Fx* containerChild(MediaTrack* track, int fx) {
-    const int stride = static_cast<int>(track->fx.size()) + 1;
-    const int offset = fx - kContainerChildBase;
-    Fx* container = fxAt(track->fx, offset % stride - 1);
-    if (container == nullptr || !container->container) {
-        return nullptr;
+} // namespace
+
+// REAPER's index of an FX inside containers: kContainerChildBase + (c0 + 1) + (n0 + 1) *
+// ((c1 + 1) + (n1 + 1) * ((c2 + 1) + ...)), where c0 is the container's place in the chain of
+// n0 FX, c1 the place inside it among its n1 FX, and so on down.
+std::optional<std::vector<int>> nestedFxPath(std::vector<Fx>& chain, int fx) {
+    std::vector<int> path;
+    std::vector<Fx>* level = &chain;
+    long long rest = static_cast<long long>(fx) - kContainerChildBase;
+    while (rest > 0) {
+        const auto stride = static_cast<long long>(level->size()) + 1;
+        const long long place = rest % stride - 1;
+        Fx* found = fxAt(*level, place);
+        rest /= stride;
+        if (found == nullptr || (rest > 0 && !found->container)) {
+            return std::nullopt;
+        }
+        path.push_back(static_cast<int>(place));
+        level = &found->children;
     }
-    return fxAt(container->children, offset / stride - 1);
+    return path.empty() ? std::nullopt : std::optional(path);
 }
 
-} // namespace
+std::optional<int> nestedFxIndex(std::vector<Fx>& chain, const std::vector<int>& path) {
+    long long offset = 0;
+    long long multiplier = 1;
+    std::vector<Fx>* level = &chain;
+    for (const int place : path) {
+        Fx* found = fxAt(*level, place);
+        if (found == nullptr) {
+            return std::nullopt;
+        }
+        offset += (place + 1) * multiplier;
+        multiplier *= static_cast<long long>(level->size()) + 1;
+        level = &found->children;
+        if (offset > std::numeric_limits<int>::max() - kContainerChildBase) {
+            return std::nullopt;
+        }
+    }
+    return path.size() == 1 ? path.front() : static_cast<int>(kContainerChildBase + offset);
+}
+
+Fx* fxInChain(std::vector<Fx>& chain, int fx) {
+    if (fx < kContainerChildBase) {
+        return fxAt(chain, fx);
+    }
+    const std::optional<std::vector<int>> path = nestedFxPath(chain, fx);
+    if (!path) {
+        return nullptr;
+    }
+    Fx* found = nullptr;
+    std::vector<Fx>* level = &chain;
+    for (const int place : *path) {
+        found = fxAt(*level, place);
+        level = &found->children;
+    }
+    return found;
+}
 
 Fx* liveFx(const StandinCall& call, MediaTrack* track, int fx) {
     if (call.failed() || !call.host().trackAlive(track) || fx < 0) {
         return nullptr;
     }
-    if (fx >= kContainerChildBase) {
-        return containerChild(track, fx);
-    }
-    if ((fx & kInputFxFlag) != 0) {
+    if (fx < kContainerChildBase && (fx & kInputFxFlag) != 0) {
         return fxAt(track->inputFx, fx & ~kInputFxFlag);
     }
-    return fxAt(track->fx, fx);
+    return fxInChain(track->fx, fx);
+}
+
+Fx* liveTakeFx(const StandinCall& call, MediaItem_Take* take, int fx) {
+    if (call.failed() || !call.host().takeAlive(take) || fx < 0) {
+        return nullptr;
+    }
+    return fxInChain(take->fx, fx);
 }
 
 Parameter* liveParameter(const StandinCall& call, MediaTrack* track, int fx, int parameter) {
@@ -175,8 +226,7 @@ int ReaperStandin::addInputFx(MediaTrack* track, std::string name,
 }
 
 int ReaperStandin::containerChildIndex(MediaTrack* track, int container, int child) {
-    const int stride = static_cast<int>(track->fx.size()) + 1;
-    return kContainerChildBase + (child + 1) * stride + container + 1;
+    return nestedFxIndex(track->fx, {container, child}).value_or(-1);
 }
 
 } // namespace tonvik::standin

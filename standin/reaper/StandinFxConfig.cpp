@@ -16,23 +16,30 @@ bool isStateKind(std::string_view key) {
     return key == "vst_chunk_program" || key == "vst_chunk" || key == "clap_chunk";
 }
 
-// The nested FX index of "container_item.N"; none for a bad N.
-std::optional<int> containerItem(MediaTrack* track, int fx, const Fx& container,
+// The nested FX index of "container_item.N" of the container at fx in the chain; none for a
+// bad N or a container outside the chain (record-input FX have no containers here).
+std::optional<int> containerItem(std::vector<Fx>* chain, int fx, const Fx& container,
                                  std::string_view key) {
     const std::string_view number = key.substr(kContainerItem.size());
-    if (number.empty() || number.size() > 6 ||
+    if (chain == nullptr || number.empty() || number.size() > 6 ||
         !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     const int child = std::stoi(std::string(number));
-    if (static_cast<std::size_t>(child) >= container.children.size() || fx >= kInputFxFlag) {
+    if (static_cast<std::size_t>(child) >= container.children.size()) {
         return std::nullopt;
     }
-    return ReaperStandin::containerChildIndex(track, fx, child);
+    std::optional<std::vector<int>> path =
+        fx < kContainerChildBase ? std::optional(std::vector<int>{fx}) : nestedFxPath(*chain, fx);
+    if (!path) {
+        return std::nullopt;
+    }
+    path->push_back(child);
+    return nestedFxIndex(*chain, *path);
 }
 
 // The text a key answers for the FX; none when the FX does not have it.
-std::optional<std::string> namedConfig(MediaTrack* track, int fx, const Fx& found,
+std::optional<std::string> namedConfig(std::vector<Fx>* chain, int fx, const Fx& found,
                                        std::string_view key) {
     if (key == "fx_ident") {
         return found.ident;
@@ -47,7 +54,7 @@ std::optional<std::string> namedConfig(MediaTrack* track, int fx, const Fx& foun
         return std::to_string(found.children.size());
     }
     if (found.container && key.starts_with(kContainerItem)) {
-        const std::optional<int> item = containerItem(track, fx, found, key);
+        const std::optional<int> item = containerItem(chain, fx, found, key);
         return item ? std::optional(std::to_string(*item)) : std::nullopt;
     }
     if (isStateKind(key)) {
@@ -57,20 +64,31 @@ std::optional<std::string> namedConfig(MediaTrack* track, int fx, const Fx& foun
     return std::nullopt;
 }
 
-bool trackFxGetNamedConfigParm(MediaTrack* track, int fx, const char* key, char* value,
-                               int valueSize) {
-    StandinCall call("TrackFX_GetNamedConfigParm");
-    const Fx* found = liveFx(call, track, fx);
+} // namespace
+
+bool copyNamedConfig(std::vector<Fx>* chain, int fx, const Fx* found, const char* key, char* value,
+                     int valueSize) {
     copyToBuffer({}, value, valueSize);
     if (found == nullptr || key == nullptr) {
         return false;
     }
-    const std::optional<std::string> text = namedConfig(track, fx, *found, key);
+    const std::optional<std::string> text = namedConfig(chain, fx, *found, key);
     if (!text) {
         return false;
     }
     copyToBuffer(*text, value, valueSize);
     return true;
+}
+
+namespace {
+
+bool trackFxGetNamedConfigParm(MediaTrack* track, int fx, const char* key, char* value,
+                               int valueSize) {
+    StandinCall call("TrackFX_GetNamedConfigParm");
+    const Fx* found = liveFx(call, track, fx);
+    const bool input = fx >= 0 && fx < kContainerChildBase && (fx & kInputFxFlag) != 0;
+    return copyNamedConfig(found == nullptr || input ? nullptr : &track->fx, fx, found, key, value,
+                           valueSize);
 }
 
 int trackNumberOf(MediaTrack* track) {

@@ -1,6 +1,7 @@
 // What the simulated host's plug-ins say about their values: steps, raw scales, value texts,
 // parameter groups, and REAPER's own texts and fader curve for volumes and pans.
 
+#include "standin/reaper/StandinFader.h"
 #include "standin/reaper/StandinFxLookup.h"
 
 #include <array>
@@ -142,23 +143,14 @@ void mkpanstr(char* text, double pan) {
     copyToBuffer(call.failed() ? "" : buffer.data(), text, 64);
 }
 
-// The fader runs from 0 (silence) to 1000 (+12 dB) along the fourth root of the gain.
-constexpr double kFaderTop = 1000.0;
-constexpr double kFaderTopGain = 4.0;
-
 double db2slider(double decibels) {
     StandinCall call("DB2SLIDER");
-    const double gain = std::pow(10.0, decibels / 20.0);
-    return call.failed() ? 0.0 : kFaderTop * std::pow(gain / kFaderTopGain, 0.25);
+    return call.failed() ? 0.0 : faderPositionOfGain(std::pow(10.0, decibels / 20.0));
 }
 
 double slider2db(double slider) {
     StandinCall call("SLIDER2DB");
-    if (call.failed()) {
-        return 0.0;
-    }
-    const double gain = kFaderTopGain * std::pow(std::fmax(slider, 0.0) / kFaderTop, 4.0);
-    return 20.0 * std::log10(gain);
+    return call.failed() ? 0.0 : 20.0 * std::log10(faderGainOfPosition(slider));
 }
 
 } // namespace

@@ -50,6 +50,27 @@ struct Fx {
     std::vector<Fx> children;
     // Processor states by their named config parameter ("vst_chunk", ...), base64 text.
     std::map<std::string, std::string> states;
+    bool enabled = true; // not bypassed
+    // A JSFX's serialised state: the one line of its "<JS_SER" block in the track chunk.
+    std::optional<std::string> serializedState;
+};
+
+// One envelope point as REAPER keeps it.
+struct EnvelopePoint {
+    double time = 0.0;
+    double value = 0.0; // raw: in the envelope's scaling
+    int shape = 0;      // 0 linear, 1 square (holds until the next point), others linear here
+    double tension = 0.0;
+    bool selected = false;
+
+    bool operator==(const EnvelopePoint&) const = default;
+};
+
+// An automation item on an envelope, with points of its own.
+struct AutomationItem {
+    double position = 0.0;
+    double length = 1.0;
+    std::vector<EnvelopePoint> points;
 };
 
 // A track send (category 0) or a hardware output (category 1, no destination track).
@@ -117,6 +138,39 @@ struct MediaTrack {
     std::vector<tonvik::standin::Fx> fx;
     // Record-input FX, or the master's monitoring FX: REAPER's FX indexes with bit 24 set.
     std::vector<tonvik::standin::Fx> inputFx;
+    // The track's envelopes in REAPER's order: its own, its sends' and its FX parameters'.
+    std::vector<TrackEnvelope*> envelopes;
+    std::vector<MediaItem*> items;
+    // Lines of the track's state chunk that nothing here models (layout and display); a test
+    // may change them, and a chunk written back keeps what it says.
+    std::vector<std::string> uiLines{"PEAKCOL 16576", "SHOWINMIX 1 0.6667 0.5 1 0.5 0 0 0",
+                                     "TRACKHEIGHT 0 0 0 0 0 0"};
+};
+
+// An envelope of a track's control, of one of its sends or of an FX parameter. An FX
+// envelope follows its FX by GUID.
+struct TrackEnvelope {
+    MediaTrack* track = nullptr;
+    std::string chunkName; // "<VOLENV2", "<PANENV", "<PARMENV", ...
+    int send = -1;         // the send's index for a send envelope
+    std::optional<GUID> fxGuid;
+    int parameter = -1;
+    GUID guid{};
+    bool deleted = false;
+    int scalingMode = 0;       // 1: the fader's scaling (volume envelopes)
+    double defaultValue = 0.0; // the raw value of an envelope without points
+    std::vector<tonvik::standin::EnvelopePoint> points;
+    std::vector<tonvik::standin::AutomationItem> automationItems;
+};
+
+struct MediaItem_Take {
+    MediaItem* item = nullptr;
+    std::vector<tonvik::standin::Fx> fx;
+};
+
+struct MediaItem {
+    MediaTrack* track = nullptr;
+    std::vector<std::unique_ptr<MediaItem_Take>> takes;
 };
 
 struct ReaProject {

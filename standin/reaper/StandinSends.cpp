@@ -1,7 +1,7 @@
 // Track sends of the simulated host, in REAPER's three categories: receives (below 0), sends
 // (0) and hardware outputs (above 0).
 
-#include "standin/reaper/ReaperStandin.h"
+#include "standin/reaper/StandinEnvelopes.h"
 
 #include <cstring>
 
@@ -78,10 +78,14 @@ void* getSetTrackSendInfo(MediaTrack* track, int category, int sendIndex, const 
                           void* newValue) {
     StandinCall call("GetSetTrackSendInfo");
     const SendRef found = liveSend(call, track, category, sendIndex);
-    // Only the two ends are served, and only for reading; a hardware output has no
-    // destination track.
+    // Only the two ends and the envelopes of track sends are served, and only for reading; a
+    // hardware output has no destination track.
     if (found.send == nullptr || key == nullptr || newValue != nullptr) {
         return nullptr;
+    }
+    const std::string_view name = key;
+    if (name.starts_with("P_ENV:")) {
+        return category == 0 ? envelopeByName(track, name.substr(6), sendIndex) : nullptr;
     }
     if (std::strcmp(key, "P_DESTTRACK") == 0) {
         return found.send->destination;

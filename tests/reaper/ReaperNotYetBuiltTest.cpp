@@ -23,27 +23,8 @@ TEST_F(ReaperNotYetBuiltTest, EveryOperationNotBuiltYetRefuses) {
         std::function<bool()> refuses;
     };
     const std::vector<Operation> operations = {
-        {"targetHasAutomation", [&] { return !a.targetHasAutomation(volume); }},
-        {"automationWriteCapability", [&] { return a.automationWriteCapability(volume) == 0; }},
-        {"automationWriteUnsupportedReason",
-         [&] { return a.automationWriteUnsupportedReason(volume).empty(); }},
-        {"discoverNormGainStage",
-         [&] {
-             return a.discoverNormGainStage().status == NormGainStageDiscoveryStatus::unavailable;
-         }},
-        {"additionalNormGainStageCount", [&] { return !a.additionalNormGainStageCount(); }},
-        {"beginWinnerApplyUndo",
-         [&] { return !a.beginWinnerApplyUndo(a.currentProjectIdentity()); }},
         {"captureCandidateValueRollback",
          [&] { return !a.captureCandidateValueRollback(volume, 0.5, policy, window); }},
-        {"setCandidateTargetValue",
-         [&] { return !a.setCandidateTargetValue(volume, 0.5, policy, window); }},
-        {"restoreCandidateTargetValue",
-         [&] { return !a.restoreCandidateTargetValue(volume, 0.5, policy, window); }},
-        {"applyWinnerValue", [&] { return !a.applyWinnerValue(volume, 0.5, policy, window); }},
-        {"captureWinnerValueRollback",
-         [&] { return !a.captureWinnerValueRollback(volume, policy, window); }},
-        {"restoreWinnerValue", [&] { return !a.restoreWinnerValue(volume, 0.5, policy, window); }},
         {"renderRelevantProjectContext",
          [&] { return !a.renderRelevantProjectContext(window, true); }},
         {"restorePendingProjectEdits", [&] { return !a.restorePendingProjectEdits(); }},

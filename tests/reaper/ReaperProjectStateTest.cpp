@@ -253,6 +253,10 @@ TEST_F(ReaperProjectStateTest, ALoadThatCannotReadEverythingLosesNoRowAndWritesN
                                                       "TrackFX_GetParameterStepSizes",
                                                       "mkpanstr",
                                                       "mkvolstr"};
+    // Without one of these REAPER's envelopes are looked for another way.
+    const std::set<std::string> findEnvelopesAnotherWay = {
+        "CountTrackEnvelopes",         "GetSetMediaTrackInfo",    "GetTrackEnvelope",
+        "GetTrackEnvelopeByChunkName", "Envelope_GetParentTrack", "ValidatePtr2"};
     for (const std::string& function : called) {
         void* served = host.function(function);
         host.removeFunction(function);
@@ -264,7 +268,7 @@ TEST_F(ReaperProjectStateTest, ALoadThatCannotReadEverythingLosesNoRowAndWritesN
             continue;
         }
         EXPECT_EQ(loaded.targets.size(), list.targets.size()) << function;
-        if (shapeOnlyTheValues.contains(function)) {
+        if (shapeOnlyTheValues.contains(function) || findEnvelopesAnotherWay.contains(function)) {
             EXPECT_EQ(stored(kAdjustTargetsKey), serializeAdjustTargets(loaded)) << function;
             continue;
         }

@@ -23,6 +23,7 @@ class ReaperScene : public ::testing::Test {
     void TearDown() override {
         EXPECT_EQ(host.closedProjectUses(), 0);
         EXPECT_EQ(host.deletedTrackUses(), 0);
+        EXPECT_EQ(host.deletedEnvelopeUses(), 0);
     }
 
     const reaper_plugin_info_t& api() { return *host.api(); }
