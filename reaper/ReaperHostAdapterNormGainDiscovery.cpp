@@ -67,8 +67,11 @@ std::optional<std::vector<int>> containerChildren(const NativeOperation& operati
         const bool read =
             getConfig(object, fx, key.c_str(), text.data(), static_cast<int>(text.size()));
         text.back() = '\0';
-        const std::optional<int> child = read ? wholeNumber(text.data()) : std::nullopt;
-        if (!operation.current() || !child) {
+        if (!read || !operation.current()) {
+            return std::nullopt;
+        }
+        const std::optional<int> child = wholeNumber(text.data());
+        if (!child) {
             return std::nullopt;
         }
         children.push_back(*child);

@@ -95,18 +95,24 @@ bool ReaperHostAdapter::setNormGainStageGainDb(const NormGainStageIdentity& stag
     }
     const NormGainStageState& before = found->state;
     const bool written = writeResolvedNormGain(operation, found->stage, gainDb);
-    const std::optional<NormGainStageState> after =
-        operation.current() ? readResolvedNormGainStageState(operation, found->stage)
-                            : std::nullopt;
     if (!operation.current()) {
         return false;
     }
-    if (written && after && onTenthGrid(after->gainDb) &&
-        std::fabs(after->gainDb - gainDb) <= kRequestTolerance &&
-        after->enabled == before.enabled) {
+    const std::optional<NormGainStageState> after =
+        readResolvedNormGainStageState(operation, found->stage);
+    if (!operation.current()) {
+        return false;
+    }
+    if (!after) {
+        rollBackGain(operation, stage, before);
+        return false;
+    }
+    const NormGainStageState& now = after.value();
+    if (written && onTenthGrid(now.gainDb) && std::fabs(now.gainDb - gainDb) <= kRequestTolerance &&
+        now.enabled == before.enabled) {
         return true;
     }
-    if (!after || after->gainDb != before.gainDb) {
+    if (now.gainDb != before.gainDb) {
         rollBackGain(operation, stage, before);
     }
     return false;
