@@ -30,10 +30,9 @@ class ReaperRenderScene : public ReaperScene {
             const double amplitude = std::pow(10.0, dbfs / 20.0);
             const auto frames = static_cast<std::size_t>(std::llround(seconds * rate));
             for (std::size_t i = 0; i < frames; ++i, ++frame) {
-                const double value =
-                    amplitude * std::sin(2.0 * std::numbers::pi * frequency *
-                                             static_cast<double>(frame) / rate +
-                                         phase);
+                const double value = amplitude * std::sin(2.0 * std::numbers::pi * frequency *
+                                                              static_cast<double>(frame) / rate +
+                                                          phase);
                 samples.push_back(value);
                 samples.push_back(value);
             }
@@ -44,7 +43,8 @@ class ReaperRenderScene : public ReaperScene {
     // A render media file in the render folder.
     std::string writeRender(const std::string& name, const std::vector<double>& stereo,
                             double rate = 48000.0) {
-        const std::string path = (folder / (std::string(kProbeRenderPrefix) + name + ".wav")).string();
+        const std::string path =
+            (folder / (std::string(kProbeRenderPrefix) + name + ".wav")).string();
         EXPECT_TRUE(standin::writeAudioFile(path, stereo, 2, rate));
         return path;
     }

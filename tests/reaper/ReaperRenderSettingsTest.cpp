@@ -1,7 +1,7 @@
 // Render settings taken over for a render and given back verified, and the render files.
 
-#include "ReaperRenderScene.h"
 #include "reaper/ReaperRenderSettings.h"
+#include "ReaperRenderScene.h"
 
 #include <fstream>
 #include <set>
@@ -84,8 +84,14 @@ TEST_F(ReaperRenderSettingsTest, ARateThatNeverReturnsStaysPending) {
 
 TEST_F(ReaperRenderSettingsTest, TheDeviceRateIsOneNumber) {
     const std::vector<std::pair<std::string, std::optional<double>>> cases = {
-        {"48000", 48000.0}, {" 48000 ", 48000.0}, {"44100.0\n", 44100.0}, {"48000 Hz", {}},
-        {"0", {}},          {"-48000", {}},       {"", {}},               {"inf", {}}};
+        {"48000", 48000.0},
+        {" 48000 ", 48000.0},
+        {"44100.0\n", 44100.0},
+        {"48000 Hz", {}},
+        {"0", {}},
+        {"-48000", {}},
+        {"", {}},
+        {"inf", {}}};
     for (const auto& [text, rate] : cases) {
         host.deviceRateText = text;
         EXPECT_EQ(renderDeviceSampleRate(api(), operation()), rate) << '"' << text << '"';
