@@ -34,8 +34,8 @@ struct RenderScene {
         std::filesystem::create_directories(folder);
         for (int i = 0; i < kTracks; ++i) {
             const std::string path = (folder / ("source" + std::to_string(i) + ".wav")).string();
-            const auto tone = standin::StandinPcmSource::tone(110.0 * (i + 1), 0.1, kRate,
-                                                              kWindowSeconds + 2.0);
+            const auto tone =
+                standin::StandinPcmSource::tone(110.0 * (i + 1), 0.1, kRate, kWindowSeconds + 2.0);
             standin::writeAudioFile(path, tone->interleaved(), 2, kRate);
             MediaTrack* track = host.addTrack(project, "Track");
             host.addSourceItem(track, standin::StandinPcmSource::fromFile(path));
@@ -50,7 +50,7 @@ struct RenderScene {
             snapshotRenderSettings(*host.api(), operation, false);
         const std::string pattern = renderPattern("bench");
         configureRenderSettings(*host.api(), operation, window, folder.string(), pattern, false);
-        reaperapi::fetch<reaperapi::Main_OnCommand>(*host.api())(42230, 0);
+        reaperapi::fetch<reaperapi::Main_OnCommand> (*host.api())(42230, 0);
         const std::optional<std::filesystem::path> file = findRenderedWav(folder, pattern);
         restoreRenderSettings(*host.api(), *saved, operation);
         return file ? file->string() : std::string();

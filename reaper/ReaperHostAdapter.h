@@ -292,6 +292,8 @@ class ReaperHostAdapter : public HostAdapter {
     // Audition pairs and retained media.
     bool loadAuditionCandidatePairInternal(std::int32_t first, std::int32_t second,
                                            std::optional<ProbeCandidateSide> silenced);
+    bool loadAuditionHandlePair(std::uint64_t first, std::uint64_t second,
+                                std::optional<ProbeCandidateSide> silenced);
     bool loadAuditionPairMedia(const NativeOperation& operation, MediaTrack* a, MediaTrack* b,
                                const std::string& pathA, const std::string& pathB,
                                const char* description, double position);

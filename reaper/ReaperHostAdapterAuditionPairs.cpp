@@ -132,22 +132,18 @@ bool ReaperHostAdapter::loadAuditionCandidatePair(std::int32_t first, std::int32
 }
 
 bool ReaperHostAdapter::loadAuditionCandidateHandles(std::uint64_t first, std::uint64_t second) {
-    const auto a = retainedMedia_.auditions.find(first);
-    const auto b = retainedMedia_.auditions.find(second);
-    if (a == retainedMedia_.auditions.end() || b == retainedMedia_.auditions.end()) {
-        return false;
-    }
-    return withSwappedCandidateRenders(
-        {a->second.path, b->second.path}, {a->second.gain, b->second.gain},
-        [&] { return loadAuditionCandidatePairInternal(0, 1, std::nullopt); });
+    return loadAuditionHandlePair(first, second, std::nullopt);
 }
 
 bool ReaperHostAdapter::loadAuditionCandidateHandlesSilenced(std::uint64_t first,
                                                              std::uint64_t second,
                                                              ProbeCandidateSide silencedSide) {
-    if (!setAuditionCandidateGainScale(silencedSide, 0.0)) {
-        return false;
-    }
+    return setAuditionCandidateGainScale(silencedSide, 0.0) &&
+           loadAuditionHandlePair(first, second, silencedSide);
+}
+
+bool ReaperHostAdapter::loadAuditionHandlePair(std::uint64_t first, std::uint64_t second,
+                                               std::optional<ProbeCandidateSide> silenced) {
     const auto a = retainedMedia_.auditions.find(first);
     const auto b = retainedMedia_.auditions.find(second);
     if (a == retainedMedia_.auditions.end() || b == retainedMedia_.auditions.end()) {
@@ -155,7 +151,7 @@ bool ReaperHostAdapter::loadAuditionCandidateHandlesSilenced(std::uint64_t first
     }
     return withSwappedCandidateRenders(
         {a->second.path, b->second.path}, {a->second.gain, b->second.gain},
-        [&] { return loadAuditionCandidatePairInternal(0, 1, silencedSide); });
+        [&] { return loadAuditionCandidatePairInternal(0, 1, silenced); });
 }
 
 bool ReaperHostAdapter::loadAuditionBaselineCandidatePair(std::int32_t candidate) {

@@ -19,6 +19,7 @@
 // - The master sums its inputs, runs its FX, then its own volume, pan, phase and mute.
 
 #include "standin/reaper/ReaperStandin.h"
+#include "standin/reaper/StandinEnvelopes.h"
 #include "standin/reaper/StandinFader.h"
 #include "standin/reaper/StandinPcmSource.h"
 
@@ -61,20 +62,7 @@ class ControlCurve {
     }
 
   private:
-    double rawAt(double time) const {
-        const auto next =
-            std::upper_bound(points_.begin(), points_.end(), time,
-                             [](double t, const EnvelopePoint& point) { return t < point.time; });
-        if (next == points_.begin()) {
-            return points_.front().value;
-        }
-        const EnvelopePoint& before = *(next - 1);
-        if (next == points_.end() || before.shape == 1) {
-            return before.value;
-        }
-        const double share = (time - before.time) / (next->time - before.time);
-        return before.value + share * (next->value - before.value);
-    }
+    double rawAt(double time) const { return sortedPointsValueAt(points_, time); }
 
     double value_;
     std::vector<EnvelopePoint> points_;
