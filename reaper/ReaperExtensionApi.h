@@ -340,6 +340,49 @@ TONVIK_REAPER_FUNCTION(GetEnvelopeStateChunk,
 TONVIK_REAPER_FUNCTION(SetTrackStateChunk,
                        bool (*)(MediaTrack* track, const char* chunk, bool isUndo))
 
+// Audition tracks, their items, takes and sources. A take owns the source it is given.
+TONVIK_REAPER_FUNCTION(InsertTrackAtIndex, void (*)(int index, bool wantDefaults))
+TONVIK_REAPER_FUNCTION(TrackList_AdjustWindows, void (*)(bool isMinor))
+TONVIK_REAPER_FUNCTION(UpdateArrange, void (*)())
+TONVIK_REAPER_FUNCTION(CountTrackMediaItems, int (*)(MediaTrack* track))
+TONVIK_REAPER_FUNCTION(GetTrackMediaItem, MediaItem* (*)(MediaTrack* track, int index))
+TONVIK_REAPER_FUNCTION(DeleteTrackMediaItem, bool (*)(MediaTrack* track, MediaItem* item))
+TONVIK_REAPER_FUNCTION(AddMediaItemToTrack, MediaItem* (*)(MediaTrack* track))
+TONVIK_REAPER_FUNCTION(AddTakeToMediaItem, MediaItem_Take* (*)(MediaItem* item))
+TONVIK_REAPER_FUNCTION(SetMediaItemInfo_Value,
+                       bool (*)(MediaItem* item, const char* key, double value))
+TONVIK_REAPER_FUNCTION(SetMediaItemTakeInfo_Value,
+                       bool (*)(MediaItem_Take* take, const char* key, double value))
+TONVIK_REAPER_FUNCTION(SetActiveTake, void (*)(MediaItem_Take* take))
+TONVIK_REAPER_FUNCTION(GetActiveTake, MediaItem_Take* (*)(MediaItem* item))
+TONVIK_REAPER_FUNCTION(SetMediaItemTake_Source, bool (*)(MediaItem_Take* take, PCM_source* source))
+TONVIK_REAPER_FUNCTION(GetMediaItemTake_Source, PCM_source* (*)(MediaItem_Take* take))
+TONVIK_REAPER_FUNCTION(GetMediaSourceFileName,
+                       void (*)(PCM_source* source, char* fileName, int fileNameSize))
+// Null for a file REAPER cannot read.
+TONVIK_REAPER_FUNCTION(PCM_Source_CreateFromFile, PCM_source* (*)(const char* fileName))
+TONVIK_REAPER_FUNCTION(PCM_Source_Destroy, void (*)(PCM_source* source))
+// Seconds; *lengthIsQuarterNotes is set for sources measured in beats.
+TONVIK_REAPER_FUNCTION(GetMediaSourceLength,
+                       double (*)(PCM_source* source, bool* lengthIsQuarterNotes))
+TONVIK_REAPER_FUNCTION(GetMediaSourceSampleRate, int (*)(PCM_source* source))
+TONVIK_REAPER_FUNCTION(GetMediaSourceNumChannels, int (*)(PCM_source* source))
+
+// Render settings and the audio device. GetSetProjectInfo_String reads into a buffer of 4096
+// bytes.
+TONVIK_REAPER_FUNCTION(GetSetProjectInfo,
+                       double (*)(ReaProject* project, const char* key, double value, bool set))
+TONVIK_REAPER_FUNCTION(GetSetProjectInfo_String,
+                       bool (*)(ReaProject* project, const char* key, char* value, bool set))
+TONVIK_REAPER_FUNCTION(GetAudioDeviceInfo,
+                       bool (*)(const char* attribute, char* value, int valueSize))
+TONVIK_REAPER_FUNCTION(Audio_Quit, void (*)())
+TONVIK_REAPER_FUNCTION(Audio_Init, void (*)())
+// The amplitude factor that brings the source to the target: normalizeTo 0 is integrated
+// loudness (LUFS-I), 3 true peak (dBTP); start and end 0 mean the whole source.
+TONVIK_REAPER_FUNCTION(CalculateNormalization, double (*)(PCM_source* source, int normalizeTo,
+                                                          double target, double start, double end))
+
 #undef TONVIK_REAPER_FUNCTION
 
 // The function when the host offers it; null otherwise (and for a record without GetFunc).

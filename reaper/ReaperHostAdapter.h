@@ -4,6 +4,8 @@
 #include "reaper/ReaperEnvelopePoints.h"
 #include "reaper/ReaperExtensionApi.h"
 #include "reaper/ReaperMixerWatch.h"
+#include "reaper/ReaperRenderMedia.h"
+#include "reaper/ReaperRenderSettings.h"
 
 #include <memory>
 #include <string>
@@ -198,6 +200,45 @@ class ReaperHostAdapter : public HostAdapter {
     bool retainOnlyCandidateAuditions(const std::vector<std::uint64_t>& handles) override;
     bool clearAuditionRenderMedia() override;
 
+    // --- Audition pairs, the media transaction, loudness and pending render settings ---
+    // The retained media, handed out for the render probe to fill.
+    RetainedAuditionMedia& retainedAuditionMedia() { return retainedMedia_; }
+    const LoadedAuditionPair& loadedAuditionPair() const { return loadedPair_; }
+    const std::optional<CandidateMediaCheckpoint>& candidateMediaCheckpoint() const {
+        return mediaCheckpoint_;
+    }
+    // Render settings saved before a render and not yet written back; renders refuse while
+    // they are set.
+    std::optional<RenderSettingsSnapshot>& pendingRenderSettings() {
+        return pendingRenderSettings_;
+    }
+    bool restorePendingRenderSettings();
+
+    bool loadAuditionCandidateHandles(std::uint64_t first, std::uint64_t second) override;
+    bool loadAuditionCandidateHandlesSilenced(std::uint64_t first, std::uint64_t second,
+                                              ProbeCandidateSide silencedSide) override;
+    bool loadAuditionBaselineCandidatePair(std::int32_t candidate) override;
+    bool loadAuditionBaselineCandidateHandle(std::uint64_t handle) override;
+    bool setAuditionCandidateGainScale(ProbeCandidateSide side, double scale) override;
+    bool applyLoadedAuditionCandidateGains(ProbeCandidateSide side);
+    bool discardLoadedAuditionPairGains();
+
+    // The gain in dB that brings the file to the Level Target.
+    std::optional<double> measureRenderedSourceGainDb(const std::string& path,
+                                                      const CandidateAppliedGainRequest& target);
+    std::optional<CandidateAppliedGain>
+    measureRenderedCandidateAppliedGain(std::int32_t candidate,
+                                        const CandidateAppliedGainRequest& levelTarget) override;
+    std::optional<CandidateAppliedGain>
+    measureRenderedBaselineAuditionGain(const CandidateAppliedGainRequest& levelTarget) override;
+    std::optional<CandidateAppliedGain>
+    retainedRenderedCandidateAppliedGain(std::int32_t candidate) override;
+    std::optional<CandidateAppliedGain>
+    retainedRenderedCandidateAppliedGainHandle(std::uint64_t handle) override;
+    std::optional<CandidateAppliedGain> retainedRenderedBaselineAuditionGain() override;
+    using HostAdapter::setRetainedAuditionLevel;
+    bool setRetainedAuditionLevel(double previousLevel, double newLevel, bool final) override;
+
   private:
     friend class NativeOperation;
 
@@ -247,6 +288,24 @@ class ReaperHostAdapter : public HostAdapter {
     ReaProject* insertedNormGainStageProject_ = nullptr;
     // The project of the open winner apply undo block; null when none is open.
     ReaProject* winnerApplyUndoProject_ = nullptr;
+
+    // Audition pairs and retained media.
+    bool loadAuditionCandidatePairInternal(std::int32_t first, std::int32_t second,
+                                           std::optional<ProbeCandidateSide> silenced);
+    bool loadAuditionHandlePair(std::uint64_t first, std::uint64_t second,
+                                std::optional<ProbeCandidateSide> silenced);
+    bool loadAuditionPairMedia(const NativeOperation& operation, MediaTrack* a, MediaTrack* b,
+                               const std::string& pathA, const std::string& pathB,
+                               const char* description, double position);
+    // Runs the load with the given entries in place of the candidate renders and gains, and
+    // puts the lists back whatever it answers.
+    template <typename Load>
+    bool withSwappedCandidateRenders(std::vector<std::string> renders,
+                                     std::vector<CandidateAppliedGain> gains, Load load);
+    RetainedAuditionMedia retainedMedia_;
+    LoadedAuditionPair loadedPair_;
+    std::optional<CandidateMediaCheckpoint> mediaCheckpoint_;
+    std::optional<RenderSettingsSnapshot> pendingRenderSettings_;
 };
 
 // The adapter the panel owns; makes no REAPER call.

@@ -21,14 +21,6 @@ bool ReaperHostAdapter::restorePendingProjectEdits() {
     return false;
 }
 
-bool ReaperHostAdapter::beginCandidateMediaTransaction() {
-    return false;
-}
-
-bool ReaperHostAdapter::finishCandidateMediaTransaction(bool) {
-    return false;
-}
-
 bool ReaperHostAdapter::applyAuditionRoutingHandoff(const ResolvedListenWindow&) {
     return false;
 }
@@ -51,26 +43,6 @@ bool ReaperHostAdapter::selectAuditionCandidate(ProbeCandidateSide) {
 
 bool ReaperHostAdapter::renderProbeCandidates(const LiveCandidateValueLists&,
                                               const ResolvedListenWindow&) {
-    return false;
-}
-
-bool ReaperHostAdapter::loadAuditionCandidatePair(std::int32_t, std::int32_t) {
-    return false;
-}
-
-bool ReaperHostAdapter::candidateAuditionAvailable(std::uint64_t) {
-    return false;
-}
-
-bool ReaperHostAdapter::baselineAuditionAvailable() {
-    return false;
-}
-
-bool ReaperHostAdapter::retainOnlyCandidateAuditions(const std::vector<std::uint64_t>&) {
-    return false;
-}
-
-bool ReaperHostAdapter::clearAuditionRenderMedia() {
     return false;
 }
 

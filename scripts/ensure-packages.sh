@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
-          nlohmann-json3-dev)
+          nlohmann-json3-dev libsndfile1-dev libebur128-dev pkg-config)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -41,6 +41,10 @@ ReaperStandin::ReaperStandin() {
     serveEnvelopes();
     serveEnvelopePoints();
     serveTrackChunks();
+    serveTrackItems();
+    serveTrackList();
+    serveRender();
+    serveNormalization();
     makeResourceFolder();
 }
 

@@ -20,6 +20,9 @@
 
 namespace tonvik::standin {
 
+// The ident of the test FX whose sound the mix changes: linear gain 2 x its first parameter.
+inline constexpr const char* kTestGainFxIdent = "standin-test-gain";
+
 class ReaperStandin {
   public:
     ReaperStandin();
@@ -136,6 +139,38 @@ class ReaperStandin {
     bool itemAlive(MediaItem* item) const;
     bool takeAlive(MediaItem_Take* take) const;
 
+    // --- Item sources, renders, the audio device ---
+    // Removes the item from its track; its takes' sources are freed.
+    void removeItem(MediaItem* item);
+    // An item at the position holding the source for its whole length, with one active take.
+    MediaItem_Take* addSourceItem(MediaTrack* track, std::unique_ptr<PCM_source> source,
+                                  double position = 0.0, double takeVolume = 1.0);
+    // The device's rate while the audio system runs and no project forces another; a test may
+    // give the text GetAudioDeviceInfo answers for "SRATE" instead.
+    double deviceNativeRate = 48000.0;
+    std::optional<std::string> deviceRateText;
+    bool audioRunning() const { return audioRunning_; }
+    double deviceRate() const { return deviceRate_; }
+    int audioRestarts() const { return audioRestarts_; }
+    void audioQuit();
+    void audioInit();
+    // Called when a project's rate settings change: a running device follows a forced rate of
+    // the active project and keeps it until the audio system restarts.
+    void projectRateChanged(ReaProject* project);
+    // The rate a render of the project runs at when RENDER_SRATE is 0.
+    double projectSampleRate(ReaProject* project) const;
+    // Sidecars are named render file + ".reapeaks" unless this is set; then the render file's
+    // extension is replaced.
+    bool peaksReplaceExtension = false;
+    // What action 42230 does: the master mix as the render settings say, written to a file;
+    // the path written, or none when the settings give nothing to write.
+    std::optional<std::string> renderProject(ReaProject* project);
+    // The master mix of the project, interleaved stereo, frames from start at the rate.
+    std::vector<double> mixMaster(ReaProject* project, double start, std::size_t frames,
+                                  double rate) const;
+    // Every file action 42230 wrote, in order.
+    const std::vector<std::string>& renderedFiles() const { return renderedFiles_; }
+
     // --- State chunks ---
     // Rewrites every track chunk REAPER hands out, as a damaged or unusual project would.
     std::function<std::string(std::string)> trackChunkFilter;
@@ -221,6 +256,10 @@ class ReaperStandin {
     void serveEnvelopes();
     void serveEnvelopePoints();
     void serveTrackChunks();
+    void serveTrackItems();
+    void serveTrackList();
+    void serveRender();
+    void serveNormalization();
     void makeResourceFolder();
     void loadUndoState(ReaProject* project, const UndoState& state);
     // A project with no content, new or at the given address, listed as a tab.
@@ -267,6 +306,11 @@ class ReaperStandin {
     int nextCommandId_ = 50000;
     KbdSectionInfo mainSection_{0, "Main"};
     std::vector<int> executedCommands_;
+
+    bool audioRunning_ = true;
+    double deviceRate_ = 48000.0;
+    int audioRestarts_ = 0;
+    std::vector<std::string> renderedFiles_;
 };
 
 // Counts, logs and fault-checks one C call; runs the after-call actions when it ends.

@@ -16,6 +16,7 @@ constexpr std::array<std::string_view, 6> kRegistrationNames = {
 constexpr int kTransportPlayStop = 40044;
 constexpr int kTransportPlay = 1007;
 constexpr int kTransportStop = 1016;
+constexpr int kRenderWithLastSettings = 42230;
 
 void mainOnCommand(int command, int flag) {
     StandinCall call("Main_OnCommand");
@@ -121,6 +122,8 @@ void ReaperStandin::runCommand(int command, int flag) {
         playState = 1;
     } else if (command == kTransportStop) {
         playState = 0;
+    } else if (command == kRenderWithLastSettings) {
+        renderProject(activeProject());
     }
 }
 

@@ -163,20 +163,7 @@ double valueAt(const TrackEnvelope& envelope, double time) {
     std::copy_if(envelope.points.begin(), envelope.points.end(), std::back_inserter(points),
                  [](const EnvelopePoint& point) { return !std::isnan(point.time); });
     std::stable_sort(points.begin(), points.end(), earlier);
-    if (points.empty()) {
-        return envelope.defaultValue;
-    }
-    const auto next = std::upper_bound(points.begin(), points.end(), time,
-                                       [](double t, const EnvelopePoint& p) { return t < p.time; });
-    if (next == points.begin()) {
-        return points.front().value;
-    }
-    const EnvelopePoint& before = *(next - 1);
-    if (next == points.end() || before.shape == 1) {
-        return before.value;
-    }
-    const double share = (time - before.time) / (next->time - before.time);
-    return before.value + share * (next->value - before.value);
+    return points.empty() ? envelope.defaultValue : sortedPointsValueAt(points, time);
 }
 
 int envelopeEvaluate(TrackEnvelope* envelope, double time, double, int, double* value,
@@ -212,6 +199,20 @@ bool getEnvelopeStateChunk(TrackEnvelope* envelope, char* chunk, int size, bool)
 }
 
 } // namespace
+
+double sortedPointsValueAt(const std::vector<EnvelopePoint>& points, double time) {
+    const auto next = std::upper_bound(points.begin(), points.end(), time,
+                                       [](double t, const EnvelopePoint& p) { return t < p.time; });
+    if (next == points.begin()) {
+        return points.front().value;
+    }
+    const EnvelopePoint& before = *(next - 1);
+    if (next == points.end() || before.shape == 1) {
+        return before.value;
+    }
+    const double share = (time - before.time) / (next->time - before.time);
+    return before.value + share * (next->value - before.value);
+}
 
 std::string envelopeChunkText(const ReaperStandin& host, const TrackEnvelope& envelope) {
     std::string text = envelope.chunkName;

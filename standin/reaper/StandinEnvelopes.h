@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tonvik::standin {
 
@@ -19,5 +20,9 @@ TrackEnvelope* envelopeByName(MediaTrack* track, std::string_view chunkNameOrGui
 // The envelope's block as a track chunk and GetEnvelopeStateChunk hold it: one "PT" line a
 // point and one "AI" line an automation item.
 std::string envelopeChunkText(const ReaperStandin& host, const TrackEnvelope& envelope);
+
+// The value of points in time order at a time: before the first its value, after the last
+// its value, linear between two unless the earlier is square. The points must not be empty.
+double sortedPointsValueAt(const std::vector<EnvelopePoint>& points, double time);
 
 } // namespace tonvik::standin

@@ -1,9 +1,12 @@
-// Media items of the simulated host, their takes and the takes' FX. Items are counted over the
-// project's tracks in track order.
+// Media items of the simulated host, their takes, the takes' FX and their sources. Items are
+// counted over the project's tracks in track order. A take owns its source; a source handed to
+// a take is freed with the take's item, and a replaced one at once.
 
 #include "standin/reaper/StandinFxLookup.h"
+#include "standin/reaper/StandinPcmSource.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tonvik::standin {
 
@@ -68,7 +71,204 @@ bool takeFxGetFxName(MediaItem_Take* take, int fx, char* name, int nameSize) {
     return found != nullptr;
 }
 
+MediaItem* liveItem(const StandinCall& call, MediaItem* item) {
+    return !call.failed() && call.host().itemAlive(item) ? item : nullptr;
+}
+
+MediaItem_Take* liveTake(const StandinCall& call, MediaItem_Take* take) {
+    return !call.failed() && call.host().takeAlive(take) ? take : nullptr;
+}
+
+MediaTrack* liveItemTrack(const StandinCall& call, MediaTrack* track) {
+    return !call.failed() && call.host().trackAlive(track) ? track : nullptr;
+}
+
+int countTrackMediaItems(MediaTrack* track) {
+    StandinCall call("CountTrackMediaItems");
+    MediaTrack* live = liveItemTrack(call, track);
+    return live == nullptr ? 0 : static_cast<int>(live->items.size());
+}
+
+MediaItem* getTrackMediaItem(MediaTrack* track, int index) {
+    StandinCall call("GetTrackMediaItem");
+    MediaTrack* live = liveItemTrack(call, track);
+    if (live == nullptr || index < 0 || static_cast<std::size_t>(index) >= live->items.size()) {
+        return nullptr;
+    }
+    return live->items[static_cast<std::size_t>(index)];
+}
+
+bool deleteTrackMediaItem(MediaTrack* track, MediaItem* item) {
+    StandinCall call("DeleteTrackMediaItem");
+    MediaTrack* live = liveItemTrack(call, track);
+    if (live == nullptr || !call.host().itemAlive(item) || item->track != live) {
+        return false;
+    }
+    call.host().removeItem(item);
+    return true;
+}
+
+MediaItem* addMediaItemToTrack(MediaTrack* track) {
+    StandinCall call("AddMediaItemToTrack");
+    MediaTrack* live = liveItemTrack(call, track);
+    return live == nullptr ? nullptr : call.host().addItem(live);
+}
+
+MediaItem_Take* addTakeToMediaItem(MediaItem* item) {
+    StandinCall call("AddTakeToMediaItem");
+    MediaItem* live = liveItem(call, item);
+    return live == nullptr ? nullptr : call.host().addTake(live);
+}
+
+bool setInfo(std::map<std::string, double>& info, const char* key, double value) {
+    if (key == nullptr || info.find(key) == info.end() || !std::isfinite(value)) {
+        return false;
+    }
+    info[key] = value;
+    return true;
+}
+
+bool setMediaItemInfoValue(MediaItem* item, const char* key, double value) {
+    StandinCall call("SetMediaItemInfo_Value");
+    MediaItem* live = liveItem(call, item);
+    if (live == nullptr || !setInfo(live->info, key, value)) {
+        return false;
+    }
+    call.host().touch(live->track->project);
+    return true;
+}
+
+bool setMediaItemTakeInfoValue(MediaItem_Take* take, const char* key, double value) {
+    StandinCall call("SetMediaItemTakeInfo_Value");
+    MediaItem_Take* live = liveTake(call, take);
+    if (live == nullptr || !setInfo(live->info, key, value)) {
+        return false;
+    }
+    call.host().touch(live->item->track->project);
+    return true;
+}
+
+void setActiveTake(MediaItem_Take* take) {
+    StandinCall call("SetActiveTake");
+    MediaItem_Take* live = liveTake(call, take);
+    if (live == nullptr) {
+        return;
+    }
+    auto& takes = live->item->takes;
+    const auto found = std::find_if(takes.begin(), takes.end(),
+                                    [live](const auto& owned) { return owned.get() == live; });
+    live->item->activeTake = static_cast<int>(found - takes.begin());
+    call.host().touch(live->item->track->project);
+}
+
+MediaItem_Take* getActiveTake(MediaItem* item) {
+    StandinCall call("GetActiveTake");
+    MediaItem* live = liveItem(call, item);
+    if (live == nullptr || live->activeTake < 0 ||
+        static_cast<std::size_t>(live->activeTake) >= live->takes.size()) {
+        return nullptr;
+    }
+    return live->takes[static_cast<std::size_t>(live->activeTake)].get();
+}
+
+bool setMediaItemTakeSource(MediaItem_Take* take, PCM_source* source) {
+    StandinCall call("SetMediaItemTake_Source");
+    MediaItem_Take* live = liveTake(call, take);
+    if (live == nullptr || source == nullptr) {
+        return false;
+    }
+    live->source.reset(source);
+    call.host().touch(live->item->track->project);
+    return true;
+}
+
+PCM_source* getMediaItemTakeSource(MediaItem_Take* take) {
+    StandinCall call("GetMediaItemTake_Source");
+    MediaItem_Take* live = liveTake(call, take);
+    return live == nullptr ? nullptr : live->source.get();
+}
+
+void getMediaSourceFileName(PCM_source* source, char* fileName, int fileNameSize) {
+    StandinCall call("GetMediaSourceFileName");
+    const char* name = call.failed() || source == nullptr ? nullptr : source->GetFileName();
+    copyToBuffer(name == nullptr ? "" : name, fileName, fileNameSize);
+}
+
+PCM_source* pcmSourceCreateFromFile(const char* fileName) {
+    StandinCall call("PCM_Source_CreateFromFile");
+    if (call.failed() || fileName == nullptr) {
+        return nullptr;
+    }
+    return StandinPcmSource::fromFile(fileName).release();
+}
+
+void pcmSourceDestroy(PCM_source* source) {
+    StandinCall call("PCM_Source_Destroy");
+    delete source;
+}
+
+double getMediaSourceLength(PCM_source* source, bool* lengthIsQuarterNotes) {
+    StandinCall call("GetMediaSourceLength");
+    if (lengthIsQuarterNotes != nullptr) {
+        *lengthIsQuarterNotes = false;
+    }
+    return call.failed() || source == nullptr ? 0.0 : source->GetLength();
+}
+
+int getMediaSourceSampleRate(PCM_source* source) {
+    StandinCall call("GetMediaSourceSampleRate");
+    return call.failed() || source == nullptr
+               ? 0
+               : static_cast<int>(std::lround(source->GetSampleRate()));
+}
+
+int getMediaSourceNumChannels(PCM_source* source) {
+    StandinCall call("GetMediaSourceNumChannels");
+    return call.failed() || source == nullptr ? 0 : source->GetNumChannels();
+}
+
 } // namespace
+
+void ReaperStandin::serveTrackItems() {
+    serve<reaperapi::CountTrackMediaItems>(&countTrackMediaItems);
+    serve<reaperapi::GetTrackMediaItem>(&getTrackMediaItem);
+    serve<reaperapi::DeleteTrackMediaItem>(&deleteTrackMediaItem);
+    serve<reaperapi::AddMediaItemToTrack>(&addMediaItemToTrack);
+    serve<reaperapi::AddTakeToMediaItem>(&addTakeToMediaItem);
+    serve<reaperapi::SetMediaItemInfo_Value>(&setMediaItemInfoValue);
+    serve<reaperapi::SetMediaItemTakeInfo_Value>(&setMediaItemTakeInfoValue);
+    serve<reaperapi::SetActiveTake>(&setActiveTake);
+    serve<reaperapi::GetActiveTake>(&getActiveTake);
+    serve<reaperapi::SetMediaItemTake_Source>(&setMediaItemTakeSource);
+    serve<reaperapi::GetMediaItemTake_Source>(&getMediaItemTakeSource);
+    serve<reaperapi::GetMediaSourceFileName>(&getMediaSourceFileName);
+    serve<reaperapi::PCM_Source_CreateFromFile>(&pcmSourceCreateFromFile);
+    serve<reaperapi::PCM_Source_Destroy>(&pcmSourceDestroy);
+    serve<reaperapi::GetMediaSourceLength>(&getMediaSourceLength);
+    serve<reaperapi::GetMediaSourceSampleRate>(&getMediaSourceSampleRate);
+    serve<reaperapi::GetMediaSourceNumChannels>(&getMediaSourceNumChannels);
+}
+
+void ReaperStandin::removeItem(MediaItem* item) {
+    std::vector<MediaItem*>& items = item->track->items;
+    items.erase(std::remove(items.begin(), items.end(), item), items.end());
+    item->deleted = true;
+    for (auto& take : item->takes) {
+        take->source.reset();
+    }
+    touch(item->track->project);
+}
+
+MediaItem_Take* ReaperStandin::addSourceItem(MediaTrack* track, std::unique_ptr<PCM_source> source,
+                                             double position, double takeVolume) {
+    MediaItem* item = addItem(track);
+    MediaItem_Take* take = addTake(item);
+    item->info["D_POSITION"] = position;
+    item->info["D_LENGTH"] = source->GetLength();
+    take->info["D_VOL"] = takeVolume;
+    take->source = std::move(source);
+    return take;
+}
 
 void ReaperStandin::serveItems() {
     serve<reaperapi::CountMediaItems>(&countMediaItems);
@@ -110,7 +310,7 @@ bool ReaperStandin::itemAlive(MediaItem* item) const {
     return item != nullptr &&
            std::any_of(allItems_.begin(), allItems_.end(),
                        [item](const auto& owned) { return owned.get() == item; }) &&
-           !item->track->deleted;
+           !item->deleted && !item->track->deleted;
 }
 
 bool ReaperStandin::takeAlive(MediaItem_Take* take) const {
@@ -118,7 +318,7 @@ bool ReaperStandin::takeAlive(MediaItem_Take* take) const {
         return false;
     }
     return std::any_of(allItems_.begin(), allItems_.end(), [take](const auto& item) {
-        return !item->track->deleted &&
+        return !item->deleted && !item->track->deleted &&
                std::any_of(item->takes.begin(), item->takes.end(),
                            [take](const auto& owned) { return owned.get() == take; });
     });

@@ -131,7 +131,9 @@ struct MediaTrack {
     bool guidReadable = true;
     std::string name;
     std::map<std::string, double> info{
-        {"D_VOL", 1.0}, {"D_PAN", 0.0}, {"B_PHASE", 0.0}, {"B_MUTE", 0.0}, {"I_SOLO", 0.0}};
+        {"D_VOL", 1.0},       {"D_PAN", 0.0},         {"B_PHASE", 0.0},
+        {"B_MUTE", 0.0},      {"I_SOLO", 0.0},        {"B_MAINSEND", 1.0},
+        {"B_SHOWINTCP", 1.0}, {"B_SHOWINMIXER", 1.0}, {"I_FOLDERDEPTH", 0.0}};
     std::map<std::string, std::string> strings; // "P_EXT:..." and other string values
     std::vector<tonvik::standin::Send> sends;
     std::vector<tonvik::standin::Send> hardwareOutputs;
@@ -166,11 +168,16 @@ struct TrackEnvelope {
 struct MediaItem_Take {
     MediaItem* item = nullptr;
     std::vector<tonvik::standin::Fx> fx;
+    std::map<std::string, double> info{{"D_VOL", 1.0}};
+    std::unique_ptr<PCM_source> source; // the take owns its source
 };
 
 struct MediaItem {
     MediaTrack* track = nullptr;
     std::vector<std::unique_ptr<MediaItem_Take>> takes;
+    std::map<std::string, double> info{{"D_POSITION", 0.0}, {"D_LENGTH", 0.0}};
+    int activeTake = 0;
+    bool deleted = false;
 };
 
 struct ReaProject {
@@ -184,4 +191,17 @@ struct ReaProject {
     int undoBlockDepth = 0;
     std::vector<tonvik::standin::UndoState> undoStates;
     int undoPosition = -1; // the state the project is in now
+    // Render settings and the project sample rate, by GetSetProjectInfo's keys.
+    std::map<std::string, double> renderNumbers{
+        {"RENDER_SETTINGS", 0.0},  {"RENDER_BOUNDSFLAG", 1.0}, {"RENDER_CHANNELS", 2.0},
+        {"RENDER_SRATE", 0.0},     {"RENDER_STARTPOS", 0.0},   {"RENDER_ENDPOS", 0.0},
+        {"RENDER_TAILFLAG", 0.0},  {"RENDER_TAILMS", 1000.0},  {"RENDER_ADDTOPROJ", 0.0},
+        {"RENDER_DITHER", 0.0},    {"RENDER_NORMALIZE", 0.0},  {"RENDER_NORMALIZE_TARGET", 1.0},
+        {"RENDER_BRICKWALL", 1.0}, {"RENDER_FADEIN", 0.0},     {"RENDER_FADEOUT", 0.0},
+        {"RENDER_DELAY", 0.0},     {"PROJECT_SRATE", 44100.0}, {"PROJECT_SRATE_USE", 0.0}};
+    std::map<std::string, std::string> renderTexts{{"RENDER_FILE", ""},
+                                                   {"RENDER_PATTERN", "$project"},
+                                                   {"RENDER_EXTRAFILEDIR", ""},
+                                                   {"RENDER_FORMAT", "evaw"},
+                                                   {"RENDER_FORMAT2", ""}};
 };

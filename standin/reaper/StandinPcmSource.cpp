@@ -1,12 +1,48 @@
 #include "standin/reaper/StandinPcmSource.h"
 
+#include <sndfile.h>
+
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace tonvik::standin {
 
 StandinPcmSource::StandinPcmSource(int channels, double sampleRate, std::vector<double> interleaved)
     : channels_(std::max(channels, 1)), sampleRate_(sampleRate), samples_(std::move(interleaved)) {}
+
+std::unique_ptr<StandinPcmSource> StandinPcmSource::fromFile(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        return nullptr;
+    }
+    std::vector<double> samples(static_cast<std::size_t>(info.frames) *
+                                static_cast<std::size_t>(std::max(info.channels, 0)));
+    const sf_count_t read = sf_readf_double(file, samples.data(), info.frames);
+    sf_close(file);
+    if (info.channels <= 0 || info.samplerate <= 0 || info.frames <= 0 || read != info.frames) {
+        return nullptr;
+    }
+    auto source =
+        std::make_unique<StandinPcmSource>(info.channels, info.samplerate, std::move(samples));
+    source->fileName_ = path;
+    return source;
+}
+
+std::unique_ptr<StandinPcmSource> StandinPcmSource::tone(double frequency, double amplitude,
+                                                         double sampleRate, double seconds,
+                                                         int channels) {
+    const auto frames = static_cast<std::size_t>(std::llround(seconds * sampleRate));
+    const auto width = static_cast<std::size_t>(std::max(channels, 1));
+    std::vector<double> samples(frames * width);
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        const double value = amplitude * std::sin(2.0 * std::numbers::pi * frequency *
+                                                  static_cast<double>(frame) / sampleRate);
+        std::fill_n(samples.begin() + static_cast<std::ptrdiff_t>(frame * width), width, value);
+    }
+    return std::make_unique<StandinPcmSource>(channels, sampleRate, std::move(samples));
+}
 
 std::size_t StandinPcmSource::frameCount() const {
     return samples_.size() / static_cast<std::size_t>(channels_);
@@ -152,6 +188,22 @@ void StandinPcmSource::PeaksBuild_Finish() {
 int StandinPcmSource::Extended(int, void*, void*, void*) {
     calls.emplace_back("Extended");
     return 0;
+}
+
+bool writeAudioFile(const std::string& path, const std::vector<double>& interleaved, int channels,
+                    double sampleRate, bool wav) {
+    SF_INFO info{};
+    info.channels = channels;
+    info.samplerate = static_cast<int>(std::lround(sampleRate));
+    info.format = wav ? (SF_FORMAT_WAV | SF_FORMAT_DOUBLE) : (SF_FORMAT_AIFF | SF_FORMAT_PCM_24);
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        return false;
+    }
+    const auto frames =
+        static_cast<sf_count_t>(interleaved.size() / static_cast<std::size_t>(channels));
+    const bool complete = sf_writef_double(file, interleaved.data(), frames) == frames;
+    return sf_close(file) == 0 && complete;
 }
 
 } // namespace tonvik::standin

@@ -2,6 +2,8 @@
 
 #include "reaper/ReaperExtensionApi.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,14 +45,32 @@ class StandinPcmSource final : public PCM_source {
 
     std::vector<std::string> calls;
 
-  private:
-    std::size_t frameCount() const;
+    // A WAV (or any file libsndfile reads) as the file's own samples; null when it cannot be
+    // read or holds no audio.
+    static std::unique_ptr<StandinPcmSource> fromFile(const std::string& path);
+    // A sine of the given peak amplitude on every channel, starting at phase 0.
+    static std::unique_ptr<StandinPcmSource>
+    tone(double frequency, double amplitude, double sampleRate, double seconds, int channels = 2);
 
+    // Direct reads for the mixer and the loudness measure; they are not REAPER calls.
+    int channels() const { return channels_; }
+    double rate() const { return sampleRate_; }
+    std::size_t frameCount() const;
+    const std::vector<double>& interleaved() const { return samples_; }
+    // Loudness measured once per source (integrated LUFS, true peak dBTP).
+    std::optional<double> integratedLoudness;
+    std::optional<double> truePeak;
+
+  private:
     int channels_;
     double sampleRate_;
     std::vector<double> samples_;
     std::string fileName_;
     bool available_ = true;
 };
+
+// Writes interleaved samples as a WAV file of 64-bit floats, or as a 24-bit AIFF file.
+bool writeAudioFile(const std::string& path, const std::vector<double>& interleaved, int channels,
+                    double sampleRate, bool wav = true);
 
 } // namespace tonvik::standin

@@ -28,11 +28,6 @@ TEST_F(ReaperNotYetBuiltTest, EveryOperationNotBuiltYetRefuses) {
         {"renderRelevantProjectContext",
          [&] { return !a.renderRelevantProjectContext(window, true); }},
         {"restorePendingProjectEdits", [&] { return !a.restorePendingProjectEdits(); }},
-        {"beginCandidateMediaTransaction", [&] { return !a.beginCandidateMediaTransaction(); }},
-        {"finishCandidateMediaTransaction (commit)",
-         [&] { return !a.finishCandidateMediaTransaction(true); }},
-        {"finishCandidateMediaTransaction (roll back)",
-         [&] { return !a.finishCandidateMediaTransaction(false); }},
         {"applyAuditionRoutingHandoff", [&] { return !a.applyAuditionRoutingHandoff(window); }},
         {"restoreAuditionRoutingHandoff", [&] { return !a.restoreAuditionRoutingHandoff(); }},
         {"auditionRoutingHandoffActive", [&] { return !a.auditionRoutingHandoffActive(); }},
@@ -40,11 +35,6 @@ TEST_F(ReaperNotYetBuiltTest, EveryOperationNotBuiltYetRefuses) {
         {"selectAuditionCandidate",
          [&] { return !a.selectAuditionCandidate(ProbeCandidateSide::A); }},
         {"renderProbeCandidates", [&] { return !a.renderProbeCandidates({}, window); }},
-        {"loadAuditionCandidatePair", [&] { return !a.loadAuditionCandidatePair(0, 1); }},
-        {"candidateAuditionAvailable", [&] { return !a.candidateAuditionAvailable(1); }},
-        {"baselineAuditionAvailable", [&] { return !a.baselineAuditionAvailable(); }},
-        {"retainOnlyCandidateAuditions", [&] { return !a.retainOnlyCandidateAuditions({1}); }},
-        {"clearAuditionRenderMedia", [&] { return !a.clearAuditionRenderMedia(); }},
     };
     const int changes = project->changeCount;
     for (const Operation& operation : operations) {

@@ -1,0 +1,112 @@
+// A probe render of a 30 s stereo window at 48 kHz over eight WAV tracks: the adapter's whole
+// round (snapshot, configure, render action, lookup, verified restore) against the simulated
+// host's mix and write alone, and the cold loudness measure of the render in every mode.
+
+#include "reaper/ReaperHostAdapter.h"
+#include "reaper/ReaperRenderFiles.h"
+#include "reaper/ReaperRenderSettings.h"
+#include "standin/reaper/ReaperStandin.h"
+#include "standin/reaper/StandinPcmSource.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using namespace tonvik;
+
+constexpr double kWindowSeconds = 30.0;
+constexpr double kRate = 48000.0;
+constexpr int kTracks = 8;
+
+// One host for the program: its C functions carry no context.
+struct RenderScene {
+    standin::ReaperStandin host;
+    ReaProject* project = host.addProject("/Users/mix/Songs/Bench.rpp");
+    std::unique_ptr<HostAdapter> adapter = makeReaperHostAdapter(*host.api());
+    std::filesystem::path folder = probeRenderDir(*host.api());
+    ResolvedListenWindow window{.start = 1.0, .end = 1.0 + kWindowSeconds};
+    std::string measured;
+
+    RenderScene() {
+        std::filesystem::create_directories(folder);
+        for (int i = 0; i < kTracks; ++i) {
+            const std::string path = (folder / ("source" + std::to_string(i) + ".wav")).string();
+            const auto tone =
+                standin::StandinPcmSource::tone(110.0 * (i + 1), 0.1, kRate, kWindowSeconds + 2.0);
+            standin::writeAudioFile(path, tone->interleaved(), 2, kRate);
+            MediaTrack* track = host.addTrack(project, "Track");
+            host.addSourceItem(track, standin::StandinPcmSource::fromFile(path));
+            track->info["D_PAN"] = -0.5 + 0.125 * i;
+        }
+        measured = adapterRender();
+    }
+
+    std::string adapterRender() {
+        const RenderOperation operation = RenderOperation::of(*adapter);
+        const std::optional<RenderSettingsSnapshot> saved =
+            snapshotRenderSettings(*host.api(), operation, false);
+        const std::string pattern = renderPattern("bench");
+        configureRenderSettings(*host.api(), operation, window, folder.string(), pattern, false);
+        reaperapi::fetch<reaperapi::Main_OnCommand> (*host.api())(42230, 0);
+        const std::optional<std::filesystem::path> file = findRenderedWav(folder, pattern);
+        restoreRenderSettings(*host.api(), *saved, operation);
+        return file ? file->string() : std::string();
+    }
+
+    static RenderScene& get() {
+        static RenderScene scene;
+        return scene;
+    }
+};
+
+void removeRender(const std::string& path) {
+    std::filesystem::remove(path);
+    for (const std::filesystem::path& sidecar : renderMediaSidecars(path)) {
+        std::filesystem::remove(sidecar);
+    }
+}
+
+void BM_AdapterRender(benchmark::State& state) {
+    RenderScene& scene = RenderScene::get();
+    for (auto _ : state) {
+        const std::string path = scene.adapterRender();
+        state.PauseTiming();
+        removeRender(path);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AdapterRender)->Unit(benchmark::kMillisecond);
+
+void BM_StandinMixAndWrite(benchmark::State& state) {
+    RenderScene& scene = RenderScene::get();
+    configureRenderSettings(*scene.host.api(), RenderOperation::of(*scene.adapter), scene.window,
+                            scene.folder.string(), renderPattern("direct"), false);
+    for (auto _ : state) {
+        const std::optional<std::string> path = scene.host.renderProject(scene.project);
+        state.PauseTiming();
+        removeRender(path.value_or(""));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StandinMixAndWrite)->Unit(benchmark::kMillisecond);
+
+// Cold: every measure opens and reads the file afresh.
+void BM_MeasureRenderGain(benchmark::State& state) {
+    RenderScene& scene = RenderScene::get();
+    CandidateAppliedGainRequest target;
+    target.mode = static_cast<CandidateAppliedGainMode>(state.range(0));
+    target.lufsIExactTarget = -18.0;
+    target.lufsIRangeMinimum = -20.0;
+    target.lufsIRangeMaximum = -14.0;
+    target.truePeakCeiling = -1.0;
+    auto& reaper = static_cast<ReaperHostAdapter&>(*scene.adapter);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(reaper.measureRenderedSourceGainDb(scene.measured, target));
+    }
+}
+BENCHMARK(BM_MeasureRenderGain)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
+
+} // namespace
