@@ -1,6 +1,7 @@
 #include "model/AdjustTargetText.h"
 
 #include "model/NumberText.h"
+#include "model/TextLineReader.h"
 
 #include <algorithm>
 #include <array>
@@ -26,26 +27,6 @@ class Fields {
   private:
     std::array<std::string_view, capacity> fields_{};
     std::size_t count_ = 0;
-};
-
-// Splits at line feeds only, so a carriage return stays in its line and makes a tag or the
-// header mismatch. A last line without its line feed still counts.
-class LineReader {
-  public:
-    explicit LineReader(std::string_view text) : rest_(text) {}
-
-    std::optional<std::string_view> next() {
-        if (rest_.empty()) {
-            return std::nullopt;
-        }
-        const std::size_t end = rest_.find('\n');
-        const std::string_view line = rest_.substr(0, end);
-        rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
-        return line;
-    }
-
-  private:
-    std::string_view rest_;
 };
 
 // What a version allows beyond version 9's lines.
@@ -84,7 +65,7 @@ std::optional<Fields> splitFields(std::string_view line, std::size_t maxFields) 
 }
 
 // The next line's fields, the tag included, when it has exactly count fields under that tag.
-std::optional<Fields> readLine(LineReader& lines, std::string_view tag, std::size_t count) {
+std::optional<Fields> readLine(TextLineReader& lines, std::string_view tag, std::size_t count) {
     const std::optional<std::string_view> line = lines.next();
     if (!line) {
         return std::nullopt;
@@ -96,7 +77,7 @@ std::optional<Fields> readLine(LineReader& lines, std::string_view tag, std::siz
     return fields;
 }
 
-bool readEnd(LineReader& lines) {
+bool readEnd(TextLineReader& lines) {
     return lines.next() == std::string_view("E");
 }
 
@@ -144,7 +125,7 @@ std::optional<ResolvedTargetValue> readResolvedValue(const Fields& fields, std::
 }
 
 // A V line, or a legacy W line.
-std::optional<ResolvedTargetValue> readValueLine(LineReader& lines, std::string_view tag) {
+std::optional<ResolvedTargetValue> readValueLine(TextLineReader& lines, std::string_view tag) {
     const std::optional<Fields> fields = readLine(lines, tag, 5);
     if (!fields) {
         return std::nullopt;
@@ -153,7 +134,7 @@ std::optional<ResolvedTargetValue> readValueLine(LineReader& lines, std::string_
 }
 
 // A P line, or a legacy R line, which never has the suggested field.
-std::optional<DiscreteValuePill> readPill(LineReader& lines, std::string_view tag,
+std::optional<DiscreteValuePill> readPill(TextLineReader& lines, std::string_view tag,
                                           bool suggestedField) {
     const std::optional<Fields> fields = readLine(lines, tag, suggestedField ? 8 : 7);
     if (!fields || (*fields)[1].empty()) {
@@ -175,7 +156,7 @@ std::optional<DiscreteValuePill> readPill(LineReader& lines, std::string_view ta
     return pill;
 }
 
-std::optional<ContinuousSearchSetup> readContinuous(LineReader& lines) {
+std::optional<ContinuousSearchSetup> readContinuous(TextLineReader& lines) {
     const std::optional<Fields> fields = readLine(lines, "C", 13);
     if (!fields) {
         return std::nullopt;
@@ -190,7 +171,7 @@ std::optional<ContinuousSearchSetup> readContinuous(LineReader& lines) {
     return ContinuousSearchSetup{std::move(*minimum), std::move(*maximum), std::move(*center)};
 }
 
-std::optional<DiscreteSearchSetup> readDiscrete(LineReader& lines, bool suggestedField) {
+std::optional<DiscreteSearchSetup> readDiscrete(TextLineReader& lines, bool suggestedField) {
     const std::optional<Fields> countLine = readLine(lines, "D", 2);
     if (!countLine) {
         return std::nullopt;
@@ -227,7 +208,7 @@ struct LegacyPillBlock {
     DiscreteSearchSetup discrete;
 };
 
-std::optional<LegacyPillBlock> readLegacyBlock(LineReader& lines) {
+std::optional<LegacyPillBlock> readLegacyBlock(TextLineReader& lines) {
     const std::optional<Fields> fields = readLine(lines, "Q", 5);
     if (!fields) {
         return std::nullopt;
@@ -326,7 +307,7 @@ std::optional<CapturedTarget> readTargetLine(std::string_view line) {
 }
 
 // The lines from S through E into the target; "S -1" leaves it without a setup.
-bool readSearchSetup(LineReader& lines, const TextVersion& version, CapturedTarget& target) {
+bool readSearchSetup(TextLineReader& lines, const TextVersion& version, CapturedTarget& target) {
     const std::optional<std::string_view> line = lines.next();
     const std::optional<Fields> fields = line ? splitFields(*line, 5) : std::nullopt;
     if (!fields || (*fields)[0] != "S") {
@@ -382,7 +363,7 @@ bool readSearchSetup(LineReader& lines, const TextVersion& version, CapturedTarg
     return true;
 }
 
-bool readTargetBody(LineReader& lines, const TextVersion& version, CapturedTarget& target) {
+bool readTargetBody(TextLineReader& lines, const TextVersion& version, CapturedTarget& target) {
     const std::optional<Fields> fields = readLine(lines, "X", 3);
     if (!fields) {
         return false;
@@ -400,7 +381,7 @@ bool readTargetBody(LineReader& lines, const TextVersion& version, CapturedTarge
 } // namespace
 
 std::optional<AdjustTargetList> deserializeAdjustTargetsChecked(std::string_view text) {
-    LineReader lines(text);
+    TextLineReader lines(text);
     const std::optional<std::string_view> header = lines.next();
     const std::optional<TextVersion> version = header ? readHeader(*header) : std::nullopt;
     if (!version) {

@@ -382,6 +382,24 @@ TONVIK_REAPER_FUNCTION(Audio_Init, void (*)())
 // loudness (LUFS-I), 3 true peak (dBTP); start and end 0 mean the whole source.
 TONVIK_REAPER_FUNCTION(CalculateNormalization, double (*)(PCM_source* source, int normalizeTo,
                                                           double target, double start, double end))
+// Hardware outputs and solo. CreateTrackSend with no destination makes a hardware output and
+// answers its index (negative on failure); RemoveTrackSend takes a category as the send
+// readers do. SetTrackUISolo: solo 1 solos, 0 unsolos, negative toggles; ignore-group flags 1
+// (track grouping) and 2 (selection ganging); negative on failure.
+TONVIK_REAPER_FUNCTION(CreateTrackSend, int (*)(MediaTrack* track, MediaTrack* destination))
+TONVIK_REAPER_FUNCTION(RemoveTrackSend, bool (*)(MediaTrack* track, int category, int sendIndex))
+TONVIK_REAPER_FUNCTION(SetTrackUISolo, int (*)(MediaTrack* track, int solo, int ignoreGroupFlags))
+TONVIK_REAPER_FUNCTION(DeleteTrack, void (*)(MediaTrack* track))
+
+// The timeline of the active project. GetSetRepeat: -1 asks, 0 clears, 1 sets, above 1
+// toggles; answers the state. GetSet_LoopTimeRange with isLoop false is the time selection.
+TONVIK_REAPER_FUNCTION(SetEditCurPos, void (*)(double time, bool moveView, bool seekPlay))
+TONVIK_REAPER_FUNCTION(GetSetRepeat, int (*)(int value))
+TONVIK_REAPER_FUNCTION(GetSet_LoopTimeRange, void (*)(bool isSet, bool isLoop, double* start,
+                                                      double* end, bool allowAutoSeek))
+TONVIK_REAPER_FUNCTION(UpdateTimeline, void (*)())
+// The project's folder, cut and NUL-terminated.
+TONVIK_REAPER_FUNCTION(GetProjectPathEx, void (*)(ReaProject* project, char* path, int pathSize))
 
 #undef TONVIK_REAPER_FUNCTION
 

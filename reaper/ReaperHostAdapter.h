@@ -177,8 +177,13 @@ class ReaperHostAdapter : public HostAdapter {
     bool applyAuditionRoutingHandoff(const ResolvedListenWindow& window) override;
     bool restoreAuditionRoutingHandoff() override;
     bool auditionRoutingHandoffActive() override;
-    bool stopAuditionPlayback() override;
     bool selectAuditionCandidate(ProbeCandidateSide side) override;
+
+    // --- Audition transport ---
+    ListenWindowCandidates listenWindowCandidates() override;
+    std::optional<AuditionTransportSnapshot> captureAuditionTransport() override;
+    bool restoreAuditionTransport(const AuditionTransportSnapshot& snapshot) override;
+    bool stopAuditionPlayback() override;
 
     // --- Panel settings ---
     double matchFadeDurationSeconds() override;

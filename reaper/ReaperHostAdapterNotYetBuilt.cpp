@@ -33,10 +33,6 @@ bool ReaperHostAdapter::auditionRoutingHandoffActive() {
     return false;
 }
 
-bool ReaperHostAdapter::stopAuditionPlayback() {
-    return false;
-}
-
 bool ReaperHostAdapter::selectAuditionCandidate(ProbeCandidateSide) {
     return false;
 }

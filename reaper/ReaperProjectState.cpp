@@ -2,24 +2,24 @@
 
 #include "reaper/NativeOperation.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tonvik {
 
 namespace {
 
-constexpr std::size_t kFirstBuffer = std::size_t{1} << 20;
 constexpr std::size_t kLastBuffer = std::size_t{1} << 30;
 
 } // namespace
 
 ProjectExtStateRead readProjectExtState(const reaper_plugin_info_t& api, ReaProject* project,
-                                        const char* key) {
+                                        const char* key, std::size_t firstBuffer) {
     const auto get = reaperapi::fetch<reaperapi::GetProjExtState>(api);
     if (get == nullptr) {
         return {ProjectExtStateRead::Status::unreadable, {}};
     }
-    std::vector<char> buffer(kFirstBuffer, '\0');
+    std::vector<char> buffer(std::max<std::size_t>(firstBuffer, 2), '\0');
     for (;;) {
         const int result =
             get(project, kExtensionSection, key, buffer.data(), static_cast<int>(buffer.size()));

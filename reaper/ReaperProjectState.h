@@ -5,6 +5,7 @@
 
 #include "reaper/ReaperExtensionApi.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -21,10 +22,14 @@ struct ProjectExtStateRead {
     std::string text;
 };
 
-// Reads the key of the project into a buffer that starts at 1 MiB and doubles until the text
-// fits; a text that does not fit into 1 GiB, or a missing GetProjExtState, is unreadable.
+inline constexpr std::size_t kProjectExtStateFirstBuffer = std::size_t{1} << 20;
+
+// Reads the key of the project into a buffer that starts at the given size (1 MiB unless
+// asked) and doubles until the text fits; a text that does not fit into 1 GiB, or a missing
+// GetProjExtState, is unreadable.
 ProjectExtStateRead readProjectExtState(const reaper_plugin_info_t& api, ReaProject* project,
-                                        const char* key);
+                                        const char* key,
+                                        std::size_t firstBuffer = kProjectExtStateFirstBuffer);
 
 // The key's text in the active project; none when it is absent or unreadable.
 std::optional<std::string> loadProjectExtState(const reaper_plugin_info_t& api, const char* key);

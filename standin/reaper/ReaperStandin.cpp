@@ -45,6 +45,8 @@ ReaperStandin::ReaperStandin() {
     serveTrackList();
     serveRender();
     serveNormalization();
+    serveTransport();
+    serveTrackEdits();
     makeResourceFolder();
 }
 

@@ -260,6 +260,8 @@ class ReaperStandin {
     void serveTrackList();
     void serveRender();
     void serveNormalization();
+    void serveTransport();
+    void serveTrackEdits();
     void makeResourceFolder();
     void loadUndoState(ReaProject* project, const UndoState& state);
     // A project with no content, new or at the given address, listed as a tab.

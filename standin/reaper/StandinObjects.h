@@ -81,6 +81,9 @@ struct Send {
         {"D_VOL", 1.0}, {"D_PAN", 0.0}, {"B_PHASE", 0.0}, {"B_MUTE", 0.0}};
 };
 
+// A hardware output as REAPER makes one: every key it is read and written by.
+Send newHardwareOutput(std::string name);
+
 using ExtStateKey = std::pair<std::string, std::string>; // section, key
 using ExtStateMap = std::map<ExtStateKey, std::string>;
 
@@ -204,4 +207,12 @@ struct ReaProject {
                                                    {"RENDER_EXTRAFILEDIR", ""},
                                                    {"RENDER_FORMAT", "evaw"},
                                                    {"RENDER_FORMAT2", ""}};
+    // The timeline in seconds and repeat, kept per project as REAPER keeps them.
+    double timeSelectionStart = 0.0;
+    double timeSelectionEnd = 0.0;
+    double loopStart = 0.0;
+    double loopEnd = 0.0;
+    bool repeat = false;
+    // What GetProjectPathEx answers; none: the folder of the project file.
+    std::optional<std::string> projectFolder;
 };

@@ -110,7 +110,64 @@ bool getTrackSendName(MediaTrack* track, int sendIndex, char* name, int nameSize
     return found.send != nullptr;
 }
 
+// With no destination a hardware output; the index among its kind, negative on failure.
+int createTrackSend(MediaTrack* track, MediaTrack* destination) {
+    StandinCall call("CreateTrackSend");
+    if (call.failed() || !call.host().trackAlive(track)) {
+        return -1;
+    }
+    if (destination == nullptr) {
+        track->hardwareOutputs.push_back(newHardwareOutput({}));
+        call.host().touch(track->project);
+        return static_cast<int>(track->hardwareOutputs.size()) - 1;
+    }
+    if (!call.host().trackAlive(destination) || destination->project != track->project ||
+        destination == track) {
+        return -1;
+    }
+    return call.host().addSend(track, destination);
+}
+
+// A removed send takes its envelopes with it; the later sends' envelopes move down by one.
+void forgetSendEnvelopes(ReaperStandin& host, MediaTrack* owner, int removed) {
+    const std::vector<TrackEnvelope*> envelopes = owner->envelopes;
+    for (TrackEnvelope* envelope : envelopes) {
+        if (envelope->send == removed) {
+            host.deleteEnvelope(envelope);
+        } else if (envelope->send > removed) {
+            --envelope->send;
+        }
+    }
+}
+
+bool removeTrackSend(MediaTrack* track, int category, int sendIndex) {
+    StandinCall call("RemoveTrackSend");
+    const SendRef found = liveSend(call, track, category, sendIndex);
+    if (found.send == nullptr) {
+        return false;
+    }
+    MediaTrack* owner = found.source;
+    std::vector<Send>& sends = category <= 0 ? owner->sends : owner->hardwareOutputs;
+    const auto index = static_cast<int>(found.send - sends.data());
+    sends.erase(sends.begin() + index);
+    if (category <= 0) {
+        forgetSendEnvelopes(call.host(), owner, index);
+    }
+    call.host().touch(track->project);
+    return true;
+}
+
 } // namespace
+
+Send newHardwareOutput(std::string name) {
+    Send output;
+    output.name = std::move(name);
+    output.info = {{"B_MUTE", 0.0},     {"B_PHASE", 0.0},     {"B_MONO", 0.0},
+                   {"D_VOL", 1.0},      {"D_PAN", 0.0},       {"D_PANLAW", -1.0},
+                   {"I_SENDMODE", 0.0}, {"I_AUTOMODE", -1.0}, {"I_SRCCHAN", 0.0},
+                   {"I_DSTCHAN", 0.0},  {"I_SLOT_HINT", 0.0}, {"I_MIDIFLAGS", 0.0}};
+    return output;
+}
 
 void ReaperStandin::serveSends() {
     serve<reaperapi::GetTrackNumSends>(&getTrackNumSends);
@@ -118,6 +175,8 @@ void ReaperStandin::serveSends() {
     serve<reaperapi::SetTrackSendInfo_Value>(&setTrackSendInfoValue);
     serve<reaperapi::GetSetTrackSendInfo>(&getSetTrackSendInfo);
     serve<reaperapi::GetTrackSendName>(&getTrackSendName);
+    serve<reaperapi::CreateTrackSend>(&createTrackSend);
+    serve<reaperapi::RemoveTrackSend>(&removeTrackSend);
 }
 
 int ReaperStandin::addSend(MediaTrack* source, MediaTrack* destination) {
@@ -129,9 +188,7 @@ int ReaperStandin::addSend(MediaTrack* source, MediaTrack* destination) {
 }
 
 int ReaperStandin::addHardwareOutput(MediaTrack* track, std::string name) {
-    Send output;
-    output.name = std::move(name);
-    track->hardwareOutputs.push_back(std::move(output));
+    track->hardwareOutputs.push_back(newHardwareOutput(std::move(name)));
     touch(track->project);
     return static_cast<int>(track->hardwareOutputs.size()) - 1;
 }

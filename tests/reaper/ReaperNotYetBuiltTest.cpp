@@ -31,7 +31,6 @@ TEST_F(ReaperNotYetBuiltTest, EveryOperationNotBuiltYetRefuses) {
         {"applyAuditionRoutingHandoff", [&] { return !a.applyAuditionRoutingHandoff(window); }},
         {"restoreAuditionRoutingHandoff", [&] { return !a.restoreAuditionRoutingHandoff(); }},
         {"auditionRoutingHandoffActive", [&] { return !a.auditionRoutingHandoffActive(); }},
-        {"stopAuditionPlayback", [&] { return !a.stopAuditionPlayback(); }},
         {"selectAuditionCandidate",
          [&] { return !a.selectAuditionCandidate(ProbeCandidateSide::A); }},
         {"renderProbeCandidates", [&] { return !a.renderProbeCandidates({}, window); }},
