@@ -41,6 +41,11 @@ ListenRunCommandResult ListenRunCoordinator::resumeAudition() {
         return routing;
     }
     const bool stale = adapter_.staleAuditionRecoveryRequired();
+    // The pair is loaded and the output handed over only where the command began: the
+    // session's own guards would take a tab switched to meanwhile for the run's project.
+    if (!operation.current()) {
+        return interruptedComparison();
+    }
     if (stale || (recoverySafety_ != ListenRunSafety::none && !fromPreview)) {
         return recovery("Audition resume blocked until output recovery succeeds.",
                         stale ? ListenRunSafety::staleRouting : recoverySafety_);
@@ -80,6 +85,9 @@ ListenRunCommandResult ListenRunCoordinator::resumeFromPreviewOrigin() {
     }
     if (!loaded) {
         return discardInterruptedComparison(kMediaFailed, &operation);
+    }
+    if (!operation.current()) {
+        return interruptedComparison();
     }
     probe_.setState(ListenProbeState::pairLoaded);
     probe_.setSide(origin.side);
@@ -122,6 +130,9 @@ ListenRunCommandResult ListenRunCoordinator::resumeFromRun() {
     }
     if (!loaded) {
         return discardInterruptedComparison(kMediaFailed, &operation);
+    }
+    if (!operation.current()) {
+        return interruptedComparison();
     }
     probe_.setState(ListenProbeState::pairLoaded);
     if (!beginAudition()) {
