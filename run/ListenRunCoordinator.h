@@ -99,6 +99,11 @@ class ListenRunCoordinator {
     ListenRunCommandResult recovery(const std::string& message, ListenRunSafety safety);
     // The host context changed under a command; makes no host call.
     ListenRunCommandResult interruptedComparison();
+    // After one host step of a command: none when it succeeded and the context holds, else
+    // what the command answers (the interruption, or the recovery with the failure).
+    std::optional<ListenRunCommandResult>
+    failedStep(bool succeeded, const Operation& operation, const std::string& failure,
+               ListenRunSafety safety = ListenRunSafety::restorationRequired);
     // Ends a transition that was not interrupted; the armed first fade-in stays armed.
     void clearMatchTransition();
     bool stopAuditionInternal(bool keepTransport);
@@ -186,6 +191,8 @@ class ListenRunCoordinator {
     // Forgets the run without a host call.
     void discardCommittedRun();
     void resetMatchTransition();
+    std::optional<ListenRunCommandResult> restorationElsewhere(const Operation& operation);
+    std::optional<ListenRunCommandResult> restorationLeftAfterOutput(const Operation& operation);
 
     // --- Records of the committed run ---
     // The committed record at a candidate index; null outside the list.
@@ -197,6 +204,8 @@ class ListenRunCoordinator {
 
     // --- The snapshot ---
     ListenRunSnapshot interruptedSnapshot() const;
+    void markRecoveryPending(ListenRunSnapshot& snapshot, const std::string& text,
+                             ListenRunRecoveryKind kind) const;
     // A default snapshot when the operation stops being current part-way.
     ListenRunSnapshot unfilteredSnapshot(bool diagnostics, const Operation& operation) const;
     void copyRunState(ListenRunSnapshot& snapshot) const;

@@ -1,3 +1,4 @@
+#include "run/ListenRunAuditionMessages.h"
 #include "run/ListenRunCoordinator.h"
 
 #include <algorithm>
@@ -7,9 +8,6 @@ namespace tonvik {
 
 namespace {
 
-constexpr const char* kMediaFailed = "Audition media failed; comparison discarded.";
-constexpr const char* kOutputFailed = "Audition output failed; comparison discarded.";
-constexpr const char* kProjectChanged = "Project changed; comparison discarded.";
 constexpr const char* kOutputChanged = "Audition output changed; comparison discarded.";
 constexpr const char* kMuted = "Audition muted; confirm Unmute and retry.";
 
@@ -129,7 +127,7 @@ ListenRunCommandResult ListenRunCoordinator::validateAuditionRoutingInternal(boo
             return interruptedComparison();
         }
         if (!unchanged) {
-            return discardInterruptedComparison(kProjectChanged, &operation);
+            return discardInterruptedComparison(kAuditionProjectChanged, &operation);
         }
     }
     if (auditionMutedAwaitingRetry_) {
@@ -185,7 +183,7 @@ ListenRunCommandResult ListenRunCoordinator::validateAuditioningRouting(bool all
                 return interruptedComparison();
             }
             if (!loaded) {
-                return discardInterruptedComparison(kMediaFailed, &operation);
+                return discardInterruptedComparison(kAuditionMediaFailed, &operation);
             }
         }
         return allowMutedRetry ? applied("") : rejected(kMuted);

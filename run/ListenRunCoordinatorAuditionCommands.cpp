@@ -1,3 +1,4 @@
+#include "run/ListenRunAuditionMessages.h"
 #include "run/ListenRunCoordinator.h"
 
 #include <cmath>
@@ -6,7 +7,6 @@ namespace tonvik {
 
 namespace {
 
-constexpr const char* kOutputFailed = "Audition output failed; comparison discarded.";
 constexpr const char* kSaveRenderInterrupted =
     "Save Render interrupted; restore the comparison in its source project.";
 constexpr double kDefaultAuditionLevel = -18.0;
@@ -93,7 +93,7 @@ ListenRunCommandResult ListenRunCoordinator::setAuditionLevel(bool final, double
     if (probe_.state() == ListenProbeState::auditioning) {
         const double gain = matchTransitionInProgress() ? currentGainScale_ : 1.0;
         if (!adapter_.setAuditionCandidateGainScale(probe_.side(), gain)) {
-            return discardInterruptedComparison(kOutputFailed, nullptr);
+            return discardInterruptedComparison(kAuditionOutputFailed, nullptr);
         }
     }
     if (!auditionLevelVerified()) {
@@ -208,16 +208,7 @@ ListenRunCommandResult ListenRunCoordinator::saveRenderInterrupted(ListenRunSnap
     recoveryText_ = kSaveRenderInterrupted;
     statusText_ = kSaveRenderInterrupted;
     statusIsAttention_ = true;
-    snapshot.phase = ListenRunPhase::recoveryPending;
-    snapshot.recoverySafety = recoverySafety_;
-    snapshot.recoveryKind = recoveryKind_;
-    snapshot.statusText = kSaveRenderInterrupted;
-    snapshot.recoveryText = kSaveRenderInterrupted;
-    snapshot.presentation.runStatus = kSaveRenderInterrupted;
-    snapshot.statusIsAttention = true;
-    snapshot.outputActive =
-        probe_.state() == ListenProbeState::auditioning || probe_.holdsNormGainBypass();
-    snapshot.availableActions = kListenActionCancelRun | kListenActionRecoverOutput;
+    markRecoveryPending(snapshot, kSaveRenderInterrupted, recoveryKind_);
     return {ListenRunCommandStatus::recovery, std::move(snapshot), kSaveRenderInterrupted};
 }
 
@@ -226,26 +217,14 @@ ListenRunCommandResult ListenRunCoordinator::stopAudition() {
     if (comparisonDiscardPending_) {
         return cancelRun();
     }
-    const std::optional<std::uint64_t>& source = probe_.sourceProject();
-    if (source && *source != operation.projectIdentity()) {
-        return recovery("Return to the source project to restore the comparison.",
-                        ListenRunSafety::restorationRequired);
-    }
-    const std::optional<WinnerApplyTransaction::Rollback>& rollback =
-        winnerApply_.pendingRollback();
-    if (rollback && rollback->project != operation.projectIdentity()) {
-        return recovery("Return to the source project to restore output and winner state.",
-                        ListenRunSafety::restorationRequired);
+    if (auto elsewhere = restorationElsewhere(operation)) {
+        return *elsewhere;
     }
     if (preview_.liveApply().active()) {
-        const bool restored = restorePreviewInternal();
-        if (!operation.current()) {
-            return interruptedComparison();
-        }
-        if (!restored) {
-            return recovery(
-                "Stop Audition blocked by incomplete Temporary Live Candidate Apply restoration.",
-                ListenRunSafety::restorationRequired);
+        if (auto failed = failedStep(restorePreviewInternal(), operation,
+                                     "Stop Audition blocked by incomplete Temporary Live Candidate "
+                                     "Apply restoration.")) {
+            return *failed;
         }
     }
     if (matchTransitionInProgress()) {
@@ -256,25 +235,12 @@ ListenRunCommandResult ListenRunCoordinator::stopAudition() {
         clearMatchTransition();
     }
     initialFadeArmed_ = false;
-    const bool stopped = stopAuditionInternal(true);
-    if (!operation.current()) {
-        return interruptedComparison();
+    if (auto failed = failedStep(stopAuditionInternal(true), operation,
+                                 "Stop Audition was incomplete; output recovery remains active.")) {
+        return *failed;
     }
-    if (!stopped) {
-        return recovery("Stop Audition was incomplete; output recovery remains active.",
-                        ListenRunSafety::restorationRequired);
-    }
-    const bool editsRestored = adapter_.restorePendingProjectEdits();
-    if (!operation.current()) {
-        return interruptedComparison();
-    }
-    if (!editsRestored) {
-        return recovery("Project edit restoration remains incomplete.",
-                        ListenRunSafety::restorationRequired);
-    }
-    if (winnerRollbackPending()) {
-        return recovery("Output restored; winner rollback remains incomplete.",
-                        ListenRunSafety::restorationRequired);
+    if (auto left = restorationLeftAfterOutput(operation)) {
+        return *left;
     }
     recoverySafety_ = ListenRunSafety::none;
     recoveryText_.clear();

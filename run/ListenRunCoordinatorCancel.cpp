@@ -22,49 +22,32 @@ ListenRunCommandResult ListenRunCoordinator::cancelRun() {
     if (source && *source != operation.projectIdentity()) {
         return interruptedComparison();
     }
-    const bool rolledBack = restoreWinnerRollbackInternal();
-    if (!operation.current()) {
-        return interruptedComparison();
-    }
-    if (!rolledBack) {
-        return recovery("Winner rollback remains incomplete; run retained.",
-                        ListenRunSafety::restorationRequired);
+    // The restoration order: a pending winner rollback, the Live Preview, the output, the
+    // pending project edits, and only then the render media.
+    if (auto failed = failedStep(restoreWinnerRollbackInternal(), operation,
+                                 "Winner rollback remains incomplete; run retained.")) {
+        return *failed;
     }
     if (preview_.liveApply().active()) {
-        const bool restored = restorePreviewInternal();
-        if (!operation.current()) {
-            return interruptedComparison();
-        }
-        if (!restored) {
-            return recovery(
-                "Cancel Run could not restore Temporary Live Candidate Apply; run retained.",
-                ListenRunSafety::restorationRequired);
+        if (auto failed = failedStep(
+                restorePreviewInternal(), operation,
+                "Cancel Run could not restore Temporary Live Candidate Apply; run retained.")) {
+            return *failed;
         }
     }
-    const bool stopped = probe_.stop(false);
-    if (!operation.current()) {
-        return interruptedComparison();
+    if (auto failed = failedStep(
+            probe_.stop(false), operation,
+            "Cancel Run could not restore transport, routing, or Norm Gain; run retained.")) {
+        return *failed;
     }
-    if (!stopped) {
-        return recovery("Cancel Run could not restore transport, routing, or Norm Gain; run "
-                        "retained.",
-                        ListenRunSafety::restorationRequired);
+    if (auto failed =
+            failedStep(adapter_.restorePendingProjectEdits(), operation,
+                       "Cancel Run could not restore pending project edits; run retained.")) {
+        return *failed;
     }
-    const bool editsRestored = adapter_.restorePendingProjectEdits();
-    if (!operation.current()) {
-        return interruptedComparison();
-    }
-    if (!editsRestored) {
-        return recovery("Cancel Run could not restore pending project edits; run retained.",
-                        ListenRunSafety::restorationRequired);
-    }
-    const bool cleared = adapter_.clearAuditionRenderMedia();
-    if (!operation.current()) {
-        return interruptedComparison();
-    }
-    if (!cleared) {
-        return recovery("Cancel Run could not clear render media; run retained.",
-                        ListenRunSafety::restorationRequired);
+    if (auto failed = failedStep(adapter_.clearAuditionRenderMedia(), operation,
+                                 "Cancel Run could not clear render media; run retained.")) {
+        return *failed;
     }
     discardCommittedRun();
     return applied("Listen run cancelled.");
@@ -78,6 +61,37 @@ ListenRunCommandResult ListenRunCoordinator::recoverOutput() {
     if (comparisonDiscardPending_) {
         return cancelRun();
     }
+    if (auto elsewhere = restorationElsewhere(operation)) {
+        return *elsewhere;
+    }
+    resetMatchTransition();
+    if (preview_.liveApply().active()) {
+        if (auto failed =
+                failedStep(restorePreviewInternal(), operation,
+                           "Temporary Live Candidate Apply restoration remains incomplete.")) {
+            return *failed;
+        }
+    }
+    // The safety in force stays: a stale routing is still stale.
+    const ListenRunSafety safety = recoverySafety_ == ListenRunSafety::none
+                                       ? ListenRunSafety::restorationRequired
+                                       : recoverySafety_;
+    if (auto failed = failedStep(probe_.stop(false), operation,
+                                 "Output restoration remains incomplete.", safety)) {
+        return *failed;
+    }
+    if (auto left = restorationLeftAfterOutput(operation)) {
+        return *left;
+    }
+    recoverySafety_ = ListenRunSafety::none;
+    recoveryKind_ = ListenRunRecoveryKind::none;
+    recoveryText_.clear();
+    return applied("Output restoration completed.");
+}
+
+// The output and a pending winner rollback are given back only in the project they belong to.
+std::optional<ListenRunCommandResult>
+ListenRunCoordinator::restorationElsewhere(const Operation& operation) {
     const std::optional<std::uint64_t>& source = probe_.sourceProject();
     if (source && *source != operation.projectIdentity()) {
         return recovery("Return to the source project to restore the comparison.",
@@ -89,44 +103,21 @@ ListenRunCommandResult ListenRunCoordinator::recoverOutput() {
         return recovery("Return to the source project to restore output and winner state.",
                         ListenRunSafety::restorationRequired);
     }
-    resetMatchTransition();
-    if (preview_.liveApply().active()) {
-        const bool restored = restorePreviewInternal();
-        if (!restored) {
-            return recovery("Temporary Live Candidate Apply restoration remains incomplete.",
-                            ListenRunSafety::restorationRequired);
-        }
-        if (!operation.current()) {
-            return interruptedComparison();
-        }
-    }
-    const bool stopped = probe_.stop(false);
-    if (!operation.current()) {
-        return interruptedComparison();
-    }
-    if (!stopped) {
-        // The safety in force stays: a stale routing is still stale.
-        const ListenRunSafety safety = recoverySafety_ == ListenRunSafety::none
-                                           ? ListenRunSafety::restorationRequired
-                                           : recoverySafety_;
-        return recovery("Output restoration remains incomplete.", safety);
-    }
-    const bool editsRestored = adapter_.restorePendingProjectEdits();
-    if (!operation.current()) {
-        return interruptedComparison();
-    }
-    if (!editsRestored) {
-        return recovery("Project edit restoration remains incomplete.",
-                        ListenRunSafety::restorationRequired);
+    return std::nullopt;
+}
+
+// Once the output is back: the pending project edits, and the winner rollback still pending.
+std::optional<ListenRunCommandResult>
+ListenRunCoordinator::restorationLeftAfterOutput(const Operation& operation) {
+    if (auto failed = failedStep(adapter_.restorePendingProjectEdits(), operation,
+                                 "Project edit restoration remains incomplete.")) {
+        return *failed;
     }
     if (winnerRollbackPending()) {
         return recovery("Output restored; winner rollback remains incomplete.",
                         ListenRunSafety::restorationRequired);
     }
-    recoverySafety_ = ListenRunSafety::none;
-    recoveryKind_ = ListenRunRecoveryKind::none;
-    recoveryText_.clear();
-    return applied("Output restoration completed.");
+    return std::nullopt;
 }
 
 void ListenRunCoordinator::resetMatchTransition() {

@@ -1,3 +1,4 @@
+#include "run/ListenRunAuditionMessages.h"
 #include "run/ListenRunCoordinator.h"
 
 namespace tonvik {
@@ -33,13 +34,9 @@ ListenRunCoordinator::preparationBlocked(std::optional<AuditionTransportSnapshot
         return recovery("Return to the source project to restore the comparison.",
                         ListenRunSafety::restorationRequired);
     }
-    const bool editsRestored = adapter_.restorePendingProjectEdits();
-    if (!operation.current()) {
-        return interruptedComparison();
-    }
-    if (!editsRestored) {
-        return recovery("Restore pending project edits before making new candidates.",
-                        ListenRunSafety::restorationRequired);
+    if (auto failed = failedStep(adapter_.restorePendingProjectEdits(), operation,
+                                 "Restore pending project edits before making new candidates.")) {
+        return *failed;
     }
     if (committed_.run.hasPreparedCandidates() && !preview_.liveApply().active()) {
         ListenRunCommandResult routing = validateAuditionRouting();
@@ -57,21 +54,15 @@ ListenRunCoordinator::preparationBlocked(std::optional<AuditionTransportSnapshot
             return suspended;
         }
     }
-    const bool stopped = probe_.stop(false);
-    if (!operation.current()) {
-        return interruptedComparison();
+    if (auto failed = failedStep(
+            probe_.stop(false), operation,
+            "Candidate preparation blocked: audition output restoration is incomplete.")) {
+        return *failed;
     }
-    if (!stopped) {
-        return recovery("Candidate preparation blocked: audition output restoration is incomplete.",
-                        ListenRunSafety::restorationRequired);
-    }
-    const bool stale = adapter_.staleAuditionRecoveryRequired();
-    if (!operation.current()) {
-        return interruptedComparison();
-    }
-    if (stale) {
-        return recovery("Candidate preparation blocked by stale routing recovery.",
-                        ListenRunSafety::staleRouting);
+    if (auto failed = failedStep(!adapter_.staleAuditionRecoveryRequired(), operation,
+                                 "Candidate preparation blocked by stale routing recovery.",
+                                 ListenRunSafety::staleRouting)) {
+        return *failed;
     }
     return {ListenRunCommandStatus::applied, {}, {}};
 }
@@ -212,8 +203,7 @@ ListenRunCommandResult ListenRunCoordinator::preparationCommitted(
     const bool loaded =
         committed_.run.baselineMatchActive() ? loadBaselinePair() : loadCurrentPair();
     if (!loaded) {
-        return discardInterruptedComparison("Audition media failed; comparison discarded.",
-                                            &operation);
+        return discardInterruptedComparison(kAuditionMediaFailed, &operation);
     }
     probe_.setState(ListenProbeState::pairLoaded);
     if (!operation.current()) {

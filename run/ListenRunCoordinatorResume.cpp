@@ -1,16 +1,9 @@
+#include "run/ListenRunAuditionMessages.h"
 #include "run/ListenRunCoordinator.h"
 
 #include <cmath>
 
 namespace tonvik {
-
-namespace {
-
-constexpr const char* kMediaFailed = "Audition media failed; comparison discarded.";
-constexpr const char* kOutputFailed = "Audition output failed; comparison discarded.";
-constexpr const char* kProjectChanged = "Project changed; comparison discarded.";
-
-} // namespace
 
 bool ListenRunCoordinator::preparedContextHolds() const {
     return committed_.listenWindow &&
@@ -34,7 +27,7 @@ ListenRunCommandResult ListenRunCoordinator::resumeAudition() {
     }
     if (committed_.run.hasPreparedCandidates() && !probe_.outputActive() &&
         !preparedContextHolds()) {
-        return discardInterruptedComparison(kProjectChanged, nullptr);
+        return discardInterruptedComparison(kAuditionProjectChanged, nullptr);
     }
     ListenRunCommandResult routing = validateAuditionRouting();
     if (routing.status != ListenRunCommandStatus::applied) {
@@ -84,7 +77,7 @@ ListenRunCommandResult ListenRunCoordinator::resumeFromPreviewOrigin() {
         break;
     }
     if (!loaded) {
-        return discardInterruptedComparison(kMediaFailed, &operation);
+        return discardInterruptedComparison(kAuditionMediaFailed, &operation);
     }
     if (!operation.current()) {
         return interruptedComparison();
@@ -92,7 +85,7 @@ ListenRunCommandResult ListenRunCoordinator::resumeFromPreviewOrigin() {
     probe_.setState(ListenProbeState::pairLoaded);
     probe_.setSide(origin.side);
     if (!beginAudition()) {
-        return discardInterruptedComparison(kOutputFailed, &operation);
+        return discardInterruptedComparison(kAuditionOutputFailed, &operation);
     }
     preview_.clearRestored();
     recoverySafety_ = ListenRunSafety::none;
@@ -123,20 +116,20 @@ ListenRunCommandResult ListenRunCoordinator::resumeFromRun() {
         } else if (run.hasActiveMatch()) {
             loaded = loadCurrentPair();
         } else if (open) {
-            return discardInterruptedComparison(kMediaFailed, &operation);
+            return discardInterruptedComparison(kAuditionMediaFailed, &operation);
         } else {
             return rejected("Baseline Match requires the explicit decision action.");
         }
     }
     if (!loaded) {
-        return discardInterruptedComparison(kMediaFailed, &operation);
+        return discardInterruptedComparison(kAuditionMediaFailed, &operation);
     }
     if (!operation.current()) {
         return interruptedComparison();
     }
     probe_.setState(ListenProbeState::pairLoaded);
     if (!beginAudition()) {
-        return discardInterruptedComparison(kOutputFailed, &operation);
+        return discardInterruptedComparison(kAuditionOutputFailed, &operation);
     }
     return applied("Audition resumed.");
 }
@@ -183,14 +176,14 @@ ListenRunCommandResult ListenRunCoordinator::retryMutedAudition() {
         return interruptedComparison();
     }
     if (!contextHolds) {
-        return discardInterruptedComparison(kProjectChanged, &operation);
+        return discardInterruptedComparison(kAuditionProjectChanged, &operation);
     }
     const bool available = probe_.loadedPairAvailable();
     if (!operation.current()) {
         return interruptedComparison();
     }
     if (!available) {
-        return discardInterruptedComparison(kMediaFailed, &operation);
+        return discardInterruptedComparison(kAuditionMediaFailed, &operation);
     }
     const bool stopped = adapter_.stopAuditionPlayback();
     if (!operation.current()) {
@@ -209,7 +202,7 @@ ListenRunCommandResult ListenRunCoordinator::retryMutedAudition() {
         return interruptedComparison();
     }
     if (!begun) {
-        return discardInterruptedComparison(kOutputFailed, &operation);
+        return discardInterruptedComparison(kAuditionOutputFailed, &operation);
     }
     auditionMutedAwaitingRetry_ = false;
     return applied("Audition resumed.");

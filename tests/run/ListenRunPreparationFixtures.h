@@ -5,7 +5,6 @@
 // project's master and a second project to switch to. Votes are cast on the committed run
 // through the test access. No test framework, so the benchmarks can use it too.
 
-#include "candidates/CandidateTargetPlan.h"
 #include "run/ListenRunCoordinator.h"
 
 #include "tests/run/ListenRunCoordinatorFixtures.h"
@@ -39,23 +38,10 @@ struct PreparedRunScene : CoordinatorScene {
         target.searchSetup->discrete = std::move(discrete);
     }
 
-    // The command the panel builds for a first preparation of `count` candidates over the
-    // coordinator's adjust targets.
+    // The command the panel builds for a first preparation of `count` candidates.
     ListenRunPreparationCommand preparationCommand(std::int32_t count = 4) {
         ListenRunPreparationCommand command;
-        CandidatePreparationTransactionInput& input = command.input;
-        input.seed = 0x5eed;
-        input.iteration = 1;
-        input.requestedCount = count;
-        input.firstCandidateId = 1;
-        input.firstCandidateNumber = 1;
-        input.listenWindow = window;
-        for (const CapturedTarget& target : access().targets().targets) {
-            const std::optional<CandidateTargetPlan> plan =
-                resolveCandidateTargetPlan(target, host);
-            require(plan.has_value(), "a target plan does not resolve");
-            input.bindings.push_back({*plan, target.identity, target.automationPolicy});
-        }
+        command.input = preparationInput(count);
         return command;
     }
 
