@@ -153,8 +153,20 @@ TEST(ListenRunCoordinatorAudition, RepeatingTheLevelInForce) {
     EXPECT_EQ(scene.host.audition.levelChanges, expected);
     for (const CandidateRecord& record : scene.access().committed().records) {
         EXPECT_EQ(record.appliedGain, (CandidateAppliedGain{-2.0, true}));
+        // A Live Preview takes the gain only under the level mode in force.
+        EXPECT_EQ(record.appliedGainMode, CandidateAppliedGainMode::lufsIExact);
     }
 }
+
+// A bool and a double convert into each other silently: only (bool, double) compiles.
+template <typename Final, typename Level>
+constexpr bool levelCallCompiles = requires(ListenRunCoordinator& c, Final f, Level l) {
+    c.setAuditionLevel(f, l);
+};
+static_assert(levelCallCompiles<bool, double>);
+static_assert(!levelCallCompiles<double, bool>);
+static_assert(!levelCallCompiles<bool, int>);
+static_assert(!levelCallCompiles<bool, float>);
 
 TEST(ListenRunCoordinatorAudition, UnmeasuredAudioLeavesTheLevelUnverified) {
     PreparedRunScene scene;
