@@ -82,6 +82,19 @@ ListenRunCommandResult ListenRunCoordinator::interruptedComparison() {
     return {ListenRunCommandStatus::recovery, std::move(interrupted), statusText_};
 }
 
+std::optional<ListenRunCommandResult> ListenRunCoordinator::failedStep(bool succeeded,
+                                                                       const Operation& operation,
+                                                                       const std::string& failure,
+                                                                       ListenRunSafety safety) {
+    if (!operation.current()) {
+        return interruptedComparison();
+    }
+    if (!succeeded) {
+        return recovery(failure, safety);
+    }
+    return std::nullopt;
+}
+
 void ListenRunCoordinator::clearMatchTransition() {
     transitionPhase_ = 0;
     transitionElapsedSeconds_ = 0.0;

@@ -53,6 +53,40 @@ class ListenRunCoordinator {
     std::optional<double> auditionLevel() const;
     // The retained level was last set as a final value, not mid-gesture.
     bool auditionLevelFinal() const { return auditionLevelFinal_; }
+    // Before and every committed candidate have a measured retained gain.
+    bool auditionLevelVerified() const;
+    // The stored vote histograms of the active project (loaded once per project); empty while
+    // another project than the run's is active.
+    const VoteHistogramMap& adjustVoteHistograms();
+
+    // --- Preparation ---
+    // The first iteration of a run, or with refine the next one.
+    ListenRunCommandResult prepareCandidates(const ListenRunPreparationCommand& command);
+    // More contenders for the open first pass.
+    ListenRunCommandResult extendUnfinishedIteration(const ListenRunPreparationCommand& command);
+    // Parks a Live Preview before a preparation, and brings it back.
+    ListenRunCommandResult suspendPreviewForPreparation();
+    ListenRunCommandResult restoreSuspendedPreview();
+
+    // --- Audition ---
+    ListenRunCommandResult resumeAudition();
+    ListenRunCommandResult validateAuditionRouting();
+    ListenRunCommandResult prepareAuditionTransportStart();
+    ListenRunCommandResult retryMutedAudition();
+    ListenRunCommandResult switchCandidate();
+    // final is false while the user drags the level, true for the value let go.
+    ListenRunCommandResult setAuditionLevel(bool final, double levelLufs);
+    // A bool and a double convert into each other silently: only (bool, double) may reach it.
+    template <typename Final, typename Level>
+    ListenRunCommandResult setAuditionLevel(Final, Level) = delete;
+    ListenRunCommandResult saveCurrentAuditionRender();
+    ListenRunCommandResult stopAudition();
+
+    // --- Cancel and recovery ---
+    // Gives everything back in the restoration order and forgets the run.
+    ListenRunCommandResult cancelRun();
+    // Gives the live output back after an interruption; the run stays prepared.
+    ListenRunCommandResult recoverOutput();
 
   private:
     friend class ListenRunCoordinatorTestAccess;
@@ -65,9 +99,100 @@ class ListenRunCoordinator {
     ListenRunCommandResult recovery(const std::string& message, ListenRunSafety safety);
     // The host context changed under a command; makes no host call.
     ListenRunCommandResult interruptedComparison();
+    // After one host step of a command: none when it succeeded and the context holds, else
+    // what the command answers (the interruption, or the recovery with the failure).
+    std::optional<ListenRunCommandResult>
+    failedStep(bool succeeded, const Operation& operation, const std::string& failure,
+               ListenRunSafety safety = ListenRunSafety::restorationRequired);
     // Ends a transition that was not interrupted; the armed first fade-in stays armed.
     void clearMatchTransition();
     bool stopAuditionInternal(bool keepTransport);
+
+    // --- Preparation ---
+    void applyCommittedPreparationContext(CandidatePreparationTransactionInput& input) const;
+    void syncPoolMetadata();
+    ListenRunCommandResult preparationBlocked(std::optional<AuditionTransportSnapshot>& transport,
+                                              const Operation& operation);
+    ListenRunCommandResult
+    executePreparation(const ListenRunPreparationCommand& command,
+                       const std::optional<AuditionTransportSnapshot>& transport,
+                       const Operation& operation);
+    ListenRunCommandResult refinementRefused();
+    bool refreshRefinementPlans(CandidatePreparationTransactionInput& input,
+                                const Operation& operation);
+    void notePreparationResult(const CandidatePreparationTransactionResult& result);
+    void takeCommittedPreparation(CandidatePreparationTransactionResult& result,
+                                  const CandidatePreparationTransactionInput& input);
+    ListenRunCommandResult
+    preparationCommitted(const CandidatePreparationTransactionInput& input,
+                         const std::optional<AuditionTransportSnapshot>& transport,
+                         const std::string& message, const Operation& operation);
+    ListenRunCommandResult extendDuringPreview(const ListenRunPreparationCommand& command);
+    ListenRunCommandResult extensionPreviewFailed(const std::string& message,
+                                                  ListenRunCommandStatus status);
+    ListenRunCommandResult extendWithoutPreview(const ListenRunPreparationCommand& command);
+    // Parks the Live Preview, retrying a pending winner rollback first.
+    CandidatePreviewResult suspendPreview();
+
+    // --- Adaptation ---
+    bool processAdaptationCheckpoints();
+    bool synchronizeAdaptationTargets();
+    bool rebaseAdaptationTarget(const std::string& targetId);
+    struct SuccessfulAdaptation;
+    enum class AdaptationStep : std::int32_t { adapted, skipped, contextLost };
+    AdaptationStep adaptTarget(const TargetAdaptationState& state, CapturedTarget& target,
+                               std::vector<SuccessfulAdaptation>& successes,
+                               const Operation& operation);
+    AdaptationStep adaptContinuous(const TargetAdaptationState& state,
+                                   const CandidateTargetPlan& plan, CapturedTarget& adjusted,
+                                   std::string& reason, const Operation& operation);
+    AdaptationStep validateAdaptation(const std::string& targetId, CapturedTarget& target,
+                                      const CapturedTarget& adjusted, std::string reason,
+                                      std::vector<SuccessfulAdaptation>& successes,
+                                      const Operation& operation);
+
+    // --- Vote histograms ---
+    // This run's votes per target site, with its winner marked.
+    VoteHistogramMap runVoteHistograms() const;
+    // Stores the run's votes added to the project's histograms as they were when the run's
+    // history began; only in the run's source project, and only when they changed.
+    void storeVoteHistograms(const VoteHistogramMap& runHistograms);
+    // A committed preparation that starts a fresh history takes the stored histograms as the
+    // base its votes are added to.
+    void takeVoteHistogramBase();
+
+    // --- Audition ---
+    AuditionPair currentPair() const;
+    bool loadCurrentPair();
+    bool loadBaselinePair();
+    bool loadTournamentWinnerPair();
+    bool beginAudition();
+    // Before the first fade-in: no fade when the fade is off, else the heard side starts silent.
+    bool armInitialFade();
+    ListenRunCommandResult validateAuditionRoutingInternal(bool allowMutedRetry);
+    ListenRunCommandResult validateMutedRetry(bool allowMutedRetry);
+    ListenRunCommandResult validateAuditioningRouting(bool allowMutedRetry);
+    ListenRunCommandResult discardInterruptedComparison(const std::string& message,
+                                                        const Operation* operation);
+    bool restorePreviewInternal();
+    ListenRunCommandResult previewResult(const CandidatePreviewResult& result);
+    ListenRunCommandResult resumeFromPreviewOrigin();
+    ListenRunCommandResult resumeFromRun();
+    ListenRunCommandResult saveRenderInterrupted(ListenRunSnapshot snapshot);
+    ListenRunCommandResult switchFailed();
+    // Whether the prepared context still renders as committed (with the media).
+    bool preparedContextHolds() const;
+
+    // --- Live Preview around the run ---
+    CandidatePreviewEnvironment previewEnvironment(const PreviewResolution& resolution) const;
+    CandidatePreviewResult validatePreviewCandidate(const PreviewResolution& resolution);
+    CandidatePreviewResult restorePreviewOutput();
+    bool restoreWinnerRollbackInternal();
+    // Forgets the run without a host call.
+    void discardCommittedRun();
+    void resetMatchTransition();
+    std::optional<ListenRunCommandResult> restorationElsewhere(const Operation& operation);
+    std::optional<ListenRunCommandResult> restorationLeftAfterOutput(const Operation& operation);
 
     // --- Records of the committed run ---
     // The committed record at a candidate index; null outside the list.
@@ -79,6 +204,8 @@ class ListenRunCoordinator {
 
     // --- The snapshot ---
     ListenRunSnapshot interruptedSnapshot() const;
+    void markRecoveryPending(ListenRunSnapshot& snapshot, const std::string& text,
+                             ListenRunRecoveryKind kind) const;
     // A default snapshot when the operation stops being current part-way.
     ListenRunSnapshot unfilteredSnapshot(bool diagnostics, const Operation& operation) const;
     void copyRunState(ListenRunSnapshot& snapshot) const;
@@ -135,6 +262,9 @@ class ListenRunCoordinator {
     CandidatePreparationTransaction preparation_;
     CandidatePreparationCommittedState committed_;
     VoteHistogramMap voteHistogramCache_;
+    // The stored histograms when the run's history began, and their project.
+    VoteHistogramMap voteHistogramBase_;
+    std::optional<std::uint64_t> voteHistogramBaseProject_;
     bool voteHistogramSaveFailed_ = false;
     std::optional<std::uint64_t> voteHistogramCacheProject_;
     std::vector<CandidatePreparationTargetBinding> preparationBindings_;

@@ -33,22 +33,28 @@ ListenRunSnapshot ListenRunCoordinator::interruptedSnapshot() const {
     ListenRunSnapshot interrupted;
     copyRunState(interrupted);
     interrupted.preview = previewSnapshot();
-    interrupted.phase = ListenRunPhase::recoveryPending;
-    interrupted.recoverySafety = ListenRunSafety::restorationRequired;
-    interrupted.recoveryKind = winnerRollbackPending()
-                                   ? ListenRunRecoveryKind::winnerRollbackPending
-                                   : ListenRunRecoveryKind::restoration;
-    interrupted.statusText = kComparisonInterrupted;
-    interrupted.recoveryText = kComparisonInterrupted;
-    interrupted.presentation.runStatus = kComparisonInterrupted;
-    interrupted.statusIsAttention = true;
-    interrupted.outputActive =
-        probe_.state() == ListenProbeState::auditioning || probe_.holdsNormGainBypass();
-    interrupted.availableActions = kListenActionCancelRun | kListenActionRecoverOutput;
+    markRecoveryPending(interrupted, kComparisonInterrupted,
+                        winnerRollbackPending() ? ListenRunRecoveryKind::winnerRollbackPending
+                                                : ListenRunRecoveryKind::restoration);
     if (winnerRollbackPending()) {
         interrupted.availableActions |= kListenActionRetryWinnerRollback;
     }
     return interrupted;
+}
+
+// A recovery the panel can only leave by restoring or cancelling the run.
+void ListenRunCoordinator::markRecoveryPending(ListenRunSnapshot& snapshot, const std::string& text,
+                                               ListenRunRecoveryKind kind) const {
+    snapshot.phase = ListenRunPhase::recoveryPending;
+    snapshot.recoverySafety = ListenRunSafety::restorationRequired;
+    snapshot.recoveryKind = kind;
+    snapshot.statusText = text;
+    snapshot.recoveryText = text;
+    snapshot.presentation.runStatus = text;
+    snapshot.statusIsAttention = true;
+    snapshot.outputActive =
+        probe_.state() == ListenProbeState::auditioning || probe_.holdsNormGainBypass();
+    snapshot.availableActions = kListenActionCancelRun | kListenActionRecoverOutput;
 }
 
 // The counters, the last preparation's outcome, the Listen window and the stale flag: what

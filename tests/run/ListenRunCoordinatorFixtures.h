@@ -120,19 +120,7 @@ struct CoordinatorScene : LivePreviewScene {
     // Commits a batch of `count` candidates as the run's preparation does, and loads the first
     // pair (Before and the reserved candidate when the run starts with the Baseline Match).
     void prepare(std::int32_t count = 4, bool exhausted = false) {
-        CandidatePreparationTransactionInput input;
-        input.seed = 0x5eed;
-        input.iteration = 1;
-        input.requestedCount = count;
-        input.firstCandidateId = 1;
-        input.firstCandidateNumber = 1;
-        input.listenWindow = window;
-        for (const CapturedTarget& target : access().targets().targets) {
-            const std::optional<CandidateTargetPlan> plan =
-                resolveCandidateTargetPlan(target, host);
-            require(plan.has_value(), "a target plan does not resolve");
-            input.bindings.push_back({*plan, target.identity, target.automationPolicy});
-        }
+        const CandidatePreparationTransactionInput input = preparationInput(count);
         CandidatePreparationTransactionResult result =
             CandidatePreparationTransaction{}.execute(host, input);
         require(result.committedState.has_value(), "the preparation did not commit");
@@ -147,6 +135,24 @@ struct CoordinatorScene : LivePreviewScene {
         a.probe().setSourceProject(host.activeProject().identity);
         a.probe().preparedCandidates(std::nullopt, false);
         loadCurrentPair();
+    }
+
+    // A first preparation of `count` candidates over the coordinator's adjust targets.
+    CandidatePreparationTransactionInput preparationInput(std::int32_t count) {
+        CandidatePreparationTransactionInput input;
+        input.seed = 0x5eed;
+        input.iteration = 1;
+        input.requestedCount = count;
+        input.firstCandidateId = 1;
+        input.firstCandidateNumber = 1;
+        input.listenWindow = window;
+        for (const CapturedTarget& target : access().targets().targets) {
+            const std::optional<CandidateTargetPlan> plan =
+                resolveCandidateTargetPlan(target, host);
+            require(plan.has_value(), "a target plan does not resolve");
+            input.bindings.push_back({*plan, target.identity, target.automationPolicy});
+        }
+        return input;
     }
 
     const CandidateRecord& record(std::int32_t index) {

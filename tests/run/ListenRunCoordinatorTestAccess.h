@@ -20,6 +20,7 @@ class ListenRunCoordinatorTestAccess {
     CandidatePreparationCommittedState& committed() { return c_.committed_; }
     PreparedListenRun& run() { return c_.committed_.run; }
     VoteHistogramMap& voteHistogramCache() { return c_.voteHistogramCache_; }
+    VoteHistogramMap& voteHistogramBase() { return c_.voteHistogramBase_; }
     bool& voteHistogramSaveFailed() { return c_.voteHistogramSaveFailed_; }
     std::optional<std::uint64_t>& voteHistogramCacheProject() {
         return c_.voteHistogramCacheProject_;
@@ -78,6 +79,15 @@ class ListenRunCoordinatorTestAccess {
     bool preparedWetTargetsResolvable() const { return c_.preparedWetTargetsResolvable(); }
     bool unfinishedIterationPreviewCurrent(const PreviewResolution& resolution) const {
         return c_.unfinishedIterationPreviewCurrent(resolution);
+    }
+    VoteHistogramMap runVoteHistograms() const { return c_.runVoteHistograms(); }
+    void storeVoteHistograms(const VoteHistogramMap& histograms) {
+        c_.storeVoteHistograms(histograms);
+    }
+    bool processAdaptationCheckpoints() { return c_.processAdaptationCheckpoints(); }
+    bool synchronizeAdaptationTargets() { return c_.synchronizeAdaptationTargets(); }
+    bool rebaseAdaptationTarget(const std::string& targetId) {
+        return c_.rebaseAdaptationTarget(targetId);
     }
 
   private:

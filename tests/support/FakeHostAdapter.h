@@ -150,6 +150,7 @@ struct FakeProject {
     std::optional<std::string> storedTargetsText;
     std::int32_t targetSaves = 0;
     std::string storedHistogramsText;
+    std::int32_t histogramSaves = 0; // saveVoteHistograms calls that stored a text
     CandidateAppliedGainRequest levelTarget;
     std::vector<FakeNormGainStage> normGainStages;
     // Stages in input, take or container FX: discovery counts them, never finds one.
@@ -194,6 +195,8 @@ struct FakeMedia {
     std::set<std::uint64_t> retainedRenders;                   // by render handle
     std::map<std::uint64_t, CandidateAppliedGain> handleGains; // of retained renders, by handle
     bool baselineRetained = false;                             // the Before render
+    // What retainedRenderedBaselineAuditionGain answers while Before is retained.
+    std::optional<CandidateAppliedGain> baselineGain;
     std::vector<CandidateAppliedGain> retainedGains; // by 0-based index, for the base batch path
     // Candidate write rollbacks by stable target id: the value before the first write. A second
     // capture while one is recorded is refused.
@@ -201,6 +204,15 @@ struct FakeMedia {
     bool transactionOpen = false;
     std::int32_t commits = 0;
     std::int32_t rollbacks = 0;
+};
+
+// One setRetainedAuditionLevel call, with its arguments as they arrived.
+struct FakeAuditionLevelChange {
+    double previousLevel = 0.0;
+    double newLevel = 0.0;
+    bool remeasure = false;
+
+    bool operator==(const FakeAuditionLevelChange&) const = default;
 };
 
 // The audition tracks and the routing hand-off.
@@ -213,6 +225,12 @@ struct FakeAudition {
     std::optional<ProbeCandidateSide> selectedSide;
     std::optional<std::pair<std::int32_t, std::int32_t>> loadedPair; // -1 on A: Before
     std::map<ProbeCandidateSide, double> gainScales;
+    // setRetainedAuditionLevel moves every retained gain by the level difference and, with
+    // remeasure, marks them measured.
+    std::vector<FakeAuditionLevelChange> levelChanges;
+    // saveCandidateAuditionRender adds a muted track "Saved Render N" to the active project,
+    // which joins its trackMixStates; the handles saved, in order.
+    std::vector<std::uint64_t> savedRenders;
 };
 
 // The host transport. A restore refuses a position that is not finite or an invalid loop range
@@ -465,6 +483,10 @@ class FakeHostAdapter : public HostAdapter {
     retainedRenderedCandidateAppliedGainHandle(std::uint64_t handle) override;
     bool candidateAuditionAvailable(std::uint64_t handle) override;
     bool baselineAuditionAvailable() override;
+    std::optional<CandidateAppliedGain> retainedRenderedBaselineAuditionGain() override;
+    std::optional<std::string> saveCandidateAuditionRender(std::uint64_t handle) override;
+    using HostAdapter::setRetainedAuditionLevel;
+    bool setRetainedAuditionLevel(double previousLevel, double newLevel, bool remeasure) override;
     bool clearAuditionRenderMedia() override;
 
   private:

@@ -1,5 +1,7 @@
 #include "tests/support/FakeHostAdapter.h"
 
+#include "model/NumberText.h"
+
 #include <cmath>
 
 namespace tonvik::fake {
@@ -74,6 +76,48 @@ bool FakeHostAdapter::prepareAuditionTransportStart(ProbeCandidateSide side,
     transport.repeat = true;
     transport.position = window.start;
     return true;
+}
+
+// --- Retained audition media ---
+
+bool FakeHostAdapter::setRetainedAuditionLevel(double previousLevel, double newLevel,
+                                               bool remeasure) {
+    const Call call = enter("setRetainedAuditionLevel");
+    audition.levelChanges.push_back({previousLevel, newLevel, remeasure});
+    if (call.fails()) {
+        return false;
+    }
+    const auto move = [&](CandidateAppliedGain& gain) {
+        gain.gainDb += newLevel - previousLevel;
+        gain.measured = gain.measured || remeasure;
+    };
+    for (auto& [handle, gain] : media.handleGains) {
+        move(gain);
+    }
+    if (media.baselineGain) {
+        move(*media.baselineGain);
+    }
+    return true;
+}
+
+std::optional<CandidateAppliedGain> FakeHostAdapter::retainedRenderedBaselineAuditionGain() {
+    const Call call = enter("retainedRenderedBaselineAuditionGain");
+    if (call.fails() || !media.baselineRetained) {
+        return std::nullopt;
+    }
+    return media.baselineGain;
+}
+
+std::optional<std::string> FakeHostAdapter::saveCandidateAuditionRender(std::uint64_t handle) {
+    const Call call = enter("saveCandidateAuditionRender");
+    if (call.fails() || !media.retainedRenders.contains(handle)) {
+        return std::nullopt;
+    }
+    audition.savedRenders.push_back(handle);
+    const std::string number =
+        formatInteger(static_cast<std::int64_t>(audition.savedRenders.size()));
+    activeProject().trackMixStates.push_back({"SAVED_RENDER:" + number, true, 0});
+    return "Saved Render " + number;
 }
 
 } // namespace tonvik::fake

@@ -391,6 +391,7 @@ bool FakeHostAdapter::saveVoteHistograms(const VoteHistogramMap& histograms) {
         throw std::logic_error("the vote histogram reader does not read back what was written");
     }
     activeProject().storedHistogramsText = std::move(text);
+    ++activeProject().histogramSaves;
     return true;
 }
 

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace tonvik {
+
+// Why the audition commands discarded a comparison; the run status keeps showing it.
+inline constexpr const char* kAuditionMediaFailed = "Audition media failed; comparison discarded.";
+inline constexpr const char* kAuditionOutputFailed =
+    "Audition output failed; comparison discarded.";
+inline constexpr const char* kAuditionProjectChanged = "Project changed; comparison discarded.";
+
+} // namespace tonvik

@@ -1,0 +1,234 @@
+#include "run/ListenRunAuditionMessages.h"
+#include "run/ListenRunCoordinator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tonvik {
+
+namespace {
+
+constexpr const char* kOutputChanged = "Audition output changed; comparison discarded.";
+constexpr const char* kMuted = "Audition muted; confirm Unmute and retry.";
+
+} // namespace
+
+// --- Pairs ---
+
+AuditionPair ListenRunCoordinator::currentPair() const {
+    const PreparedListenRun& run = committed_.run;
+    AuditionPair pair;
+    if (!run.hasActiveMatch() && !run.tournamentActive()) {
+        return pair;
+    }
+    const bool tournament = run.tournamentActive();
+    const auto handle = [this](std::int32_t index) {
+        const CandidateRecord* record = recordAt(index);
+        return record ? record->renderHandle : std::nullopt;
+    };
+    pair.handleA =
+        handle(tournament ? run.currentTournamentMatchIndexA() : run.currentMatchIndexA());
+    pair.handleB =
+        handle(tournament ? run.currentTournamentMatchIndexB() : run.currentMatchIndexB());
+    pair.side = static_cast<ProbeCandidateSide>(run.currentSide());
+    return pair;
+}
+
+bool ListenRunCoordinator::loadCurrentPair() {
+    return probe_.loadPair(currentPair(), false);
+}
+
+bool ListenRunCoordinator::loadBaselinePair() {
+    AuditionPair pair{AuditionPairKind::beforeAndCandidate, std::nullopt, std::nullopt,
+                      ProbeCandidateSide::A};
+    if (const CandidateRecord* record = recordAt(committed_.run.baselineMatchCandidateIndex())) {
+        pair.handleB = record->renderHandle;
+    }
+    return probe_.loadPair(pair, false);
+}
+
+bool ListenRunCoordinator::loadTournamentWinnerPair() {
+    AuditionPair pair{AuditionPairKind::exactHandles, std::nullopt, std::nullopt,
+                      ProbeCandidateSide::A};
+    if (const CandidateRecord* record = recordAt(committed_.run.tournamentWinnerCandidateIndex())) {
+        pair.handleA = record->renderHandle;
+        pair.handleB = record->renderHandle;
+    }
+    return probe_.loadPair(pair, false);
+}
+
+// --- Beginning an audition ---
+
+bool ListenRunCoordinator::armInitialFade() {
+    if (!initialFadeArmed_) {
+        return true;
+    }
+    const double duration = adapter_.matchFadeDurationSeconds();
+    if (std::isfinite(duration) && std::min(duration, 2.0) <= 0.0) {
+        initialFadeArmed_ = false;
+        return true;
+    }
+    if (!adapter_.setAuditionCandidateGainScale(probe_.side(), 0.0)) {
+        return false;
+    }
+    currentGainScale_ = 0.0;
+    return true;
+}
+
+bool ListenRunCoordinator::beginAudition() {
+    const Operation operation(adapter_);
+    if (!committed_.listenWindow || !operation.current()) {
+        return false;
+    }
+    const bool begun = probe_.begin(*committed_.listenWindow, [this, &operation] {
+        return armInitialFade() && operation.current();
+    });
+    if (!begun || !operation.current()) {
+        return false;
+    }
+    recoveryKind_ = ListenRunRecoveryKind::none;
+    return true;
+}
+
+// --- Routing validation ---
+
+ListenRunCommandResult ListenRunCoordinator::validateAuditionRouting() {
+    const Operation operation(adapter_);
+    return validateAuditionRoutingInternal(false);
+}
+
+ListenRunCommandResult ListenRunCoordinator::validateAuditionRoutingInternal(bool allowMutedRetry) {
+    const Operation operation(adapter_);
+    const std::optional<std::uint64_t>& source = probe_.sourceProject();
+    if (!operation.current() || (source && *source != operation.projectIdentity())) {
+        return interruptedComparison();
+    }
+    const bool prepared = committed_.run.hasPreparedCandidates();
+    if (preparedSetStale_ || (prepared && !preparedWetTargetsResolvable())) {
+        return discardInterruptedComparison("Targets changed; comparison discarded.", &operation);
+    }
+    if (!operation.current()) {
+        return interruptedComparison();
+    }
+    if (prepared) {
+        const bool fingerprintHolds =
+            adapter_.renderRelevantProjectStateFingerprint() == committed_.trackMixStates;
+        if (!operation.current()) {
+            return interruptedComparison();
+        }
+        const bool previewHolds = preview_.liveApply().active() && !preview_.restoredForAudition();
+        const bool unchanged =
+            fingerprintHolds &&
+            (previewHolds ||
+             (committed_.listenWindow &&
+              probe_.contextMatches(*committed_.listenWindow, committed_.renderContext,
+                                    committed_.trackMixStates, false, false)));
+        if (!operation.current()) {
+            return interruptedComparison();
+        }
+        if (!unchanged) {
+            return discardInterruptedComparison(kAuditionProjectChanged, &operation);
+        }
+    }
+    if (auditionMutedAwaitingRetry_) {
+        return validateMutedRetry(allowMutedRetry);
+    }
+    if (probe_.state() == ListenProbeState::auditioning) {
+        return validateAuditioningRouting(allowMutedRetry);
+    }
+    return applied("");
+}
+
+// The host muted the audition earlier and waits for the user's Unmute and retry.
+ListenRunCommandResult ListenRunCoordinator::validateMutedRetry(bool allowMutedRetry) {
+    const Operation operation(adapter_);
+    if (recoverySafety_ != ListenRunSafety::none || recoveryKind_ != ListenRunRecoveryKind::none) {
+        return recovery(recoveryText_, recoverySafety_);
+    }
+    const bool disconnected = adapter_.auditionTracksDisconnected();
+    if (!operation.current()) {
+        return interruptedComparison();
+    }
+    if (!disconnected) {
+        return discardInterruptedComparison(kOutputChanged, &operation);
+    }
+    return allowMutedRetry ? applied("") : rejected(kMuted);
+}
+
+ListenRunCommandResult ListenRunCoordinator::validateAuditioningRouting(bool allowMutedRetry) {
+    const Operation operation(adapter_);
+    const bool handedOver = adapter_.auditionRoutingHandoffActive();
+    if (!operation.current()) {
+        return interruptedComparison();
+    }
+    const bool muted = handedOver && adapter_.auditionMuteAwaitingConfirmation();
+    if (!operation.current()) {
+        return interruptedComparison();
+    }
+    if (muted) {
+        const std::int32_t phase = transitionPhase_;
+        auditionMutedAwaitingRetry_ = true;
+        resetMatchTransition();
+        const bool stopped = stopAuditionInternal(true);
+        if (!operation.current()) {
+            return interruptedComparison();
+        }
+        if (!stopped) {
+            return recovery("Audition muted; output restoration remains incomplete.",
+                            ListenRunSafety::restorationRequired);
+        }
+        if (phase == 1) {
+            const bool loaded = loadCurrentPair();
+            if (!operation.current()) {
+                return interruptedComparison();
+            }
+            if (!loaded) {
+                return discardInterruptedComparison(kAuditionMediaFailed, &operation);
+            }
+        }
+        return allowMutedRetry ? applied("") : rejected(kMuted);
+    }
+    const bool holds = handedOver && adapter_.auditionRoutingInvariantHolds();
+    if (!operation.current()) {
+        return interruptedComparison();
+    }
+    if (holds) {
+        return applied("");
+    }
+    return discardInterruptedComparison(kOutputChanged, &operation);
+}
+
+ListenRunCommandResult
+ListenRunCoordinator::discardInterruptedComparison(const std::string& message,
+                                                   const Operation* operation) {
+    comparisonDiscardPending_ = true;
+    if (operation && !operation->current()) {
+        return interruptedComparison();
+    }
+    ListenRunCommandResult cancelled = cancelRun();
+    if (cancelled.status != ListenRunCommandStatus::applied) {
+        return cancelled;
+    }
+    runNotice_ = message;
+    return rejected(message);
+}
+
+// --- The preview step and preview results ---
+
+bool ListenRunCoordinator::restorePreviewInternal() {
+    return restoreWinnerRollbackInternal() && preview_.restore();
+}
+
+ListenRunCommandResult ListenRunCoordinator::previewResult(const CandidatePreviewResult& result) {
+    switch (result.status) {
+    case CandidatePreviewStatus::done:
+        return applied(result.message);
+    case CandidatePreviewStatus::refused:
+        return rejected(result.message);
+    case CandidatePreviewStatus::recoveryRequired:
+        return recovery(result.message, ListenRunSafety::restorationRequired);
+    }
+    return rejected("Candidate Preview transition failed.");
+}
+
+} // namespace tonvik

@@ -1,0 +1,141 @@
+#include "run/ListenRunCoordinator.h"
+#include "run/VoteHistogramFold.h"
+
+#include <cmath>
+
+namespace tonvik {
+
+namespace {
+
+bool holdsWinner(const std::vector<TargetRowOutcomeSite>& sites) {
+    for (const TargetRowOutcomeSite& site : sites) {
+        if (site.winner) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool countsAtLeast(const TargetRowOutcomeSite& site, const TargetRowOutcomeSite& than) {
+    return site.green >= than.green && site.amber >= than.amber && site.red >= than.red;
+}
+
+// A winner stored earlier in the run stays while the run names none for the target and the
+// counts at its site did not fall.
+void keepStoredWinners(VoteHistogramMap& folded, const VoteHistogramMap& runHistograms,
+                       const VoteHistogramMap& cache) {
+    for (auto& [targetId, sites] : folded) {
+        const auto cached = cache.find(targetId);
+        const auto own = runHistograms.find(targetId);
+        if (cached == cache.end() || (own != runHistograms.end() && holdsWinner(own->second))) {
+            continue;
+        }
+        for (const TargetRowOutcomeSite& stored : cached->second) {
+            if (!stored.winner) {
+                continue;
+            }
+            for (TargetRowOutcomeSite& site : sites) {
+                if (site.position == stored.position && countsAtLeast(site, stored)) {
+                    site.winner = stored.winner;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+const VoteHistogramMap& ListenRunCoordinator::adjustVoteHistograms() {
+    static const VoteHistogramMap kNone;
+    const Operation operation(adapter_);
+    const std::optional<std::uint64_t>& source = probe_.sourceProject();
+    if (!operation.current() || (source && *source != operation.projectIdentity())) {
+        return kNone;
+    }
+    if (voteHistogramCacheProject_ == operation.projectIdentity()) {
+        return voteHistogramCache_;
+    }
+    VoteHistogramMap loaded = adapter_.loadVoteHistograms();
+    if (!operation.current()) {
+        return kNone;
+    }
+    voteHistogramCache_ = std::move(loaded);
+    voteHistogramCacheProject_ = operation.projectIdentity();
+    voteHistogramSaveFailed_ = false;
+    return voteHistogramCache_;
+}
+
+void ListenRunCoordinator::takeVoteHistogramBase() {
+    const Operation operation(adapter_);
+    const VoteHistogramMap& stored = adjustVoteHistograms();
+    if (operation.current() && voteHistogramCacheProject_ == operation.projectIdentity()) {
+        voteHistogramBase_ = stored;
+        voteHistogramBaseProject_ = voteHistogramCacheProject_;
+    } else {
+        voteHistogramBase_.clear();
+        voteHistogramBaseProject_.reset();
+    }
+}
+
+VoteHistogramMap ListenRunCoordinator::runVoteHistograms() const {
+    const PreparedListenRun& run = committed_.run;
+    const CandidateRecord* winner = recordAt(run.tournamentWinnerCandidateIndex());
+    if (!winner && run.completionRoute() == ListenRunCompletionRoute::singleContender) {
+        winner = recordAt(selectedCandidateIndex());
+    }
+    VoteHistogramMap histograms;
+    for (const ListenRunTargetFeedback& row : targetFeedback()) {
+        for (const VoteHistogramBin& bin : row.voteHistogram) {
+            const double position = bin.value.normalizedCoordinate;
+            if (!std::isfinite(position) || position < 0.0 || position > 1.0) {
+                continue;
+            }
+            std::vector<TargetRowOutcomeSite>& sites = histograms[row.targetId];
+            if (sites.empty() || sites.back().position != position) {
+                sites.push_back({position, 0, 0, 0, std::nullopt});
+            }
+            TargetRowOutcomeSite& site = sites.back();
+            site.green += bin.green;
+            site.amber += bin.amber;
+            site.red += bin.red;
+            if (!winner) {
+                continue;
+            }
+            for (const CandidateTargetValue& value : winner->values) {
+                if (value.targetId == row.targetId &&
+                    value.status != CandidateTargetValueStatus::unconfirmed &&
+                    hostResolvedTargetValuesEqual(value.value, bin.value, 1e-9)) {
+                    site.winner = value.value.value;
+                }
+            }
+        }
+    }
+    return histograms;
+}
+
+void ListenRunCoordinator::storeVoteHistograms(const VoteHistogramMap& runHistograms) {
+    const Operation operation(adapter_);
+    adjustVoteHistograms();
+    if (!operation.current()) {
+        return;
+    }
+    const std::optional<std::uint64_t>& source = probe_.sourceProject();
+    // Without the stored histograms the run began from, a store could only erase them.
+    if (voteHistogramCacheProject_ != operation.projectIdentity() ||
+        (source && *source != *voteHistogramCacheProject_) ||
+        voteHistogramBaseProject_ != voteHistogramCacheProject_) {
+        return;
+    }
+    VoteHistogramMap folded = foldVoteHistograms(voteHistogramBase_, runHistograms);
+    keepStoredWinners(folded, runHistograms, voteHistogramCache_);
+    if (!voteHistogramSaveFailed_ && folded == voteHistogramCache_) {
+        return;
+    }
+    voteHistogramCache_ = folded;
+    const bool saved = adapter_.saveVoteHistograms(folded);
+    if (operation.current()) {
+        voteHistogramSaveFailed_ = !saved;
+    }
+}
+
+} // namespace tonvik

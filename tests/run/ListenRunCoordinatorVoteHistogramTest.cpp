@@ -1,0 +1,155 @@
+#include "model/VoteHistogramText.h"
+#include "run/VoteHistogramFold.h"
+
+#include "tests/run/ListenRunPreparationFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+namespace tonvik {
+namespace {
+
+using fixture::PreparedRunScene;
+using fixture::Vote;
+
+constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
+
+TEST(VoteHistogramFold, AddsCountsAtSharedSitesAndKeepsPositionOrder) {
+    const VoteHistogramMap stored{{"a", {{0.2, 1, 0, 0, 0.5}, {0.6, kLargest - 1, 2, 0, {}}}},
+                                  {"b", {{0.5, 1, 1, 1, {}}}}};
+    const VoteHistogramMap run{{"a", {{0.1, 0, 1, 0, {}}, {0.6, 5, 1, 0, 0.9}, {0.7, 0, 0, 0, {}}}},
+                               {"c", {{0.4, 0, 0, 0, {}}}}};
+    const VoteHistogramMap expected{
+        {"a", {{0.1, 0, 1, 0, {}}, {0.2, 1, 0, 0, 0.5}, {0.6, kLargest, 3, 0, 0.9}}},
+        {"b", {{0.5, 1, 1, 1, {}}}}};
+    EXPECT_EQ(foldVoteHistograms(stored, run), expected);
+    EXPECT_TRUE(voteHistogramsStorable(foldVoteHistograms(stored, run)));
+}
+
+// Earlier runs' votes, as the project stores them, on the first target.
+VoteHistogramMap earlierVotes(const PreparedRunScene& scene) {
+    return {{scene.id(0), {{0.05, 3, 1, 0, 0.11}, {0.95, 0, 2, 1, {}}}}};
+}
+
+void storeEarlierVotes(PreparedRunScene& scene) {
+    scene.host.activeProject().storedHistogramsText = serializeVoteHistograms(earlierVotes(scene));
+}
+
+std::int32_t storedGreen(PreparedRunScene& scene, const std::string& id) {
+    std::int32_t green = 0;
+    VoteHistogramMap stored =
+        deserializeVoteHistograms(scene.host.activeProject().storedHistogramsText);
+    for (const TargetRowOutcomeSite& site : stored[id]) {
+        green += site.green;
+    }
+    return green;
+}
+
+struct HistogramCase {
+    const char* name;
+    std::function<void(PreparedRunScene&)> steps;
+    std::function<void(PreparedRunScene&)> check;
+};
+
+TEST(ListenRunCoordinatorVoteHistograms, StoresTheRunsVotesAddedToTheProjects) {
+    const std::vector<HistogramCase> cases = {
+        {"a first preparation with earlier votes writes nothing",
+         [](PreparedRunScene& s) {
+             storeEarlierVotes(s);
+             s.prepareCommitted();
+         },
+         [](PreparedRunScene& s) {
+             EXPECT_EQ(s.host.activeProject().histogramSaves, 0);
+             EXPECT_EQ(s.coordinator->adjustVoteHistograms(), earlierVotes(s));
+         }},
+        {"votes are added to earlier counts and the earlier winner stays",
+         [](PreparedRunScene& s) {
+             storeEarlierVotes(s);
+             s.prepareCommitted();
+             s.castVotes({Vote::sideA});
+             s.access().storeVoteHistograms(s.access().runVoteHistograms());
+         },
+         [](PreparedRunScene& s) {
+             EXPECT_EQ(s.host.activeProject().histogramSaves, 1);
+             const VoteHistogramMap stored =
+                 deserializeVoteHistograms(s.host.activeProject().storedHistogramsText);
+             EXPECT_EQ(storedGreen(s, s.id(0)), 4);
+             EXPECT_EQ(stored.at(s.id(0)).front(), earlierVotes(s).at(s.id(0)).front());
+             EXPECT_EQ(stored.at(s.id(0)).back(), earlierVotes(s).at(s.id(0)).back());
+         }},
+        {"unchanged histograms are not written again",
+         [](PreparedRunScene& s) {
+             s.prepareCommitted();
+             s.castVotes({Vote::sideA});
+             s.access().storeVoteHistograms(s.access().runVoteHistograms());
+             s.access().storeVoteHistograms(s.access().runVoteHistograms());
+         },
+         [](PreparedRunScene& s) { EXPECT_EQ(s.host.activeProject().histogramSaves, 1); }},
+        {"a failed save shows in the run status",
+         [](PreparedRunScene& s) {
+             s.prepareCommitted();
+             s.castVotes({Vote::sideA});
+             s.host.failing.insert("saveVoteHistograms");
+             s.access().storeVoteHistograms(s.access().runVoteHistograms());
+         },
+         [](PreparedRunScene& s) {
+             EXPECT_TRUE(s.access().voteHistogramSaveFailed());
+             EXPECT_NE(s.snapshot().presentation.runStatus.find(
+                           "Could not save target statistics to this project."),
+                       std::string::npos);
+         }},
+        {"the run's winner marker survives a refinement store",
+         [](PreparedRunScene& s) {
+             s.prepareCommitted();
+             s.decideTournament();
+             s.access().storeVoteHistograms(s.access().runVoteHistograms());
+             ASSERT_TRUE(s.run().breakTournamentForRefinement());
+             s.access().storeVoteHistograms(s.access().runVoteHistograms());
+         },
+         [](PreparedRunScene& s) {
+             std::int32_t winners = 0;
+             for (const auto& [id, sites] : s.coordinator->adjustVoteHistograms()) {
+                 for (const TargetRowOutcomeSite& site : sites) {
+                     winners += site.winner ? 1 : 0;
+                 }
+             }
+             EXPECT_EQ(winners, 4);
+         }},
+        {"a count near the 32-bit limit stops there",
+         [](PreparedRunScene& s) {
+             s.prepareCommitted();
+             s.castVotes({Vote::sideA});
+             const VoteHistogramMap own = s.access().runVoteHistograms();
+             VoteHistogramMap stored = own;
+             for (auto& [id, sites] : stored) {
+                 for (TargetRowOutcomeSite& site : sites) {
+                     site = {site.position, kLargest, kLargest, kLargest, {}};
+                 }
+             }
+             s.access().voteHistogramBase() = stored;
+             s.access().storeVoteHistograms(own);
+         },
+         [](PreparedRunScene& s) {
+             const VoteHistogramMap stored =
+                 deserializeVoteHistograms(s.host.activeProject().storedHistogramsText);
+             ASSERT_FALSE(stored.empty());
+             for (const auto& [id, sites] : stored) {
+                 for (const TargetRowOutcomeSite& site : sites) {
+                     EXPECT_EQ(site.green, kLargest);
+                     EXPECT_EQ(site.amber, kLargest);
+                 }
+             }
+         }},
+    };
+    for (const HistogramCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreparedRunScene scene;
+        c.steps(scene);
+        c.check(scene);
+    }
+}
+
+} // namespace
+} // namespace tonvik
