@@ -171,6 +171,22 @@ class ReaperStandin {
     // Every file action 42230 wrote, in order.
     const std::vector<std::string>& renderedFiles() const { return renderedFiles_; }
 
+    // --- Items in time, the tempo map, questions ---
+    // An item with its place and, when a file is named, one take whose source reads it (an
+    // offline source when the file holds no audio).
+    MediaItem* addMediaItem(MediaTrack* track, double position, double length,
+                            std::string sourceFile = {});
+    // ShowMessageBox records every question, runs the action while it is open, and answers
+    // with the next scripted answer (6 Yes, 7 No), No when none is left.
+    struct MessageBoxQuestion {
+        std::string text;
+        std::string title;
+        int type = 0;
+    };
+    std::vector<MessageBoxQuestion> messageBoxQuestions;
+    std::vector<int> messageBoxAnswers;
+    std::function<void()> whileMessageBoxOpen;
+
     // --- State chunks ---
     // Rewrites every track chunk REAPER hands out, as a damaged or unusual project would.
     std::function<std::string(std::string)> trackChunkFilter;
@@ -262,6 +278,9 @@ class ReaperStandin {
     void serveNormalization();
     void serveTransport();
     void serveTrackEdits();
+    void serveItemChunks();
+    void serveTempo();
+    void serveDialogs();
     void makeResourceFolder();
     void loadUndoState(ReaProject* project, const UndoState& state);
     // A project with no content, new or at the given address, listed as a tab.
@@ -334,6 +353,13 @@ class StandinCall {
 
 // Copies the text into a C buffer, cut and NUL-terminated when it does not fit.
 void copyToBuffer(std::string_view text, char* buffer, int bufferSize);
+
+// Stores the value where a C function's caller asked for it (a null pointer asks for nothing).
+template <typename T, typename V> void storeIfWanted(T* out, V value) {
+    if (out != nullptr) {
+        *out = value;
+    }
+}
 
 bool sameGuid(const GUID& a, const GUID& b);
 

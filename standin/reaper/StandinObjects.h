@@ -53,6 +53,11 @@ struct Fx {
     bool enabled = true; // not bypassed
     // A JSFX's serialised state: the one line of its "<JS_SER" block in the track chunk.
     std::optional<std::string> serializedState;
+    // The FX's window lines in the chain's chunk ("FLOATPOS 0 0 0 0", ...), before its FXID.
+    std::vector<std::string> windowLines;
+    // Named config parameters "parallel" and "channel_config"; none answers false.
+    std::optional<std::string> parallel;
+    std::optional<std::string> channelConfig;
 };
 
 // One envelope point as REAPER keeps it.
@@ -94,6 +99,17 @@ struct UndoState {
     std::vector<std::string> lines;
     // The project's extension state, when this kind of undo point carries it.
     std::optional<ExtStateMap> extState;
+};
+
+// A tempo or time signature marker, as GetTempoTimeSigMarker reports it.
+struct TempoMarker {
+    double time = 0.0;
+    int measure = 0;
+    double beat = 0.0;
+    double bpm = 120.0;
+    int numerator = 4;
+    int denominator = 4;
+    bool linear = false;
 };
 
 // A track as a project file holds it. Sends name their destination by track index, -1 for
@@ -148,8 +164,10 @@ struct MediaTrack {
     std::vector<MediaItem*> items;
     // Lines of the track's state chunk that nothing here models (layout and display); a test
     // may change them, and a chunk written back keeps what it says.
-    std::vector<std::string> uiLines{"PEAKCOL 16576", "SHOWINMIX 1 0.6667 0.5 1 0.5 0 0 0",
-                                     "TRACKHEIGHT 0 0 0 0 0 0"};
+    std::vector<std::string> uiLines{
+        "PEAKCOL 16576", "SHOWINMIX 1 0.6667 0.5 1 0.5 0 0 0",
+        "TRACKHEIGHT 0 0 0 0 0 0"}; // The FX chain's own window lines in the track chunk.
+    std::vector<std::string> fxChainWindowLines{"SHOW 0", "LASTSEL 0", "DOCKED 0"};
 };
 
 // An envelope of a track's control, of one of its sends or of an FX parameter. An FX
@@ -181,6 +199,10 @@ struct MediaItem {
     std::map<std::string, double> info{{"D_POSITION", 0.0}, {"D_LENGTH", 0.0}};
     int activeTake = 0;
     bool deleted = false;
+    // What the item's state chunk shows besides its place and its active take's source: its
+    // notes and lines nothing here models, which a test may change.
+    std::string notes;
+    std::vector<std::string> uiLines{"SEL 0", "COLOR 0 B", "LOCK 0", "NAME \"Item\""};
 };
 
 struct ReaProject {
@@ -215,4 +237,9 @@ struct ReaProject {
     bool repeat = false;
     // What GetProjectPathEx answers; none: the folder of the project file.
     std::optional<std::string> projectFolder;
+    // The tempo map and the master play rate.
+    double bpm = 120.0;
+    double beatsPerInterval = 4.0;
+    double playRate = 1.0;
+    std::vector<tonvik::standin::TempoMarker> tempoMarkers;
 };
