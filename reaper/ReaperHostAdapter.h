@@ -1,9 +1,11 @@
 #pragma once
 
 #include "model/HostAdapter.h"
+#include "reaper/ReaperClock.h"
 #include "reaper/ReaperEnvelopePoints.h"
 #include "reaper/ReaperExtensionApi.h"
 #include "reaper/ReaperMixerWatch.h"
+#include "reaper/ReaperRenderContext.h"
 #include "reaper/ReaperRenderMedia.h"
 #include "reaper/ReaperRenderSettings.h"
 
@@ -244,6 +246,22 @@ class ReaperHostAdapter : public HostAdapter {
     using HostAdapter::setRetainedAuditionLevel;
     bool setRetainedAuditionLevel(double previousLevel, double newLevel, bool final) override;
 
+    // --- Solo and mute, the render context's cache, the settling wait ---
+    std::vector<RenderRelevantTrackMixState> renderRelevantProjectStateFingerprint() override;
+    bool
+    canRestoreProjectSoloMute(const std::vector<RenderRelevantTrackMixState>& fingerprint) override;
+    bool
+    restoreProjectSoloMute(const std::vector<RenderRelevantTrackMixState>& fingerprint) override;
+    // The solo/mute step of the pending-edit restore: writes back the solo and mute a failed
+    // restore left pending, only in the project it belongs to. True when nothing is pending.
+    bool restorePendingSoloMute();
+    bool soloMuteRestorePending() const { return pendingSoloMute_.has_value(); }
+    // Waits up to 3 seconds on the adapter's clock, in 10 ms sleeps, with operationDepth
+    // raised; false at once for other durations, and as soon as the project or the
+    // generation changes.
+    bool waitForRenderSettling(double seconds);
+    void setClock(std::unique_ptr<ReaperClock> clock) { clock_ = std::move(clock); }
+
   private:
     friend class NativeOperation;
 
@@ -311,6 +329,21 @@ class ReaperHostAdapter : public HostAdapter {
     LoadedAuditionPair loadedPair_;
     std::optional<CandidateMediaCheckpoint> mediaCheckpoint_;
     std::optional<RenderSettingsSnapshot> pendingRenderSettings_;
+
+    // One write pass of solo and mute, verified by reading the fingerprint back.
+    bool writeSoloMute(const NativeOperation& operation,
+                       const std::vector<RenderRelevantTrackMixState>& fingerprint);
+    // The device sample rate for the render context; none when the device cannot tell.
+    std::optional<double> deviceSampleRate(bool allowAudioStart);
+
+    RenderContextCache renderContextCache_;
+    // The last device sample rate read, for the project it was read in; 0 for none.
+    ReaProject* sampleRateProject_ = nullptr;
+    double sampleRateMemory_ = 0.0;
+    // Solo and mute a failed restore could not put back, and their project.
+    std::optional<std::vector<RenderRelevantTrackMixState>> pendingSoloMute_;
+    ReaProject* pendingSoloMuteProject_ = nullptr;
+    std::unique_ptr<ReaperClock> clock_ = makeSteadyReaperClock();
 };
 
 // The adapter the panel owns; makes no REAPER call.

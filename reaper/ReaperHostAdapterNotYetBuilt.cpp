@@ -12,11 +12,6 @@ bool ReaperHostAdapter::captureCandidateValueRollback(const TargetIdentity&, dou
     return false;
 }
 
-std::optional<std::string>
-ReaperHostAdapter::renderRelevantProjectContext(const ResolvedListenWindow&, bool) {
-    return std::nullopt;
-}
-
 bool ReaperHostAdapter::restorePendingProjectEdits() {
     return false;
 }

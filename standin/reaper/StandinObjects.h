@@ -216,14 +216,15 @@ struct ReaProject {
     int undoBlockDepth = 0;
     std::vector<tonvik::standin::UndoState> undoStates;
     int undoPosition = -1; // the state the project is in now
-    // Render settings and the project sample rate, by GetSetProjectInfo's keys.
+    // Render settings, the project sample rate and timebase, by GetSetProjectInfo's keys.
     std::map<std::string, double> renderNumbers{
         {"RENDER_SETTINGS", 0.0},  {"RENDER_BOUNDSFLAG", 1.0}, {"RENDER_CHANNELS", 2.0},
         {"RENDER_SRATE", 0.0},     {"RENDER_STARTPOS", 0.0},   {"RENDER_ENDPOS", 0.0},
         {"RENDER_TAILFLAG", 0.0},  {"RENDER_TAILMS", 1000.0},  {"RENDER_ADDTOPROJ", 0.0},
         {"RENDER_DITHER", 0.0},    {"RENDER_NORMALIZE", 0.0},  {"RENDER_NORMALIZE_TARGET", 1.0},
         {"RENDER_BRICKWALL", 1.0}, {"RENDER_FADEIN", 0.0},     {"RENDER_FADEOUT", 0.0},
-        {"RENDER_DELAY", 0.0},     {"PROJECT_SRATE", 44100.0}, {"PROJECT_SRATE_USE", 0.0}};
+        {"RENDER_DELAY", 0.0},     {"PROJECT_SRATE", 44100.0}, {"PROJECT_SRATE_USE", 0.0},
+        {"PROJECT_TIMEBASE", 1.0},  {"PROJECT_TIMEBASE_FLAGS", 0.0}};
     std::map<std::string, std::string> renderTexts{{"RENDER_FILE", ""},
                                                    {"RENDER_PATTERN", "$project"},
                                                    {"RENDER_EXTRAFILEDIR", ""},

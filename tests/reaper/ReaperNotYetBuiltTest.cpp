@@ -25,8 +25,6 @@ TEST_F(ReaperNotYetBuiltTest, EveryOperationNotBuiltYetRefuses) {
     const std::vector<Operation> operations = {
         {"captureCandidateValueRollback",
          [&] { return !a.captureCandidateValueRollback(volume, 0.5, policy, window); }},
-        {"renderRelevantProjectContext",
-         [&] { return !a.renderRelevantProjectContext(window, true); }},
         {"restorePendingProjectEdits", [&] { return !a.restorePendingProjectEdits(); }},
         {"applyAuditionRoutingHandoff", [&] { return !a.applyAuditionRoutingHandoff(window); }},
         {"restoreAuditionRoutingHandoff", [&] { return !a.restoreAuditionRoutingHandoff(); }},
