@@ -7,6 +7,7 @@
 #include "reaper/ReaperMixerWatch.h"
 #include "reaper/ReaperRenderContext.h"
 #include "reaper/ReaperRenderMedia.h"
+#include "reaper/ReaperRenderProbe.h"
 #include "reaper/ReaperRenderSettings.h"
 
 #include <memory>
@@ -18,6 +19,8 @@ namespace tonvik {
 
 class AutomationOperation;
 class NativeOperation;
+class NormGainStageBypassSession;
+class RenderProbeRun;
 
 // The host adapter over REAPER. Every REAPER function is fetched by name inside the operation
 // that calls it, and REAPER objects are never kept across operations: each operation finds
@@ -198,9 +201,35 @@ class ReaperHostAdapter : public HostAdapter {
     bool saveDecisionConfirmationStyle(DecisionConfirmationStyle style) override;
 
     // --- Rendering and retained media ---
-    using HostAdapter::renderProbeCandidates;
     bool renderProbeCandidates(const LiveCandidateValueLists& candidates,
                                const ResolvedListenWindow& window) override;
+    bool renderProbeCandidates(const LiveCandidateValueLists& candidates, RenderBaselineMode mode,
+                               const ResolvedListenWindow& window) override;
+    bool renderProbeCandidates(const LiveCandidateValueLists& candidates, RenderBaselineMode mode,
+                               const CandidateAppliedGainRequest& levelTarget,
+                               const ResolvedListenWindow& window) override;
+    // The render core every render call runs: Before and the candidates, offset the index of
+    // the first of them within a batch of total candidates, settling shared by that batch.
+    bool renderProbeCandidates(const LiveCandidateValueLists& candidates, RenderBaselineMode mode,
+                               const CandidateAppliedGainRequest& levelTarget,
+                               const ResolvedListenWindow& window, std::size_t offset,
+                               std::size_t total, RenderSettlingState* settling);
+    CandidateRenderBatchResult
+    renderPreparedCandidateBatch(const std::vector<std::uint64_t>& handles,
+                                 const LiveCandidateValueLists& candidates, RenderBaselineMode mode,
+                                 const CandidateAppliedGainRequest& levelTarget,
+                                 const ResolvedListenWindow& window) override;
+    void discardCandidateValueRollback(const TargetIdentity& target) override;
+    // Puts back every target a candidate was written into, last first; true when none is left.
+    bool restorePendingCandidateTargets();
+    const std::vector<CandidateTargetRestore>& pendingCandidateRestores() const {
+        return pendingCandidateRestores_;
+    }
+    // Targets left out of the last render call because their value could not be read.
+    const std::vector<std::string>& omittedTargetIds() const { return omittedTargetIds_; }
+    // False once a render call left something unrestored or saw the project change.
+    bool renderContinuation() const { return renderContinuation_; }
+    bool normGainBypassPending() const { return pendingNormGainBypass_ != nullptr; }
     bool loadAuditionCandidatePair(std::int32_t first, std::int32_t second) override;
     bool candidateAuditionAvailable(std::uint64_t handle) override;
     bool baselineAuditionAvailable() override;
@@ -264,6 +293,7 @@ class ReaperHostAdapter : public HostAdapter {
 
   private:
     friend class NativeOperation;
+    friend class RenderProbeRun;
 
     // The project's state text written to the project the guard captured.
     bool saveProjectText(const NativeOperation& operation, const char* key,
@@ -344,6 +374,13 @@ class ReaperHostAdapter : public HostAdapter {
     std::optional<std::vector<RenderRelevantTrackMixState>> pendingSoloMute_;
     ReaProject* pendingSoloMuteProject_ = nullptr;
     std::unique_ptr<ReaperClock> clock_ = makeSteadyReaperClock();
+
+    // The render probe's pending work: candidate values still in the project, a Norm Gain
+    // bypass whose undo failed, and what the last render call left out or left behind.
+    std::vector<CandidateTargetRestore> pendingCandidateRestores_;
+    std::unique_ptr<NormGainStageBypassSession> pendingNormGainBypass_;
+    std::vector<std::string> omittedTargetIds_;
+    bool renderContinuation_ = true;
 };
 
 // The adapter the panel owns; makes no REAPER call.

@@ -6,16 +6,6 @@
 
 namespace tonvik {
 
-bool ReaperHostAdapter::captureCandidateValueRollback(const TargetIdentity&, double,
-                                                      AutomationTargetPolicy,
-                                                      const ResolvedListenWindow&) {
-    return false;
-}
-
-bool ReaperHostAdapter::restorePendingProjectEdits() {
-    return false;
-}
-
 bool ReaperHostAdapter::applyAuditionRoutingHandoff(const ResolvedListenWindow&) {
     return false;
 }
@@ -29,11 +19,6 @@ bool ReaperHostAdapter::auditionRoutingHandoffActive() {
 }
 
 bool ReaperHostAdapter::selectAuditionCandidate(ProbeCandidateSide) {
-    return false;
-}
-
-bool ReaperHostAdapter::renderProbeCandidates(const LiveCandidateValueLists&,
-                                              const ResolvedListenWindow&) {
     return false;
 }
 

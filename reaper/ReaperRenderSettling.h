@@ -3,8 +3,13 @@
 // How far a test render lies from a reference render, sample by sample, and whether renders
 // made around a wait show that FX need that wait to sound like their new values.
 
+#include "reaper/ReaperExtensionApi.h"
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace tonvik {
 
@@ -30,5 +35,15 @@ struct RenderDifference {
 // wait against it: true when the immediate render differs clearly and the waited ones agree.
 bool renderSettlingClearlyImproves(const RenderDifference& d0, const RenderDifference& d1,
                                    const RenderDifference& d2);
+
+class HostAdapter;
+
+// Files 1, 2 and 3, each against file 4, sample by sample in blocks of 4096 frames. None when
+// a file cannot be read whole, the files differ in rate, channels or length, or the project
+// or the adapter's generation changes meanwhile.
+std::optional<std::array<RenderDifference, 3>>
+compareSettlingRenderFiles(const reaper_plugin_info_t& api, HostAdapter& adapter,
+                           const std::string& first, const std::string& second,
+                           const std::string& third, const std::string& reference);
 
 } // namespace tonvik

@@ -8,6 +8,7 @@
 #include "reaper/ReaperExtensionApi.h"
 #include "standin/reaper/StandinObjects.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,6 +23,9 @@ namespace tonvik::standin {
 
 // The ident of the test FX whose sound the mix changes: linear gain 2 x its first parameter.
 inline constexpr const char* kTestGainFxIdent = "standin-test-gain";
+// The ident of a test FX that needs time to settle: it sounds like the test gain FX, but
+// follows a written value only once slowFxSettlingSeconds have passed on the host's clock.
+inline constexpr const char* kSlowSettlingFxIdent = "standin-test-slow-gain";
 
 class ReaperStandin {
   public:
@@ -170,6 +174,14 @@ class ReaperStandin {
                                   double rate) const;
     // Every file action 42230 wrote, in order.
     const std::vector<std::string>& renderedFiles() const { return renderedFiles_; }
+
+    // The time the slow-settling test FX follow; a test hands in the adapter's clock.
+    std::function<std::chrono::steady_clock::time_point()> clock = [] {
+        return std::chrono::steady_clock::now();
+    };
+    double slowFxSettlingSeconds = 2.0;
+    // Notes a parameter write on the host's clock.
+    void parameterWritten(Parameter& parameter, double value);
 
     // --- Items in time, the tempo map, questions ---
     // An item with its place and, when a file is named, one take whose source reads it (an

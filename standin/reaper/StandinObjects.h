@@ -5,6 +5,7 @@
 
 #include "reaper/ReaperExtensionApi.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +26,10 @@ struct Parameter {
     double maximum = 1.0;
     double mid = 0.5;
     std::string section{}; // the plug-in's parameter group, empty for none
+    // The last write on the host's clock and the value before it, for FX that follow a new
+    // value only after a while; none: the value has always been there.
+    std::optional<std::chrono::steady_clock::time_point> writtenAt{};
+    double valueBeforeWrite = 0.0;
 };
 
 // How a plug-in writes its values as text.
@@ -218,13 +223,13 @@ struct ReaProject {
     int undoPosition = -1; // the state the project is in now
     // Render settings, the project sample rate and timebase, by GetSetProjectInfo's keys.
     std::map<std::string, double> renderNumbers{
-        {"RENDER_SETTINGS", 0.0},  {"RENDER_BOUNDSFLAG", 1.0}, {"RENDER_CHANNELS", 2.0},
-        {"RENDER_SRATE", 0.0},     {"RENDER_STARTPOS", 0.0},   {"RENDER_ENDPOS", 0.0},
-        {"RENDER_TAILFLAG", 0.0},  {"RENDER_TAILMS", 1000.0},  {"RENDER_ADDTOPROJ", 0.0},
-        {"RENDER_DITHER", 0.0},    {"RENDER_NORMALIZE", 0.0},  {"RENDER_NORMALIZE_TARGET", 1.0},
-        {"RENDER_BRICKWALL", 1.0}, {"RENDER_FADEIN", 0.0},     {"RENDER_FADEOUT", 0.0},
-        {"RENDER_DELAY", 0.0},     {"PROJECT_SRATE", 44100.0}, {"PROJECT_SRATE_USE", 0.0},
-        {"PROJECT_TIMEBASE", 1.0},  {"PROJECT_TIMEBASE_FLAGS", 0.0}};
+        {"RENDER_SETTINGS", 0.0},  {"RENDER_BOUNDSFLAG", 1.0},     {"RENDER_CHANNELS", 2.0},
+        {"RENDER_SRATE", 0.0},     {"RENDER_STARTPOS", 0.0},       {"RENDER_ENDPOS", 0.0},
+        {"RENDER_TAILFLAG", 0.0},  {"RENDER_TAILMS", 1000.0},      {"RENDER_ADDTOPROJ", 0.0},
+        {"RENDER_DITHER", 0.0},    {"RENDER_NORMALIZE", 0.0},      {"RENDER_NORMALIZE_TARGET", 1.0},
+        {"RENDER_BRICKWALL", 1.0}, {"RENDER_FADEIN", 0.0},         {"RENDER_FADEOUT", 0.0},
+        {"RENDER_DELAY", 0.0},     {"PROJECT_SRATE", 44100.0},     {"PROJECT_SRATE_USE", 0.0},
+        {"PROJECT_TIMEBASE", 1.0}, {"PROJECT_TIMEBASE_FLAGS", 0.0}};
     std::map<std::string, std::string> renderTexts{{"RENDER_FILE", ""},
                                                    {"RENDER_PATTERN", "$project"},
                                                    {"RENDER_EXTRAFILEDIR", ""},

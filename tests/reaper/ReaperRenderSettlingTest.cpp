@@ -2,6 +2,7 @@
 // whether renders made after a wait agree where an immediate one does not.
 
 #include "reaper/ReaperRenderSettling.h"
+#include "ManualReaperClock.h"
 #include "ReaperScene.h"
 
 #include <cmath>
@@ -10,25 +11,6 @@
 
 namespace tonvik::test {
 namespace {
-
-// Time passes only in sleeps; an action may run once a given time has passed.
-class ManualReaperClock final : public ReaperClock {
-  public:
-    TimePoint now() override { return now_; }
-    void sleepFor(Duration duration) override {
-        now_ += duration;
-        ++sleeps;
-        if (onSleep) {
-            onSleep(now_ - TimePoint{});
-        }
-    }
-
-    int sleeps = 0;
-    std::function<void(Duration)> onSleep;
-
-  private:
-    TimePoint now_{};
-};
 
 class ReaperRenderSettlingTest : public ReaperScene {
   protected:
