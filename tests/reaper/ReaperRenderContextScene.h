@@ -1,8 +1,8 @@
 #pragma once
 
 // A scene for the render context: the simulated host with a vocal track holding an EQ and
-// a Norm Gain stage, a drum track with an item in the Listen window, and the project folder
-// the context reads, served here as the test sets it.
+// a Norm Gain stage, a drum track with an item in the Listen window, and a project folder of
+// its own.
 
 #include "ReaperScene.h"
 
@@ -15,7 +15,6 @@ namespace tonvik::test {
 class ReaperRenderContextScene : public ReaperScene {
   protected:
     ReaperRenderContextScene();
-    ~ReaperRenderContextScene() override;
 
     std::optional<std::string> context(bool refresh = false) {
         return adapter->renderRelevantProjectContext(window, refresh);
@@ -26,10 +25,6 @@ class ReaperRenderContextScene : public ReaperScene {
     static void setSourceFile(MediaItem* item, const std::string& file) {
         item->takes.front()->source->SetFileName(file.c_str());
     }
-
-  public:
-    // The folder GetProjectPathEx answers: the running scene's.
-    static std::string* projectFolderOfScene;
 
   protected:
     std::string projectFolder;

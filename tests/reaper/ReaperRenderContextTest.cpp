@@ -18,8 +18,7 @@ TEST_F(ReaperRenderContextTest, OnlyWhatARenderHearsChangesTheText) {
     EXPECT_NE(before->find("TIMING 120 4 1\nPROJECT_SRATE 44100\n"), std::string::npos);
     EXPECT_NE(before->find("SAMPLE_RATE 48000\n"), std::string::npos);
     EXPECT_NE(before->find("NORM_STAGE " + host.fxGuidText(vocal, normStage)), std::string::npos);
-    EXPECT_NE(before->find("MEDIA \"" + projectFolder + "/drums.wav\" 10 "),
-              std::string::npos);
+    EXPECT_NE(before->find("MEDIA \"" + projectFolder + "/drums.wav\" 10 "), std::string::npos);
     const std::vector<RenderRelevantTrackMixState> fingerprint =
         adapter->renderRelevantProjectStateFingerprint();
     ASSERT_EQ(fingerprint.size(), 3u);
@@ -93,8 +92,7 @@ TEST_F(ReaperRenderContextTest, AnItemCountsWhenMoreThanFourSamplesOfItLieInTheW
     host.touch(project);
     text = context();
     ASSERT_TRUE(text);
-    EXPECT_NE(text->find("MEDIA \"" + projectFolder + "/edge.wav\" 9 "),
-              std::string::npos);
+    EXPECT_NE(text->find("MEDIA \"" + projectFolder + "/edge.wav\" 9 "), std::string::npos);
 }
 
 TEST_F(ReaperRenderContextTest, MediaFilesCountByTheirContent) {
@@ -124,7 +122,7 @@ TEST_F(ReaperRenderContextTest, MediaFilesCountByTheirContent) {
     const std::string elsewhere = host.resourcePath() + "/elsewhere.wav";
     std::ofstream(elsewhere) << "RIFF";
     setSourceFile(drumItem, elsewhere);
-    projectFolder.clear();
+    project->projectFolder = "";
     host.touch(project);
     EXPECT_TRUE(context());
     setSourceFile(drumItem, "drums.wav");
