@@ -1,11 +1,14 @@
 #include "reaper/ReaperRenderContextCapture.h"
 
+
 #include "model/NumberText.h"
 #include "reaper/NativeOperation.h"
 #include "reaper/ReaperAuditionTrack.h"
 #include "reaper/ReaperNormGainRecognition.h"
 #include "reaper/ReaperObjectReaders.h"
 #include "reaper/ReaperRenderContextChunk.h"
+#include "reaper/ReaperRoutingLive.h"
+#include "reaper/ReaperRoutingText.h"
 #include "reaper/ReaperStateChunk.h"
 
 #include <algorithm>
@@ -18,15 +21,8 @@ namespace tonvik {
 
 namespace {
 
-constexpr int kHardwareOutputs = 1;
 constexpr std::size_t kConfigBuffer = 4096;
 constexpr std::size_t kProjectPathBuffer = 32768;
-
-// The keys in the order they are read, and the order the routing record writes them in.
-constexpr std::array<const char*, 12> kOutputKeys = {
-    "B_MUTE",     "B_PHASE",    "B_MONO",    "D_VOL",     "D_PAN",       "D_PANLAW",
-    "I_SENDMODE", "I_AUTOMODE", "I_SRCCHAN", "I_DSTCHAN", "I_SLOT_HINT", "I_MIDIFLAGS"};
-constexpr std::array<std::size_t, 12> kRecordOrder = {0, 2, 9, 3, 4, 5, 6, 7, 8, 10, 11, 1};
 
 std::string quotedMediaPath(const std::string& path) {
     std::string out = "\"";
@@ -37,22 +33,6 @@ std::string quotedMediaPath(const std::string& path) {
         out += c;
     }
     return out + '"';
-}
-
-bool wholeInt32(double value) {
-    return std::trunc(value) == value && value >= std::numeric_limits<std::int32_t>::min() &&
-           value <= std::numeric_limits<std::int32_t>::max();
-}
-
-// A flag as 0 or 1, an integer in decimal, a double with 17 significant digits.
-std::string outputValueText(const char* key, double value) {
-    if (key[0] == 'B') {
-        return value > 0.5 ? "1" : "0";
-    }
-    if (key[0] == 'I') {
-        return formatInteger(static_cast<std::int64_t>(value));
-    }
-    return formatDouble(value);
 }
 
 } // namespace
@@ -372,49 +352,22 @@ std::optional<std::string> RenderContextCapture::projectFolder() {
 
 bool RenderContextCapture::addHardwareOutputs(MediaTrack* track, const std::string& key,
                                               bool master) {
-    const auto numSends = reaperapi::fetch<reaperapi::GetTrackNumSends>(api_);
-    const auto getInfo = reaperapi::fetch<reaperapi::GetTrackSendInfo_Value>(api_);
-    const int outputs = numSends(track, kHardwareOutputs);
-    if (!operation_.current() || outputs < 0) {
+    std::optional<std::vector<HardwareOutputSend>> outputs =
+        readHardwareOutputs(api_, track, &adapter_);
+    if (!outputs || !operation_.current()) {
         return false;
     }
-    RoutedTrack routed{key, master, {}};
-    for (int index = 0; index < outputs; ++index) {
-        HardwareOutput output;
-        for (const char* name : kOutputKeys) {
-            const double value = getInfo(track, kHardwareOutputs, index, name);
-            if (!operation_.current() || !std::isfinite(value) ||
-                (name[0] == 'I' && !wholeInt32(value))) {
-                return false;
-            }
-            output.values.push_back(value);
-        }
-        routed.outputs.push_back(std::move(output));
-    }
-    routing_.push_back(std::move(routed));
+    // Solo and the audition flag stay out: they are not what a render of the project sends.
+    routing_.push_back({.trackKey = key,
+                        .master = master,
+                        .auditionTrack = false,
+                        .soloed = false,
+                        .hardwareOutputs = std::move(*outputs)});
     return true;
 }
 
-// The hardware outputs as a routing record ("routing_project_state_v1"): solo and the
-// audition flag are left out, as they are not what a render of the project sends out.
-std::string RenderContextCapture::routingText() const {
-    std::string text = "routing_project_state_v1\n";
-    for (const RoutedTrack& track : routing_) {
-        text += "track\t" + track.key + "\t" + (track.master ? "1" : "0") + "\t0\t0\t" +
-                formatInteger(static_cast<std::int64_t>(track.outputs.size())) + "\n";
-        for (const HardwareOutput& output : track.outputs) {
-            text += "send";
-            for (const std::size_t field : kRecordOrder) {
-                text += "\t" + outputValueText(kOutputKeys[field], output.values[field]);
-            }
-            text += "\n";
-        }
-    }
-    return text;
-}
-
 std::optional<std::string> RenderContextCapture::finish() {
-    text_ += routingText();
+    text_ += serializeRoutingProjectState(routing_);
     for (const auto& [path, file] : media_) {
         if (mediaFileStamp(path) != std::optional(file.stamp)) {
             return std::nullopt;

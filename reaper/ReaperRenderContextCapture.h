@@ -8,6 +8,7 @@
 #include "model/ListenWindow.h"
 #include "reaper/ReaperExtensionApi.h"
 #include "reaper/ReaperRenderContext.h"
+#include "reaper/ReaperRouting.h"
 
 #include <map>
 #include <optional>
@@ -37,16 +38,6 @@ class RenderContextCapture {
     std::map<std::string, MediaFileStamp> mediaStamps() const;
 
   private:
-    // One hardware output's twelve values in the routing record's order.
-    struct HardwareOutput {
-        std::vector<double> values;
-    };
-    struct RoutedTrack {
-        std::string key;
-        bool master = false;
-        std::vector<HardwareOutput> outputs;
-    };
-
     bool addProjectInfo(const char* key);
     bool addTempoMarkers();
     bool addTrack(MediaTrack* track, bool master);
@@ -57,7 +48,6 @@ class RenderContextCapture {
     bool recordMedia(const std::string& itemChunk);
     std::optional<std::string> projectFolder();
     bool addHardwareOutputs(MediaTrack* track, const std::string& key, bool master);
-    std::string routingText() const;
 
     const NativeOperation& operation_;
     const reaper_plugin_info_t& api_;
@@ -66,7 +56,7 @@ class RenderContextCapture {
     double sampleRate_;
     std::string text_;
     std::set<std::string> trackKeys_;
-    std::vector<RoutedTrack> routing_;
+    RoutingProjectState routing_;
     std::map<std::string, HashedMediaFile> media_;
     std::optional<std::string> projectFolder_;
 };
