@@ -401,6 +401,20 @@ TONVIK_REAPER_FUNCTION(UpdateTimeline, void (*)())
 // The project's folder, cut and NUL-terminated.
 TONVIK_REAPER_FUNCTION(GetProjectPathEx, void (*)(ReaProject* project, char* path, int pathSize))
 
+// What a render of the project depends on beyond its tracks: item places, the tempo map and
+// the play rate.
+TONVIK_REAPER_FUNCTION(GetMediaItemInfo_Value, double (*)(MediaItem* item, const char* key))
+TONVIK_REAPER_FUNCTION(Master_GetPlayRate, double (*)(ReaProject* project))
+TONVIK_REAPER_FUNCTION(GetProjectTimeSignature2,
+                       void (*)(ReaProject* project, double* bpm, double* beatsPerInterval))
+TONVIK_REAPER_FUNCTION(CountTempoTimeSigMarkers, int (*)(ReaProject* project))
+TONVIK_REAPER_FUNCTION(GetTempoTimeSigMarker,
+                       bool (*)(ReaProject* project, int marker, double* time, int* measure,
+                                double* beat, double* bpm, int* numerator, int* denominator,
+                                bool* linearTempo))
+// A modal question; type 4 offers Yes (answer 6) and No (answer 7).
+TONVIK_REAPER_FUNCTION(ShowMessageBox, int (*)(const char* text, const char* title, int type))
+
 #undef TONVIK_REAPER_FUNCTION
 
 // The function when the host offers it; null otherwise (and for a record without GetFunc).

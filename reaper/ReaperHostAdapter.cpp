@@ -1,5 +1,6 @@
 #include "reaper/ReaperHostAdapter.h"
 
+#include "model/NormGainStageBypassSession.h"
 #include "reaper/NativeOperation.h"
 #include "reaper/ReaperUndo.h"
 

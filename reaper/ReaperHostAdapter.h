@@ -1,10 +1,13 @@
 #pragma once
 
 #include "model/HostAdapter.h"
+#include "reaper/ReaperClock.h"
 #include "reaper/ReaperEnvelopePoints.h"
 #include "reaper/ReaperExtensionApi.h"
 #include "reaper/ReaperMixerWatch.h"
+#include "reaper/ReaperRenderContext.h"
 #include "reaper/ReaperRenderMedia.h"
+#include "reaper/ReaperRenderProbe.h"
 #include "reaper/ReaperRenderSettings.h"
 
 #include <memory>
@@ -16,6 +19,8 @@ namespace tonvik {
 
 class AutomationOperation;
 class NativeOperation;
+class NormGainStageBypassSession;
+class RenderProbeRun;
 
 // The host adapter over REAPER. Every REAPER function is fetched by name inside the operation
 // that calls it, and REAPER objects are never kept across operations: each operation finds
@@ -196,9 +201,35 @@ class ReaperHostAdapter : public HostAdapter {
     bool saveDecisionConfirmationStyle(DecisionConfirmationStyle style) override;
 
     // --- Rendering and retained media ---
-    using HostAdapter::renderProbeCandidates;
     bool renderProbeCandidates(const LiveCandidateValueLists& candidates,
                                const ResolvedListenWindow& window) override;
+    bool renderProbeCandidates(const LiveCandidateValueLists& candidates, RenderBaselineMode mode,
+                               const ResolvedListenWindow& window) override;
+    bool renderProbeCandidates(const LiveCandidateValueLists& candidates, RenderBaselineMode mode,
+                               const CandidateAppliedGainRequest& levelTarget,
+                               const ResolvedListenWindow& window) override;
+    // The render core every render call runs: Before and the candidates, offset the index of
+    // the first of them within a batch of total candidates, settling shared by that batch.
+    bool renderProbeCandidates(const LiveCandidateValueLists& candidates, RenderBaselineMode mode,
+                               const CandidateAppliedGainRequest& levelTarget,
+                               const ResolvedListenWindow& window, std::size_t offset,
+                               std::size_t total, RenderSettlingState* settling);
+    CandidateRenderBatchResult
+    renderPreparedCandidateBatch(const std::vector<std::uint64_t>& handles,
+                                 const LiveCandidateValueLists& candidates, RenderBaselineMode mode,
+                                 const CandidateAppliedGainRequest& levelTarget,
+                                 const ResolvedListenWindow& window) override;
+    void discardCandidateValueRollback(const TargetIdentity& target) override;
+    // Puts back every target a candidate was written into, last first; true when none is left.
+    bool restorePendingCandidateTargets();
+    const std::vector<CandidateTargetRestore>& pendingCandidateRestores() const {
+        return pendingCandidateRestores_;
+    }
+    // Targets left out of the last render call because their value could not be read.
+    const std::vector<std::string>& omittedTargetIds() const { return omittedTargetIds_; }
+    // False once a render call left something unrestored or saw the project change.
+    bool renderContinuation() const { return renderContinuation_; }
+    bool normGainBypassPending() const { return pendingNormGainBypass_ != nullptr; }
     bool loadAuditionCandidatePair(std::int32_t first, std::int32_t second) override;
     bool candidateAuditionAvailable(std::uint64_t handle) override;
     bool baselineAuditionAvailable() override;
@@ -244,8 +275,25 @@ class ReaperHostAdapter : public HostAdapter {
     using HostAdapter::setRetainedAuditionLevel;
     bool setRetainedAuditionLevel(double previousLevel, double newLevel, bool final) override;
 
+    // --- Solo and mute, the render context's cache, the settling wait ---
+    std::vector<RenderRelevantTrackMixState> renderRelevantProjectStateFingerprint() override;
+    bool
+    canRestoreProjectSoloMute(const std::vector<RenderRelevantTrackMixState>& fingerprint) override;
+    bool
+    restoreProjectSoloMute(const std::vector<RenderRelevantTrackMixState>& fingerprint) override;
+    // The solo/mute step of the pending-edit restore: writes back the solo and mute a failed
+    // restore left pending, only in the project it belongs to. True when nothing is pending.
+    bool restorePendingSoloMute();
+    bool soloMuteRestorePending() const { return pendingSoloMute_.has_value(); }
+    // Waits up to 3 seconds on the adapter's clock, in 10 ms sleeps, with operationDepth
+    // raised; false at once for other durations, and as soon as the project or the
+    // generation changes.
+    bool waitForRenderSettling(double seconds);
+    void setClock(std::unique_ptr<ReaperClock> clock) { clock_ = std::move(clock); }
+
   private:
     friend class NativeOperation;
+    friend class RenderProbeRun;
 
     // The project's state text written to the project the guard captured.
     bool saveProjectText(const NativeOperation& operation, const char* key,
@@ -311,6 +359,28 @@ class ReaperHostAdapter : public HostAdapter {
     LoadedAuditionPair loadedPair_;
     std::optional<CandidateMediaCheckpoint> mediaCheckpoint_;
     std::optional<RenderSettingsSnapshot> pendingRenderSettings_;
+
+    // One write pass of solo and mute, verified by reading the fingerprint back.
+    bool writeSoloMute(const NativeOperation& operation,
+                       const std::vector<RenderRelevantTrackMixState>& fingerprint);
+    // The device sample rate for the render context; none when the device cannot tell.
+    std::optional<double> deviceSampleRate(bool allowAudioStart);
+
+    RenderContextCache renderContextCache_;
+    // The last device sample rate read, for the project it was read in; 0 for none.
+    ReaProject* sampleRateProject_ = nullptr;
+    double sampleRateMemory_ = 0.0;
+    // Solo and mute a failed restore could not put back, and their project.
+    std::optional<std::vector<RenderRelevantTrackMixState>> pendingSoloMute_;
+    ReaProject* pendingSoloMuteProject_ = nullptr;
+    std::unique_ptr<ReaperClock> clock_ = makeSteadyReaperClock();
+
+    // The render probe's pending work: candidate values still in the project, a Norm Gain
+    // bypass whose undo failed, and what the last render call left out or left behind.
+    std::vector<CandidateTargetRestore> pendingCandidateRestores_;
+    std::unique_ptr<NormGainStageBypassSession> pendingNormGainBypass_;
+    std::vector<std::string> omittedTargetIds_;
+    bool renderContinuation_ = true;
 };
 
 // The adapter the panel owns; makes no REAPER call.

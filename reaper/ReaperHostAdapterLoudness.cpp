@@ -22,23 +22,6 @@ bool loudnessInRange(const std::optional<double>& value) {
            *value <= kLoudnessHighest;
 }
 
-bool validLevelTarget(const CandidateAppliedGainRequest& target) {
-    switch (target.mode) {
-    case CandidateAppliedGainMode::off:
-        return true;
-    case CandidateAppliedGainMode::lufsIExact:
-        return loudnessInRange(target.lufsIExactTarget);
-    case CandidateAppliedGainMode::lufsIRange:
-        return loudnessInRange(target.lufsIRangeMinimum) &&
-               loudnessInRange(target.lufsIRangeMaximum) &&
-               *target.lufsIRangeMinimum <= *target.lufsIRangeMaximum;
-    case CandidateAppliedGainMode::truePeakCeiling:
-        return target.truePeakCeiling && std::isfinite(*target.truePeakCeiling) &&
-               *target.truePeakCeiling <= 0.0;
-    }
-    return false;
-}
-
 // One normalisation of an open source, as a gain in dB.
 struct SourceNormalizer {
     const NativeOperation& operation;
@@ -91,6 +74,23 @@ CandidateAppliedGain measuredOrUnity(const std::optional<double>& gain) {
 }
 
 } // namespace
+
+bool validLevelTarget(const CandidateAppliedGainRequest& target) {
+    switch (target.mode) {
+    case CandidateAppliedGainMode::off:
+        return true;
+    case CandidateAppliedGainMode::lufsIExact:
+        return loudnessInRange(target.lufsIExactTarget);
+    case CandidateAppliedGainMode::lufsIRange:
+        return loudnessInRange(target.lufsIRangeMinimum) &&
+               loudnessInRange(target.lufsIRangeMaximum) &&
+               *target.lufsIRangeMinimum <= *target.lufsIRangeMaximum;
+    case CandidateAppliedGainMode::truePeakCeiling:
+        return target.truePeakCeiling && std::isfinite(*target.truePeakCeiling) &&
+               *target.truePeakCeiling <= 0.0;
+    }
+    return false;
+}
 
 std::optional<double>
 ReaperHostAdapter::measureRenderedSourceGainDb(const std::string& path,

@@ -6,21 +6,6 @@
 
 namespace tonvik {
 
-bool ReaperHostAdapter::captureCandidateValueRollback(const TargetIdentity&, double,
-                                                      AutomationTargetPolicy,
-                                                      const ResolvedListenWindow&) {
-    return false;
-}
-
-std::optional<std::string>
-ReaperHostAdapter::renderRelevantProjectContext(const ResolvedListenWindow&, bool) {
-    return std::nullopt;
-}
-
-bool ReaperHostAdapter::restorePendingProjectEdits() {
-    return false;
-}
-
 bool ReaperHostAdapter::applyAuditionRoutingHandoff(const ResolvedListenWindow&) {
     return false;
 }
@@ -34,11 +19,6 @@ bool ReaperHostAdapter::auditionRoutingHandoffActive() {
 }
 
 bool ReaperHostAdapter::selectAuditionCandidate(ProbeCandidateSide) {
-    return false;
-}
-
-bool ReaperHostAdapter::renderProbeCandidates(const LiveCandidateValueLists&,
-                                              const ResolvedListenWindow&) {
     return false;
 }
 

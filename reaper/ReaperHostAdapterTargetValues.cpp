@@ -256,6 +256,9 @@ bool ReaperHostAdapter::setTargetValue(const TargetIdentity& target, double valu
     if (!std::isfinite(value) || !operation.current()) {
         return false;
     }
+    // The next render context is built afresh.
+    renderContextCache_.key.clear();
+    renderContextCache_.context.reset();
     if (trackValueKey(target.kind) != nullptr || sendValueKey(target.kind) != nullptr) {
         return writeMixerTargetValue(operation, *this, target, value);
     }

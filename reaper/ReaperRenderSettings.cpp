@@ -69,19 +69,6 @@ struct ProjectInfo {
     }
 };
 
-// One number and nothing but white space around it.
-std::optional<double> parseSingleNumber(const char* text) {
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (end == text) {
-        return std::nullopt;
-    }
-    while (std::isspace(static_cast<unsigned char>(*end)) != 0) {
-        ++end;
-    }
-    return *end == '\0' ? std::optional(value) : std::nullopt;
-}
-
 bool restartAudioUntilRate(const reaper_plugin_info_t& api, const RenderOperation& operation,
                            double rate) {
     const auto quit = reaperapi::fetch<reaperapi::Audio_Quit>(api);
@@ -115,6 +102,18 @@ bool RenderOperation::holds() const {
            adapter->generation == generation;
 }
 
+std::optional<double> parseDeviceSampleRate(const char* text) {
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || !std::isfinite(value) || value <= 0.0) {
+        return std::nullopt;
+    }
+    while (std::isspace(static_cast<unsigned char>(*end)) != 0) {
+        ++end;
+    }
+    return *end == '\0' ? std::optional(value) : std::nullopt;
+}
+
 std::optional<double> renderDeviceSampleRate(const reaper_plugin_info_t& api,
                                              const RenderOperation& operation) {
     const auto deviceInfo = reaperapi::fetch<reaperapi::GetAudioDeviceInfo>(api);
@@ -126,8 +125,7 @@ std::optional<double> renderDeviceSampleRate(const reaper_plugin_info_t& api,
         return std::nullopt;
     }
     text.back() = '\0';
-    const std::optional<double> rate = parseSingleNumber(text.data());
-    return rate && *rate > 0.0 && std::isfinite(*rate) ? rate : std::nullopt;
+    return parseDeviceSampleRate(text.data());
 }
 
 std::optional<RenderSettingsSnapshot> snapshotRenderSettings(const reaper_plugin_info_t& api,

@@ -40,7 +40,9 @@ struct RenderSettingsSnapshot {
 
 inline constexpr double kLowerQualitySampleRate = 32000.0;
 
-// The audio device's rate: one positive number, nothing but white space around it.
+// A rate as the audio device tells it: one positive number, nothing but white space around it.
+std::optional<double> parseDeviceSampleRate(const char* text);
+// The audio device's rate.
 std::optional<double> renderDeviceSampleRate(const reaper_plugin_info_t& api,
                                              const RenderOperation& operation);
 

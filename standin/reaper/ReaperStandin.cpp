@@ -47,6 +47,9 @@ ReaperStandin::ReaperStandin() {
     serveNormalization();
     serveTransport();
     serveTrackEdits();
+    serveItemChunks();
+    serveTempo();
+    serveDialogs();
     makeResourceFolder();
 }
 

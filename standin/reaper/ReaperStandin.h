@@ -8,6 +8,7 @@
 #include "reaper/ReaperExtensionApi.h"
 #include "standin/reaper/StandinObjects.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,6 +23,9 @@ namespace tonvik::standin {
 
 // The ident of the test FX whose sound the mix changes: linear gain 2 x its first parameter.
 inline constexpr const char* kTestGainFxIdent = "standin-test-gain";
+// The ident of a test FX that needs time to settle: it sounds like the test gain FX, but
+// follows a written value only once slowFxSettlingSeconds have passed on the host's clock.
+inline constexpr const char* kSlowSettlingFxIdent = "standin-test-slow-gain";
 
 class ReaperStandin {
   public:
@@ -171,6 +175,30 @@ class ReaperStandin {
     // Every file action 42230 wrote, in order.
     const std::vector<std::string>& renderedFiles() const { return renderedFiles_; }
 
+    // The time the slow-settling test FX follow; a test hands in the adapter's clock.
+    std::function<std::chrono::steady_clock::time_point()> clock = [] {
+        return std::chrono::steady_clock::now();
+    };
+    double slowFxSettlingSeconds = 2.0;
+    // Notes a parameter write on the host's clock.
+    void parameterWritten(Parameter& parameter, double value);
+
+    // --- Items in time, the tempo map, questions ---
+    // An item with its place and, when a file is named, one take whose source reads it (an
+    // offline source when the file holds no audio).
+    MediaItem* addMediaItem(MediaTrack* track, double position, double length,
+                            std::string sourceFile = {});
+    // ShowMessageBox records every question, runs the action while it is open, and answers
+    // with the next scripted answer (6 Yes, 7 No), No when none is left.
+    struct MessageBoxQuestion {
+        std::string text;
+        std::string title;
+        int type = 0;
+    };
+    std::vector<MessageBoxQuestion> messageBoxQuestions;
+    std::vector<int> messageBoxAnswers;
+    std::function<void()> whileMessageBoxOpen;
+
     // --- State chunks ---
     // Rewrites every track chunk REAPER hands out, as a damaged or unusual project would.
     std::function<std::string(std::string)> trackChunkFilter;
@@ -262,6 +290,9 @@ class ReaperStandin {
     void serveNormalization();
     void serveTransport();
     void serveTrackEdits();
+    void serveItemChunks();
+    void serveTempo();
+    void serveDialogs();
     void makeResourceFolder();
     void loadUndoState(ReaProject* project, const UndoState& state);
     // A project with no content, new or at the given address, listed as a tab.
@@ -334,6 +365,13 @@ class StandinCall {
 
 // Copies the text into a C buffer, cut and NUL-terminated when it does not fit.
 void copyToBuffer(std::string_view text, char* buffer, int bufferSize);
+
+// Stores the value where a C function's caller asked for it (a null pointer asks for nothing).
+template <typename T, typename V> void storeIfWanted(T* out, V value) {
+    if (out != nullptr) {
+        *out = value;
+    }
+}
 
 bool sameGuid(const GUID& a, const GUID& b);
 

@@ -69,16 +69,11 @@ bool getPoint(const char* name, TrackEnvelope* envelope, int item, int point, do
         return false;
     }
     const EnvelopePoint& found = (*points)[static_cast<std::size_t>(point)];
-    const auto put = [](auto* out, auto field) {
-        if (out != nullptr) {
-            *out = field;
-        }
-    };
-    put(time, found.time);
-    put(value, found.value);
-    put(shape, found.shape);
-    put(tension, found.tension);
-    put(selected, found.selected);
+    storeIfWanted(time, found.time);
+    storeIfWanted(value, found.value);
+    storeIfWanted(shape, found.shape);
+    storeIfWanted(tension, found.tension);
+    storeIfWanted(selected, found.selected);
     return true;
 }
 

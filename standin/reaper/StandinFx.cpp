@@ -155,7 +155,7 @@ bool trackFxSetParamNormalized(MediaTrack* track, int fx, int parameter, double 
     } else if (found->step && *found->step > 0.0) {
         kept = std::fmin(1.0, std::round(kept / *found->step) * *found->step);
     }
-    found->value = kept;
+    call.host().parameterWritten(*found, kept);
     call.host().touch(track->project);
     return true;
 }
@@ -227,6 +227,16 @@ int ReaperStandin::addInputFx(MediaTrack* track, std::string name,
 
 int ReaperStandin::containerChildIndex(MediaTrack* track, int container, int child) {
     return nestedFxIndex(track->fx, {container, child}).value_or(-1);
+}
+
+void ReaperStandin::parameterWritten(Parameter& parameter, double value) {
+    const auto now = clock();
+    const bool settled =
+        !parameter.writtenAt ||
+        now - *parameter.writtenAt >= std::chrono::duration<double>(slowFxSettlingSeconds);
+    parameter.valueBeforeWrite = settled ? parameter.value : parameter.valueBeforeWrite;
+    parameter.value = value;
+    parameter.writtenAt = now;
 }
 
 } // namespace tonvik::standin

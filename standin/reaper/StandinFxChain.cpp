@@ -116,7 +116,7 @@ bool trackFxSetParam(MediaTrack* track, int fx, int parameter, double value) {
         return false;
     }
     const double normalized = (value - found->minimum) / (found->maximum - found->minimum);
-    found->value = std::clamp(normalized, 0.0, 1.0);
+    call.host().parameterWritten(*found, std::clamp(normalized, 0.0, 1.0));
     call.host().touch(track->project);
     return true;
 }

@@ -50,6 +50,12 @@ std::optional<std::string> namedConfig(std::vector<Fx>* chain, int fx, const Fx&
     if (key == "fx_name") {
         return found.pluginName.empty() ? std::nullopt : std::optional(found.pluginName);
     }
+    if (key == "parallel") {
+        return found.parallel;
+    }
+    if (key == "channel_config") {
+        return found.channelConfig;
+    }
     if (found.container && key == "container_count") {
         return std::to_string(found.children.size());
     }

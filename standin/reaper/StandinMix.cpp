@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -94,6 +95,9 @@ struct MixSpan {
     double start = 0.0;
     double rate = 48000.0;
     std::size_t frames = 0;
+    // The host's time of the render, which the slow-settling test FX follows.
+    std::chrono::steady_clock::time_point now{};
+    double settlingSeconds = 0.0;
 
     double timeOf(std::size_t frame) const { return start + static_cast<double>(frame) / rate; }
 };
@@ -225,9 +229,16 @@ bool sameFileName(const std::string& a, std::string_view b) {
 }
 
 // The FX's gain at a time, or none for an FX that passes the sound through.
-std::optional<ControlCurve> fxGain(const MediaTrack& track, const Fx& fx) {
+std::optional<ControlCurve> fxGain(const MediaTrack& track, const Fx& fx, const MixSpan& span) {
     if (fx.ident == kTestGainFxIdent && !fx.parameters.empty()) {
         return ControlCurve(2.0 * fx.parameters[0].value, findFxEnvelope(track, fx, 0), false);
+    }
+    if (fx.ident == kSlowSettlingFxIdent && !fx.parameters.empty()) {
+        const Parameter& gain = fx.parameters[0];
+        const bool settled =
+            !gain.writtenAt ||
+            span.now - *gain.writtenAt >= std::chrono::duration<double>(span.settlingSeconds);
+        return ControlCurve(2.0 * (settled ? gain.value : gain.valueBeforeWrite), nullptr, false);
     }
     if (sameFileName(fx.ident, "Tonvik_Norm_Gain_Static.jsfx") && fx.serializedState) {
         const std::optional<double> db = staticNormGainDb(*fx.serializedState);
@@ -244,7 +255,8 @@ std::optional<ControlCurve> fxGain(const MediaTrack& track, const Fx& fx) {
 
 void applyFx(Buffer& buffer, const MixSpan& span, const MediaTrack& track) {
     for (const Fx& fx : track.fx) {
-        const std::optional<ControlCurve> gain = fx.enabled ? fxGain(track, fx) : std::nullopt;
+        const std::optional<ControlCurve> gain =
+            fx.enabled ? fxGain(track, fx, span) : std::nullopt;
         if (!gain) {
             continue;
         }
@@ -340,7 +352,7 @@ class MasterMix {
 
 std::vector<double> ReaperStandin::mixMaster(ReaProject* project, double start, std::size_t frames,
                                              double rate) const {
-    return MasterMix(*project, MixSpan{start, rate, frames}).run();
+    return MasterMix(*project, MixSpan{start, rate, frames, clock(), slowFxSettlingSeconds}).run();
 }
 
 } // namespace tonvik::standin

@@ -5,6 +5,7 @@
 
 #include "reaper/ReaperExtensionApi.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +26,10 @@ struct Parameter {
     double maximum = 1.0;
     double mid = 0.5;
     std::string section{}; // the plug-in's parameter group, empty for none
+    // The last write on the host's clock and the value before it, for FX that follow a new
+    // value only after a while; none: the value has always been there.
+    std::optional<std::chrono::steady_clock::time_point> writtenAt{};
+    double valueBeforeWrite = 0.0;
 };
 
 // How a plug-in writes its values as text.
@@ -53,6 +58,11 @@ struct Fx {
     bool enabled = true; // not bypassed
     // A JSFX's serialised state: the one line of its "<JS_SER" block in the track chunk.
     std::optional<std::string> serializedState;
+    // The FX's window lines in the chain's chunk ("FLOATPOS 0 0 0 0", ...), before its FXID.
+    std::vector<std::string> windowLines;
+    // Named config parameters "parallel" and "channel_config"; none answers false.
+    std::optional<std::string> parallel;
+    std::optional<std::string> channelConfig;
 };
 
 // One envelope point as REAPER keeps it.
@@ -94,6 +104,17 @@ struct UndoState {
     std::vector<std::string> lines;
     // The project's extension state, when this kind of undo point carries it.
     std::optional<ExtStateMap> extState;
+};
+
+// A tempo or time signature marker, as GetTempoTimeSigMarker reports it.
+struct TempoMarker {
+    double time = 0.0;
+    int measure = 0;
+    double beat = 0.0;
+    double bpm = 120.0;
+    int numerator = 4;
+    int denominator = 4;
+    bool linear = false;
 };
 
 // A track as a project file holds it. Sends name their destination by track index, -1 for
@@ -148,8 +169,10 @@ struct MediaTrack {
     std::vector<MediaItem*> items;
     // Lines of the track's state chunk that nothing here models (layout and display); a test
     // may change them, and a chunk written back keeps what it says.
-    std::vector<std::string> uiLines{"PEAKCOL 16576", "SHOWINMIX 1 0.6667 0.5 1 0.5 0 0 0",
-                                     "TRACKHEIGHT 0 0 0 0 0 0"};
+    std::vector<std::string> uiLines{
+        "PEAKCOL 16576", "SHOWINMIX 1 0.6667 0.5 1 0.5 0 0 0",
+        "TRACKHEIGHT 0 0 0 0 0 0"}; // The FX chain's own window lines in the track chunk.
+    std::vector<std::string> fxChainWindowLines{"SHOW 0", "LASTSEL 0", "DOCKED 0"};
 };
 
 // An envelope of a track's control, of one of its sends or of an FX parameter. An FX
@@ -181,6 +204,10 @@ struct MediaItem {
     std::map<std::string, double> info{{"D_POSITION", 0.0}, {"D_LENGTH", 0.0}};
     int activeTake = 0;
     bool deleted = false;
+    // What the item's state chunk shows besides its place and its active take's source: its
+    // notes and lines nothing here models, which a test may change.
+    std::string notes;
+    std::vector<std::string> uiLines{"SEL 0", "COLOR 0 B", "LOCK 0", "NAME \"Item\""};
 };
 
 struct ReaProject {
@@ -194,14 +221,15 @@ struct ReaProject {
     int undoBlockDepth = 0;
     std::vector<tonvik::standin::UndoState> undoStates;
     int undoPosition = -1; // the state the project is in now
-    // Render settings and the project sample rate, by GetSetProjectInfo's keys.
+    // Render settings, the project sample rate and timebase, by GetSetProjectInfo's keys.
     std::map<std::string, double> renderNumbers{
-        {"RENDER_SETTINGS", 0.0},  {"RENDER_BOUNDSFLAG", 1.0}, {"RENDER_CHANNELS", 2.0},
-        {"RENDER_SRATE", 0.0},     {"RENDER_STARTPOS", 0.0},   {"RENDER_ENDPOS", 0.0},
-        {"RENDER_TAILFLAG", 0.0},  {"RENDER_TAILMS", 1000.0},  {"RENDER_ADDTOPROJ", 0.0},
-        {"RENDER_DITHER", 0.0},    {"RENDER_NORMALIZE", 0.0},  {"RENDER_NORMALIZE_TARGET", 1.0},
-        {"RENDER_BRICKWALL", 1.0}, {"RENDER_FADEIN", 0.0},     {"RENDER_FADEOUT", 0.0},
-        {"RENDER_DELAY", 0.0},     {"PROJECT_SRATE", 44100.0}, {"PROJECT_SRATE_USE", 0.0}};
+        {"RENDER_SETTINGS", 0.0},  {"RENDER_BOUNDSFLAG", 1.0},     {"RENDER_CHANNELS", 2.0},
+        {"RENDER_SRATE", 0.0},     {"RENDER_STARTPOS", 0.0},       {"RENDER_ENDPOS", 0.0},
+        {"RENDER_TAILFLAG", 0.0},  {"RENDER_TAILMS", 1000.0},      {"RENDER_ADDTOPROJ", 0.0},
+        {"RENDER_DITHER", 0.0},    {"RENDER_NORMALIZE", 0.0},      {"RENDER_NORMALIZE_TARGET", 1.0},
+        {"RENDER_BRICKWALL", 1.0}, {"RENDER_FADEIN", 0.0},         {"RENDER_FADEOUT", 0.0},
+        {"RENDER_DELAY", 0.0},     {"PROJECT_SRATE", 44100.0},     {"PROJECT_SRATE_USE", 0.0},
+        {"PROJECT_TIMEBASE", 1.0}, {"PROJECT_TIMEBASE_FLAGS", 0.0}};
     std::map<std::string, std::string> renderTexts{{"RENDER_FILE", ""},
                                                    {"RENDER_PATTERN", "$project"},
                                                    {"RENDER_EXTRAFILEDIR", ""},
@@ -215,4 +243,9 @@ struct ReaProject {
     bool repeat = false;
     // What GetProjectPathEx answers; none: the folder of the project file.
     std::optional<std::string> projectFolder;
+    // The tempo map and the master play rate.
+    double bpm = 120.0;
+    double beatsPerInterval = 4.0;
+    double playRate = 1.0;
+    std::vector<tonvik::standin::TempoMarker> tempoMarkers;
 };

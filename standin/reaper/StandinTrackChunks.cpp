@@ -1,13 +1,15 @@
 // Track state chunks of the simulated host, in the layout of REAPER's project files: the
-// track's lines, its FX chain (each FX from its "BYPASS" line: the plug-in block, a JSFX's
-// "<JS_SER" block, "FXID", the FX's envelopes, "WAK") and its other envelopes.
+// track's lines, its FX chain (its window lines, then each FX from its "BYPASS" line: the
+// plug-in block, a JSFX's "<JS_SER" block, the FX's window lines, "FXID", the FX's envelopes,
+// "WAK"), its record-input FX chain, its other envelopes and its items.
 //
 // A chunk written back applies the name, volume, pan, mute, solo, phase, the other track
-// lines, and each FX's bypass and serialised state; its envelope blocks are not read. The FX
-// must be the track's own, in order, by FXID. Anything else it cannot read refuses the whole
-// chunk, changing nothing.
+// lines, and each FX's bypass and serialised state; its envelope, record-input and item
+// blocks and its window lines are not read. The FX must be the track's own, in order, by
+// FXID. Anything else it cannot read refuses the whole chunk, changing nothing.
 
 #include "standin/reaper/StandinEnvelopes.h"
+#include "standin/reaper/StandinItemChunks.h"
 
 #include <algorithm>
 #include <array>
@@ -20,23 +22,6 @@
 namespace tonvik::standin {
 
 namespace {
-
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-        }
-        out += c;
-    }
-    return out + "\"";
-}
-
-std::string number(double value) {
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%.17g", value);
-    return text.data();
-}
 
 std::string fxEnvelopeBlocks(const ReaperStandin& host, MediaTrack* track, const Fx& fx) {
     std::string text;
@@ -54,15 +39,19 @@ std::string fxChainItems(const ReaperStandin& host, MediaTrack* track,
 std::string fxText(const ReaperStandin& host, MediaTrack* track, const Fx& fx) {
     std::string text = "BYPASS " + std::string(fx.enabled ? "0" : "1") + " 0 0\n";
     if (fx.container) {
-        text += "<CONTAINER Container " + quoted(fx.name) + " \"\"\n" +
+        text += "<CONTAINER Container " + chunkQuoted(fx.name) + " \"\"\n" +
                 fxChainItems(host, track, fx.children) + ">\n";
     } else if (fx.type == "JS") {
-        text += "<JS " + quoted(fx.ident) + " \"\"\n0 - - - - - - - - - - - - - - - -\n>\n";
+        text += "<JS " + chunkQuoted(fx.ident) + " \"\"\n0 - - - - - - - - - - - - - - - -\n>\n";
     } else {
-        text += "<" + fx.type + " " + quoted(fx.name) + " " + quoted(fx.ident) + " 0 \"\" 0\n>\n";
+        text += "<" + fx.type + " " + chunkQuoted(fx.name) + " " + chunkQuoted(fx.ident) +
+                " 0 \"\" 0\n>\n";
     }
     if (fx.serializedState) {
         text += "<JS_SER\n" + *fx.serializedState + "\n>\n";
+    }
+    for (const std::string& line : fx.windowLines) {
+        text += line + "\n";
     }
     return text + "FXID " + host.guidText(fx.guid) + "\n" + fxEnvelopeBlocks(host, track, fx) +
            "WAK 0 0\n";
@@ -79,21 +68,32 @@ std::string fxChainItems(const ReaperStandin& host, MediaTrack* track,
 
 std::string trackChunk(const ReaperStandin& host, MediaTrack* track) {
     std::map<std::string, double>& info = track->info;
-    std::string text = "<TRACK " + host.guidText(track->guid) + "\nNAME " + quoted(track->name) +
-                       "\nVOLPAN " + number(info["D_VOL"]) + " " + number(info["D_PAN"]) +
-                       " -1 -1 1\nMUTESOLO " + number(info["B_MUTE"]) + " " +
-                       number(info["I_SOLO"]) + " 0\nIPHASE " + number(info["B_PHASE"]) + "\n";
+    std::string text = "<TRACK " + host.guidText(track->guid) + "\nNAME " +
+                       chunkQuoted(track->name) + "\nVOLPAN " + chunkNumber(info["D_VOL"]) + " " +
+                       chunkNumber(info["D_PAN"]) + " -1 -1 1\nMUTESOLO " +
+                       chunkNumber(info["B_MUTE"]) + " " + chunkNumber(info["I_SOLO"]) +
+                       " 0\nIPHASE " + chunkNumber(info["B_PHASE"]) + "\n";
     for (const std::string& line : track->uiLines) {
         text += line + "\n";
     }
     if (!track->fx.empty()) {
-        text += "<FXCHAIN\nSHOW 0\nLASTSEL 0\nDOCKED 0\n" + fxChainItems(host, track, track->fx) +
-                ">\n";
+        text += "<FXCHAIN\n";
+        for (const std::string& line : track->fxChainWindowLines) {
+            text += line + "\n";
+        }
+        text += fxChainItems(host, track, track->fx) + ">\n";
+    }
+    // The master's monitoring FX are not part of the project.
+    if (!track->master && !track->inputFx.empty()) {
+        text += "<FXCHAIN_REC\n" + fxChainItems(host, track, track->inputFx) + ">\n";
     }
     for (const TrackEnvelope* envelope : track->envelopes) {
         if (!envelope->fxGuid) {
             text += envelopeChunkText(host, *envelope);
         }
+    }
+    for (MediaItem* item : track->items) {
+        text += itemChunkText(*item);
     }
     return text + ">\n";
 }

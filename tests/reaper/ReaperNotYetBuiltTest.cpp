@@ -11,11 +11,7 @@ namespace {
 using ReaperNotYetBuiltTest = ReaperScene;
 
 TEST_F(ReaperNotYetBuiltTest, EveryOperationNotBuiltYetRefuses) {
-    TargetIdentity volume;
-    volume.kind = TargetKind::trackVolume;
-    volume.trackGuid = host.trackGuidText(host.addTrack(project, "Vocal"));
     const ResolvedListenWindow window{};
-    const AutomationTargetPolicy policy{};
     HostAdapter& a = *adapter;
 
     struct Operation {
@@ -23,17 +19,11 @@ TEST_F(ReaperNotYetBuiltTest, EveryOperationNotBuiltYetRefuses) {
         std::function<bool()> refuses;
     };
     const std::vector<Operation> operations = {
-        {"captureCandidateValueRollback",
-         [&] { return !a.captureCandidateValueRollback(volume, 0.5, policy, window); }},
-        {"renderRelevantProjectContext",
-         [&] { return !a.renderRelevantProjectContext(window, true); }},
-        {"restorePendingProjectEdits", [&] { return !a.restorePendingProjectEdits(); }},
         {"applyAuditionRoutingHandoff", [&] { return !a.applyAuditionRoutingHandoff(window); }},
         {"restoreAuditionRoutingHandoff", [&] { return !a.restoreAuditionRoutingHandoff(); }},
         {"auditionRoutingHandoffActive", [&] { return !a.auditionRoutingHandoffActive(); }},
         {"selectAuditionCandidate",
          [&] { return !a.selectAuditionCandidate(ProbeCandidateSide::A); }},
-        {"renderProbeCandidates", [&] { return !a.renderProbeCandidates({}, window); }},
     };
     const int changes = project->changeCount;
     for (const Operation& operation : operations) {

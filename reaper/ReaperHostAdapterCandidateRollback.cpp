@@ -1,0 +1,74 @@
+// The candidate value rollback: the value every target had before a candidate was first
+// written into it, put back and verified once the candidate is rendered.
+
+#include "reaper/ReaperHostAdapter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tonvik {
+
+namespace {
+
+constexpr double kReadBackTolerance = 1e-9;
+
+ReaProject* projectOfIdentity(std::uint64_t identity) {
+    return reinterpret_cast<ReaProject*>(static_cast<std::uintptr_t>(identity));
+}
+
+} // namespace
+
+bool ReaperHostAdapter::captureCandidateValueRollback(const TargetIdentity& target, double value,
+                                                      AutomationTargetPolicy policy,
+                                                      const ResolvedListenWindow& window) {
+    const std::string id = stableTargetId(target);
+    const bool recorded = std::any_of(
+        pendingCandidateRestores_.begin(), pendingCandidateRestores_.end(),
+        [&](const CandidateTargetRestore& entry) { return stableTargetId(entry.target) == id; });
+    if (!std::isfinite(value) || recorded) {
+        return false;
+    }
+    pendingCandidateRestores_.push_back(
+        {target, value, policy, window, projectOfIdentity(currentProjectIdentity())});
+    return true;
+}
+
+void ReaperHostAdapter::discardCandidateValueRollback(const TargetIdentity& target) {
+    const std::string id = stableTargetId(target);
+    std::erase_if(pendingCandidateRestores_, [&](const CandidateTargetRestore& entry) {
+        return stableTargetId(entry.target) == id;
+    });
+    eraseCandidateAutomationSnapshot(target);
+}
+
+bool ReaperHostAdapter::restorePendingCandidateTargets() {
+    const std::uint64_t startGeneration = generation;
+    while (!pendingCandidateRestores_.empty()) {
+        const CandidateTargetRestore entry = pendingCandidateRestores_.back();
+        const auto holds = [&] {
+            return generation == startGeneration &&
+                   projectOfIdentity(currentProjectIdentity()) == entry.project;
+        };
+        if (!holds() ||
+            !restoreCandidateTargetValue(entry.target, entry.value, entry.policy, entry.window) ||
+            !holds()) {
+            return false;
+        }
+        const std::optional<double> read = getTargetValue(entry.target);
+        if (!holds() || !read) {
+            return false;
+        }
+        const std::optional<ResolvedTargetValue> expected =
+            resolveTargetSearchValue(entry.target, entry.value);
+        const std::optional<ResolvedTargetValue> actual =
+            holds() ? resolveTargetSearchValue(entry.target, *read) : std::nullopt;
+        if (!holds() || !expected || !actual ||
+            !hostResolvedTargetValuesEqual(*expected, *actual, kReadBackTolerance)) {
+            return false;
+        }
+        discardCandidateValueRollback(entry.target);
+    }
+    return true;
+}
+
+} // namespace tonvik

@@ -1,0 +1,31 @@
+// Finishing what interrupted work left in the project, in a fixed order, stopping at the first
+// step that cannot be finished so that nothing later runs on a project still half changed.
+
+#include "model/NormGainStageBypassSession.h"
+#include "reaper/NativeOperation.h"
+#include "reaper/ReaperHostAdapter.h"
+
+namespace tonvik {
+
+bool ReaperHostAdapter::restorePendingProjectEdits() {
+    const NativeOperation operation(api_, this);
+    if (!operation.current() || !restorePendingCandidateTargets() || !operation.current() ||
+        !restorePendingRenderSettings() || !operation.current()) {
+        return false;
+    }
+    if (pendingNormGainBypass_) {
+        if (!pendingNormGainBypass_->restore() || !operation.current()) {
+            return false;
+        }
+        pendingNormGainBypass_.reset();
+    }
+    if (!restorePendingSoloMute()) {
+        return false;
+    }
+    if (mediaCheckpoint_ && !finishCandidateMediaTransaction(false)) {
+        return false;
+    }
+    return operation.current();
+}
+
+} // namespace tonvik

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "standin/reaper/ReaperStandin.h"
+
+#include <string>
+
+namespace tonvik::standin {
+
+// A text as a chunk writes it: in double quotes, with a quote or backslash escaped.
+std::string chunkQuoted(const std::string& text);
+// A number with 17 significant digits.
+std::string chunkNumber(double value);
+
+// The item's "<ITEM" block: its place, display lines, notes and source.
+std::string itemChunkText(MediaItem& item);
+
+} // namespace tonvik::standin
