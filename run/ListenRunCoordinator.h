@@ -14,6 +14,7 @@
 #include "run/ListenRunCommandResult.h"
 #include "run/ListenRunSafety.h"
 #include "run/ListenRunSnapshot.h"
+#include "run/ListenRunTargetCommands.h"
 #include "run/WinnerApplyTransaction.h"
 
 #include <cstdint>
@@ -87,6 +88,25 @@ class ListenRunCoordinator {
     ListenRunCommandResult cancelRun();
     // Gives the live output back after an interruption; the run stays prepared.
     ListenRunCommandResult recoverOutput();
+
+    // --- Target settings, visibility and project changes ---
+    // Installs a changed adjust-target list in the run: plans, bindings, committed records and
+    // the search adaptation follow it; hidden heard targets make the prepared set stale.
+    ListenRunCommandResult targetSettingsChanged(const ListenRunTargetSettingsCommand& command);
+    // Hides or unhides rows as one undoable saved change, made safe first; nothing of it stays
+    // installed unless the list was saved.
+    ListenRunTargetVisibilityResult
+    changeTargetVisibility(const ListenRunTargetVisibilityCommand& command);
+    // Those of the ids varied in a rendered candidate of the run, in the given order.
+    std::vector<std::string> preparedVariationTargetIds(const std::vector<std::string>& ids) const;
+    ListenRunCommandResult toggleNormGainEnabled();
+    // Restores and discards the run before the project changes.
+    ListenRunCommandResult prepareForProjectChange();
+    // awaitRestoration: a restoration of the panel's own still has to finish in the source
+    // project.
+    ListenRunCommandResult projectLifecycleChange(bool awaitRestoration);
+    // Reloads the targets after a project Undo unless a restoration is active.
+    ListenRunCommandResult projectUndoNotification(bool restorationActive);
 
   private:
     friend class ListenRunCoordinatorTestAccess;
@@ -193,6 +213,28 @@ class ListenRunCoordinator {
     void resetMatchTransition();
     std::optional<ListenRunCommandResult> restorationElsewhere(const Operation& operation);
     std::optional<ListenRunCommandResult> restorationLeftAfterOutput(const Operation& operation);
+
+    // --- Target settings ---
+    // Refused while the context holds, else the interruption recovery.
+    ListenRunCommandResult targetChangeRefused(const std::string& message,
+                                               const Operation& operation);
+    ListenRunCommandResult rebaseTargetSetting(const ListenRunTargetSettingsCommand& command,
+                                               const Operation& operation);
+    ListenRunCommandResult synchronizeTargetSettings(const ListenRunTargetSettingsCommand& command,
+                                                     const Operation& operation);
+    void fillCompatibleRecords(CandidatePreparationCommittedState& working,
+                               const std::vector<CandidateTargetPlan>& plans,
+                               const std::vector<std::string>& fillTargetIds) const;
+    ListenRunCommandResult markHeardTargetsStale(const std::vector<std::string>& staleTargetIds);
+    struct TargetVisibilityRollback;
+    TargetVisibilityRollback targetVisibilityRollback() const;
+    void rollBack(TargetVisibilityRollback& rollback);
+    ListenRunTargetVisibilityResult
+    saveTargetVisibility(const ListenRunTargetVisibilityCommand& command,
+                         TargetVisibilityRollback& rollback, const Operation& operation);
+    // A project change or Undo reload that waits for a restoration.
+    ListenRunCommandResult awaitProjectRestoration(const std::string& message,
+                                                   ListenRunRecoveryKind kind);
 
     // --- Records of the committed run ---
     // The committed record at a candidate index; null outside the list.

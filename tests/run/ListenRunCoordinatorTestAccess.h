@@ -90,6 +90,9 @@ class ListenRunCoordinatorTestAccess {
         return c_.rebaseAdaptationTarget(targetId);
     }
 
+    // --- Target changes ---
+    std::unordered_set<std::string>& staleHiddenTargetIds() { return c_.staleHiddenTargetIds_; }
+
   private:
     ListenRunCoordinator& c_;
 };
