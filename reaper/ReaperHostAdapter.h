@@ -246,6 +246,7 @@ class ReaperHostAdapter : public HostAdapter {
     bool baselineAuditionAvailable() override;
     bool retainOnlyCandidateAuditions(const std::vector<std::uint64_t>& handles) override;
     bool clearAuditionRenderMedia() override;
+    std::optional<std::string> saveCandidateAuditionRender(std::uint64_t handle) override;
 
     // --- Audition pairs, the media transaction, loudness and pending render settings ---
     // The retained media, handed out for the render probe to fill.
