@@ -162,6 +162,10 @@ std::string serializeAuditionRoutingRestoreMarker(const AuditionRoutingRestoreMa
     return out;
 }
 
+RoutingSnapshot routingSnapshotOf(const AuditionRoutingRestoreMarker& marker) {
+    return {marker.routing, marker.auditionTrackA, marker.auditionTrackB};
+}
+
 std::optional<AuditionRoutingRestoreMarker>
 deserializeAuditionRoutingRestoreMarker(std::string_view text) {
     const std::size_t headerEnd = text.find('\n');

@@ -41,6 +41,9 @@ struct AuditionRoutingRestoreMarker {
     bool operator==(const AuditionRoutingRestoreMarker&) const = default;
 };
 
+// The routing the marker saved, with its audition tracks: what a restore writes back.
+RoutingSnapshot routingSnapshotOf(const AuditionRoutingRestoreMarker& marker);
+
 // Always the fourteen-field form.
 std::string serializeAuditionRoutingRestoreMarker(const AuditionRoutingRestoreMarker& marker);
 // None when the text breaks the format. Numbers that are not finite never reach the playback

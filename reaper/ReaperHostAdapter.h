@@ -9,6 +9,7 @@
 #include "reaper/ReaperRenderMedia.h"
 #include "reaper/ReaperRenderProbe.h"
 #include "reaper/ReaperRenderSettings.h"
+#include "reaper/ReaperRouting.h"
 
 #include <memory>
 #include <string>
@@ -182,7 +183,17 @@ class ReaperHostAdapter : public HostAdapter {
     bool applyAuditionRoutingHandoff(const ResolvedListenWindow& window) override;
     bool restoreAuditionRoutingHandoff() override;
     bool auditionRoutingHandoffActive() override;
+    bool auditionRoutingInvariantHolds() override;
+    bool auditionMuteAwaitingConfirmation() override;
+    bool auditionTracksDisconnected() override;
+    bool staleAuditionRecoveryRequired() override;
     bool selectAuditionCandidate(ProbeCandidateSide side) override;
+    bool prepareAuditionTransportStart(ProbeCandidateSide side,
+                                       const ResolvedListenWindow& window) override;
+    // The routing saved just before the hand-off held in memory, with the audition tracks'
+    // GUIDs, and the project it belongs to; null when no hand-off is held.
+    const RoutingSnapshot* auditionHandoffSnapshot() const { return handoffSnapshot_.get(); }
+    ReaProject* auditionHandoffProject() const { return handoffProject_; }
 
     // --- Audition transport ---
     ListenWindowCandidates listenWindowCandidates() override;
@@ -235,6 +246,7 @@ class ReaperHostAdapter : public HostAdapter {
     bool baselineAuditionAvailable() override;
     bool retainOnlyCandidateAuditions(const std::vector<std::uint64_t>& handles) override;
     bool clearAuditionRenderMedia() override;
+    std::optional<std::string> saveCandidateAuditionRender(std::uint64_t handle) override;
 
     // --- Audition pairs, the media transaction, loudness and pending render settings ---
     // The retained media, handed out for the render probe to fill.
@@ -381,6 +393,12 @@ class ReaperHostAdapter : public HostAdapter {
     std::unique_ptr<NormGainStageBypassSession> pendingNormGainBypass_;
     std::vector<std::string> omittedTargetIds_;
     bool renderContinuation_ = true;
+
+    // The audition routing hand-off held in memory; its marker is in the project.
+    void holdHandoff(const RoutingSnapshot& snapshot, ReaProject* project);
+    void dropHandoff();
+    std::unique_ptr<RoutingSnapshot> handoffSnapshot_;
+    ReaProject* handoffProject_ = nullptr;
 };
 
 // The adapter the panel owns; makes no REAPER call.

@@ -59,6 +59,8 @@ class ReaperStandin {
     void afterCall(std::string function, int nth, std::function<void()> action);
     // Switches the active tab right after the nth next call.
     void switchProjectAfterCall(std::string function, int nth, ReaProject* project);
+    // Forgets every failure and action not yet due.
+    void clearCallFaults() { faults_.clear(); }
 
     // --- Projects and tabs ---
     // A new tab; the first one becomes the active project.

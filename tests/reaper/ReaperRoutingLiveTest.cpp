@@ -11,21 +11,6 @@
 namespace tonvik::test {
 namespace {
 
-void setOutputValues(standin::Send& output, const HardwareOutputSend& values) {
-    output.info = {{"B_MUTE", values.mute ? 1.0 : 0.0},
-                   {"B_PHASE", values.phase ? 1.0 : 0.0},
-                   {"B_MONO", values.mono ? 1.0 : 0.0},
-                   {"D_VOL", values.volume},
-                   {"D_PAN", values.pan},
-                   {"D_PANLAW", values.panLaw},
-                   {"I_SENDMODE", values.sendMode},
-                   {"I_AUTOMODE", values.automationMode},
-                   {"I_SRCCHAN", values.sourceChannel},
-                   {"I_DSTCHAN", values.destinationChannel},
-                   {"I_SLOT_HINT", values.slotHint},
-                   {"I_MIDIFLAGS", values.midiFlags}};
-}
-
 // A master with two outputs, a plain track, a track with an output of its own and a solo-safe
 // solo, and audition track A in a state the writer must change.
 class ReaperRoutingLiveTest : public ReaperScene {

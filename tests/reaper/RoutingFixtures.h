@@ -3,6 +3,7 @@
 // Routing records for tests: outputs whose twelve values all differ from the defaults.
 
 #include "reaper/ReaperRouting.h"
+#include "standin/reaper/StandinObjects.h"
 
 #include <string>
 #include <utility>
@@ -33,6 +34,22 @@ inline RouteTrackState routeTrack(std::string key, std::vector<HardwareOutputSen
             .auditionTrack = false,
             .soloed = soloed,
             .hardwareOutputs = std::move(outputs)};
+}
+
+// Gives a simulated hardware output the twelve values.
+inline void setOutputValues(standin::Send& output, const HardwareOutputSend& values) {
+    output.info = {{"B_MUTE", values.mute ? 1.0 : 0.0},
+                   {"B_PHASE", values.phase ? 1.0 : 0.0},
+                   {"B_MONO", values.mono ? 1.0 : 0.0},
+                   {"D_VOL", values.volume},
+                   {"D_PAN", values.pan},
+                   {"D_PANLAW", values.panLaw},
+                   {"I_SENDMODE", values.sendMode},
+                   {"I_AUTOMODE", values.automationMode},
+                   {"I_SRCCHAN", values.sourceChannel},
+                   {"I_DSTCHAN", values.destinationChannel},
+                   {"I_SLOT_HINT", values.slotHint},
+                   {"I_MIDIFLAGS", values.midiFlags}};
 }
 
 } // namespace tonvik::test
