@@ -1,4 +1,5 @@
 #include "tests/run/ListenRunGroundMoveSweep.h"
+#include "tests/run/TargetChangeFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,22 @@ TEST(ListenRunCoordinatorPreviewEntry, AStaleSetWithNothingToRestoreIsPreviewed)
         EXPECT_EQ(scene.access().preview().liveApply().active(),
                   c.status == ListenRunCommandStatus::applied);
     }
+}
+
+// As the user gets there: a heard target hidden while the audition plays stops the output.
+TEST(ListenRunCoordinatorPreviewEntry, AHiddenHeardTargetStillLetsTheRunBePreviewed) {
+    fixture::TargetChangeScene scene;
+    scene.beginAudition();
+    ASSERT_TRUE(scene.coordinator->changeTargetVisibility(scene.visibilityCommand(0)).saved);
+    ASSERT_TRUE(scene.access().preparedSetStale());
+    const std::vector<double> original = scene.projectValues();
+    const ListenRunCommandResult entered =
+        scene.coordinator->enterPreview(ListenRunPreviewChoice::heardSide);
+    EXPECT_EQ(entered.status, ListenRunCommandStatus::applied) << entered.message;
+    EXPECT_NE(scene.projectValues(), original);
+    EXPECT_EQ(scene.coordinator->restorePreview().message, "Candidate Preview restored.");
+    EXPECT_EQ(scene.projectValues(), original);
+    EXPECT_TRUE(scene.run().hasPreparedCandidates());
 }
 
 TEST(ListenRunCoordinatorPreviewEntry, RefusalsWriteNothing) {
