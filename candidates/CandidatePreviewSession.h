@@ -98,6 +98,8 @@ class CandidatePreviewSession {
     CandidatePreviewResult reinstate(const CandidatePreviewEnvironment& environment,
                                      const OutputHandBack& handBack);
     bool restore();
+    // The live apply session's context check; it marks a live preview context-lost on failure.
+    bool checkContext(std::uint64_t generation) { return liveApply_.checkContext(generation); }
     bool restoreForAudition();
     bool preparationSucceeded(bool succeeded);
     bool clearRestored();

@@ -12,6 +12,7 @@
 #include "preparation/CandidatePreparationTransaction.h"
 #include "run/ListenProbeSession.h"
 #include "run/ListenRunCommandResult.h"
+#include "run/ListenRunDecisions.h"
 #include "run/ListenRunSafety.h"
 #include "run/ListenRunSnapshot.h"
 #include "run/ListenRunTargetCommands.h"
@@ -107,6 +108,25 @@ class ListenRunCoordinator {
     ListenRunCommandResult projectLifecycleChange(bool awaitRestoration);
     // Reloads the targets after a project Undo unless a restoration is active.
     ListenRunCommandResult projectUndoNotification(bool restorationActive);
+
+    // --- Live Preview ---
+    // Writes the chosen candidate's values, or Before's, into the live project.
+    ListenRunCommandResult enterPreview(ListenRunPreviewChoice choice);
+    // Puts the previewed targets back as they were before the preview.
+    ListenRunCommandResult restorePreview();
+    // The panel's tick while a preview is live: takes the user's edits of held targets in.
+    ListenRunCommandResult promoteExternallyEditedPreviewTargets();
+    ListenRunCommandResult restorePreviewTargets(const std::vector<std::string>& targetIds);
+    ListenRunCommandResult releasePreviewTarget(const std::string& targetId);
+    // Keeps the previewed values as the run's result and ends the run; the flag is the user's
+    // confirmation that target automation may be replaced.
+    ListenRunCommandResult applyPreviewCandidate(bool confirmReplaceAutomation);
+
+    // --- The panel's close and focus prompts ---
+    ListenRunCommandResult handleCloseDecision(ListenRunCloseDecision decision,
+                                               bool confirmReplaceAutomation);
+    ListenRunCommandResult handleFocusDecision(ListenRunFocusDecision decision,
+                                               bool confirmReplaceAutomation);
 
   private:
     friend class ListenRunCoordinatorTestAccess;
@@ -235,6 +255,28 @@ class ListenRunCoordinator {
     // A project change or Undo reload that waits for a restoration.
     ListenRunCommandResult awaitProjectRestoration(const std::string& message,
                                                    ListenRunRecoveryKind kind);
+
+    // --- Live Preview entry ---
+    ListenRunCommandResult enterBeforePreview();
+    ListenRunCommandResult enterCandidatePreview(std::int32_t candidateIndex,
+                                                 PreviewSourceMode sourceMode,
+                                                 PreviewDecisionState decisionState);
+    ListenRunCommandResult beginCandidatePreview(const PreviewResolution& resolution);
+    // A hidden-target stale set with nothing to restore is previewed without the routing
+    // validation, which would discard the run the preview is taken from.
+    bool staleSetPreviewable();
+    std::optional<ListenRunCommandResult>
+    mediaOrTransportRefusal(PreviewKind kind, bool mediaAvailable,
+                            std::optional<AuditionTransportSnapshot>& transport,
+                            const Operation& operation);
+    // The pending transport of the run, else the host's.
+    std::optional<AuditionTransportSnapshot> capturePreviewTransport();
+    // The origin fields every preview takes from the run and the transport.
+    PreviewOrigin previewOrigin(const AuditionTransportSnapshot& transport) const;
+    ListenRunCommandResult enterResolvedPreview(const CandidateRecord& record, PreviewOrigin origin,
+                                                const AuditionTransportSnapshot& transport,
+                                                const Operation& operation);
+    ListenRunCommandResult previewEntryInterrupted(PreviewKind kind, const Operation& operation);
 
     // --- Records of the committed run ---
     // The committed record at a candidate index; null outside the list.

@@ -1,3 +1,4 @@
+#include "run/ExactAuditionTransport.h"
 #include "run/ListenRunAuditionMessages.h"
 #include "run/ListenRunCoordinator.h"
 
@@ -10,11 +11,6 @@ namespace {
 constexpr const char* kSaveRenderInterrupted =
     "Save Render interrupted; restore the comparison in its source project.";
 constexpr double kDefaultAuditionLevel = -18.0;
-
-bool exactTransport(const std::optional<AuditionTransportSnapshot>& transport) {
-    return transport && std::isfinite(transport->position) &&
-           (!transport->loopRange || validListenTimeRange(*transport->loopRange));
-}
 
 } // namespace
 
@@ -150,7 +146,7 @@ ListenRunCommandResult ListenRunCoordinator::saveCurrentAuditionRender() {
         if (!operation.current()) {
             return saveRenderInterrupted(std::move(routing.snapshot));
         }
-        if (!exactTransport(transport)) {
+        if (!exactAuditionTransport(transport)) {
             return rejected("Save Render refused because the active audition transport could "
                             "not be preserved exactly.");
         }

@@ -93,6 +93,13 @@ class ListenRunCoordinatorTestAccess {
     // --- Target changes ---
     std::unordered_set<std::string>& staleHiddenTargetIds() { return c_.staleHiddenTargetIds_; }
 
+    // --- Live Preview entry ---
+    ListenRunCommandResult enterCandidatePreview(std::int32_t candidateIndex,
+                                                 PreviewSourceMode sourceMode,
+                                                 PreviewDecisionState decisionState) {
+        return c_.enterCandidatePreview(candidateIndex, sourceMode, decisionState);
+    }
+
   private:
     ListenRunCoordinator& c_;
 };

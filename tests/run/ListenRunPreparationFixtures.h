@@ -55,6 +55,18 @@ struct PreparedRunScene : CoordinatorScene {
                 "the preparation is refused");
     }
 
+    // A run heard on the audition tracks with the heard candidate live in the project (the
+    // output still handed over), its first target set to replace automation the user has
+    // written since.
+    void previewWithReplaceAutomation() {
+        prepareCommitted();
+        access().preparationBindings().at(0).automationPolicy =
+            AutomationTargetPolicy::replaceAutomation;
+        beginAudition();
+        enterLivePreview();
+        controls[0]->automationWriteCapability = 1;
+    }
+
     // Casts the votes, in order, on the matches the committed run is at.
     void castVotes(const std::vector<Vote>& votes) {
         for (Vote vote : votes) {
