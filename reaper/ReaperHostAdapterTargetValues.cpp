@@ -67,8 +67,10 @@ std::optional<double> fxTargetValue(const NativeOperation& operation, ReaperHost
     if (automated) {
         return automatedValue(operation, adapter, target);
     }
+    // A normalised value outside 0 to 1 is REAPER's answer for a parameter it could not read.
     const double value = get(control->track, control->fx, control->parameter);
-    return operation.current() ? std::optional(value) : std::nullopt;
+    return operation.current() && value >= 0.0 && value <= 1.0 ? std::optional(value)
+                                                               : std::nullopt;
 }
 
 // A track or send control: its track, the send's index (-1 for the track's own controls)

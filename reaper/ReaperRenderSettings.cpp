@@ -2,12 +2,11 @@
 
 #include "model/HostAdapter.h"
 #include "reaper/NativeOperation.h"
+#include "reaper/ReaperValueText.h"
 
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace tonvik {
@@ -103,15 +102,8 @@ bool RenderOperation::holds() const {
 }
 
 std::optional<double> parseDeviceSampleRate(const char* text) {
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (end == text || !std::isfinite(value) || value <= 0.0) {
-        return std::nullopt;
-    }
-    while (std::isspace(static_cast<unsigned char>(*end)) != 0) {
-        ++end;
-    }
-    return *end == '\0' ? std::optional(value) : std::nullopt;
+    const std::optional<double> value = parseSpacedDouble(text);
+    return value && std::isfinite(*value) && *value > 0.0 ? value : std::nullopt;
 }
 
 std::optional<double> renderDeviceSampleRate(const reaper_plugin_info_t& api,

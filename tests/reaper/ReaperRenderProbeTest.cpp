@@ -78,6 +78,16 @@ TEST_F(ReaperRenderProbeTest, AnUnreadableTargetIsOmittedAndListedAndACandidateL
     EXPECT_TRUE(result.accepted);
 }
 
+TEST_F(ReaperRenderProbeTest, AValueReadThatFailsOmitsTheTargetAndKeepsItsValue) {
+    host.failCall("TrackFX_GetParamNormalized");
+    const CandidateRenderBatchResult result = batch(gains({0.75}));
+    ASSERT_EQ(result.outcomes.size(), 1u);
+    EXPECT_EQ(result.outcomes[0].renderStatus, kCandidateRenderSucceeded) << "rendered on retry";
+    EXPECT_EQ(gainValue(), 0.5) << "a failed read is no value to put back";
+    EXPECT_TRUE(adapter->restorePendingProjectEdits());
+    EXPECT_EQ(gainValue(), 0.5);
+}
+
 TEST_F(ReaperRenderProbeTest, ATargetSharedByCandidatesIsReadOnceBeforeAnyWrite) {
     const auto readsBeforeFirstWrite = [&](const LiveCandidateValueLists& candidates) {
         const int start = host.callCount("TrackFX_GetParamNormalized");
