@@ -4,7 +4,7 @@
 #include "run/ListenRunCoordinator.h"
 
 #include "tests/run/ListenRunCoordinatorFixtures.h"
-#include "tests/run/ListenRunTransitionFixtures.h"
+#include "tests/run/ListenRunPreparationFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,7 +64,7 @@ void SnapshotAfterManyVotes(benchmark::State& state) {
 
 // One tick of a fade that is under way, 0.1 s into it, each time: the routing validation, the
 // transport read, the gain write and the result's snapshot, with the call log off.
-void fadeTicksOf(benchmark::State& state, fixture::PlayingRunScene& scene) {
+void fadeTicksOf(benchmark::State& state, fixture::PreparedRunScene& scene) {
     ListenRunCoordinatorTestAccess access = scene.access();
     const auto tick = [&] {
         access.transitionElapsedSeconds() = 0.1;
@@ -83,7 +83,7 @@ void fadeTicksOf(benchmark::State& state, fixture::PlayingRunScene& scene) {
 }
 
 void FadeInTickInAudition(benchmark::State& state) {
-    fixture::PlayingRunScene scene(kTargets);
+    fixture::PreparedRunScene scene(kTargets);
     scene.playAudition(0.5, kCandidates);
     scene.coordinator->voteCurrentCandidate(nullptr);
     while (scene.access().transitionPhase() != 3) {
@@ -93,7 +93,7 @@ void FadeInTickInAudition(benchmark::State& state) {
 }
 
 void InitialFadeTickInAudition(benchmark::State& state) {
-    fixture::PlayingRunScene scene(kTargets);
+    fixture::PreparedRunScene scene(kTargets);
     scene.host.settings.matchFadeDurationSeconds = 0.5;
     scene.prepareCommitted(kCandidates);
     fixture::require(scene.coordinator->resumeAudition().status == ListenRunCommandStatus::applied,

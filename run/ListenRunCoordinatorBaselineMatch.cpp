@@ -17,9 +17,17 @@ ListenRunCommandResult ListenRunCoordinator::startBaselineMatch() {
             "Baseline Match blocked by incomplete Candidate Preview restoration.")) {
         return *blocked;
     }
-    if (probe_.outputActive() && !stopAuditionInternal(true)) {
-        return recovery("Baseline Match blocked by incomplete output restoration.",
-                        ListenRunSafety::restorationRequired);
+    // The pair is loaded and the output handed over only in the project the command began in:
+    // the audition session's own guards would take a tab switched to meanwhile for the run's.
+    const bool outputActive = probe_.outputActive();
+    if (!operation.current()) {
+        return interruptedComparison();
+    }
+    if (outputActive) {
+        if (auto failed = failedStep(stopAuditionInternal(true), operation,
+                                     "Baseline Match blocked by incomplete output restoration.")) {
+            return *failed;
+        }
     }
     if (!run.startBaselineMatch()) {
         return rejected(kUnavailable);

@@ -1,4 +1,4 @@
-#include "tests/run/ListenRunTransitionFixtures.h"
+#include "tests/run/ListenRunPreparationFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace tonvik {
 namespace {
 
-using fixture::PlayingRunScene;
+using fixture::PreparedRunScene;
 
 constexpr const char* kNextMatch = "Next match...";
 
@@ -26,7 +26,7 @@ struct TickedGain {
     ListenRunCommandResult result;
 };
 
-TickedGain tickAndReadGain(PlayingRunScene& scene, double seconds) {
+TickedGain tickAndReadGain(PreparedRunScene& scene, double seconds) {
     const std::size_t before = scene.host.audition.gainScaleWrites.size();
     TickedGain ticked;
     ticked.result = scene.tick(seconds);
@@ -46,7 +46,7 @@ struct FadeRow {
 };
 
 TEST(ListenRunCoordinatorTransition, FadesOutAndInAlongTheRaisedCosine) {
-    PlayingRunScene scene;
+    PreparedRunScene scene;
     scene.playAudition(0.5);
     const auto firstPair = scene.host.audition.loadedPair;
     const ListenRunCommandResult vote = scene.coordinator->voteCurrentCandidate(nullptr);
@@ -98,7 +98,7 @@ TEST(ListenRunCoordinatorTransition, FadeLengthIsClampedAndDefaulted) {
     };
     for (const DurationCase& c : cases) {
         SCOPED_TRACE(c.setting);
-        PlayingRunScene scene;
+        PreparedRunScene scene;
         scene.playAudition(c.setting);
         const auto firstPair = scene.host.audition.loadedPair;
         const std::size_t writes = scene.host.audition.gainScaleWrites.size();
@@ -121,7 +121,7 @@ TEST(ListenRunCoordinatorTransition, FadeLengthIsClampedAndDefaulted) {
 }
 
 TEST(ListenRunCoordinatorTransition, AVoteDuringAFadeInFadesOutFromTheCurrentGain) {
-    PlayingRunScene scene;
+    PreparedRunScene scene;
     scene.playAudition(0.5);
     scene.coordinator->voteCurrentCandidate(nullptr);
     for (int n = 0; n < 6; ++n) { // the fade-out, then half the fade-in
@@ -138,7 +138,7 @@ TEST(ListenRunCoordinatorTransition, AVoteDuringAFadeInFadesOutFromTheCurrentGai
 }
 
 TEST(ListenRunCoordinatorTransition, StoppingTheTransportDuringAFadeOutArmsTheNextMatch) {
-    PlayingRunScene scene;
+    PreparedRunScene scene;
     scene.playAudition(0.5);
     const auto firstPair = scene.host.audition.loadedPair;
     scene.coordinator->voteCurrentCandidate(nullptr);
@@ -157,7 +157,7 @@ TEST(ListenRunCoordinatorTransition, StoppingTheTransportDuringAFadeOutArmsTheNe
 }
 
 TEST(ListenRunCoordinatorTransition, TheFirstFadeInWaitsForPlayback) {
-    PlayingRunScene scene;
+    PreparedRunScene scene;
     scene.host.settings.matchFadeDurationSeconds = 0.5;
     scene.prepareCommitted();
     ASSERT_EQ(scene.coordinator->resumeAudition().message, "Audition resumed.");
@@ -178,7 +178,7 @@ TEST(ListenRunCoordinatorTransition, TheFirstFadeInWaitsForPlayback) {
     EXPECT_FALSE(scene.coordinator->matchTransitionInProgress());
 
     // The fade switched off after the audition began: full gain on the first playing tick.
-    PlayingRunScene immediate;
+    PreparedRunScene immediate;
     immediate.host.settings.matchFadeDurationSeconds = 0.5;
     immediate.prepareCommitted();
     immediate.coordinator->resumeAudition();
@@ -191,7 +191,7 @@ TEST(ListenRunCoordinatorTransition, TheFirstFadeInWaitsForPlayback) {
 }
 
 TEST(ListenRunCoordinatorTransition, ATickWhileTheNextPairLoadsIsRefused) {
-    PlayingRunScene scene;
+    PreparedRunScene scene;
     scene.playAudition(0.5);
     scene.coordinator->voteCurrentCandidate(nullptr);
     ListenRunCommandResult during;
@@ -204,7 +204,7 @@ TEST(ListenRunCoordinatorTransition, ATickWhileTheNextPairLoadsIsRefused) {
 }
 
 TEST(ListenRunCoordinatorTransition, AnElapsedTimeThatIsNotAPlainDurationChangesNothing) {
-    PlayingRunScene scene;
+    PreparedRunScene scene;
     scene.playAudition(0.5);
     scene.coordinator->voteCurrentCandidate(nullptr);
     scene.tick(0.125);
@@ -226,13 +226,13 @@ TEST(ListenRunCoordinatorTransition, AnElapsedTimeThatIsNotAPlainDurationChanges
     EXPECT_EQ(scene.coordinator->advanceMatchTransition(-0.0).message, kNextMatch);
     EXPECT_EQ(scene.access().transitionElapsedSeconds(), elapsed);
 
-    PlayingRunScene idle;
+    PreparedRunScene idle;
     idle.playAudition(0.5);
     EXPECT_EQ(idle.tick().message, "No Match Transition can advance.");
 }
 
 TEST(ListenRunCoordinatorTransition, AFailedGainWriteDiscardsTheComparison) {
-    PlayingRunScene scene;
+    PreparedRunScene scene;
     scene.playAudition(0.5);
     scene.coordinator->voteCurrentCandidate(nullptr);
     scene.host.failing.insert("setAuditionCandidateGainScale");

@@ -1,4 +1,4 @@
-#include "tests/run/ListenRunTransitionFixtures.h"
+#include "tests/run/ListenRunPreparationFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 namespace tonvik {
 namespace {
 
-using fixture::PlayingRunScene;
 using fixture::PreparedRunScene;
 
 constexpr const char* kStopped = "Audition stopped and output restored; run retained.";
@@ -76,7 +75,7 @@ TEST(ListenRunCoordinatorVote, TournamentDropBothWithFewEntriesAsksFirstAndKeeps
     };
     for (const DropCase& c : cases) {
         SCOPED_TRACE(c.entries);
-        PlayingRunScene scene;
+        PreparedRunScene scene;
         scene.playAudition(0.5, c.candidates);
         scene.playFirstPass();
         ASSERT_TRUE(scene.run().tournamentActive());
@@ -125,7 +124,7 @@ TEST(ListenRunCoordinatorVote, CancellingWithNothingPendingOnlyAnswers) {
 }
 
 TEST(ListenRunCoordinatorVote, TheLastTournamentVoteStopsTheOutputInsteadOfFading) {
-    PlayingRunScene scene;
+    PreparedRunScene scene;
     scene.playAudition(0.5);
     scene.playFirstPass();
     while (!scene.nextVoteDecidesTournament()) {
@@ -150,7 +149,7 @@ TEST(ListenRunCoordinatorVote, TheLastTournamentVoteStopsTheOutputInsteadOfFadin
 }
 
 TEST(ListenRunCoordinatorVote, AFailedOutputStopAtADecisionPointUndoesTheDecision) {
-    PlayingRunScene scene;
+    PreparedRunScene scene;
     scene.playAudition(0.5);
     scene.playFirstPass();
     while (!scene.nextVoteDecidesTournament()) {
