@@ -1,8 +1,10 @@
-// The panel asks the run engine for a snapshot on every 1/30 s tick and again while it draws, so
-// one snapshot of a large run must stay well under a millisecond: the goal is 0.2 ms.
+// The panel asks the run engine for a snapshot on every 1/30 s tick and again while it draws, and
+// moves a match fade on with every tick, so one snapshot or one fade tick (with the snapshot of
+// its result) of a large run must stay well under a millisecond: the goal is 0.2 ms.
 #include "run/ListenRunCoordinator.h"
 
 #include "tests/run/ListenRunCoordinatorFixtures.h"
+#include "tests/run/ListenRunPreparationFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,7 +62,51 @@ void SnapshotAfterManyVotes(benchmark::State& state) {
         32);
 }
 
+// One tick of a fade that is under way, 0.1 s into it, each time: the routing validation, the
+// transport read, the gain write and the result's snapshot, with the call log off.
+void fadeTicksOf(benchmark::State& state, fixture::PreparedRunScene& scene) {
+    ListenRunCoordinatorTestAccess access = scene.access();
+    const auto tick = [&] {
+        access.transitionElapsedSeconds() = 0.1;
+        return scene.coordinator->advanceMatchTransition(fixture::kPanelTick);
+    };
+    scene.host.calls.clear();
+    const ListenRunCommandResult first = tick();
+    fixture::require(first.status == ListenRunCommandStatus::applied &&
+                         first.message == "Next match...",
+                     "the fade does not advance");
+    state.counters["host calls"] = static_cast<double>(scene.host.calls.size());
+    scene.host.logCalls = false;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tick());
+    }
+}
+
+void FadeInTickInAudition(benchmark::State& state) {
+    fixture::PreparedRunScene scene(kTargets);
+    scene.playAudition(0.5, kCandidates);
+    scene.coordinator->voteCurrentCandidate(nullptr);
+    while (scene.access().transitionPhase() != 3) {
+        scene.tick();
+    }
+    fadeTicksOf(state, scene);
+}
+
+void InitialFadeTickInAudition(benchmark::State& state) {
+    fixture::PreparedRunScene scene(kTargets);
+    scene.host.settings.matchFadeDurationSeconds = 0.5;
+    scene.prepareCommitted(kCandidates);
+    fixture::require(scene.coordinator->resumeAudition().status == ListenRunCommandStatus::applied,
+                     "the audition does not resume");
+    scene.host.transport.playing = true;
+    scene.tick();
+    fixture::require(scene.access().initialFadeRunning(), "the first fade-in does not run");
+    fadeTicksOf(state, scene);
+}
+
 BENCHMARK(SnapshotInAudition)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FadeInTickInAudition)->Unit(benchmark::kMicrosecond);
+BENCHMARK(InitialFadeTickInAudition)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SnapshotInLivePreview)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SnapshotAfterManyVotes)->Unit(benchmark::kMicrosecond);
 

@@ -8,4 +8,7 @@ inline constexpr const char* kAuditionOutputFailed =
     "Audition output failed; comparison discarded.";
 inline constexpr const char* kAuditionProjectChanged = "Project changed; comparison discarded.";
 
+// While a match fade runs, the next match is on its way.
+inline constexpr const char* kNextMatch = "Next match...";
+
 } // namespace tonvik

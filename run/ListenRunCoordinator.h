@@ -128,6 +128,24 @@ class ListenRunCoordinator {
     ListenRunCommandResult handleFocusDecision(ListenRunFocusDecision decision,
                                                bool confirmReplaceAutomation);
 
+    // --- Votes, tournament and Baseline Match ---
+    // A vote for the heard side; poolGrew (may be null) tells whether a first-pass winner joined
+    // the contenders.
+    ListenRunCommandResult voteCurrentCandidate(bool* poolGrew = nullptr);
+    ListenRunCommandResult dropBoth();
+    ListenRunCommandResult confirmTournamentDropBoth();
+    ListenRunCommandResult cancelTournamentDropBoth();
+    ListenRunCommandResult dismissTournamentCompletion();
+    // The Baseline Match against Before: start it, keep listening after a selection, or dismiss
+    // its conclusion prompt.
+    ListenRunCommandResult startBaselineMatch();
+    ListenRunCommandResult continueBaselineMatch();
+    ListenRunCommandResult dismissBaselineMatchConclusion();
+
+    // --- Match transitions ---
+    // The panel's tick, with the seconds since the previous one: moves a match fade on.
+    ListenRunCommandResult advanceMatchTransition(double elapsedSeconds);
+
   private:
     friend class ListenRunCoordinatorTestAccess;
     using Operation = HostAdapter::ControlOperation;
@@ -222,6 +240,36 @@ class ListenRunCoordinator {
     ListenRunCommandResult switchFailed();
     // Whether the prepared context still renders as committed (with the media).
     bool preparedContextHolds() const;
+
+    // --- Votes and the Baseline Match ---
+    // The routing validation and, with a text, the preview step; none when the decision may go on.
+    std::optional<ListenRunCommandResult> decisionBlocked(const char* previewBlocked);
+    // None when no Live Preview is live or it was put back; else the recovery with that text.
+    std::optional<ListenRunCommandResult> previewRestoredForDecision(const std::string& blocked);
+    ListenRunCommandResult beginBaselineAudition(const std::string& message,
+                                                 const Operation& operation);
+
+    // --- Progression and match transitions ---
+    // The common tail of every recorded decision; previousRun is the run before it.
+    ListenRunCommandResult finishProgression(PreparedListenRun previousRun,
+                                             const std::string& message);
+    ListenRunCommandResult continueAfterDecision(const std::string& message,
+                                                 const Operation& operation);
+    // Arms the fade-out of the concluded match; false when there is nothing to fade.
+    bool armFadeOut(double durationSeconds);
+    // Moves the fade of phase 0 (the first fade-in), 1 or 3 on; playing as the tick found it.
+    ListenRunCommandResult fadeStep(double elapsedSeconds,
+                                    const std::optional<AuditionTransportSnapshot>& transport,
+                                    const Operation& operation);
+    ListenRunCommandResult fadeWhileStopped(const Operation& operation);
+    ListenRunCommandResult
+    startInitialFade(double elapsedSeconds,
+                     const std::optional<AuditionTransportSnapshot>& transport,
+                     const Operation& operation);
+    // Loads the next pair silenced between the fade-out and the fade-in.
+    bool prepareNextTransitionMatch(std::optional<AuditionTransportSnapshot> transport);
+    // The fade length setting as used: 0.25 s when not finite, else within 0 to 2 s.
+    double matchFadeDuration();
 
     // --- Live Preview around the run ---
     CandidatePreviewEnvironment previewEnvironment(const PreviewResolution& resolution) const;

@@ -1,9 +1,6 @@
 #include "run/ListenRunAuditionMessages.h"
 #include "run/ListenRunCoordinator.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace tonvik {
 
 namespace {
@@ -63,8 +60,7 @@ bool ListenRunCoordinator::armInitialFade() {
     if (!initialFadeArmed_) {
         return true;
     }
-    const double duration = adapter_.matchFadeDurationSeconds();
-    if (std::isfinite(duration) && std::min(duration, 2.0) <= 0.0) {
+    if (matchFadeDuration() <= 0.0) {
         initialFadeArmed_ = false;
         return true;
     }

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tonvik::fake {
 namespace {
@@ -53,6 +55,49 @@ TEST(FakeHostAdapter, TheBrowserRevisionIsThatOfTheActiveProjectAndTheLogCanBeSt
     host.calls.clear();
     EXPECT_EQ(host.projectTargetBrowserRevision(), std::nullopt) << "still failing, unlogged";
     EXPECT_TRUE(host.calls.empty());
+}
+
+struct TransportCase {
+    const char* name;
+    FakeTransport before;
+    double seconds;
+    double position;
+};
+
+TEST(FakeHostAdapter, TheTransportMovesOnWhilePlayingAndWrapsAtTheLoopEnd) {
+    const auto transport = [](bool playing, double position, bool looped, bool repeat) {
+        return FakeTransport{true, playing, position,
+                             looped ? std::optional(ListenTimeRange{2.0, 6.0}) : std::nullopt,
+                             repeat};
+    };
+    const std::vector<TransportCase> cases = {
+        {"playing", transport(true, 2.5, false, true), 1.0, 3.5},
+        {"stopped", transport(false, 2.5, true, true), 1.0, 2.5},
+        {"past the end, repeat off", transport(true, 5.5, true, false), 1.0, 6.5},
+        {"past the end, repeat on", transport(true, 5.5, true, true), 1.0, 2.5},
+        {"at the end, repeat on", transport(true, 5.0, true, true), 1.0, 2.0},
+        {"round the loop twice", transport(true, 3.0, true, true), 9.0, 4.0},
+    };
+    for (const TransportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostAdapter host;
+        host.transport = c.before;
+        host.advanceTransport(c.seconds);
+        EXPECT_EQ(host.transport.position, c.position);
+        EXPECT_EQ(host.transport.playing, c.before.playing);
+        EXPECT_TRUE(host.calls.empty()) << "time passing is not a host call";
+    }
+}
+
+TEST(FakeHostAdapter, GainScaleWritesAreLoggedInOrder) {
+    FakeHostAdapter host;
+    host.setAuditionCandidateGainScale(ProbeCandidateSide::B, 0.25);
+    host.setAuditionCandidateGainScale(ProbeCandidateSide::A, 1.0);
+    host.failing.insert("setAuditionCandidateGainScale");
+    host.setAuditionCandidateGainScale(ProbeCandidateSide::A, 0.5);
+    const std::vector<std::pair<ProbeCandidateSide, double>> expected = {
+        {ProbeCandidateSide::B, 0.25}, {ProbeCandidateSide::A, 1.0}};
+    EXPECT_EQ(host.audition.gainScaleWrites, expected) << "a refused write is not taken";
 }
 
 } // namespace

@@ -77,5 +77,41 @@ TEST(ListenRunCoordinatorGroundMove, AuditionLevelAndSaveRender) {
     });
 }
 
+// A vote and the ticks of its fades, as one command: the first answer that is not a success.
+TEST(ListenRunCoordinatorGroundMove, VoteWithItsFades) {
+    sweep([](PreparedRunScene& s) -> Command {
+        s.playAudition(0.5);
+        return [&s] {
+            ListenRunCommandResult result = s.coordinator->voteCurrentCandidate(nullptr);
+            while (result.status == ListenRunCommandStatus::applied &&
+                   s.coordinator->matchTransitionInProgress()) {
+                result = s.tick(0.25);
+            }
+            return result;
+        };
+    });
+}
+
+TEST(ListenRunCoordinatorGroundMove, DecidingVoteAndBaselineMatch) {
+    sweep([](PreparedRunScene& s) -> Command {
+        s.playAudition(0.0);
+        s.playFirstPass();
+        while (!s.nextVoteDecidesTournament()) {
+            s.voteForSide(s.run().currentSide());
+        }
+        return [&s] { return s.coordinator->voteCurrentCandidate(nullptr); };
+    });
+    sweep([](PreparedRunScene& s) -> Command {
+        s.prepareCommitted();
+        s.leaveSoleContender();
+        return [&s] { return s.coordinator->startBaselineMatch(); };
+    });
+    sweep([](PreparedRunScene& s) -> Command {
+        s.prepareCommitted();
+        s.enterLivePreview();
+        return [&s] { return s.coordinator->voteCurrentCandidate(nullptr); };
+    });
+}
+
 } // namespace
 } // namespace tonvik

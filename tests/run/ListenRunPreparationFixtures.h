@@ -3,7 +3,8 @@
 // A coordinator whose run is prepared the way the panel prepares it, through prepareCandidates
 // on the real preparation transaction: a few FX parameters, a Norm Gain stage on the source
 // project's master and a second project to switch to. Votes are cast on the committed run
-// through the test access. No test framework, so the benchmarks can use it too.
+// through the test access, or through the vote command with the fades ticked. No test framework,
+// so the benchmarks can use it too.
 
 #include "run/ListenRunCoordinator.h"
 
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace tonvik::fixture {
+
+inline constexpr double kPanelTick = 1.0 / 30.0;
 
 // One vote on the match at hand: the candidate on A or B is chosen, or both are dropped.
 enum class Vote : std::int32_t { sideA, sideB, dropBoth };
@@ -81,6 +84,66 @@ struct PreparedRunScene : CoordinatorScene {
             }
             require(r.voteCurrentCandidate(), "the vote is refused");
         }
+    }
+
+    // --- Hearing the run through the coordinator's commands, with the match fades driven the
+    // way the panel drives them: the transport moves on and the run is ticked alike ---
+
+    // One tick of the panel's timer.
+    ListenRunCommandResult tick(double seconds = kPanelTick) {
+        host.advanceTransport(seconds);
+        return coordinator->advanceMatchTransition(seconds);
+    }
+
+    // Ticks until no transition is left; the last tick's result (none ticked: an empty one).
+    ListenRunCommandResult tickThrough(double seconds = kPanelTick) {
+        ListenRunCommandResult last;
+        for (std::int32_t n = 0; coordinator->matchTransitionInProgress(); ++n) {
+            require(n < 1000, "the transition does not end");
+            last = tick(seconds);
+        }
+        return last;
+    }
+
+    // Prepares `count` candidates with this fade length, resumes the audition, starts the
+    // transport in the Listen window and plays the first fade-in through.
+    void playAudition(double fadeSeconds, std::int32_t count = 4) {
+        host.settings.matchFadeDurationSeconds = fadeSeconds;
+        prepareCommitted(count);
+        require(coordinator->resumeAudition().status == ListenRunCommandStatus::applied,
+                "the audition does not resume");
+        host.transport = {.readable = true,
+                          .playing = true,
+                          .position = window.start,
+                          .loopRange = ListenTimeRange{window.start, window.end},
+                          .repeat = true};
+        tickThrough();
+    }
+
+    // Hears side A (0) or B (1) of the match at hand, votes for it and plays the fades through.
+    ListenRunCommandResult voteForSide(std::int32_t side) {
+        if (run().currentSide() != side) {
+            require(coordinator->switchCandidate().status == ListenRunCommandStatus::applied,
+                    "the side does not switch");
+        }
+        ListenRunCommandResult result = coordinator->voteCurrentCandidate(nullptr);
+        tickThrough();
+        return result;
+    }
+
+    // Side A wins every first-pass match.
+    void playFirstPass() {
+        PreparedListenRun& r = run();
+        while (r.hasActiveMatch() && !r.tournamentActive() && !r.baselineMatchActive()) {
+            require(voteForSide(0).status == ListenRunCommandStatus::applied,
+                    "the vote is refused");
+        }
+    }
+
+    // Whether the next vote for the heard side would decide the tournament.
+    bool nextVoteDecidesTournament() {
+        PreparedListenRun copy = run();
+        return copy.voteCurrentCandidate() && copy.tournamentWinnerDecisionAvailable();
     }
 };
 

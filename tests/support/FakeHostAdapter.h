@@ -35,10 +35,11 @@
 // loaded pair as 0-based indexes, -1 on A standing for Before.
 //
 // The transport (`transport`) is read and written by the audition transport operations; a test
-// makes it unreadable with `transport.readable = false`. The routing flags in `audition` answer the
-// routing checks. The render context of a project is a text of the project, its controls' values
-// and `editCount` (raise it to stand for a user edit), the same for either flag; its fingerprint
-// is the project's `trackMixStates`.
+// makes it unreadable with `transport.readable = false`; `advanceTransport` lets time pass. Gain
+// scales land in `audition.gainScales` by side and in `audition.gainScaleWrites` in order. The
+// routing flags in `audition` answer the routing checks. The render context of a project is a text
+// of the project, its controls' values and `editCount` (raise it to stand for a user edit), the
+// same for either flag; its fingerprint is the project's `trackMixStates`.
 //
 // Winner writes keep one rollback record per target in `winner.rollbacks`. A winner undo block
 // (`beginWinnerApplyUndo` to `endWinnerApplyUndo`) closed as applied joins the project's
@@ -225,6 +226,8 @@ struct FakeAudition {
     std::optional<ProbeCandidateSide> selectedSide;
     std::optional<std::pair<std::int32_t, std::int32_t>> loadedPair; // -1 on A: Before
     std::map<ProbeCandidateSide, double> gainScales;
+    // Every gain scale the host took, in order (not kept while logCalls is off).
+    std::vector<std::pair<ProbeCandidateSide, double>> gainScaleWrites;
     // setRetainedAuditionLevel moves every retained gain by the level difference and, with
     // remeasure, marks them measured.
     std::vector<FakeAuditionLevelChange> levelChanges;
@@ -295,6 +298,9 @@ class FakeHostAdapter : public HostAdapter {
     FakeControl& control(const TargetIdentity& identity);
     void userMovesControl(const std::string& stableId, double value);
     void touch(const std::string& stableId);
+    // Time passing on the host: while playing, the play position moves on by that many seconds,
+    // and with repeat on it wraps back into the loop range at the loop's end.
+    void advanceTransport(double seconds);
 
     // --- What the host saw, and how it misbehaves ---
     std::vector<std::string> calls;

@@ -55,6 +55,21 @@ bool FakeHostAdapter::restoreAuditionTransport(const AuditionTransportSnapshot& 
     return true;
 }
 
+void FakeHostAdapter::advanceTransport(double seconds) {
+    if (!transport.playing) {
+        return;
+    }
+    transport.position += seconds;
+    if (!transport.repeat || !transport.loopRange || !validListenTimeRange(*transport.loopRange)) {
+        return;
+    }
+    const ListenTimeRange& loop = *transport.loopRange;
+    if (transport.position >= loop.end) {
+        const double length = loop.end - loop.start;
+        transport.position = loop.start + std::fmod(transport.position - loop.start, length);
+    }
+}
+
 bool FakeHostAdapter::stopAuditionPlayback() {
     const Call call = enter("stopAuditionPlayback");
     if (call.fails()) {

@@ -102,6 +102,9 @@ bool FakeHostAdapter::setAuditionCandidateGainScale(ProbeCandidateSide side, dou
         return false;
     }
     audition.gainScales[side] = scale;
+    if (logCalls) {
+        audition.gainScaleWrites.emplace_back(side, scale);
+    }
     return true;
 }
 

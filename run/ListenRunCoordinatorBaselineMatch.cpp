@@ -1,0 +1,80 @@
+#include "run/ListenRunAuditionMessages.h"
+#include "run/ListenRunCoordinator.h"
+
+namespace tonvik {
+
+ListenRunCommandResult ListenRunCoordinator::startBaselineMatch() {
+    const Operation operation(adapter_);
+    if (auto blocked = decisionBlocked(nullptr)) {
+        return *blocked;
+    }
+    constexpr const char* kUnavailable = "Baseline Match is unavailable.";
+    PreparedListenRun& run = committed_.run;
+    if (!run.baselineMatchAvailable() || run.baselineMatchResult() != BaselineMatchResult::none) {
+        return rejected(kUnavailable);
+    }
+    if (auto blocked = previewRestoredForDecision(
+            "Baseline Match blocked by incomplete Candidate Preview restoration.")) {
+        return *blocked;
+    }
+    // The pair is loaded and the output handed over only in the project the command began in:
+    // the audition session's own guards would take a tab switched to meanwhile for the run's.
+    const bool outputActive = probe_.outputActive();
+    if (!operation.current()) {
+        return interruptedComparison();
+    }
+    if (outputActive) {
+        if (auto failed = failedStep(stopAuditionInternal(true), operation,
+                                     "Baseline Match blocked by incomplete output restoration.")) {
+            return *failed;
+        }
+    }
+    if (!run.startBaselineMatch()) {
+        return rejected(kUnavailable);
+    }
+    if (!loadBaselinePair()) {
+        return discardInterruptedComparison(kAuditionMediaFailed, &operation);
+    }
+    return beginBaselineAudition("Baseline Match active.", operation);
+}
+
+ListenRunCommandResult ListenRunCoordinator::continueBaselineMatch() {
+    const Operation operation(adapter_);
+    if (auto blocked = decisionBlocked(nullptr)) {
+        return *blocked;
+    }
+    PreparedListenRun& run = committed_.run;
+    if (!run.baselineMatchActive() ||
+        run.baselineMatchPendingSelection() == BaselineMatchSelection::none ||
+        !run.continueBaselineMatch()) {
+        return rejected("Baseline Match continuation is unavailable.");
+    }
+    if (!loadBaselinePair()) {
+        return discardInterruptedComparison(kAuditionMediaFailed, &operation);
+    }
+    // The pair starts on Before again; the run must hear the same side, or the next vote would
+    // record the side the listener did not hear.
+    if (run.currentSide() != 0) {
+        run.toggleCurrentCandidate();
+    }
+    return beginBaselineAudition("Baseline Match continued.", operation);
+}
+
+ListenRunCommandResult ListenRunCoordinator::beginBaselineAudition(const std::string& message,
+                                                                   const Operation& operation) {
+    probe_.setState(ListenProbeState::pairLoaded);
+    if (!beginAudition()) {
+        return discardInterruptedComparison(kAuditionOutputFailed, &operation);
+    }
+    return applied(message);
+}
+
+ListenRunCommandResult ListenRunCoordinator::dismissBaselineMatchConclusion() {
+    const Operation operation(adapter_);
+    if (!committed_.run.dismissBaselineMatchConclusionPrompt()) {
+        return rejected("No Baseline Match conclusion is pending.");
+    }
+    return applied("Baseline Match conclusion dismissed.");
+}
+
+} // namespace tonvik

@@ -1,0 +1,248 @@
+#include "tests/run/ListenRunPreparationFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace tonvik {
+namespace {
+
+using fixture::PreparedRunScene;
+
+constexpr const char* kNextMatch = "Next match...";
+
+double raisedCosine(double t, double duration) {
+    return 0.5 - 0.5 * std::cos(std::numbers::pi * t / duration);
+}
+
+// The gain scale written by the next tick, and that tick's result.
+struct TickedGain {
+    double gain = -1.0;
+    ListenRunCommandResult result;
+};
+
+TickedGain tickAndReadGain(PreparedRunScene& scene, double seconds) {
+    const std::size_t before = scene.host.audition.gainScaleWrites.size();
+    TickedGain ticked;
+    ticked.result = scene.tick(seconds);
+    const auto& writes = scene.host.audition.gainScaleWrites;
+    if (writes.size() > before) {
+        EXPECT_EQ(writes[before].first, scene.access().probe().side());
+        ticked.gain = writes[before].second;
+    }
+    return ticked;
+}
+
+struct FadeRow {
+    double t; // seconds into the fade
+    bool fadingOut;
+    const char* message;
+    std::int32_t phaseAfter;
+};
+
+TEST(ListenRunCoordinatorTransition, FadesOutAndInAlongTheRaisedCosine) {
+    PreparedRunScene scene;
+    scene.playAudition(0.5);
+    const auto firstPair = scene.host.audition.loadedPair;
+    const ListenRunCommandResult vote = scene.coordinator->voteCurrentCandidate(nullptr);
+    EXPECT_EQ(vote.message, kNextMatch);
+    EXPECT_EQ(vote.snapshot.phase, ListenRunPhase::matchTransition);
+    EXPECT_EQ(scene.access().transitionPhase(), 1);
+
+    const std::vector<FadeRow> rows = {
+        {0.125, true, kNextMatch, 1},  {0.25, true, kNextMatch, 1},
+        {0.375, true, kNextMatch, 1},  {0.5, true, kNextMatch, 3},
+        {0.125, false, kNextMatch, 3}, {0.25, false, kNextMatch, 3},
+        {0.375, false, kNextMatch, 3}, {0.5, false, "Vote recorded.", 0},
+    };
+    for (const FadeRow& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << (row.fadingOut ? "fade-out at " : "fade-in at ") << row.t);
+        const bool reachesEnd = row.t == 0.5 && row.fadingOut;
+        const std::size_t silencedLoads =
+            scene.host.callCount("loadAuditionCandidateHandlesSilenced");
+        const TickedGain ticked = tickAndReadGain(scene, 0.125);
+        const double x = raisedCosine(row.t, 0.5);
+        EXPECT_NEAR(ticked.gain, row.fadingOut ? 1.0 - x : x, 1e-12);
+        EXPECT_EQ(ticked.result.status, ListenRunCommandStatus::applied);
+        EXPECT_EQ(ticked.result.message, row.message);
+        EXPECT_EQ(scene.access().transitionPhase(), row.phaseAfter);
+        EXPECT_EQ(scene.host.callCount("loadAuditionCandidateHandlesSilenced"),
+                  silencedLoads + (reachesEnd ? 1u : 0u));
+        if (reachesEnd) {
+            EXPECT_NE(scene.host.audition.loadedPair, firstPair);
+            EXPECT_EQ(scene.host.audition.gainScales[scene.access().probe().side()], 0.0);
+        }
+    }
+    EXPECT_EQ(scene.access().currentGainScale(), 1.0);
+    EXPECT_TRUE(scene.host.transport.playing);
+    EXPECT_FALSE(scene.coordinator->matchTransitionInProgress());
+}
+
+struct DurationCase {
+    double setting;
+    double used;
+    const char* voteMessage;
+};
+
+TEST(ListenRunCoordinatorTransition, FadeLengthIsClampedAndDefaulted) {
+    const std::vector<DurationCase> cases = {
+        {5.0, 2.0, kNextMatch},
+        {-1.0, 0.0, "Vote recorded."}, // the next match is switched to at once
+        {std::numeric_limits<double>::quiet_NaN(), 0.25, kNextMatch},
+    };
+    for (const DurationCase& c : cases) {
+        SCOPED_TRACE(c.setting);
+        PreparedRunScene scene;
+        scene.playAudition(c.setting);
+        const auto firstPair = scene.host.audition.loadedPair;
+        const std::size_t writes = scene.host.audition.gainScaleWrites.size();
+        const ListenRunCommandResult vote = scene.coordinator->voteCurrentCandidate(nullptr);
+        EXPECT_EQ(vote.status, ListenRunCommandStatus::applied);
+        EXPECT_EQ(vote.message, c.voteMessage);
+        if (c.used > 0.0) {
+            EXPECT_EQ(scene.access().transitionDurationSeconds(), c.used);
+            EXPECT_EQ(scene.tickThrough().message, "Vote recorded.");
+            EXPECT_EQ(scene.host.audition.gainScaleWrites.back().second, 1.0);
+        } else {
+            // No fade at all: the next pair is loaded as it is, at the gain it has.
+            EXPECT_EQ(scene.host.callCount("loadAuditionCandidateHandlesSilenced"), 0u);
+            EXPECT_EQ(scene.host.audition.gainScaleWrites.size(), writes);
+        }
+        EXPECT_NE(scene.host.audition.loadedPair, firstPair);
+        EXPECT_EQ(scene.access().statusText(), "Vote recorded.");
+        EXPECT_FALSE(scene.coordinator->matchTransitionInProgress());
+    }
+}
+
+TEST(ListenRunCoordinatorTransition, AVoteDuringAFadeInFadesOutFromTheCurrentGain) {
+    PreparedRunScene scene;
+    scene.playAudition(0.5);
+    scene.coordinator->voteCurrentCandidate(nullptr);
+    for (int n = 0; n < 6; ++n) { // the fade-out, then half the fade-in
+        scene.tick(0.125);
+    }
+    ASSERT_EQ(scene.access().transitionPhase(), 3);
+    EXPECT_NEAR(scene.access().currentGainScale(), 0.5, 1e-12);
+    EXPECT_EQ(scene.coordinator->voteCurrentCandidate(nullptr).message, kNextMatch);
+    EXPECT_EQ(scene.access().transitionPhase(), 1);
+    EXPECT_NEAR(scene.access().fadeOutStartGain(), 0.5, 1e-12);
+    EXPECT_NEAR(tickAndReadGain(scene, 0.125).gain, 0.5 * (1.0 - raisedCosine(0.125, 0.5)), 1e-12);
+    EXPECT_EQ(scene.tickThrough().message, "Vote recorded.");
+    EXPECT_EQ(scene.run().history().size(), 2u);
+}
+
+TEST(ListenRunCoordinatorTransition, StoppingTheTransportDuringAFadeOutArmsTheNextMatch) {
+    PreparedRunScene scene;
+    scene.playAudition(0.5);
+    const auto firstPair = scene.host.audition.loadedPair;
+    scene.coordinator->voteCurrentCandidate(nullptr);
+    scene.tick(0.125);
+    scene.host.transport.playing = false;
+    const std::size_t before = scene.host.audition.gainScaleWrites.size();
+    const ListenRunCommandResult stopped = scene.tick(0.125);
+    EXPECT_EQ(stopped.status, ListenRunCommandStatus::applied);
+    EXPECT_EQ(stopped.message, "Audition stopped; prepared match armed at full gain.");
+    EXPECT_NE(scene.host.audition.loadedPair, firstPair);
+    ASSERT_GT(scene.host.audition.gainScaleWrites.size(), before);
+    EXPECT_EQ(scene.host.audition.gainScaleWrites[before].second, 0.0);
+    EXPECT_EQ(scene.host.audition.gainScaleWrites.back().second, 1.0);
+    EXPECT_FALSE(scene.coordinator->matchTransitionInProgress());
+    EXPECT_EQ(scene.access().probe().state(), ListenProbeState::auditioning);
+}
+
+TEST(ListenRunCoordinatorTransition, TheFirstFadeInWaitsForPlayback) {
+    PreparedRunScene scene;
+    scene.host.settings.matchFadeDurationSeconds = 0.5;
+    scene.prepareCommitted();
+    ASSERT_EQ(scene.coordinator->resumeAudition().message, "Audition resumed.");
+    const ProbeCandidateSide side = scene.access().probe().side();
+    EXPECT_EQ(scene.host.audition.gainScales[side], 0.0);
+    const ListenRunCommandResult waiting = scene.tick(0.125);
+    EXPECT_EQ(waiting.status, ListenRunCommandStatus::applied);
+    EXPECT_EQ(waiting.message, "");
+    EXPECT_TRUE(scene.access().initialFadeArmed());
+
+    scene.host.transport.playing = true;
+    for (const double t : {0.125, 0.25, 0.375, 0.5}) {
+        SCOPED_TRACE(t);
+        const TickedGain ticked = tickAndReadGain(scene, 0.125);
+        EXPECT_NEAR(ticked.gain, raisedCosine(t, 0.5), 1e-12);
+        EXPECT_EQ(ticked.result.message, t < 0.5 ? kNextMatch : "Audition playing.");
+    }
+    EXPECT_FALSE(scene.coordinator->matchTransitionInProgress());
+
+    // The fade switched off after the audition began: full gain on the first playing tick.
+    PreparedRunScene immediate;
+    immediate.host.settings.matchFadeDurationSeconds = 0.5;
+    immediate.prepareCommitted();
+    immediate.coordinator->resumeAudition();
+    immediate.host.settings.matchFadeDurationSeconds = 0.0;
+    immediate.host.transport.playing = true;
+    const TickedGain full = tickAndReadGain(immediate, fixture::kPanelTick);
+    EXPECT_EQ(full.gain, 1.0);
+    EXPECT_EQ(full.result.message, "Audition playing.");
+    EXPECT_FALSE(immediate.coordinator->matchTransitionInProgress());
+}
+
+TEST(ListenRunCoordinatorTransition, ATickWhileTheNextPairLoadsIsRefused) {
+    PreparedRunScene scene;
+    scene.playAudition(0.5);
+    scene.coordinator->voteCurrentCandidate(nullptr);
+    ListenRunCommandResult during;
+    scene.host.afterNamedCall("loadAuditionCandidateHandlesSilenced", 1,
+                              [&] { during = scene.coordinator->advanceMatchTransition(0.0); });
+    scene.tick(0.5);
+    EXPECT_EQ(during.status, ListenRunCommandStatus::rejected);
+    EXPECT_EQ(during.message, "Next match preparation is already active.");
+    EXPECT_EQ(scene.access().transitionPhase(), 3);
+}
+
+TEST(ListenRunCoordinatorTransition, AnElapsedTimeThatIsNotAPlainDurationChangesNothing) {
+    PreparedRunScene scene;
+    scene.playAudition(0.5);
+    scene.coordinator->voteCurrentCandidate(nullptr);
+    scene.tick(0.125);
+    const double elapsed = scene.access().transitionElapsedSeconds();
+    const double gain = scene.access().currentGainScale();
+    const std::size_t writes = scene.host.audition.gainScaleWrites.size();
+    for (const double bad : {-1.0, std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(bad);
+        const ListenRunCommandResult refused = scene.coordinator->advanceMatchTransition(bad);
+        EXPECT_EQ(refused.status, ListenRunCommandStatus::rejected);
+        EXPECT_EQ(refused.message, "No Match Transition can advance.");
+        EXPECT_EQ(scene.access().transitionPhase(), 1);
+        EXPECT_EQ(scene.access().transitionElapsedSeconds(), elapsed);
+        EXPECT_EQ(scene.access().currentGainScale(), gain);
+        EXPECT_EQ(scene.host.audition.gainScaleWrites.size(), writes);
+    }
+    // Zero, negative or not, is a tick that moves nothing on.
+    EXPECT_EQ(scene.coordinator->advanceMatchTransition(-0.0).message, kNextMatch);
+    EXPECT_EQ(scene.access().transitionElapsedSeconds(), elapsed);
+
+    PreparedRunScene idle;
+    idle.playAudition(0.5);
+    EXPECT_EQ(idle.tick().message, "No Match Transition can advance.");
+}
+
+TEST(ListenRunCoordinatorTransition, AFailedGainWriteDiscardsTheComparison) {
+    PreparedRunScene scene;
+    scene.playAudition(0.5);
+    scene.coordinator->voteCurrentCandidate(nullptr);
+    scene.host.failing.insert("setAuditionCandidateGainScale");
+    const ListenRunCommandResult failed = scene.tick(0.125);
+    EXPECT_EQ(failed.status, ListenRunCommandStatus::rejected);
+    EXPECT_EQ(failed.message, "Audition gain failed; comparison discarded.");
+    EXPECT_FALSE(scene.run().hasPreparedCandidates());
+    EXPECT_FALSE(scene.host.audition.routingHandoffActive);
+    EXPECT_EQ(scene.projectValues(), fixture::spreadStartValues(4));
+}
+
+} // namespace
+} // namespace tonvik
