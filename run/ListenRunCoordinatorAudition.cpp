@@ -41,7 +41,15 @@ bool ListenRunCoordinator::loadBaselinePair() {
     if (const CandidateRecord* record = recordAt(committed_.run.baselineMatchCandidateIndex())) {
         pair.handleB = record->renderHandle;
     }
-    return probe_.loadPair(pair, false);
+    if (!probe_.loadPair(pair, false)) {
+        return false;
+    }
+    // The pair starts on Before; the run must hear the same side, or the next vote would record
+    // the side the listener did not hear.
+    if (committed_.run.currentSide() != 0) {
+        committed_.run.toggleCurrentCandidate();
+    }
+    return true;
 }
 
 bool ListenRunCoordinator::loadTournamentWinnerPair() {

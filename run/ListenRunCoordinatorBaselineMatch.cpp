@@ -52,11 +52,6 @@ ListenRunCommandResult ListenRunCoordinator::continueBaselineMatch() {
     if (!loadBaselinePair()) {
         return discardInterruptedComparison(kAuditionMediaFailed, &operation);
     }
-    // The pair starts on Before again; the run must hear the same side, or the next vote would
-    // record the side the listener did not hear.
-    if (run.currentSide() != 0) {
-        run.toggleCurrentCandidate();
-    }
     return beginBaselineAudition("Baseline Match continued.", operation);
 }
 

@@ -46,6 +46,24 @@ TEST(ListenRunCoordinatorBaselineMatch, StartSelectContinueAndDismiss) {
               "No Baseline Match conclusion is pending.");
 }
 
+TEST(ListenRunCoordinatorBaselineMatch, ResumingAfterAStopHearsTheSideTheRunRecords) {
+    PreparedRunScene scene;
+    scene.prepareCommitted();
+    scene.leaveSoleContender();
+    ListenRunCoordinator& c = *scene.coordinator;
+    ASSERT_EQ(c.startBaselineMatch().message, "Baseline Match active.");
+    ASSERT_EQ(c.switchCandidate().message, "Candidate switched.");
+    ASSERT_EQ(scene.run().currentSide(), 1);
+    ASSERT_EQ(c.stopAudition().status, ListenRunCommandStatus::applied);
+
+    // The pair is loaded again with Before on A and heard from A.
+    ASSERT_EQ(c.resumeAudition().message, "Audition resumed.");
+    EXPECT_EQ(scene.access().probe().side(), ProbeCandidateSide::A);
+    EXPECT_EQ(scene.run().currentSide(), 0);
+    c.voteCurrentCandidate(nullptr);
+    EXPECT_EQ(scene.run().baselineMatchPendingSelection(), BaselineMatchSelection::before);
+}
+
 TEST(ListenRunCoordinatorBaselineMatch, UnavailableOnceConcludedOrWithoutOne) {
     PreparedRunScene concluded;
     concluded.prepareCommitted();
