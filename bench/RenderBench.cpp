@@ -1,6 +1,8 @@
 // A probe render of a 30 s stereo window at 48 kHz over eight WAV tracks: the adapter's whole
 // round (snapshot, configure, render action, lookup, verified restore) against the simulated
-// host's mix and write alone, and the cold loudness measure of the render in every mode.
+// host's mix and write alone, a batch of eight candidates against the host's nine renders, the
+// render context read afresh and from its cache, and the cold loudness measure of the render in
+// every mode.
 
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/ReaperRenderFiles.h"
@@ -20,6 +22,7 @@ using namespace tonvik;
 constexpr double kWindowSeconds = 30.0;
 constexpr double kRate = 48000.0;
 constexpr int kTracks = 8;
+constexpr int kCandidates = 8;
 
 // One host for the program: its C functions carry no context.
 struct RenderScene {
@@ -29,8 +32,10 @@ struct RenderScene {
     std::filesystem::path folder = probeRenderDir(*host.api());
     ResolvedListenWindow window{.start = 1.0, .end = 1.0 + kWindowSeconds};
     std::string measured;
+    TargetIdentity gain;
 
     RenderScene() {
+        host.removeFunction("ShowMessageBox"); // no settling check
         std::filesystem::create_directories(folder);
         for (int i = 0; i < kTracks; ++i) {
             const std::string path = (folder / ("source" + std::to_string(i) + ".wav")).string();
@@ -41,7 +46,26 @@ struct RenderScene {
             host.addSourceItem(track, standin::StandinPcmSource::fromFile(path));
             track->info["D_PAN"] = -0.5 + 0.125 * i;
         }
+        MediaTrack* first = project->tracks.front();
+        const int fx =
+            host.addFx(first, "Gain", {{"Gain", "gain", 0.5}}, standin::kTestGainFxIdent);
+        gain.kind = TargetKind::fxParameter;
+        gain.fxParameter =
+            FxParameterAddress{host.trackGuidText(first), host.fxGuidText(first, fx), fx, 0, 0};
         measured = adapterRender();
+    }
+
+    // Eight candidates of one gain, each with the baseline rendered afresh for the first.
+    CandidateRenderBatchResult batch() {
+        std::vector<std::uint64_t> handles;
+        LiveCandidateValueLists candidates;
+        for (int i = 0; i < kCandidates; ++i) {
+            handles.push_back(static_cast<std::uint64_t>(10 + i));
+            candidates.push_back(
+                {{.target = gain, .value = 0.1 * (i + 1), .automationPolicy = {}}});
+        }
+        return adapter->renderPreparedCandidateBatch(handles, candidates,
+                                                     RenderBaselineMode::renderFresh, {}, window);
     }
 
     std::string adapterRender() {
@@ -80,18 +104,54 @@ void BM_AdapterRender(benchmark::State& state) {
 }
 BENCHMARK(BM_AdapterRender)->Unit(benchmark::kMillisecond);
 
+// The argument is the number of renders a round: 9 is what a batch of eight candidates makes.
 void BM_StandinMixAndWrite(benchmark::State& state) {
     RenderScene& scene = RenderScene::get();
     configureRenderSettings(*scene.host.api(), RenderOperation::of(*scene.adapter), scene.window,
                             scene.folder.string(), renderPattern("direct"), false);
+    std::vector<std::string> paths;
     for (auto _ : state) {
-        const std::optional<std::string> path = scene.host.renderProject(scene.project);
+        for (int i = 0; i < state.range(0); ++i) {
+            paths.push_back(scene.host.renderProject(scene.project).value_or(""));
+        }
         state.PauseTiming();
-        removeRender(path.value_or(""));
+        for (const std::string& path : paths) {
+            removeRender(path);
+        }
+        paths.clear();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_StandinMixAndWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StandinMixAndWrite)->Arg(1)->Arg(9)->Unit(benchmark::kMillisecond);
+
+// Level Target off and no settling check: the batch's own cost beside its nine renders.
+void BM_CandidateBatch(benchmark::State& state) {
+    RenderScene& scene = RenderScene::get();
+    for (auto _ : state) {
+        if (!scene.batch().rendered) {
+            state.SkipWithError("the batch did not render");
+            break;
+        }
+        state.PauseTiming();
+        scene.adapter->clearAuditionRenderMedia();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CandidateBatch)->Unit(benchmark::kMillisecond);
+
+// The argument selects a refresh: 1 builds the text afresh, 0 answers from the cache.
+void BM_RenderContext(benchmark::State& state) {
+    RenderScene& scene = RenderScene::get();
+    const bool refresh = state.range(0) != 0;
+    if (!scene.adapter->renderRelevantProjectContext(scene.window, true)) {
+        state.SkipWithError("no render context");
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            scene.adapter->renderRelevantProjectContext(scene.window, refresh));
+    }
+}
+BENCHMARK(BM_RenderContext)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Cold: every measure opens and reads the file afresh.
 void BM_MeasureRenderGain(benchmark::State& state) {

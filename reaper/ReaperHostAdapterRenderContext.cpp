@@ -165,7 +165,9 @@ ReaperHostAdapter::renderRelevantProjectContext(const ResolvedListenWindow& wind
         sampleRateMemory_ = 0.0;
     }
     const std::optional<std::uint64_t> changeCount = projectTargetBrowserRevision();
-    const bool handoff = auditionRoutingHandoffActive();
+    // Only a hand-off this adapter holds: a stale one left in the project has no routing from
+    // before it to put in the text.
+    const bool handoff = handoffSnapshot_ != nullptr;
     if (!operation.current() || (handoff && !auditionRoutingInvariantHolds())) {
         return std::nullopt;
     }
@@ -187,7 +189,7 @@ ReaperHostAdapter::renderRelevantProjectContext(const ResolvedListenWindow& wind
         mediaFilesUnchanged(renderContextCache_.media) && renderContextCache_.key == key) {
         return renderContextCache_.context;
     }
-    RenderContextCapture capture(operation, *this, window, *rate);
+    RenderContextCapture capture(operation, *this, window, *rate, handoffSnapshot_.get());
     if (!operation.current() || !capture.addProjectLines(lowerQuality) || !capture.addTracks()) {
         return std::nullopt;
     }

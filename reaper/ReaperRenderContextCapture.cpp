@@ -1,6 +1,5 @@
 #include "reaper/ReaperRenderContextCapture.h"
 
-
 #include "model/NumberText.h"
 #include "reaper/NativeOperation.h"
 #include "reaper/ReaperAuditionTrack.h"
@@ -38,9 +37,10 @@ std::string quotedMediaPath(const std::string& path) {
 } // namespace
 
 RenderContextCapture::RenderContextCapture(const NativeOperation& operation, HostAdapter& adapter,
-                                           const ResolvedListenWindow& window, double sampleRate)
+                                           const ResolvedListenWindow& window, double sampleRate,
+                                           const RoutingSnapshot* handoff)
     : operation_(operation), api_(operation.api()), adapter_(adapter), window_(window),
-      sampleRate_(sampleRate) {}
+      sampleRate_(sampleRate), handoff_(handoff) {}
 
 bool RenderContextCapture::addProjectLines(bool lowerQuality) {
     const auto timeSignature = reaperapi::fetch<reaperapi::GetProjectTimeSignature2>(api_);
@@ -356,6 +356,16 @@ bool RenderContextCapture::addHardwareOutputs(MediaTrack* track, const std::stri
         readHardwareOutputs(api_, track, &adapter_);
     if (!outputs || !operation_.current()) {
         return false;
+    }
+    if (handoff_ != nullptr) {
+        const RoutingProjectState& before = handoff_->saved();
+        const auto saved = std::find_if(before.begin(), before.end(), [&](const auto& entry) {
+            return master ? entry.master : !entry.master && entry.trackKey == key;
+        });
+        if (saved == before.end()) {
+            return false;
+        }
+        outputs = saved->hardwareOutputs;
     }
     // Solo and the audition flag stay out: they are not what a render of the project sends.
     routing_.push_back({.trackKey = key,

@@ -3,7 +3,8 @@
 // Builds the text of one render-context capture: timing and project settings, the tempo map,
 // every track's FX modes, normalised chunk, items in the window and hardware outputs, the
 // master's envelopes, and one line per media file the items use. Every step gives false on
-// anything it cannot read, or when the guard fails.
+// anything it cannot read, or when the guard fails. During an audition hand-off the hardware
+// outputs are those the tracks had before it, so that the audition leaves the text unchanged.
 
 #include "model/ListenWindow.h"
 #include "reaper/ReaperExtensionApi.h"
@@ -24,7 +25,8 @@ class NativeOperation;
 class RenderContextCapture {
   public:
     RenderContextCapture(const NativeOperation& operation, HostAdapter& adapter,
-                         const ResolvedListenWindow& window, double sampleRate);
+                         const ResolvedListenWindow& window, double sampleRate,
+                         const RoutingSnapshot* handoff);
 
     // The lines before the tracks: timing, project settings, sample rate, the quality flag
     // and the tempo markers.
@@ -54,6 +56,7 @@ class RenderContextCapture {
     HostAdapter& adapter_;
     ResolvedListenWindow window_;
     double sampleRate_;
+    const RoutingSnapshot* handoff_;
     std::string text_;
     std::set<std::string> trackKeys_;
     RoutingProjectState routing_;
