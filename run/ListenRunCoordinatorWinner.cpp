@@ -5,6 +5,8 @@ namespace tonvik {
 
 namespace {
 
+constexpr const char* kCleanupInterrupted =
+    "Winner applied; source-project cleanup was interrupted.";
 constexpr const char* kSelectedCandidateUnavailable =
     "Apply Winner refused: selected candidate is unavailable.";
 
@@ -163,15 +165,22 @@ ListenRunCommandResult ListenRunCoordinator::endRunAfterWinner(const Operation& 
                         ListenRunSafety::restorationRequired);
     }
     if (!operation.current()) {
-        return recovery("Winner applied; source-project cleanup was interrupted.",
-                        ListenRunSafety::restorationRequired);
+        return recovery(kCleanupInterrupted, ListenRunSafety::restorationRequired);
     }
     storeVoteHistograms(runVoteHistograms());
-    if (!operation.current()) {
-        return interruptedComparison();
-    }
+    // The output and the media are given back: nothing of the run is left to restore in the
+    // source project, so it ends whatever tab is active now, and the result says the winner is
+    // in the project even when the tab moved while it was built.
+    const bool held = operation.current();
     discardCommittedRun();
-    return applied("Winner applied and Listen run ended.");
+    if (!held) {
+        return recovery(kCleanupInterrupted, ListenRunSafety::restorationRequired);
+    }
+    ListenRunCommandResult ended = applied("Winner applied and Listen run ended.");
+    if (ended.status != ListenRunCommandStatus::applied) {
+        ended.message = kCleanupInterrupted;
+    }
+    return ended;
 }
 
 // --- Keep Before ---

@@ -1,7 +1,7 @@
 #include "model/VoteHistogramText.h"
 #include "run/ListenRunCoordinator.h"
 
-#include "tests/run/ListenRunPreparationFixtures.h"
+#include "tests/run/WinnerFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,58 +12,10 @@
 namespace tonvik {
 namespace {
 
-using fixture::PreparedRunScene;
+using fixture::kStageGain;
+using fixture::kWinnerGain;
+using fixture::WinnerScene;
 using Status = ListenRunCommandStatus;
-
-constexpr double kStageGain = -6.0;
-constexpr double kWinnerGain = -2.5;
-
-// A run whose tournament has its winner; every render was retained at kWinnerGain.
-struct WinnerScene : PreparedRunScene {
-    WinnerScene() {
-        host.rendering.gain = CandidateAppliedGain{kWinnerGain, true};
-        prepareCommitted();
-        decideTournament();
-    }
-
-    // The Baseline Match against the winner, with the winner (or Before) selected.
-    void selectInBaselineMatch(bool candidate) {
-        startBaselineMatch();
-        voteFor(candidate ? run().baselineMatchCandidateIndex() : -1);
-    }
-
-    std::vector<LiveCandidateValue> winner() { return access().winnerValues().value(); }
-    std::uint64_t winnerHandle() {
-        return record(access().selectedCandidateIndex()).renderHandle.value();
-    }
-
-    // The value each control of the source project holds once the winner is applied.
-    std::vector<double> winnerProjectValues() {
-        std::vector<double> expected = projectValues();
-        for (const LiveCandidateValue& value : winner()) {
-            for (std::size_t k = 0; k < controls.size(); ++k) {
-                if (stableTargetId(value.target) == id(k)) {
-                    expected[k] = value.value;
-                }
-            }
-        }
-        return expected;
-    }
-
-    // What a refusal must leave as it was.
-    struct RunState {
-        BaselineMatchSelection selection;
-        BaselineMatchResult result;
-        std::vector<ListenMatchHistoryEntry> history;
-        std::vector<double> values;
-        double stageGain;
-        bool operator==(const RunState&) const = default;
-    };
-    RunState runState() {
-        return {run().baselineMatchPendingSelection(), run().baselineMatchResult(), run().history(),
-                projectValues(), stageGain()};
-    }
-};
 
 TEST(ListenRunCoordinatorApplyWinner, WritesTheWinnerAsOneUndoStepAndEndsTheRun) {
     struct Case {
