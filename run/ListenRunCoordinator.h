@@ -90,6 +90,16 @@ class ListenRunCoordinator {
     // Gives the live output back after an interruption; the run stays prepared.
     ListenRunCommandResult recoverOutput();
 
+    // --- Ending a run with its decision ---
+    // Writes the decided winner into the project as one undo step, with withAuditionLevel at the
+    // gain it was heard at, and ends the run; replaceAutomationConfirmed is the user's consent
+    // to replace target automation.
+    ListenRunCommandResult applyWinner(bool replaceAutomationConfirmed, bool withAuditionLevel);
+    // With Before selected in the Baseline Match: ends the run keeping the project as it was.
+    ListenRunCommandResult keepBeforeAndEndRun();
+    // Whether the winner can be applied at its audition level now, and which stage it sets.
+    WinnerAuditionLevelAvailability winnerAuditionLevelAvailability() const;
+
     // --- Target settings, visibility and project changes ---
     // Installs a changed adjust-target list in the run: plans, bindings, committed records and
     // the search adaptation follow it; hidden heard targets make the prepared set stale.
@@ -333,6 +343,19 @@ class ListenRunCoordinator {
     std::int32_t selectedCandidateIndex() const;
     std::optional<std::vector<LiveCandidateValue>> winnerValues() const;
     bool winnerRollbackPending() const { return winnerApply_.pendingRollback().has_value(); }
+
+    // --- Apply Winner ---
+    // The selected record's render; none without a selected record.
+    std::optional<std::uint64_t> selectedRenderHandle() const;
+    // A Level Target is on: the winner's retained gain must be exact.
+    bool levelTargetActive() const;
+    // The retained audition level, or the default level without an exact one.
+    double auditionLevelInForce() const;
+    bool winnerApplyOffered() const;
+    bool winnerDecided() const;
+    ListenRunCommandResult applyDecidedWinner(bool replaceAutomationConfirmed,
+                                              bool withAuditionLevel, const Operation& operation);
+    ListenRunCommandResult endRunAfterWinner(const Operation& operation);
 
     // --- The snapshot ---
     ListenRunSnapshot interruptedSnapshot() const;

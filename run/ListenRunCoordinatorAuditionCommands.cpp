@@ -66,7 +66,7 @@ ListenRunCommandResult ListenRunCoordinator::setAuditionLevel(bool final, double
     if (routing.status != ListenRunCommandStatus::applied) {
         return routing;
     }
-    const double inForce = auditionLevel().value_or(kDefaultAuditionLevel);
+    const double inForce = auditionLevelInForce();
     if (levelLufs == inForce && (!final || auditionLevelFinal_)) {
         return applied("");
     }
@@ -98,6 +98,10 @@ ListenRunCommandResult ListenRunCoordinator::setAuditionLevel(bool final, double
     return applied(final ? "Audition loudness updated." : "Adjusting audition loudness.");
 }
 
+double ListenRunCoordinator::auditionLevelInForce() const {
+    return auditionLevel().value_or(kDefaultAuditionLevel);
+}
+
 bool ListenRunCoordinator::auditionLevelVerified() const {
     const std::optional<CandidateAppliedGain> before =
         adapter_.retainedRenderedBaselineAuditionGain();
@@ -125,8 +129,7 @@ ListenRunCommandResult ListenRunCoordinator::saveCurrentAuditionRender() {
         return rejected("Save Render is unavailable for the current Listen state.");
     }
     if (!auditionLevelFinal_) {
-        ListenRunCommandResult level =
-            setAuditionLevel(true, auditionLevel().value_or(kDefaultAuditionLevel));
+        ListenRunCommandResult level = setAuditionLevel(true, auditionLevelInForce());
         if (!operation.current()) {
             return saveRenderInterrupted(std::move(routing.snapshot));
         }

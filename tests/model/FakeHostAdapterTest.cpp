@@ -39,6 +39,17 @@ TEST(FakeHostAdapter, InjectionsByALoggedNameTakeEffect) {
     EXPECT_EQ(hookRuns, 1);
 }
 
+TEST(FakeHostAdapter, ExactlyTheNthCallFailsWhateverItsName) {
+    FakeHostAdapter host;
+    FakeControl& volume = host.addTrackControl(TargetKind::trackVolume, "T1", "Drums");
+    host.failCall(2);
+    EXPECT_TRUE(host.setTargetValue(volume.capture.identity, 0.25));
+    EXPECT_EQ(host.getTargetValue(volume.capture.identity), std::nullopt) << "call 2 fails";
+    EXPECT_TRUE(host.setTargetValue(volume.capture.identity, 0.5)) << "call 3 writes";
+    EXPECT_EQ(host.getTargetValue(volume.capture.identity), 0.5);
+    EXPECT_EQ(host.currentProjectIdentity(), 1u);
+}
+
 TEST(FakeHostAdapter, TheBrowserRevisionIsThatOfTheActiveProjectAndTheLogCanBeStopped) {
     FakeHostAdapter host;
     host.addProject(2, "Other").targetBrowserRevision = 9;

@@ -36,7 +36,8 @@ FakeHostAdapter::Call FakeHostAdapter::enter(const char* name) {
         return Call(*this, name, 0, failing.contains(name));
     }
     calls.emplace_back(name);
-    return Call(*this, name, calls.size(), failing.contains(name));
+    const std::size_t number = calls.size();
+    return Call(*this, name, number, failing.contains(name) || failingCalls_.contains(number));
 }
 
 void FakeHostAdapter::afterCallReturned(std::size_t callNumber, const std::string& name) {

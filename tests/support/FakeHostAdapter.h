@@ -321,6 +321,9 @@ class FakeHostAdapter : public HostAdapter {
     void afterNamedCall(std::string name, std::size_t occurrence, std::function<void()> action);
     void switchProjectAfterCall(std::size_t callNumber, std::uint64_t identity);
     void raiseGenerationAfterCall(std::size_t callNumber);
+    // The n-th call (1-based, counted in `calls`) answers its failure as if its name were in
+    // `failing`, whatever that name is; an operation that has no failure answer runs as usual.
+    void failCall(std::size_t callNumber) { failingCalls_.insert(callNumber); }
 
     // --- Rendering, media, audition, transport and winner state ---
     FakeRendering rendering;
@@ -548,6 +551,7 @@ class FakeHostAdapter : public HostAdapter {
         std::function<void()> action;
     };
     std::vector<Hook> hooks_;
+    std::set<std::size_t> failingCalls_;
 };
 
 } // namespace tonvik::fake
