@@ -105,13 +105,15 @@ void BM_AdapterRender(benchmark::State& state) {
 BENCHMARK(BM_AdapterRender)->Unit(benchmark::kMillisecond);
 
 // The argument is the number of renders a round: 9 is what a batch of eight candidates makes.
+// Each render writes a file of its own, kept to the round's end, as a batch's renders are.
 void BM_StandinMixAndWrite(benchmark::State& state) {
     RenderScene& scene = RenderScene::get();
-    configureRenderSettings(*scene.host.api(), RenderOperation::of(*scene.adapter), scene.window,
-                            scene.folder.string(), renderPattern("direct"), false);
+    const RenderOperation operation = RenderOperation::of(*scene.adapter);
     std::vector<std::string> paths;
     for (auto _ : state) {
         for (int i = 0; i < state.range(0); ++i) {
+            configureRenderSettings(*scene.host.api(), operation, scene.window,
+                                    scene.folder.string(), renderPattern("direct"), false);
             paths.push_back(scene.host.renderProject(scene.project).value_or(""));
         }
         state.PauseTiming();
