@@ -7,6 +7,7 @@
 // so the benchmarks can use it too.
 
 #include "run/ListenRunCoordinator.h"
+#include "run/ListenRunTargetCommands.h"
 
 #include "tests/run/ListenRunCoordinatorFixtures.h"
 
@@ -68,6 +69,18 @@ struct PreparedRunScene : CoordinatorScene {
         beginAudition();
         enterLivePreview();
         controls[0]->automationWriteCapability = 1;
+    }
+
+    // The coordinator's targets with target k hidden (or unhidden), as the panel sends them;
+    // the heard ids are those the run says were varied in a rendered candidate.
+    ListenRunTargetVisibilityCommand visibilityCommand(std::size_t k, bool hide = true) {
+        ListenRunTargetVisibilityCommand command;
+        command.targets = access().targets();
+        command.targets.targets.at(k).hidden = hide;
+        command.targetIds = {id(k)};
+        command.heardTargetIds = coordinator->preparedVariationTargetIds({id(k)});
+        command.hide = hide;
+        return command;
     }
 
     // Casts the votes, in order, on the matches the committed run is at.

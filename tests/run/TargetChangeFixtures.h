@@ -53,18 +53,6 @@ struct TargetChangeScene : PreparedRunScene {
         return s;
     }
 
-    // The coordinator's targets with target k hidden (or unhidden), as the panel sends them;
-    // the heard ids are those the run says were varied in a rendered candidate.
-    ListenRunTargetVisibilityCommand visibilityCommand(std::size_t k, bool hide = true) {
-        ListenRunTargetVisibilityCommand command;
-        command.targets = access().targets();
-        command.targets.targets.at(k).hidden = hide;
-        command.targetIds = {id(k)};
-        command.heardTargetIds = coordinator->preparedVariationTargetIds({id(k)});
-        command.hide = hide;
-        return command;
-    }
-
     // Hides target k through the coordinator and requires it to be saved.
     void hide(std::size_t k) {
         require(coordinator->changeTargetVisibility(visibilityCommand(k)).saved,

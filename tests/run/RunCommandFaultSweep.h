@@ -1,0 +1,130 @@
+#pragma once
+
+// Sweeps a run command with a fault under each host call of a calm run of it: the project
+// switched after call n, or call n failing. Then, back in the source project with the generation
+// raised as the panel raises it, the recoveries the snapshot offers are taken. The project must
+// hold what it held before the run (or the command's whole result, when it reports it applied),
+// with the output handed back, the transport as the user left it, the other project untouched
+// and no rollback left anywhere.
+
+#include "run/ListenRunCoordinator.h"
+
+#include "tests/run/ListenRunPreparationFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tonvik::fixture {
+
+inline constexpr std::uint64_t kSweptOtherProject = 2;
+
+// One way the ground gives under call n: the project switched after it, or the call failing.
+enum class Fault { projectSwitch, failedCall };
+
+template <class Scene> struct SweptRunCommand {
+    const char* name;
+    // Brings the scene from its start to the state the command is offered in.
+    std::function<void(Scene&)> arrange;
+    std::function<ListenRunCommandResult(Scene&)> command;
+    // For a command that writes a result: whether its message says the result is in the
+    // project, and the values (taken once arranged) and the stage gain it leaves there.
+    std::function<bool(const std::string&)> reportsApplied = {};
+    std::function<std::vector<double>(Scene&)> appliedValues = {};
+    std::optional<double> appliedStageGain = std::nullopt;
+};
+
+template <class Scene>
+std::ostream& operator<<(std::ostream& out, const SweptRunCommand<Scene>& command) {
+    return out << command.name;
+}
+
+// The gtest name of a table entry: its name in letters and digits only.
+inline std::string sweptCommandTestName(const char* name) {
+    std::string testName;
+    for (const char* c = name; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+            testName += *c;
+        }
+    }
+    return testName;
+}
+
+// After the fault: back in the source project, a raised generation as the panel does, and the
+// recoveries the snapshot offers.
+inline void recoverAsOffered(PreparedRunScene& scene) {
+    scene.host.switchToProject(PreparedRunScene::kSourceProject);
+    ++scene.host.generation;
+    ListenRunCoordinator& coordinator = *scene.coordinator;
+    if (coordinator.snapshot(false).availableActions & kListenActionRecoverOutput) {
+        coordinator.recoverOutput();
+    }
+    if (coordinator.snapshot(false).availableActions & kListenActionCancelRun) {
+        coordinator.cancelRun();
+    }
+}
+
+template <class Scene> void sweepFaults(const SweptRunCommand<Scene>& swept) {
+    std::vector<std::string> calmCalls;
+    {
+        Scene calm;
+        swept.arrange(calm);
+        calm.host.addTwinProject(kSweptOtherProject, "Other");
+        calm.host.calls.clear();
+        ASSERT_EQ(swept.command(calm).status, ListenRunCommandStatus::applied);
+        calmCalls = calm.host.calls;
+    }
+    for (const Fault fault : {Fault::projectSwitch, Fault::failedCall}) {
+        for (std::size_t n = 1; n <= calmCalls.size(); ++n) {
+            SCOPED_TRACE((fault == Fault::projectSwitch ? "switch after call " : "call failing: ") +
+                         std::to_string(n) + " " + calmCalls[n - 1]);
+            Scene scene;
+            const std::vector<double> before = scene.projectValues();
+            const double stageBefore = scene.stageGain();
+            swept.arrange(scene);
+            scene.host.addTwinProject(kSweptOtherProject, "Other");
+            const std::vector<double> result =
+                swept.appliedValues ? swept.appliedValues(scene) : before;
+            const bool playing = scene.host.transport.playing;
+            const fake::FakeHostAdapter::ProjectValues other =
+                scene.host.projectValues(kSweptOtherProject);
+            scene.host.calls.clear();
+            bool armed = true;
+            if (fault == Fault::projectSwitch) {
+                scene.host.afterCall(n, [&] {
+                    if (armed) {
+                        scene.host.switchToProject(kSweptOtherProject);
+                    }
+                });
+            } else {
+                scene.host.failCall(n);
+            }
+            const ListenRunCommandResult outcome = swept.command(scene);
+            armed = false;
+            const bool applied = swept.reportsApplied && swept.reportsApplied(outcome.message);
+            recoverAsOffered(scene);
+
+            EXPECT_EQ(scene.host.projectValues(kSweptOtherProject), other);
+            EXPECT_EQ(scene.projectValues(), applied ? result : before) << outcome.message;
+            EXPECT_EQ(scene.stageGain(),
+                      applied ? swept.appliedStageGain.value_or(stageBefore) : stageBefore)
+                << outcome.message;
+            EXPECT_FALSE(scene.host.audition.routingHandoffActive) << outcome.message;
+            EXPECT_EQ(scene.host.transport.playing, playing) << outcome.message;
+            EXPECT_TRUE(scene.host.winner.rollbacks.empty());
+            EXPECT_TRUE(scene.host.media.candidateRollbacks.empty());
+            EXPECT_FALSE(scene.access().winnerApply().pendingRollback());
+            EXPECT_EQ(scene.host.openUndoBlocks(), 0);
+            EXPECT_EQ(scene.snapshot().phase, ListenRunPhase::idle) << outcome.message;
+        }
+    }
+}
+
+} // namespace tonvik::fixture
