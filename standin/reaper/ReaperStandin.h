@@ -6,6 +6,7 @@
 // time, because REAPER's C functions carry no context.
 
 #include "reaper/ReaperExtensionApi.h"
+#include "standin/reaper/StandinMixBuffers.h"
 #include "standin/reaper/StandinObjects.h"
 
 #include <chrono>
@@ -171,9 +172,10 @@ class ReaperStandin {
     // What action 42230 does: the master mix as the render settings say, written to a file;
     // the path written, or none when the settings give nothing to write.
     std::optional<std::string> renderProject(ReaProject* project);
-    // The master mix of the project, interleaved stereo, frames from start at the rate.
+    // The master mix of the project, interleaved stereo, frames from start at the rate, in a
+    // buffer from the host's pool of mix buffers.
     std::vector<double> mixMaster(ReaProject* project, double start, std::size_t frames,
-                                  double rate) const;
+                                  double rate);
     // Every file action 42230 wrote, in order.
     const std::vector<std::string>& renderedFiles() const { return renderedFiles_; }
 
@@ -346,6 +348,8 @@ class ReaperStandin {
     double deviceRate_ = 48000.0;
     int audioRestarts_ = 0;
     std::vector<std::string> renderedFiles_;
+    // Kept across renders; renderProject hands its mix back once written.
+    MixBufferPool mixBuffers_;
 };
 
 // Counts, logs and fault-checks one C call; runs the after-call actions when it ends.

@@ -280,13 +280,14 @@ void applyFx(Buffer& buffer, const MixSpan& span, const MediaTrack& track) {
 
 class MasterMix {
   public:
-    MasterMix(const ReaProject& project, const MixSpan& span) : project_(project), span_(span) {
+    MasterMix(const ReaProject& project, const MixSpan& span, MixBufferPool& pool)
+        : project_(project), span_(span), pool_(pool) {
         soloActive_ = std::any_of(project.tracks.begin(), project.tracks.end(),
                                   [](const MediaTrack* t) { return t->info.at("I_SOLO") != 0.0; });
     }
 
     Buffer run() {
-        Buffer master(2 * span_.frames, 0.0);
+        Buffer master = pool_.zeros(2 * span_.frames);
         for (const MediaTrack* track : project_.tracks) {
             if (audible(*track) && track->info.at("B_MAINSEND") != 0.0) {
                 addInto(master, output(*track));
@@ -294,6 +295,10 @@ class MasterMix {
         }
         applyFx(master, span_, *project_.master);
         trackFader(*project_.master).apply(master, span_);
+        for (auto& [track, buffer] : outputs_) {
+            pool_.giveBack(std::move(buffer));
+        }
+        outputs_.clear();
         return master;
     }
 
@@ -314,7 +319,7 @@ class MasterMix {
         if (done != outputs_.end()) {
             return done->second;
         }
-        Buffer buffer(2 * span_.frames, 0.0);
+        Buffer buffer = pool_.zeros(2 * span_.frames);
         if (visiting_.insert(&track).second) {
             addItems(buffer, span_, track);
             addReceives(buffer, track);
@@ -334,15 +339,17 @@ class MasterMix {
                 if (source->sends[send].destination != &destination) {
                     continue;
                 }
-                Buffer part = output(*source);
+                Buffer part = pool_.copyOf(output(*source));
                 sendFader(*source, static_cast<int>(send)).apply(part, span_);
                 addInto(buffer, part);
+                pool_.giveBack(std::move(part));
             }
         }
     }
 
     const ReaProject& project_;
     MixSpan span_;
+    MixBufferPool& pool_;
     bool soloActive_ = false;
     std::map<const MediaTrack*, Buffer> outputs_;
     std::set<const MediaTrack*> visiting_;
@@ -351,8 +358,10 @@ class MasterMix {
 } // namespace
 
 std::vector<double> ReaperStandin::mixMaster(ReaProject* project, double start, std::size_t frames,
-                                             double rate) const {
-    return MasterMix(*project, MixSpan{start, rate, frames, clock(), slowFxSettlingSeconds}).run();
+                                             double rate) {
+    return MasterMix(*project, MixSpan{start, rate, frames, clock(), slowFxSettlingSeconds},
+                     mixBuffers_)
+        .run();
 }
 
 } // namespace tonvik::standin

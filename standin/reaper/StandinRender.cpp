@@ -132,12 +132,13 @@ void normalisePeak(std::vector<double>& samples, double target) {
     }
 }
 
-std::vector<double> foldToMono(const std::vector<double>& stereo) {
-    std::vector<double> mono(stereo.size() / 2);
-    for (std::size_t frame = 0; frame < mono.size(); ++frame) {
-        mono[frame] = 0.5 * (stereo[2 * frame] + stereo[2 * frame + 1]);
+// In place: frame f is written after both samples it reads, which sit at 2f and 2f + 1.
+void foldToMono(std::vector<double>& samples) {
+    const std::size_t frames = samples.size() / 2;
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        samples[frame] = 0.5 * (samples[2 * frame] + samples[2 * frame + 1]);
     }
-    return mono;
+    samples.resize(frames);
 }
 
 } // namespace
@@ -194,13 +195,15 @@ std::optional<std::string> ReaperStandin::renderProject(ReaProject* project) {
     }
     const int channels = numbers.at("RENDER_CHANNELS") == 1.0 ? 1 : 2;
     if (channels == 1) {
-        samples = foldToMono(samples);
+        foldToMono(samples);
     }
     const bool wav = project->renderTexts.at("RENDER_FORMAT") == "evaw";
     const std::filesystem::path path = renderPath(*project, wav);
     std::error_code ignored;
     std::filesystem::create_directories(path.parent_path(), ignored);
-    if (!writeAudioFile(path.string(), samples, channels, rate, wav)) {
+    const bool written = writeAudioFile(path.string(), samples, channels, rate, wav);
+    mixBuffers_.giveBack(std::move(samples));
+    if (!written) {
         return std::nullopt;
     }
     std::filesystem::path peaks = path;
