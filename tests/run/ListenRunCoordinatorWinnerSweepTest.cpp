@@ -38,17 +38,17 @@ const std::vector<EndingCommand> kEndingCommands = {
      [](WinnerScene& s) { return s.coordinator->keepBeforeAndEndRun(); }},
 };
 
-class ListenRunCoordinatorWinnerSweep : public testing::TestWithParam<EndingCommand> {};
+class ListenRunCoordinatorWinnerSweep
+    : public testing::TestWithParam<fixture::SweptFault<WinnerScene>> {};
 
 TEST_P(ListenRunCoordinatorWinnerSweep,
        AFaultAfterAnyHostCallLeavesBeforeOrTheWholeReportedWinner) {
-    fixture::sweepFaults(GetParam());
+    fixture::sweepFault(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, ListenRunCoordinatorWinnerSweep,
-                         testing::ValuesIn(kEndingCommands), [](const auto& info) {
-                             return fixture::sweptCommandTestName(info.param.name);
-                         });
+                         testing::ValuesIn(fixture::sweptFaults(kEndingCommands)),
+                         [](const auto& info) { return fixture::sweptFaultTestName(info.param); });
 
 } // namespace
 } // namespace tonvik

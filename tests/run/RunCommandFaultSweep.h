@@ -71,7 +71,38 @@ inline void recoverAsOffered(PreparedRunScene& scene) {
     }
 }
 
-template <class Scene> void sweepFaults(const SweptRunCommand<Scene>& swept) {
+// One shard of a command's sweep: the command under one kind of fault.
+template <class Scene> struct SweptFault {
+    SweptRunCommand<Scene> command;
+    Fault fault;
+};
+
+// Every command of the table under each kind of fault, so that the shards run apart.
+template <class Scene>
+std::vector<SweptFault<Scene>> sweptFaults(const std::vector<SweptRunCommand<Scene>>& commands) {
+    std::vector<SweptFault<Scene>> shards;
+    for (const SweptRunCommand<Scene>& command : commands) {
+        for (const Fault fault : {Fault::projectSwitch, Fault::failedCall}) {
+            shards.push_back({command, fault});
+        }
+    }
+    return shards;
+}
+
+template <class Scene> std::ostream& operator<<(std::ostream& out, const SweptFault<Scene>& shard) {
+    return out << shard.command.name
+               << (shard.fault == Fault::projectSwitch ? " (project switch)" : " (failed call)");
+}
+
+// The gtest name of a shard: the command's name in letters and digits, then the fault.
+template <class Scene> std::string sweptFaultTestName(const SweptFault<Scene>& shard) {
+    return sweptCommandTestName(shard.command.name) +
+           (shard.fault == Fault::projectSwitch ? "ProjectSwitch" : "FailedCall");
+}
+
+template <class Scene> void sweepFault(const SweptFault<Scene>& shard) {
+    const SweptRunCommand<Scene>& swept = shard.command;
+    const Fault fault = shard.fault;
     std::vector<std::string> calmCalls;
     {
         Scene calm;
@@ -81,49 +112,49 @@ template <class Scene> void sweepFaults(const SweptRunCommand<Scene>& swept) {
         ASSERT_EQ(swept.command(calm).status, ListenRunCommandStatus::applied);
         calmCalls = calm.host.calls;
     }
-    for (const Fault fault : {Fault::projectSwitch, Fault::failedCall}) {
-        for (std::size_t n = 1; n <= calmCalls.size(); ++n) {
-            SCOPED_TRACE((fault == Fault::projectSwitch ? "switch after call " : "call failing: ") +
-                         std::to_string(n) + " " + calmCalls[n - 1]);
-            Scene scene;
-            const std::vector<double> before = scene.projectValues();
-            const double stageBefore = scene.stageGain();
-            swept.arrange(scene);
-            scene.host.addTwinProject(kSweptOtherProject, "Other");
-            const std::vector<double> result =
-                swept.appliedValues ? swept.appliedValues(scene) : before;
-            const bool playing = scene.host.transport.playing;
-            const fake::FakeHostAdapter::ProjectValues other =
-                scene.host.projectValues(kSweptOtherProject);
-            scene.host.calls.clear();
-            bool armed = true;
-            if (fault == Fault::projectSwitch) {
-                scene.host.afterCall(n, [&] {
-                    if (armed) {
-                        scene.host.switchToProject(kSweptOtherProject);
-                    }
-                });
-            } else {
-                scene.host.failCall(n);
-            }
-            const ListenRunCommandResult outcome = swept.command(scene);
-            armed = false;
-            const bool applied = swept.reportsApplied && swept.reportsApplied(outcome.message);
-            recoverAsOffered(scene);
-
-            EXPECT_EQ(scene.host.projectValues(kSweptOtherProject), other);
-            EXPECT_EQ(scene.projectValues(), applied ? result : before) << outcome.message;
-            EXPECT_EQ(scene.stageGain(),
-                      applied ? swept.appliedStageGain.value_or(stageBefore) : stageBefore)
-                << outcome.message;
-            EXPECT_FALSE(scene.host.audition.routingHandoffActive) << outcome.message;
-            EXPECT_EQ(scene.host.transport.playing, playing) << outcome.message;
-            EXPECT_TRUE(scene.host.winner.rollbacks.empty());
-            EXPECT_TRUE(scene.host.media.candidateRollbacks.empty());
-            EXPECT_FALSE(scene.access().winnerApply().pendingRollback());
-            EXPECT_EQ(scene.host.openUndoBlocks(), 0);
-            EXPECT_EQ(scene.snapshot().phase, ListenRunPhase::idle) << outcome.message;
+    for (std::size_t n = 1; n <= calmCalls.size(); ++n) {
+        SCOPED_TRACE((fault == Fault::projectSwitch ? "switch after call " : "call failing: ") +
+                     std::to_string(n) + " " + calmCalls[n - 1]);
+        Scene scene;
+        const std::vector<double> before = scene.projectValues();
+        const double stageBefore = scene.stageGain();
+        // The user's transport before the run, which the recoveries give back: an audition
+        // started playing in the Listen window is not the user's.
+        const bool playing = scene.host.transport.playing;
+        swept.arrange(scene);
+        scene.host.addTwinProject(kSweptOtherProject, "Other");
+        const std::vector<double> result =
+            swept.appliedValues ? swept.appliedValues(scene) : before;
+        const fake::FakeHostAdapter::ProjectValues other =
+            scene.host.projectValues(kSweptOtherProject);
+        scene.host.calls.clear();
+        bool armed = true;
+        if (fault == Fault::projectSwitch) {
+            scene.host.afterCall(n, [&] {
+                if (armed) {
+                    scene.host.switchToProject(kSweptOtherProject);
+                }
+            });
+        } else {
+            scene.host.failCall(n);
         }
+        const ListenRunCommandResult outcome = swept.command(scene);
+        armed = false;
+        const bool applied = swept.reportsApplied && swept.reportsApplied(outcome.message);
+        recoverAsOffered(scene);
+
+        EXPECT_EQ(scene.host.projectValues(kSweptOtherProject), other);
+        EXPECT_EQ(scene.projectValues(), applied ? result : before) << outcome.message;
+        EXPECT_EQ(scene.stageGain(),
+                  applied ? swept.appliedStageGain.value_or(stageBefore) : stageBefore)
+            << outcome.message;
+        EXPECT_FALSE(scene.host.audition.routingHandoffActive) << outcome.message;
+        EXPECT_EQ(scene.host.transport.playing, playing) << outcome.message;
+        EXPECT_TRUE(scene.host.winner.rollbacks.empty());
+        EXPECT_TRUE(scene.host.media.candidateRollbacks.empty());
+        EXPECT_FALSE(scene.access().winnerApply().pendingRollback());
+        EXPECT_EQ(scene.host.openUndoBlocks(), 0);
+        EXPECT_EQ(scene.snapshot().phase, ListenRunPhase::idle) << outcome.message;
     }
 }
 
