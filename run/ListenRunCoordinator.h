@@ -288,6 +288,10 @@ class ListenRunCoordinator {
     bool restoreWinnerRollbackInternal();
     // Forgets the run without a host call.
     void discardCommittedRun();
+    // Forgets a run whose result is kept in the project, its output and media given back, and
+    // says so: with `endedText`, or with `interruptedText` when the tab has moved meanwhile.
+    ListenRunCommandResult endKeptRun(const Operation& operation, const char* endedText,
+                                      const char* interruptedText);
     void resetMatchTransition();
     std::optional<ListenRunCommandResult> restorationElsewhere(const Operation& operation);
     std::optional<ListenRunCommandResult> restorationLeftAfterOutput(const Operation& operation);

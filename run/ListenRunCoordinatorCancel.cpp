@@ -146,4 +146,22 @@ void ListenRunCoordinator::discardCommittedRun() {
     recoveryText_.clear();
 }
 
+ListenRunCommandResult ListenRunCoordinator::endKeptRun(const Operation& operation,
+                                                        const char* endedText,
+                                                        const char* interruptedText) {
+    // Nothing of the run is left to restore in the source project, so it ends whatever tab is
+    // active now, and the result says the values are in the project even when the tab moved
+    // while it was built.
+    const bool held = operation.current();
+    discardCommittedRun();
+    if (!held) {
+        return recovery(interruptedText, ListenRunSafety::restorationRequired);
+    }
+    ListenRunCommandResult ended = applied(endedText);
+    if (ended.status != ListenRunCommandStatus::applied) {
+        ended.message = interruptedText;
+    }
+    return ended;
+}
+
 } // namespace tonvik

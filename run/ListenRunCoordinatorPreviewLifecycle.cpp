@@ -5,6 +5,8 @@ namespace tonvik {
 namespace {
 
 constexpr const char* kNoPreview = "No Candidate Preview is active.";
+constexpr const char* kPreviewCleanupInterrupted =
+    "Preview values were applied, but source-project cleanup was interrupted.";
 
 } // namespace
 
@@ -87,8 +89,8 @@ ListenRunCommandResult ListenRunCoordinator::applyPreviewCandidate(bool confirmR
         return recovery("Preview values were applied, but render-media cleanup is incomplete.",
                         ListenRunSafety::restorationRequired);
     }
-    discardCommittedRun();
-    return applied("Preview candidate applied and Listen run ended.");
+    return endKeptRun(operation, "Preview candidate applied and Listen run ended.",
+                      kPreviewCleanupInterrupted);
 }
 
 } // namespace tonvik

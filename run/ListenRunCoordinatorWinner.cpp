@@ -168,19 +168,7 @@ ListenRunCommandResult ListenRunCoordinator::endRunAfterWinner(const Operation& 
         return recovery(kCleanupInterrupted, ListenRunSafety::restorationRequired);
     }
     storeVoteHistograms(runVoteHistograms());
-    // The output and the media are given back: nothing of the run is left to restore in the
-    // source project, so it ends whatever tab is active now, and the result says the winner is
-    // in the project even when the tab moved while it was built.
-    const bool held = operation.current();
-    discardCommittedRun();
-    if (!held) {
-        return recovery(kCleanupInterrupted, ListenRunSafety::restorationRequired);
-    }
-    ListenRunCommandResult ended = applied("Winner applied and Listen run ended.");
-    if (ended.status != ListenRunCommandStatus::applied) {
-        ended.message = kCleanupInterrupted;
-    }
-    return ended;
+    return endKeptRun(operation, "Winner applied and Listen run ended.", kCleanupInterrupted);
 }
 
 // --- Keep Before ---

@@ -39,6 +39,20 @@ void hearAudition(PreparedRunScene& s) {
     s.playAudition(kFadeSeconds);
 }
 
+// The heard candidate live in the project, the output handed back.
+void previewHeardSide(PreparedRunScene& s) {
+    hearAudition(s);
+    fixture::require(s.coordinator->enterPreview(ListenRunPreviewChoice::heardSide).status ==
+                         Status::applied,
+                     "the preview is refused");
+}
+
+// The message tells the user the previewed values are kept in the project.
+bool reportsPreviewApplied(const std::string& message) {
+    return message.starts_with("Preview candidate applied") ||
+           message.starts_with("Preview values were applied");
+}
+
 // The sole contender's Baseline Match, heard through the coordinator.
 void startSoleContendersMatch(PreparedRunScene& s) {
     hearAudition(s);
@@ -70,6 +84,10 @@ const std::vector<RunCommand> kRunCommands = {
      [](PreparedRunScene& s) {
          return s.coordinator->enterPreview(ListenRunPreviewChoice::heardSide);
      }},
+    {"apply a preview", previewHeardSide,
+     [](PreparedRunScene& s) { return s.coordinator->applyPreviewCandidate(false); },
+     reportsPreviewApplied, [](PreparedRunScene& s) { return s.projectValues(); },
+     [](PreparedRunScene& s) { return s.stageGain(); }},
     {"cancel", hearAudition, [](PreparedRunScene& s) { return s.coordinator->cancelRun(); }},
     {"Recover Output", hearAudition,
      [](PreparedRunScene& s) { return s.coordinator->recoverOutput(); }},

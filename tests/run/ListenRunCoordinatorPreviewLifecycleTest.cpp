@@ -165,6 +165,29 @@ TEST(ListenRunCoordinatorPreviewLifecycle, ApplyKeepsTheValuesAndTheStageGainAnd
     EXPECT_EQ(scene.access().recoveryKind(), ListenRunRecoveryKind::none);
 }
 
+TEST(ListenRunCoordinatorPreviewLifecycle,
+     ASwitchOnceTheMediaIsClearedEndsTheRunWithTheValuesKept) {
+    PreparedRunScene scene;
+    scene.previewWithReplaceAutomation();
+    const std::vector<double> previewed = scene.projectValues();
+    const double previewGain = scene.stageGain();
+    const fake::FakeHostAdapter::ProjectValues other =
+        scene.host.projectValues(PreparedRunScene::kOtherProject);
+    scene.host.afterNamedCall("clearAuditionRenderMedia", 1, [&scene] {
+        scene.host.switchToProject(PreparedRunScene::kOtherProject);
+    });
+
+    const ListenRunCommandResult result = scene.coordinator->applyPreviewCandidate(true);
+    EXPECT_EQ(result.status, ListenRunCommandStatus::recovery);
+    EXPECT_EQ(result.message,
+              "Preview values were applied, but source-project cleanup was interrupted.");
+    EXPECT_FALSE(scene.run().hasPreparedCandidates()) << "nothing of the run is left to restore";
+    EXPECT_EQ(scene.host.projectValues(PreparedRunScene::kOtherProject), other);
+    scene.host.switchToProject(PreparedRunScene::kSourceProject);
+    EXPECT_EQ(scene.projectValues(), previewed);
+    EXPECT_EQ(scene.stageGain(), previewGain);
+}
+
 TEST(ListenRunCoordinatorPreviewLifecycle, AnApplyThatCannotFinishKeepsTheRun) {
     struct Case {
         const char* label;

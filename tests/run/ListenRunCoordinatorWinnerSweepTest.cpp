@@ -33,7 +33,8 @@ void arrangeSelection(WinnerScene& scene, bool candidate) {
 const std::vector<EndingCommand> kEndingCommands = {
     {"Apply Winner at the audition level", [](WinnerScene& s) { arrangeSelection(s, true); },
      [](WinnerScene& s) { return s.coordinator->applyWinner(false, true); }, reportsWinnerApplied,
-     [](WinnerScene& s) { return s.winnerProjectValues(); }, kWinnerGain},
+     [](WinnerScene& s) { return s.winnerProjectValues(); },
+     [](WinnerScene&) { return kWinnerGain; }},
     {"Keep Before", [](WinnerScene& s) { arrangeSelection(s, false); },
      [](WinnerScene& s) { return s.coordinator->keepBeforeAndEndRun(); }},
 };

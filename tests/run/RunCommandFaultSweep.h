@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -35,10 +34,10 @@ template <class Scene> struct SweptRunCommand {
     std::function<void(Scene&)> arrange;
     std::function<ListenRunCommandResult(Scene&)> command;
     // For a command that writes a result: whether its message says the result is in the
-    // project, and the values (taken once arranged) and the stage gain it leaves there.
+    // project, and the values and the stage gain it leaves there (both taken once arranged).
     std::function<bool(const std::string&)> reportsApplied = {};
     std::function<std::vector<double>(Scene&)> appliedValues = {};
-    std::optional<double> appliedStageGain = std::nullopt;
+    std::function<double(Scene&)> appliedStageGain = {};
 };
 
 template <class Scene>
@@ -125,6 +124,8 @@ template <class Scene> void sweepFault(const SweptFault<Scene>& shard) {
         scene.host.addTwinProject(kSweptOtherProject, "Other");
         const std::vector<double> result =
             swept.appliedValues ? swept.appliedValues(scene) : before;
+        const double stageResult =
+            swept.appliedStageGain ? swept.appliedStageGain(scene) : stageBefore;
         const fake::FakeHostAdapter::ProjectValues other =
             scene.host.projectValues(kSweptOtherProject);
         scene.host.calls.clear();
@@ -145,9 +146,7 @@ template <class Scene> void sweepFault(const SweptFault<Scene>& shard) {
 
         EXPECT_EQ(scene.host.projectValues(kSweptOtherProject), other);
         EXPECT_EQ(scene.projectValues(), applied ? result : before) << outcome.message;
-        EXPECT_EQ(scene.stageGain(),
-                  applied ? swept.appliedStageGain.value_or(stageBefore) : stageBefore)
-            << outcome.message;
+        EXPECT_EQ(scene.stageGain(), applied ? stageResult : stageBefore) << outcome.message;
         EXPECT_FALSE(scene.host.audition.routingHandoffActive) << outcome.message;
         EXPECT_EQ(scene.host.transport.playing, playing) << outcome.message;
         EXPECT_TRUE(scene.host.winner.rollbacks.empty());
