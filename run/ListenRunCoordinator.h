@@ -256,6 +256,8 @@ class ListenRunCoordinator {
     std::optional<ListenRunCommandResult> decisionBlocked(const char* previewBlocked);
     // None when no Live Preview is live or it was put back; else the recovery with that text.
     std::optional<ListenRunCommandResult> previewRestoredForDecision(const std::string& blocked);
+    std::optional<ListenRunCommandResult>
+    outputGivenBackForBaselinePair(const Operation& operation);
     ListenRunCommandResult beginBaselineAudition(const std::string& message,
                                                  const Operation& operation);
 

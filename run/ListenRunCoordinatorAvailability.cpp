@@ -1,3 +1,4 @@
+#include "run/ListenRunAuditionMessages.h"
 #include "run/ListenRunCoordinator.h"
 
 #include <algorithm>
@@ -43,6 +44,10 @@ std::string ListenRunCoordinator::previewAuditionResumeRefusal() const {
     }
     if (!operation.current()) {
         return kResumeInterrupted;
+    }
+    // A single contender's decision has no blind pair to hand back to.
+    if (origin.decisionState == PreviewDecisionState::singleContender) {
+        return kExplicitDecisionRequired;
     }
     if (origin.decisionState == PreviewDecisionState::baselineMatch) {
         const CandidateRecord* record = recordAt(run.baselineMatchCandidateIndex());

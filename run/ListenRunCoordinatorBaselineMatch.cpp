@@ -17,17 +17,8 @@ ListenRunCommandResult ListenRunCoordinator::startBaselineMatch() {
             "Baseline Match blocked by incomplete Candidate Preview restoration.")) {
         return *blocked;
     }
-    // The pair is loaded and the output handed over only in the project the command began in:
-    // the audition session's own guards would take a tab switched to meanwhile for the run's.
-    const bool outputActive = probe_.outputActive();
-    if (!operation.current()) {
-        return interruptedComparison();
-    }
-    if (outputActive) {
-        if (auto failed = failedStep(stopAuditionInternal(true), operation,
-                                     "Baseline Match blocked by incomplete output restoration.")) {
-            return *failed;
-        }
+    if (auto blocked = outputGivenBackForBaselinePair(operation)) {
+        return *blocked;
     }
     if (!run.startBaselineMatch()) {
         return rejected(kUnavailable);
@@ -43,16 +34,40 @@ ListenRunCommandResult ListenRunCoordinator::continueBaselineMatch() {
     if (auto blocked = decisionBlocked(nullptr)) {
         return *blocked;
     }
+    constexpr const char* kUnavailable = "Baseline Match continuation is unavailable.";
     PreparedListenRun& run = committed_.run;
     if (!run.baselineMatchActive() ||
-        run.baselineMatchPendingSelection() == BaselineMatchSelection::none ||
-        !run.continueBaselineMatch()) {
-        return rejected("Baseline Match continuation is unavailable.");
+        run.baselineMatchPendingSelection() == BaselineMatchSelection::none) {
+        return rejected(kUnavailable);
+    }
+    // A resume may have handed the output over again while the selection was pending; the
+    // selection stays until the output is given back.
+    if (auto blocked = outputGivenBackForBaselinePair(operation)) {
+        return *blocked;
+    }
+    if (!run.continueBaselineMatch()) {
+        return rejected(kUnavailable);
     }
     if (!loadBaselinePair()) {
         return discardInterruptedComparison(kAuditionMediaFailed, &operation);
     }
     return beginBaselineAudition("Baseline Match continued.", operation);
+}
+
+// The Baseline pair is handed over afresh: an output still handed over is given back first.
+std::optional<ListenRunCommandResult>
+ListenRunCoordinator::outputGivenBackForBaselinePair(const Operation& operation) {
+    // The pair is loaded and the output handed over only in the project the command began in:
+    // the audition session's own guards would take a tab switched to meanwhile for the run's.
+    const bool outputActive = probe_.outputActive();
+    if (!operation.current()) {
+        return interruptedComparison();
+    }
+    if (!outputActive) {
+        return std::nullopt;
+    }
+    return failedStep(stopAuditionInternal(true), operation,
+                      "Baseline Match blocked by incomplete output restoration.");
 }
 
 ListenRunCommandResult ListenRunCoordinator::beginBaselineAudition(const std::string& message,

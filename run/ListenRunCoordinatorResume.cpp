@@ -95,6 +95,11 @@ ListenRunCommandResult ListenRunCoordinator::resumeFromPreviewOrigin() {
 
 ListenRunCommandResult ListenRunCoordinator::resumeFromRun() {
     const Operation operation(adapter_);
+    // Already handed over, the audition plays the run's pair (or fades to it) and goes on as it
+    // is: handing the output over a second time would fail and throw the comparison away.
+    if (probe_.state() == ListenProbeState::auditioning) {
+        return applied("Audition resumed.");
+    }
     PreparedListenRun& run = committed_.run;
     bool loaded = false;
     if (run.tournamentActive()) {
@@ -115,10 +120,12 @@ ListenRunCommandResult ListenRunCoordinator::resumeFromRun() {
             loaded = loadBaselinePair();
         } else if (run.hasActiveMatch()) {
             loaded = loadCurrentPair();
-        } else if (open) {
+        } else if (open && result != BaselineMatchResult::candidateChosen) {
             return discardInterruptedComparison(kAuditionMediaFailed, &operation);
         } else {
-            return rejected("Baseline Match requires the explicit decision action.");
+            // A Baseline Match that chose its candidate has nothing blind left to hear either:
+            // the run waits for the winner to be applied.
+            return rejected(kExplicitDecisionRequired);
         }
     }
     if (!loaded) {

@@ -7,6 +7,17 @@ namespace {
 
 using fixture::PreparedRunScene;
 
+// The sole contender's Baseline Match started through the coordinator and heard from B.
+void hearSoleContendersMatchOnB(PreparedRunScene& scene) {
+    scene.prepareCommitted();
+    scene.leaveSoleContender();
+    ListenRunCoordinator& c = *scene.coordinator;
+    fixture::require(c.startBaselineMatch().message == "Baseline Match active.",
+                     "the Baseline Match does not start");
+    fixture::require(c.switchCandidate().message == "Candidate switched.",
+                     "the side does not switch");
+}
+
 TEST(ListenRunCoordinatorBaselineMatch, StartSelectContinueAndDismiss) {
     PreparedRunScene scene;
     scene.prepareCommitted();
@@ -48,11 +59,8 @@ TEST(ListenRunCoordinatorBaselineMatch, StartSelectContinueAndDismiss) {
 
 TEST(ListenRunCoordinatorBaselineMatch, ResumingAfterAStopHearsTheSideTheRunRecords) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
-    scene.leaveSoleContender();
+    hearSoleContendersMatchOnB(scene);
     ListenRunCoordinator& c = *scene.coordinator;
-    ASSERT_EQ(c.startBaselineMatch().message, "Baseline Match active.");
-    ASSERT_EQ(c.switchCandidate().message, "Candidate switched.");
     ASSERT_EQ(scene.run().currentSide(), 1);
     ASSERT_EQ(c.stopAudition().status, ListenRunCommandStatus::applied);
 
@@ -62,6 +70,36 @@ TEST(ListenRunCoordinatorBaselineMatch, ResumingAfterAStopHearsTheSideTheRunReco
     EXPECT_EQ(scene.run().currentSide(), 0);
     c.voteCurrentCandidate(nullptr);
     EXPECT_EQ(scene.run().baselineMatchPendingSelection(), BaselineMatchSelection::before);
+}
+
+// Resume hears the Baseline pair again while a selection is pending; continuing from there
+// gives the output back first and hands it over afresh, Before on A.
+TEST(ListenRunCoordinatorBaselineMatch, ContinuingWhileTheAuditionPlaysKeepsTheRun) {
+    PreparedRunScene scene;
+    hearSoleContendersMatchOnB(scene);
+    ListenRunCoordinator& c = *scene.coordinator;
+    c.voteCurrentCandidate(nullptr);
+    ASSERT_EQ(scene.run().baselineMatchPendingSelection(), BaselineMatchSelection::candidate);
+    ASSERT_EQ(c.resumeAudition().message, "Audition resumed.");
+    ASSERT_TRUE(scene.access().probe().outputActive());
+
+    const ListenRunCommandResult continued = c.continueBaselineMatch();
+    EXPECT_EQ(continued.status, ListenRunCommandStatus::applied) << continued.message;
+    EXPECT_EQ(continued.message, "Baseline Match continued.");
+    EXPECT_TRUE(scene.run().baselineMatchActive());
+    EXPECT_TRUE(scene.access().probe().outputActive());
+    EXPECT_EQ(scene.run().currentSide(), 0);
+    EXPECT_TRUE(scene.host.audition.routingHandoffActive);
+
+    c.voteCurrentCandidate(nullptr);
+    ASSERT_EQ(c.resumeAudition().message, "Audition resumed.");
+    scene.host.failing.insert("restoreAuditionRoutingHandoff");
+    const ListenRunCommandResult blocked = c.continueBaselineMatch();
+    EXPECT_EQ(blocked.status, ListenRunCommandStatus::recovery);
+    EXPECT_EQ(blocked.message, "Baseline Match blocked by incomplete output restoration.");
+    EXPECT_TRUE(scene.run().hasPreparedCandidates());
+    EXPECT_NE(scene.run().baselineMatchPendingSelection(), BaselineMatchSelection::none)
+        << "the selection stays while the output is not given back";
 }
 
 TEST(ListenRunCoordinatorBaselineMatch, UnavailableOnceConcludedOrWithoutOne) {

@@ -1,12 +1,14 @@
 #include "run/ListenRunCoordinator.h"
 
 #include "tests/run/ListenRunCoordinatorFixtures.h"
+#include "tests/run/ListenRunPreparationFixtures.h"
 #include "tests/support/ContextSweep.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@ namespace tonvik {
 namespace {
 
 using fixture::CoordinatorScene;
+using fixture::PreparedRunScene;
 
 constexpr const char* kOriginUnavailable =
     "Audition resume refused: Candidate Preview origin is unavailable.";
@@ -302,6 +305,114 @@ TEST(ListenRunCoordinatorResume, ResumingFollowsTheRunThroughItsDecisions) {
         CoordinatorScene scene;
         scene.arrange(c.prepared, c.arrange);
         EXPECT_EQ(scene.coordinator->hasResumableRun(), c.resumable);
+    }
+}
+
+// Resume is offered while the audition plays (the vote needs it): pressing it again leaves the
+// audition playing as it is, and never throws the comparison away.
+TEST(ListenRunCoordinatorResume, ResumingWhileTheAuditionPlaysKeepsItPlaying) {
+    struct Case {
+        const char* name;
+        std::function<void(PreparedRunScene&)> arrange;
+    };
+    const auto hearFirstPass = [](PreparedRunScene& s) { s.playAudition(0.2); };
+    const std::vector<Case> cases = {
+        {"the first fade-in runs",
+         [](PreparedRunScene& s) {
+             s.host.settings.matchFadeDurationSeconds = 0.2;
+             s.prepareCommitted();
+             fixture::require(s.coordinator->resumeAudition().status ==
+                                  ListenRunCommandStatus::applied,
+                              "the audition does not resume");
+             s.host.transport = {.readable = true,
+                                 .playing = true,
+                                 .position = s.window.start,
+                                 .loopRange = ListenTimeRange{s.window.start, s.window.end},
+                                 .repeat = true};
+             s.tick();
+         }},
+        {"the first pass plays", hearFirstPass},
+        {"a match fades in after a vote",
+         [hearFirstPass](PreparedRunScene& s) {
+             hearFirstPass(s);
+             s.coordinator->voteCurrentCandidate(nullptr);
+             while (s.access().transitionPhase() != 3) {
+                 s.tick();
+             }
+         }},
+        {"the Baseline Match plays",
+         [hearFirstPass](PreparedRunScene& s) {
+             hearFirstPass(s);
+             s.voteForSide(0);
+             s.coordinator->dropBoth();
+             s.tickThrough();
+             fixture::require(s.coordinator->startBaselineMatch().status ==
+                                  ListenRunCommandStatus::applied,
+                              "the Baseline Match does not start");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreparedRunScene scene;
+        c.arrange(scene);
+        ASSERT_TRUE(scene.access().probe().outputActive());
+        const std::optional<std::pair<std::int32_t, std::int32_t>> pair =
+            scene.host.audition.loadedPair;
+        const std::size_t gainWrites = scene.host.audition.gainScaleWrites.size();
+        const bool fading = scene.coordinator->matchTransitionInProgress();
+
+        const ListenRunCommandResult resumed = scene.coordinator->resumeAudition();
+        EXPECT_EQ(resumed.status, ListenRunCommandStatus::applied) << resumed.message;
+        EXPECT_EQ(resumed.message, "Audition resumed.");
+        EXPECT_TRUE(scene.run().hasPreparedCandidates());
+        EXPECT_TRUE(scene.access().probe().outputActive());
+        EXPECT_EQ(scene.host.audition.loadedPair, pair);
+        EXPECT_EQ(scene.host.audition.gainScaleWrites.size(), gainWrites);
+        EXPECT_EQ(scene.coordinator->matchTransitionInProgress(), fading);
+        scene.tickThrough();
+        EXPECT_EQ(scene.coordinator->voteCurrentCandidate(nullptr).status,
+                  ListenRunCommandStatus::applied);
+    }
+}
+
+// A single contender's decision, and a Baseline Match that chose its candidate, have no blind
+// pair left to hear: resuming is refused and the run, and a Live Preview of it, stay as they are.
+TEST(ListenRunCoordinatorResume, ADecisionWithNoBlindPairRefusesToResumeAndKeepsTheRun) {
+    struct Case {
+        const char* name;
+        std::function<void(CoordinatorScene&)> arrange;
+        std::optional<ListenRunPreviewChoice> preview;
+    };
+    const auto soleContender = [](CoordinatorScene& s) { s.leaveSoleContender(); };
+    const auto candidateChosen = [](CoordinatorScene& s) {
+        s.selectInSoleContendersBaselineMatch(true, true);
+    };
+    const std::vector<Case> cases = {
+        {"sole contender, no preview", soleContender, std::nullopt},
+        {"sole contender previewed", soleContender, ListenRunPreviewChoice::heardSide},
+        {"sole contender previewed as the selection", soleContender,
+         ListenRunPreviewChoice::selectedCandidate},
+        {"Baseline Match chose the candidate, no preview", candidateChosen, std::nullopt},
+        {"Baseline Match chose the candidate, previewed", candidateChosen,
+         ListenRunPreviewChoice::heardSide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoordinatorScene scene;
+        scene.arrange(true, c.arrange);
+        if (c.preview) {
+            const ListenRunCommandResult entered = scene.coordinator->enterPreview(*c.preview);
+            ASSERT_EQ(entered.status, ListenRunCommandStatus::applied) << entered.message;
+            EXPECT_EQ(scene.snapshot().availableActions & kListenActionResumeAudition, 0u);
+        }
+        const std::vector<double> values = scene.projectValues();
+
+        const ListenRunCommandResult resumed = scene.coordinator->resumeAudition();
+        EXPECT_EQ(resumed.status, ListenRunCommandStatus::rejected);
+        EXPECT_EQ(resumed.message, "Baseline Match requires the explicit decision action.");
+        EXPECT_TRUE(scene.run().hasPreparedCandidates());
+        EXPECT_EQ(scene.access().preview().liveApply().active(), c.preview.has_value());
+        EXPECT_EQ(scene.projectValues(), values);
     }
 }
 

@@ -1,0 +1,411 @@
+#include "run/ListenRunCoordinator.h"
+
+#include "tests/run/ListenRunPreparationFixtures.h"
+#include "tests/run/RunCommandFaultSweep.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tonvik {
+namespace {
+
+using fixture::PreparedRunScene;
+
+constexpr std::uint64_t kOther = fixture::kSweptOtherProject;
+constexpr std::int32_t kSteps = 60;
+constexpr std::uint32_t kWalksPerShard = 12;
+constexpr std::uint32_t kShards = 8;
+
+// The message tells the user that a result of the run is kept in the project.
+bool reportsKept(const std::string& message) {
+    return message.starts_with("Winner applied") ||
+           message.starts_with("Winner values were applied") ||
+           message.starts_with("Preview candidate applied") ||
+           message.starts_with("Preview values were applied");
+}
+
+// A user at the panel, pressing whatever is on offer or not, in any tab, with the host giving
+// way under a command now and then: the project switched, the generation raised or a call
+// failing somewhere inside it.
+class RandomUser {
+  public:
+    RandomUser(PreparedRunScene& scene, std::uint32_t seed) : s_(scene), random_(seed) {}
+
+    // One command or one host event, with at most one fault armed under it.
+    std::string step() {
+        if (s_.host.activeProject().identity != PreparedRunScene::kSourceProject && chance(0.5)) {
+            switchTab();
+            return "user comes back to the source tab";
+        }
+        const std::uint64_t offered = s_.coordinator->snapshot(false).availableActions;
+        std::vector<double> weights;
+        for (const Command& command : commands()) {
+            weights.push_back(command.action != 0 && (command.action & offered) == command.action
+                                  ? 10.0 * command.weight
+                                  : command.weight);
+        }
+        const Command& command = commands()[std::discrete_distribution<std::size_t>(
+            weights.begin(), weights.end())(random_)];
+        std::function<ListenRunCommandResult()> run = command.build(*this);
+        const std::string fault = armFault();
+        const ListenRunCommandResult result = run();
+        disarm();
+        if (reportsKept(result.message)) {
+            keepSourceProject();
+        }
+        return std::string(command.name) + fault + " -> " + std::to_string(int(result.status)) +
+               " " + result.message;
+    }
+
+    // Back in the source project as the panel comes back to it, then the recoveries offered.
+    void finish() {
+        for (std::int32_t round = 0; round < 3; ++round) {
+            fixture::recoverAsOffered(s_);
+        }
+    }
+
+    // Takes the source project's values, whatever tab is active, as the ones to end with.
+    void keepSourceProject() {
+        const bool elsewhere = s_.host.activeProject().identity != PreparedRunScene::kSourceProject;
+        const std::uint64_t active = s_.host.activeProject().identity;
+        if (elsewhere) {
+            s_.host.switchToProject(PreparedRunScene::kSourceProject);
+        }
+        keptValues = s_.projectValues();
+        keptStage = s_.stageGain();
+        if (elsewhere) {
+            s_.host.switchToProject(active);
+        }
+    }
+
+    // The source project as it was before the walk, or as the last result reported kept left it.
+    std::vector<double> keptValues;
+    double keptStage = 0.0;
+
+  private:
+    struct Command {
+        const char* name;
+        // How often the user reaches for it, and far more often when the panel offers its action
+        // (all of these bits).
+        double weight;
+        std::uint64_t action;
+        // Takes what the panel reads before the command, then the command itself.
+        std::function<std::function<ListenRunCommandResult()>(RandomUser&)> build;
+    };
+
+    static ListenRunCommandResult noCommand() { return {}; }
+
+    std::size_t below(std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+    }
+    bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
+
+    double anyLevel() {
+        const double levels[] = {-18.0,
+                                 -14.0,
+                                 -60.0,
+                                 0.0,
+                                 12.0,
+                                 std::numeric_limits<double>::quiet_NaN(),
+                                 std::numeric_limits<double>::infinity(),
+                                 -1e300};
+        return levels[below(std::size(levels))];
+    }
+
+    double anyElapsed() {
+        const double elapsed[] = {fixture::kPanelTick,
+                                  fixture::kPanelTick,
+                                  fixture::kPanelTick,
+                                  0.0,
+                                  0.5,
+                                  3.0,
+                                  -1.0,
+                                  std::numeric_limits<double>::quiet_NaN()};
+        return elapsed[below(std::size(elapsed))];
+    }
+
+    // Now and then a fault under one of the next calls; one that the command ends before
+    // reaching is left for a later command, as a host that misbehaves now and then would.
+    std::string armFault() {
+        if (!chance(0.2)) {
+            return {};
+        }
+        const std::size_t n = s_.host.calls.size() + 1 + below(80);
+        switch (below(3)) {
+        case 0:
+            s_.host.afterCall(n, [this] {
+                if (armed_) {
+                    switchTab();
+                }
+            });
+            armed_ = true;
+            return " [switch after " + std::to_string(n) + "]";
+        case 1:
+            s_.host.afterCall(n, [this] {
+                if (armed_) {
+                    ++s_.host.generation;
+                }
+            });
+            armed_ = true;
+            return " [generation after " + std::to_string(n) + "]";
+        default:
+            s_.host.failCall(n);
+            return " [failing " + std::to_string(n) + "]";
+        }
+    }
+
+    void disarm() { armed_ = false; }
+
+    // A project tab switch as the panel sees it: the other tab, or back to the source.
+    void switchTab() {
+        const bool inSource = s_.host.activeProject().identity == PreparedRunScene::kSourceProject;
+        s_.host.switchToProject(inSource ? kOther : PreparedRunScene::kSourceProject);
+        ++s_.host.generation;
+    }
+
+    const std::vector<Command>& commands() {
+        using Build = std::function<ListenRunCommandResult()>;
+        static const std::vector<Command> table = {
+            {"prepare", 3.0, kListenActionPrepareCandidates,
+             [](RandomUser& u) -> Build {
+                 if (u.s_.host.activeProject().identity != PreparedRunScene::kSourceProject) {
+                     return noCommand;
+                 }
+                 // The panel offers no preparation while the targets do not resolve.
+                 ListenRunPreparationCommand command;
+                 try {
+                     command = u.s_.preparationCommand(static_cast<std::int32_t>(2 + u.below(5)));
+                 } catch (const std::logic_error&) {
+                     return noCommand;
+                 }
+                 return [&u, command] { return u.s_.coordinator->prepareCandidates(command); };
+             }},
+            {"resume", 3.0, kListenActionResumeAudition,
+             [](RandomUser& u) -> Build {
+                 return [&u] { return u.s_.coordinator->resumeAudition(); };
+             }},
+            {"switch", 4.0, kListenActionSwitchSide,
+             [](RandomUser& u) -> Build {
+                 return [&u] { return u.s_.coordinator->switchCandidate(); };
+             }},
+            {"vote", 8.0, kListenActionResumeAudition | kListenActionDecide,
+             [](RandomUser& u) -> Build {
+                 return [&u] { return u.s_.coordinator->voteCurrentCandidate(nullptr); };
+             }},
+            {"Drop Both", 2.0, kListenActionResumeAudition | kListenActionDecide,
+             [](RandomUser& u) -> Build { return [&u] { return u.s_.coordinator->dropBoth(); }; }},
+            {"confirm Drop Both", 1.0, kListenActionConfirmTournamentDrop,
+             [](RandomUser& u) -> Build {
+                 return [&u] { return u.s_.coordinator->confirmTournamentDropBoth(); };
+             }},
+            {"cancel Drop Both", 1.0, kListenActionCancelTournamentDrop,
+             [](RandomUser& u) -> Build {
+                 return [&u] { return u.s_.coordinator->cancelTournamentDropBoth(); };
+             }},
+            {"dismiss completion", 1.0, kListenActionDismissTournamentCompletion,
+             [](RandomUser& u) -> Build {
+                 return [&u] { return u.s_.coordinator->dismissTournamentCompletion(); };
+             }},
+            {"start Baseline Match", 2.0, kListenActionStartBaselineMatch,
+             [](RandomUser& u) -> Build {
+                 return [&u] { return u.s_.coordinator->startBaselineMatch(); };
+             }},
+            {"continue Baseline Match", 1.0, kListenActionContinueBaselineMatch,
+             [](RandomUser& u) -> Build {
+                 return [&u] { return u.s_.coordinator->continueBaselineMatch(); };
+             }},
+            {"dismiss conclusion", 1.0, kListenActionDismissBaselineConclusion,
+             [](RandomUser& u) -> Build {
+                 return [&u] { return u.s_.coordinator->dismissBaselineMatchConclusion(); };
+             }},
+            {"tick of any length", 1.0, 0,
+             [](RandomUser& u) -> Build {
+                 const double elapsed = u.anyElapsed();
+                 return [&u, elapsed] {
+                     if (std::isfinite(elapsed) && elapsed > 0.0) {
+                         u.s_.host.advanceTransport(elapsed);
+                     }
+                     return u.s_.coordinator->advanceMatchTransition(elapsed);
+                 };
+             }},
+            {"tick", 12.0, 0, [](RandomUser& u) -> Build { return [&u] { return u.s_.tick(); }; }},
+            {"enter preview", 2.0, kListenActionPreviewDecisionCandidate,
+             [](RandomUser& u) -> Build {
+                 const auto choice = static_cast<ListenRunPreviewChoice>(u.below(3));
+                 return [&u, choice] { return u.s_.coordinator->enterPreview(choice); };
+             }},
+            {"restore preview", 1.0, kListenActionRestorePreview,
+             [](RandomUser& u) -> Build {
+                 return [&u] { return u.s_.coordinator->restorePreview(); };
+             }},
+            {"promote preview edits", 1.0, 0,
+             [](RandomUser& u) -> Build {
+                 return [&u] { return u.s_.coordinator->promoteExternallyEditedPreviewTargets(); };
+             }},
+            {"apply preview", 1.0, kListenActionKeepPreview,
+             [](RandomUser& u) -> Build {
+                 const bool confirmed = u.chance(0.5);
+                 return
+                     [&u, confirmed] { return u.s_.coordinator->applyPreviewCandidate(confirmed); };
+             }},
+            {"apply winner", 2.0, kListenActionApplyWinner,
+             [](RandomUser& u) -> Build {
+                 const bool confirmed = u.chance(0.5);
+                 const bool level = u.chance(0.5);
+                 return [&u, confirmed, level] {
+                     return u.s_.coordinator->applyWinner(confirmed, level);
+                 };
+             }},
+            {"Keep Before", 1.0, kListenActionKeepBefore,
+             [](RandomUser& u) -> Build {
+                 return [&u] { return u.s_.coordinator->keepBeforeAndEndRun(); };
+             }},
+            {"cancel", 0.5, kListenActionCancelRun,
+             [](RandomUser& u) -> Build { return [&u] { return u.s_.coordinator->cancelRun(); }; }},
+            {"Recover Output", 1.0, kListenActionRecoverOutput,
+             [](RandomUser& u) -> Build {
+                 return [&u] { return u.s_.coordinator->recoverOutput(); };
+             }},
+            {"stop audition", 0.5, kListenActionStopAudition,
+             [](RandomUser& u) -> Build {
+                 return [&u] { return u.s_.coordinator->stopAudition(); };
+             }},
+            {"retry muted", 0.5, kListenActionUnmuteAndRetry,
+             [](RandomUser& u) -> Build {
+                 return [&u] { return u.s_.coordinator->retryMutedAudition(); };
+             }},
+            {"audition level", 1.0, kListenActionAuditionLevel,
+             [](RandomUser& u) -> Build {
+                 const bool final = u.chance(0.5);
+                 const double level = u.anyLevel();
+                 return [&u, final, level] {
+                     return u.s_.coordinator->setAuditionLevel(final, level);
+                 };
+             }},
+            {"save render", 0.5, kListenActionSaveRender,
+             [](RandomUser& u) -> Build {
+                 return [&u] { return u.s_.coordinator->saveCurrentAuditionRender(); };
+             }},
+            {"hide or unhide a target", 0.5, 0,
+             [](RandomUser& u) -> Build {
+                 ListenRunTargetVisibilityCommand command =
+                     u.s_.visibilityCommand(u.below(4), u.chance(0.7));
+                 return [&u, command] {
+                     return u.s_.coordinator->changeTargetVisibility(command).result;
+                 };
+             }},
+            {"close decision", 0.3, 0,
+             [](RandomUser& u) -> Build {
+                 const auto decision = static_cast<ListenRunCloseDecision>(u.below(4));
+                 const bool confirmed = u.chance(0.5);
+                 return [&u, decision, confirmed] {
+                     return u.s_.coordinator->handleCloseDecision(decision, confirmed);
+                 };
+             }},
+            {"focus decision", 0.3, 0,
+             [](RandomUser& u) -> Build {
+                 const auto decision = static_cast<ListenRunFocusDecision>(u.below(4));
+                 const bool confirmed = u.chance(0.5);
+                 return [&u, decision, confirmed] {
+                     return u.s_.coordinator->handleFocusDecision(decision, confirmed);
+                 };
+             }},
+            {"project about to change", 0.2, 0,
+             [](RandomUser& u) -> Build {
+                 return [&u] { return u.s_.coordinator->prepareForProjectChange(); };
+             }},
+            {"user presses play or stop", 1.0, 0,
+             [](RandomUser& u) -> Build {
+                 return [&u] {
+                     if (u.s_.host.transport.playing) {
+                         u.s_.host.transport.playing = false;
+                     } else {
+                         u.s_.host.transport = {
+                             .readable = true,
+                             .playing = true,
+                             .position = u.s_.window.start,
+                             .loopRange = ListenTimeRange{u.s_.window.start, u.s_.window.end},
+                             .repeat = true};
+                     }
+                     return noCommand();
+                 };
+             }},
+            {"user switches tab", 0.5, 0,
+             [](RandomUser& u) -> Build {
+                 return [&u] {
+                     u.switchTab();
+                     return noCommand();
+                 };
+             }},
+            {"snapshot", 1.0, 0,
+             [](RandomUser& u) -> Build {
+                 return [&u] {
+                     u.s_.coordinator->snapshot(u.chance(0.5));
+                     u.s_.coordinator->visualAuditionPresentation(true);
+                     return noCommand();
+                 };
+             }},
+        };
+        return table;
+    }
+
+    PreparedRunScene& s_;
+    std::mt19937 random_;
+    bool armed_ = false;
+};
+
+class ListenRunCoordinatorRandomWalk : public testing::TestWithParam<std::uint32_t> {};
+
+// Whatever a user presses in whatever order, and wherever the host gives way: no command leaves
+// an undo block open or writes into the other project, and once back in the source project
+// with the offered recoveries taken, the project holds what it held before, or the last result
+// reported kept, with nothing of the run left behind.
+TEST_P(ListenRunCoordinatorRandomWalk, EndsWithTheProjectAsBeforeOrAsLastKept) {
+    for (std::uint32_t walk = 0; walk < kWalksPerShard; ++walk) {
+        const std::uint32_t seed = GetParam() * kWalksPerShard + walk;
+        PreparedRunScene scene;
+        scene.host.addTwinProject(kOther, "Other");
+        const fake::FakeHostAdapter::ProjectValues other = scene.host.projectValues(kOther);
+        RandomUser user(scene, seed);
+        user.keepSourceProject();
+        std::vector<std::string> steps;
+        for (std::int32_t n = 0; n < kSteps; ++n) {
+            steps.push_back(user.step());
+            if (scene.host.openUndoBlocks() != 0 || scene.host.projectValues(kOther) != other) {
+                break;
+            }
+        }
+        user.finish();
+        std::string trail;
+        for (const std::string& step : steps) {
+            trail += "\n  " + step;
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed) + trail);
+        EXPECT_EQ(scene.host.openUndoBlocks(), 0);
+        EXPECT_EQ(scene.host.projectValues(kOther), other);
+        EXPECT_EQ(scene.projectValues(), user.keptValues);
+        EXPECT_EQ(scene.stageGain(), user.keptStage);
+        EXPECT_FALSE(scene.host.audition.routingHandoffActive);
+        EXPECT_TRUE(scene.host.winner.rollbacks.empty());
+        EXPECT_TRUE(scene.host.media.candidateRollbacks.empty());
+        EXPECT_FALSE(scene.access().winnerApply().pendingRollback());
+        EXPECT_EQ(scene.snapshot().phase, ListenRunPhase::idle);
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ListenRunCoordinatorRandomWalk, testing::Range(0u, kShards));
+
+} // namespace
+} // namespace tonvik
