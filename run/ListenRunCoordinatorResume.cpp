@@ -20,8 +20,10 @@ ListenRunCommandResult ListenRunCoordinator::resumeAudition() {
             return rejected(refusal);
         }
     }
+    // An interrupted commit of the preview is taken back first: rolled back after the preview,
+    // it would write the previewed values over the project the preview gave back.
     if (preview_.liveApply().active() && !preview_.restoredForAudition() &&
-        !preview_.restoreForAudition()) {
+        !(restoreWinnerRollbackInternal() && preview_.restoreForAudition())) {
         return recovery("Continue blocked: preview restoration is incomplete.",
                         ListenRunSafety::restorationRequired);
     }

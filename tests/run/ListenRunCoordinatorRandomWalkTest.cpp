@@ -319,6 +319,50 @@ class RandomUser {
                      return u.s_.coordinator->handleFocusDecision(decision, confirmed);
                  };
              }},
+            {"extend the first pass", 1.0, kListenActionExtendIteration,
+             [](RandomUser& u) -> Build {
+                 if (u.s_.host.activeProject().identity != PreparedRunScene::kSourceProject) {
+                     return noCommand;
+                 }
+                 ListenRunPreparationCommand command;
+                 try {
+                     command = u.s_.preparationCommand(2);
+                 } catch (const std::logic_error&) {
+                     return noCommand;
+                 }
+                 return
+                     [&u, command] { return u.s_.coordinator->extendUnfinishedIteration(command); };
+             }},
+            {"park the preview for a preparation", 0.5, 0,
+             [](RandomUser& u) -> Build {
+                 return [&u] { return u.s_.coordinator->suspendPreviewForPreparation(); };
+             }},
+            {"bring the parked preview back", 0.5, 0,
+             [](RandomUser& u) -> Build {
+                 return [&u] { return u.s_.coordinator->restoreSuspendedPreview(); };
+             }},
+            {"restore one previewed target", 0.5, 0,
+             [](RandomUser& u) -> Build {
+                 const std::string id = u.s_.id(u.below(4));
+                 return [&u, id] { return u.s_.coordinator->restorePreviewTargets({id}); };
+             }},
+            {"toggle Norm Gain", 0.3, 0,
+             [](RandomUser& u) -> Build {
+                 return [&u] { return u.s_.coordinator->toggleNormGainEnabled(); };
+             }},
+            {"project reloaded", 0.2, 0,
+             [](RandomUser& u) -> Build {
+                 const bool awaiting = u.chance(0.5);
+                 return
+                     [&u, awaiting] { return u.s_.coordinator->projectLifecycleChange(awaiting); };
+             }},
+            {"project undo", 0.2, 0,
+             [](RandomUser& u) -> Build {
+                 const bool restoring = u.chance(0.5);
+                 return [&u, restoring] {
+                     return u.s_.coordinator->projectUndoNotification(restoring);
+                 };
+             }},
             {"project about to change", 0.2, 0,
              [](RandomUser& u) -> Build {
                  return [&u] { return u.s_.coordinator->prepareForProjectChange(); };
@@ -366,9 +410,10 @@ class RandomUser {
 class ListenRunCoordinatorRandomWalk : public testing::TestWithParam<std::uint32_t> {};
 
 // Whatever a user presses in whatever order, and wherever the host gives way: no command leaves
-// an undo block open or writes into the other project, and once back in the source project
-// with the offered recoveries taken, the project holds what it held before, or the last result
-// reported kept, with nothing of the run left behind.
+// an undo block open or writes into the other project, no run ends with the source project's
+// values moved, and once back in the source project with the offered recoveries taken, the
+// project holds what it held before, or the last result reported kept, with nothing of the run
+// left behind.
 TEST_P(ListenRunCoordinatorRandomWalk, EndsWithTheProjectAsBeforeOrAsLastKept) {
     for (std::uint32_t walk = 0; walk < kWalksPerShard; ++walk) {
         const std::uint32_t seed = GetParam() * kWalksPerShard + walk;
@@ -378,9 +423,18 @@ TEST_P(ListenRunCoordinatorRandomWalk, EndsWithTheProjectAsBeforeOrAsLastKept) {
         RandomUser user(scene, seed);
         user.keepSourceProject();
         std::vector<std::string> steps;
+        bool idleWithValuesMoved = false;
         for (std::int32_t n = 0; n < kSteps; ++n) {
             steps.push_back(user.step());
             if (scene.host.openUndoBlocks() != 0 || scene.host.projectValues(kOther) != other) {
+                break;
+            }
+            // With no run left, nothing may be left of one in the project either.
+            if (scene.host.activeProject().identity == PreparedRunScene::kSourceProject &&
+                scene.snapshot().phase == ListenRunPhase::idle &&
+                !scene.access().preview().liveApply().active() &&
+                (scene.projectValues() != user.keptValues || scene.stageGain() != user.keptStage)) {
+                idleWithValuesMoved = true;
                 break;
             }
         }
@@ -390,6 +444,7 @@ TEST_P(ListenRunCoordinatorRandomWalk, EndsWithTheProjectAsBeforeOrAsLastKept) {
             trail += "\n  " + step;
         }
         SCOPED_TRACE("seed " + std::to_string(seed) + trail);
+        EXPECT_FALSE(idleWithValuesMoved) << "the run ended with the source project's values moved";
         EXPECT_EQ(scene.host.openUndoBlocks(), 0);
         EXPECT_EQ(scene.host.projectValues(kOther), other);
         EXPECT_EQ(scene.projectValues(), user.keptValues);

@@ -416,5 +416,39 @@ TEST(ListenRunCoordinatorResume, ADecisionWithNoBlindPairRefusesToResumeAndKeeps
     }
 }
 
+// An applied preview whose commit was interrupted leaves the commit's rollback pending; a
+// resume from the preview takes the commit back before it puts the preview back, so that the
+// project ends as it was before the preview, not with the previewed values.
+TEST(ListenRunCoordinatorResume, AResumeAfterAnInterruptedPreviewCommitRollsTheCommitBackFirst) {
+    std::size_t pendingRollbacks = 0;
+    for (std::size_t n = 1;; ++n) {
+        SCOPED_TRACE("generation raised after call " + std::to_string(n));
+        PreparedRunScene scene;
+        const std::vector<double> before = scene.projectValues();
+        scene.prepareCommitted();
+        ASSERT_EQ(scene.coordinator->resumeAudition().status, ListenRunCommandStatus::applied);
+        ASSERT_EQ(scene.coordinator->enterPreview(ListenRunPreviewChoice::heardSide).status,
+                  ListenRunCommandStatus::applied);
+        scene.host.calls.clear();
+        scene.host.raiseGenerationAfterCall(n);
+        scene.coordinator->applyPreviewCandidate(true);
+        if (n > scene.host.calls.size()) {
+            break;
+        }
+        if (scene.access().recoveryKind() != ListenRunRecoveryKind::winnerRollbackPending) {
+            continue;
+        }
+        ++pendingRollbacks;
+        const ListenRunCommandResult resumed = scene.coordinator->resumeAudition();
+        EXPECT_EQ(resumed.status, ListenRunCommandStatus::applied) << resumed.message;
+        EXPECT_FALSE(scene.access().winnerApply().pendingRollback());
+        EXPECT_EQ(scene.projectValues(), before);
+        scene.coordinator->cancelRun();
+        EXPECT_EQ(scene.projectValues(), before);
+        EXPECT_TRUE(scene.host.winner.rollbacks.empty());
+    }
+    EXPECT_GT(pendingRollbacks, 0u) << "no interruption left the commit's rollback pending";
+}
+
 } // namespace
 } // namespace tonvik
