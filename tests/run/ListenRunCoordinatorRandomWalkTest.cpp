@@ -297,8 +297,13 @@ class RandomUser {
              }},
             {"hide or unhide a target", 0.5, 0,
              [](RandomUser& u) -> Build {
+                 // The panel shows the rows of the targets the coordinator holds.
+                 const std::size_t row = u.below(4);
+                 if (row >= u.s_.access().targets().targets.size()) {
+                     return noCommand;
+                 }
                  ListenRunTargetVisibilityCommand command =
-                     u.s_.visibilityCommand(u.below(4), u.chance(0.7));
+                     u.s_.visibilityCommand(row, u.chance(0.7));
                  return [&u, command] {
                      return u.s_.coordinator->changeTargetVisibility(command).result;
                  };
