@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -38,7 +39,13 @@ bool reportsKept(const std::string& message) {
 // failing somewhere inside it.
 class RandomUser {
   public:
-    RandomUser(PreparedRunScene& scene, std::uint32_t seed) : s_(scene), random_(seed) {}
+    // Every other walk prepares with a Level Target, so that winners carry an exact gain.
+    RandomUser(PreparedRunScene& scene, std::uint32_t seed) : s_(scene), random_(seed) {
+        if (seed % 2 == 1) {
+            levelTarget_ = {CandidateAppliedGainMode::lufsIExact, -14.0, std::nullopt, std::nullopt,
+                            std::nullopt};
+        }
+    }
 
     // One command or one host event, with at most one fault armed under it.
     std::string step() {
@@ -103,6 +110,18 @@ class RandomUser {
     };
 
     static ListenRunCommandResult noCommand() { return {}; }
+
+    // The preparation command the panel builds; none while the targets do not resolve, when
+    // the panel offers no preparation.
+    std::optional<ListenRunPreparationCommand> panelPreparation(std::int32_t count) {
+        try {
+            ListenRunPreparationCommand command = s_.preparationCommand(count);
+            command.input.levelTarget = levelTarget_;
+            return command;
+        } catch (const std::logic_error&) {
+            return std::nullopt;
+        }
+    }
 
     std::size_t below(std::size_t n) {
         return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
@@ -180,14 +199,12 @@ class RandomUser {
                  if (u.s_.host.activeProject().identity != PreparedRunScene::kSourceProject) {
                      return noCommand;
                  }
-                 // The panel offers no preparation while the targets do not resolve.
-                 ListenRunPreparationCommand command;
-                 try {
-                     command = u.s_.preparationCommand(static_cast<std::int32_t>(2 + u.below(5)));
-                 } catch (const std::logic_error&) {
+                 const std::optional<ListenRunPreparationCommand> command =
+                     u.panelPreparation(static_cast<std::int32_t>(2 + u.below(5)));
+                 if (!command) {
                      return noCommand;
                  }
-                 return [&u, command] { return u.s_.coordinator->prepareCandidates(command); };
+                 return [&u, command] { return u.s_.coordinator->prepareCandidates(*command); };
              }},
             {"resume", 3.0, kListenActionResumeAudition,
              [](RandomUser& u) -> Build {
@@ -329,14 +346,13 @@ class RandomUser {
                  if (u.s_.host.activeProject().identity != PreparedRunScene::kSourceProject) {
                      return noCommand;
                  }
-                 ListenRunPreparationCommand command;
-                 try {
-                     command = u.s_.preparationCommand(2);
-                 } catch (const std::logic_error&) {
+                 const std::optional<ListenRunPreparationCommand> command = u.panelPreparation(2);
+                 if (!command) {
                      return noCommand;
                  }
-                 return
-                     [&u, command] { return u.s_.coordinator->extendUnfinishedIteration(command); };
+                 return [&u, command] {
+                     return u.s_.coordinator->extendUnfinishedIteration(*command);
+                 };
              }},
             {"park the preview for a preparation", 0.5, 0,
              [](RandomUser& u) -> Build {
@@ -409,6 +425,7 @@ class RandomUser {
 
     PreparedRunScene& s_;
     std::mt19937 random_;
+    CandidateAppliedGainRequest levelTarget_;
     bool armed_ = false;
 };
 
