@@ -47,12 +47,6 @@ void previewHeardSide(PreparedRunScene& s) {
                      "the preview is refused");
 }
 
-// The message tells the user the previewed values are kept in the project.
-bool reportsPreviewApplied(const std::string& message) {
-    return message.starts_with("Preview candidate applied") ||
-           message.starts_with("Preview values were applied");
-}
-
 // The sole contender's Baseline Match, heard through the coordinator.
 void startSoleContendersMatch(PreparedRunScene& s) {
     hearAudition(s);
@@ -86,7 +80,7 @@ const std::vector<RunCommand> kRunCommands = {
      }},
     {"apply a preview", previewHeardSide,
      [](PreparedRunScene& s) { return s.coordinator->applyPreviewCandidate(false); },
-     reportsPreviewApplied, [](PreparedRunScene& s) { return s.projectValues(); },
+     fixture::reportsPreviewApplied, [](PreparedRunScene& s) { return s.projectValues(); },
      [](PreparedRunScene& s) { return s.stageGain(); }},
     {"cancel", hearAudition, [](PreparedRunScene& s) { return s.coordinator->cancelRun(); }},
     {"Recover Output", hearAudition,

@@ -26,14 +26,6 @@ constexpr std::int32_t kSteps = 60;
 constexpr std::uint32_t kWalksPerShard = 12;
 constexpr std::uint32_t kShards = 8;
 
-// The message tells the user that a result of the run is kept in the project.
-bool reportsKept(const std::string& message) {
-    return message.starts_with("Winner applied") ||
-           message.starts_with("Winner values were applied") ||
-           message.starts_with("Preview candidate applied") ||
-           message.starts_with("Preview values were applied");
-}
-
 // A user at the panel, pressing whatever is on offer or not, in any tab, with the host giving
 // way under a command now and then: the project switched, the generation raised or a call
 // failing somewhere inside it.
@@ -66,7 +58,8 @@ class RandomUser {
         const std::string fault = armFault();
         const ListenRunCommandResult result = run();
         disarm();
-        if (reportsKept(result.message)) {
+        if (fixture::reportsWinnerApplied(result.message) ||
+            fixture::reportsPreviewApplied(result.message)) {
             keepSourceProject();
         }
         return std::string(command.name) + fault + " -> " + std::to_string(int(result.status)) +

@@ -12,14 +12,9 @@ namespace tonvik {
 namespace {
 
 using fixture::kWinnerGain;
+using fixture::reportsWinnerApplied;
 using fixture::WinnerScene;
 using EndingCommand = fixture::SweptRunCommand<WinnerScene>;
-
-// The message tells the user the winner is in the project.
-bool reportsWinnerApplied(const std::string& message) {
-    return message.starts_with("Winner applied") ||
-           message.starts_with("Winner values were applied");
-}
 
 // In audition with a Level Target, so that the winner carries its exact gain, and the winner
 // (or Before) selected in the Baseline Match.

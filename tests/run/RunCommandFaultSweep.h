@@ -25,6 +25,17 @@ namespace tonvik::fixture {
 
 inline constexpr std::uint64_t kSweptOtherProject = 2;
 
+// Whether a result's message tells the user the winner, or the previewed values, are kept in
+// the project.
+inline bool reportsWinnerApplied(const std::string& message) {
+    return message.starts_with("Winner applied") ||
+           message.starts_with("Winner values were applied");
+}
+inline bool reportsPreviewApplied(const std::string& message) {
+    return message.starts_with("Preview candidate applied") ||
+           message.starts_with("Preview values were applied");
+}
+
 // One way the ground gives under call n: the project switched after it, or the call failing.
 enum class Fault { projectSwitch, failedCall };
 
