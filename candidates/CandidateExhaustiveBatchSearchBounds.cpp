@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <numeric>
 
 namespace tonvik {
 
 namespace {
 
-constexpr double kNotMeasurable = std::numeric_limits<double>::infinity();
 constexpr double kScoreTolerance = 1e-12;
 // Bounds sum the remaining shares in another order than the distances will: this covers the
 // rounding, and stays below the tolerance so that exact ties stay ties.

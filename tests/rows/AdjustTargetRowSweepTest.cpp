@@ -179,7 +179,10 @@ TEST(AdjustTargetRowSweep, EachHostCallRefusedInTurn) {
     for (const Script& script : scripts()) {
         SCOPED_TRACE(script.name);
         std::size_t total = 0;
-        for (const auto& [name, count] : callsOfCleanRun(script, total)) {
+        for (const auto& called : callsOfCleanRun(script, total)) {
+            // No structured binding: clang 14 lets no lambda capture one, and these do.
+            const std::string& name = called.first;
+            const std::size_t count = called.second;
             // An empty label is an answer the host may give, not a refusal.
             if (name == "targetValueLabel") {
                 continue;
