@@ -58,8 +58,13 @@ std::string description(const SuggestionWork& work, const DiscreteValuePill& pil
     std::string text = prefix;
     text += pill.value.label;
     text += "  ";
-    // Weights lie within 0 and the total, so the share is a whole number from 0 to 100.
-    appendInteger(text, static_cast<std::int64_t>(std::round(pill.weight * 100.0 / totalWeight)));
+    // Weights lie within 0 and the total, so the share is a whole number from 0 to 100. Both are
+    // first scaled by the same power of two, which changes no digit of the share and keeps a
+    // weight near the largest double from overflowing when multiplied by 100.
+    int exponent = 0;
+    const double total = std::frexp(totalWeight, &exponent);
+    const double weight = std::ldexp(pill.weight, -exponent);
+    appendInteger(text, static_cast<std::int64_t>(std::round(weight * 100.0 / total)));
     text += "%";
     appendVotes(text, site.green, " green");
     appendVotes(text, site.amber, " amber");
