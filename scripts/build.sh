@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds the release libraries.
+# Builds the release libraries and the benchmarks with gcc.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/ensure-packages.sh
+source scripts/jobs.sh
 
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTONVIK_TESTS=OFF
-cmake --build "$build" --parallel
+# CI sets TONVIK_WERROR=ON so that the warning count stays at zero.
+bash scripts/configure.sh "$build" g++ -DCMAKE_BUILD_TYPE=Release -DTONVIK_TESTS=OFF \
+  -DTONVIK_WERROR="${TONVIK_WERROR:-OFF}"
+cmake --build "$build" --parallel "$jobs"
 echo "Built: $(find "$build" -name 'libtonvik_*.a' | sort | tr '\n' ' ')"

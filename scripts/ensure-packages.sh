@@ -3,8 +3,10 @@
 # them; otherwise it names them and fails.
 set -euo pipefail
 
-packages=(cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
-          nlohmann-json3-dev libsndfile1-dev libebur128-dev pkg-config)
+# The release builds with g++, the tests with clang: its sanitizer runtimes come apart
+# (libclang-rt-dev), and llvm brings the llvm-symbolizer that puts file and line in their reports.
+packages=(cmake g++ clang libclang-rt-dev llvm make ninja-build libgtest-dev libgmock-dev
+          libbenchmark-dev libssl-dev nlohmann-json3-dev libsndfile1-dev libebur128-dev pkg-config)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# Builds everything with clang, AddressSanitizer and UndefinedBehaviorSanitizer and runs every
+# test, the sweeps included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/ensure-packages.sh
+source scripts/jobs.sh
 
 build=build/test
 # CI sets TONVIK_WERROR=ON so that the warning count stays at zero.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTONVIK_SANITIZE=ON \
+bash scripts/configure.sh "$build" clang++ -DCMAKE_BUILD_TYPE=Debug -DTONVIK_SANITIZE=ON \
   -DTONVIK_WERROR="${TONVIK_WERROR:-OFF}"
-cmake --build "$build" --parallel
+cmake --build "$build" --parallel "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+  ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
