@@ -212,7 +212,11 @@ double sortedPointsValueAt(const std::vector<EnvelopePoint>& points, double time
 std::string envelopeChunkText(const ReaperStandin& host, const TrackEnvelope& envelope) {
     std::string text = envelope.chunkName;
     if (envelope.fxGuid) {
-        text += " " + std::to_string(envelope.parameter) + " 0 1 0.5";
+        // Appended piece by piece: gcc 12 at -O3 warns, wrongly, of an overlapping copy in
+        // " " + std::to_string(...).
+        text += ' ';
+        text += std::to_string(envelope.parameter);
+        text += " 0 1 0.5";
     }
     text += "\nEGUID " + host.guidText(envelope.guid) + "\nACT 1 -1\nVIS 1 1 1\nARM 0\n";
     std::array<char, 160> line{};
