@@ -5,8 +5,8 @@
 // every mode.
 
 #include "reaper/ReaperHostAdapter.h"
-#include "reaper/ReaperRenderFiles.h"
-#include "reaper/ReaperRenderSettings.h"
+#include "reaper/render/ReaperRenderFiles.h"
+#include "reaper/render/ReaperRenderSettings.h"
 #include "standin/reaper/ReaperStandin.h"
 #include "standin/reaper/StandinPcmSource.h"
 

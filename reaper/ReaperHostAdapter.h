@@ -2,14 +2,14 @@
 
 #include "model/HostAdapter.h"
 #include "reaper/ReaperClock.h"
-#include "reaper/ReaperEnvelopePoints.h"
 #include "reaper/ReaperExtensionApi.h"
-#include "reaper/ReaperMixerWatch.h"
-#include "reaper/ReaperRenderContext.h"
-#include "reaper/ReaperRenderMedia.h"
-#include "reaper/ReaperRenderProbe.h"
-#include "reaper/ReaperRenderSettings.h"
-#include "reaper/ReaperRouting.h"
+#include "reaper/automation/ReaperEnvelopePoints.h"
+#include "reaper/render/ReaperRenderContext.h"
+#include "reaper/render/ReaperRenderMedia.h"
+#include "reaper/render/ReaperRenderProbe.h"
+#include "reaper/render/ReaperRenderSettings.h"
+#include "reaper/routing/ReaperRouting.h"
+#include "reaper/targets/ReaperMixerWatch.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
 #include "reaper/NativeOperation.h"
-#include "reaper/ReaperAuditionTrack.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/ReaperLookup.h"
-#include "reaper/ReaperNormGainRecognition.h"
 #include "reaper/ReaperObjectReaders.h"
+#include "reaper/audition/ReaperAuditionTrack.h"
+#include "reaper/normgain/ReaperNormGainRecognition.h"
 
 namespace tonvik {
 

@@ -1,4 +1,4 @@
-#include "reaper/ReaperAuditionPlayback.h"
+#include "reaper/audition/ReaperAuditionPlayback.h"
 
 #include "ReaperScene.h"
 #include "reaper/NativeOperation.h"

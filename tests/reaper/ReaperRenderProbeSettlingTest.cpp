@@ -4,7 +4,7 @@
 // removed whatever happens.
 
 #include "ReaperRenderProbeScene.h"
-#include "reaper/ReaperRenderSettling.h"
+#include "reaper/render/ReaperRenderSettling.h"
 
 #include <cmath>
 #include <functional>

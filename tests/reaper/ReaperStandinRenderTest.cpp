@@ -2,8 +2,8 @@
 // render settings say, sample for sample as the mix rules predict.
 
 #include "ReaperRenderScene.h"
-#include "reaper/ReaperAuditionTrack.h"
-#include "reaper/ReaperRenderSettings.h"
+#include "reaper/audition/ReaperAuditionTrack.h"
+#include "reaper/render/ReaperRenderSettings.h"
 #include "standin/reaper/StandinFader.h"
 
 #include <functional>
