@@ -25,11 +25,7 @@ class RenderProbeRun;
 
 // The host adapter over REAPER. Every REAPER function is fetched by name inside the operation
 // that calls it, and REAPER objects are never kept across operations: each operation finds
-// them again from their GUIDs.
-//
-// Operations not overridden here keep HostAdapter's base behaviour. Operations whose REAPER
-// side is not built yet answer their neutral failure, also where the base would answer
-// success without doing anything.
+// them again from their GUIDs. Every HostAdapter operation is overridden here.
 class ReaperHostAdapter : public HostAdapter {
   public:
     explicit ReaperHostAdapter(const reaper_plugin_info_t& api);

@@ -11,9 +11,6 @@ namespace tonvik {
 
 namespace {
 
-constexpr int kPlaying = 1; // GetPlayState: 2 is paused, 4 recording
-constexpr int kTransportPlay = 1007;
-constexpr int kTransportStop = 1016;
 constexpr bool kLoopRange = true;
 constexpr bool kNoSeek = false;
 
@@ -38,7 +35,7 @@ std::optional<AuditionTransportSnapshot> ReaperHostAdapter::captureAuditionTrans
         return std::nullopt;
     }
     AuditionTransportSnapshot snapshot;
-    snapshot.playing = (playState() & kPlaying) != 0;
+    snapshot.playing = (playState() & reaperapi::kPlayStatePlaying) != 0;
     if (!operation.current()) {
         return std::nullopt;
     }
@@ -85,7 +82,7 @@ bool ReaperHostAdapter::restoreAuditionTransport(const AuditionTransportSnapshot
         return false;
     }
     if (!snapshot.playing && before != 0) {
-        command(kTransportStop, 0);
+        command(reaperapi::kTransportStop, 0);
         if (!operation.current()) {
             return false;
         }
@@ -105,9 +102,9 @@ bool ReaperHostAdapter::restoreAuditionTransport(const AuditionTransportSnapshot
         if (!operation.current()) {
             return false;
         }
-        if ((now & kPlaying) == 0) {
+        if ((now & reaperapi::kPlayStatePlaying) == 0) {
             const AuditionTransportStartBypass bypass;
-            command(kTransportPlay, 0);
+            command(reaperapi::kTransportPlay, 0);
         }
         if (!operation.current()) {
             return false;
@@ -117,7 +114,7 @@ bool ReaperHostAdapter::restoreAuditionTransport(const AuditionTransportSnapshot
     if (!operation.current()) {
         return false;
     }
-    return snapshot.playing ? (after & kPlaying) != 0 : after == 0;
+    return snapshot.playing ? (after & reaperapi::kPlayStatePlaying) != 0 : after == 0;
 }
 
 bool ReaperHostAdapter::stopAuditionPlayback() {
@@ -134,7 +131,7 @@ bool ReaperHostAdapter::stopAuditionPlayback() {
     if (before == 0) {
         return true;
     }
-    command(kTransportStop, 0);
+    command(reaperapi::kTransportStop, 0);
     if (!operation.current()) {
         return false;
     }

@@ -14,12 +14,10 @@ namespace tonvik {
 
 namespace {
 
-constexpr int kEnvelopeItself = -1;
 constexpr std::size_t kEnvelopeChunkBuffer = 32768;
 constexpr std::size_t kGuidBuffer = 128;
 // Within the window the value takes over at most this long after its start and before its end.
 constexpr double kBoundaryEdgeSeconds = 1e-9;
-constexpr int kPlaying = 1;
 
 // Whether a line of the envelope's chunk is a point or an automation item.
 bool chunkHoldsAutomation(const NativeOperation& operation, TrackEnvelope* envelope) {
@@ -102,7 +100,8 @@ bool envelopeHasAutomationData(const NativeOperation& operation, TrackEnvelope* 
     if (count == nullptr || items == nullptr) {
         return true;
     }
-    if (countEx != nullptr && (countEx(envelope, kEnvelopeItself) > 0 || !operation.current())) {
+    if (countEx != nullptr &&
+        (countEx(envelope, reaperapi::kEnvelopeItself) > 0 || !operation.current())) {
         return operation.current();
     }
     if (count(envelope) > 0 || !operation.current() || items(envelope) > 0 ||
@@ -148,8 +147,8 @@ std::optional<double> envelopeValueAtCurrentProjectPosition(const reaper_plugin_
     if (envelope == nullptr || cursor == nullptr || !operation.current()) {
         return std::nullopt;
     }
-    const bool playing =
-        playState != nullptr && playPosition != nullptr && (playState() & kPlaying) != 0;
+    const bool playing = playState != nullptr && playPosition != nullptr &&
+                         (playState() & reaperapi::kPlayStatePlaying) != 0;
     if (!operation.current()) {
         return std::nullopt;
     }

@@ -11,7 +11,6 @@ namespace tonvik {
 
 namespace {
 
-constexpr int kTrackSends = 0;
 using EnvelopeTags = std::array<const char*, 3>;
 constexpr EnvelopeTags kVolumeTags = {"<VOLENV", "<VOLENV2", "<VOLENV3"};
 constexpr EnvelopeTags kPanTags = {"<PANENV", "<PANENV2", "<PANENV3"};
@@ -68,8 +67,8 @@ TrackEnvelope* sendEnvelope(const NativeOperation& operation, MediaTrack* track,
     if (getSet == nullptr) {
         return nullptr;
     }
-    auto* envelope = static_cast<TrackEnvelope*>(
-        getSet(track, kTrackSends, send, (std::string("P_ENV:") + tag).c_str(), nullptr));
+    auto* envelope = static_cast<TrackEnvelope*>(getSet(
+        track, reaperapi::kTrackSends, send, (std::string("P_ENV:") + tag).c_str(), nullptr));
     if (envelope == nullptr || !operation.current()) {
         return nullptr;
     }

@@ -8,8 +8,6 @@ namespace tonvik {
 
 namespace {
 
-constexpr int kEnvelopeItself = -1; // REAPER's automation item index of the envelope itself
-
 bool sameBits(double a, double b) {
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
@@ -21,8 +19,8 @@ std::optional<EnvelopePointSnapshot> readPoint(const NativeOperation& operation,
     EnvelopePointSnapshot point;
     int shape = 0;
     const bool read = getEx != nullptr
-                          ? getEx(envelope, kEnvelopeItself, index, &point.time, &point.value,
-                                  &shape, &point.tension, &point.selected)
+                          ? getEx(envelope, reaperapi::kEnvelopeItself, index, &point.time,
+                                  &point.value, &shape, &point.tension, &point.selected)
                           : get != nullptr && get(envelope, index, &point.time, &point.value,
                                                   &shape, &point.tension, &point.selected);
     point.shape = shape;
@@ -33,7 +31,7 @@ bool deletePoint(const NativeOperation& operation, TrackEnvelope* envelope, int 
     const auto deleteEx = reaperapi::fetch<reaperapi::DeleteEnvelopePointEx>(operation.api());
     const auto deletePlain = reaperapi::fetch<reaperapi::DeleteEnvelopePoint>(operation.api());
     const bool deleted = deleteEx != nullptr
-                             ? deleteEx(envelope, kEnvelopeItself, index)
+                             ? deleteEx(envelope, reaperapi::kEnvelopeItself, index)
                              : deletePlain != nullptr && deletePlain(envelope, index);
     return deleted && operation.current();
 }
@@ -55,7 +53,8 @@ std::optional<int> countEnvelopePoints(const NativeOperation& operation, TrackEn
     if (envelope == nullptr || (countEx == nullptr && count == nullptr)) {
         return std::nullopt;
     }
-    const int points = countEx != nullptr ? countEx(envelope, kEnvelopeItself) : count(envelope);
+    const int points =
+        countEx != nullptr ? countEx(envelope, reaperapi::kEnvelopeItself) : count(envelope);
     return operation.current() && points >= 0 ? std::optional(points) : std::nullopt;
 }
 
@@ -116,7 +115,7 @@ bool insertEnvelopePoint(const NativeOperation& operation, TrackEnvelope* envelo
     bool noSort = true;
     const bool inserted =
         insertEx != nullptr
-            ? insertEx(envelope, kEnvelopeItself, point.time, point.value, point.shape,
+            ? insertEx(envelope, reaperapi::kEnvelopeItself, point.time, point.value, point.shape,
                        point.tension, point.selected, &noSort)
             : insert != nullptr && insert(envelope, point.time, point.value, point.shape,
                                           point.tension, point.selected, &noSort);
@@ -126,8 +125,8 @@ bool insertEnvelopePoint(const NativeOperation& operation, TrackEnvelope* envelo
 bool sortEnvelopePoints(const NativeOperation& operation, TrackEnvelope* envelope) {
     const auto sortEx = reaperapi::fetch<reaperapi::Envelope_SortPointsEx>(operation.api());
     const auto sort = reaperapi::fetch<reaperapi::Envelope_SortPoints>(operation.api());
-    const bool sorted =
-        sortEx != nullptr ? sortEx(envelope, kEnvelopeItself) : sort != nullptr && sort(envelope);
+    const bool sorted = sortEx != nullptr ? sortEx(envelope, reaperapi::kEnvelopeItself)
+                                          : sort != nullptr && sort(envelope);
     return sorted && operation.current();
 }
 

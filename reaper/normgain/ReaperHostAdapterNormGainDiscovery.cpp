@@ -21,7 +21,6 @@ namespace tonvik {
 
 namespace {
 
-constexpr int kRecordInputFx = 0x1000000;
 constexpr std::size_t kNumberBuffer = 64;
 constexpr const char* kStaticStageName = "JS: Tonvik_Norm_Gain_Static.jsfx";
 
@@ -137,9 +136,10 @@ std::optional<int> trackNestedInstances(const NativeOperation& operation, MediaT
     const std::optional<int> inChain = nestedInstances<MediaTrack>(
         operation, getConfig, &normGainStageMatch, track, chainWork(0, count, false));
     const std::optional<int> inInput =
-        inChain ? nestedInstances<MediaTrack>(operation, getConfig, &normGainStageMatch, track,
-                                              chainWork(kRecordInputFx, inputCount, true))
-                : std::nullopt;
+        inChain
+            ? nestedInstances<MediaTrack>(operation, getConfig, &normGainStageMatch, track,
+                                          chainWork(reaperapi::kRecordInputFx, inputCount, true))
+            : std::nullopt;
     return inInput ? std::optional(*inChain + *inInput) : std::nullopt;
 }
 

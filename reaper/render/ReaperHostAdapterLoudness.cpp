@@ -12,8 +12,6 @@ namespace tonvik {
 
 namespace {
 
-constexpr int kNormalizeLoudness = 0;
-constexpr int kNormalizeTruePeak = 3;
 constexpr double kLoudnessLowest = -35.0;
 constexpr double kLoudnessHighest = -3.0;
 
@@ -44,14 +42,17 @@ struct SourceNormalizer {
         switch (target.mode) {
         case CandidateAppliedGainMode::lufsIExact: {
             // Silence and other files whose normalisation ignores the target have no gain.
-            const std::optional<double> g1 = gainDb(kNormalizeLoudness, *target.lufsIExactTarget);
+            const std::optional<double> g1 =
+                gainDb(reaperapi::kNormalizeLoudness, *target.lufsIExactTarget);
             const std::optional<double> g2 =
-                gainDb(kNormalizeLoudness, *target.lufsIExactTarget - 1.0);
+                gainDb(reaperapi::kNormalizeLoudness, *target.lufsIExactTarget - 1.0);
             return g1 && g2 && std::fabs(*g1 - *g2) >= 1e-9 ? g1 : std::nullopt;
         }
         case CandidateAppliedGainMode::lufsIRange: {
-            const std::optional<double> lo = gainDb(kNormalizeLoudness, *target.lufsIRangeMinimum);
-            const std::optional<double> hi = gainDb(kNormalizeLoudness, *target.lufsIRangeMaximum);
+            const std::optional<double> lo =
+                gainDb(reaperapi::kNormalizeLoudness, *target.lufsIRangeMinimum);
+            const std::optional<double> hi =
+                gainDb(reaperapi::kNormalizeLoudness, *target.lufsIRangeMaximum);
             if (!lo || !hi) {
                 return std::nullopt;
             }
@@ -59,7 +60,8 @@ struct SourceNormalizer {
         }
         case CandidateAppliedGainMode::truePeakCeiling: {
             // Renders are only ever lowered to the ceiling.
-            const std::optional<double> g = gainDb(kNormalizeTruePeak, *target.truePeakCeiling);
+            const std::optional<double> g =
+                gainDb(reaperapi::kNormalizeTruePeak, *target.truePeakCeiling);
             return g ? std::optional(std::fmin(*g, 0.0)) : std::nullopt;
         }
         case CandidateAppliedGainMode::off:

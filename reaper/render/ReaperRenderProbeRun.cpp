@@ -16,7 +16,6 @@ namespace tonvik {
 
 namespace {
 
-constexpr int kRenderWithLastSettings = 42230;
 constexpr double kReadBackTolerance = 1e-9;
 constexpr const char* kRenderUndo = "Tonvik probe: render candidates and restore";
 
@@ -200,7 +199,7 @@ bool RenderProbeRun::renderToPattern(const std::string& pattern) {
                                  lowerQuality_)) {
         return false;
     }
-    reaperapi::fetch<reaperapi::Main_OnCommand>(api_)(kRenderWithLastSettings, 0);
+    reaperapi::fetch<reaperapi::Main_OnCommand>(api_)(reaperapi::kRenderWithLastSettings, 0);
     return holds();
 }
 

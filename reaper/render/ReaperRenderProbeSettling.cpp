@@ -13,8 +13,6 @@ namespace tonvik {
 namespace {
 
 constexpr double kSettlingSeconds = 3.0;
-constexpr int kYesNo = 4;
-constexpr int kAnswerYes = 6;
 constexpr const char* kSettlingTitle = "Tonvik: Candidate render delay";
 
 std::string settlingQuestion(std::size_t total) {
@@ -116,13 +114,13 @@ bool RenderProbeRun::askForSettlingDelay() {
         return true;
     }
     const int answer = reaperapi::fetch<reaperapi::ShowMessageBox>(api_)(
-        settlingQuestion(total_).c_str(), kSettlingTitle, kYesNo);
+        settlingQuestion(total_).c_str(), kSettlingTitle, reaperapi::kMessageBoxYesNo);
     if (!holds()) {
         return false;
     }
     const std::optional<std::string> after = adapter_.renderRelevantProjectContext(window_, true);
     if (holds() && after == before) {
-        if (answer == kAnswerYes) {
+        if (answer == reaperapi::kMessageBoxYes) {
             settling_->delaySeconds = kSettlingSeconds;
         }
         return true;

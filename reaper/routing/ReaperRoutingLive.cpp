@@ -13,7 +13,6 @@ namespace tonvik {
 
 namespace {
 
-constexpr int kHardwareOutputs = 1;
 // SetTrackUISolo: ignore track grouping (1) and selection ganging (2).
 constexpr int kSoloThisTrackOnly = 3;
 
@@ -142,7 +141,7 @@ readHardwareOutputs(const reaper_plugin_info_t& api, MediaTrack* track, HostAdap
     if (count == nullptr || read == nullptr || track == nullptr || !operation.current()) {
         return std::nullopt;
     }
-    const int outputs = count(track, kHardwareOutputs);
+    const int outputs = count(track, reaperapi::kHardwareOutputs);
     if (!operation.current() || outputs < 0) {
         return std::nullopt;
     }
@@ -150,7 +149,7 @@ readHardwareOutputs(const reaper_plugin_info_t& api, MediaTrack* track, HostAdap
     for (int index = 0; index < outputs; ++index) {
         std::array<double, 12> values{};
         for (std::size_t key = 0; key < kOutputKeys.size(); ++key) {
-            values[key] = read(track, kHardwareOutputs, index, kOutputKeys[key]);
+            values[key] = read(track, reaperapi::kHardwareOutputs, index, kOutputKeys[key]);
             if (!operation.current()) {
                 return std::nullopt;
             }
@@ -209,12 +208,12 @@ bool removeAllHardwareOutputs(const reaper_plugin_info_t& api, MediaTrack* track
     if (count == nullptr || remove == nullptr || track == nullptr || !operation.current()) {
         return false;
     }
-    const int outputs = count(track, kHardwareOutputs);
+    const int outputs = count(track, reaperapi::kHardwareOutputs);
     if (!operation.current() || outputs < 0) {
         return false;
     }
     for (int index = outputs - 1; index >= 0; --index) {
-        if (!remove(track, kHardwareOutputs, index) || !operation.current()) {
+        if (!remove(track, reaperapi::kHardwareOutputs, index) || !operation.current()) {
             return false;
         }
     }
@@ -236,7 +235,7 @@ bool applyHardwareOutputs(const reaper_plugin_info_t& api, MediaTrack* track,
         }
         const std::array<double, 12> values = valuesOf(output);
         for (std::size_t key = 0; key < kOutputKeys.size(); ++key) {
-            if (!set(track, kHardwareOutputs, index, kOutputKeys[key], values[key]) ||
+            if (!set(track, reaperapi::kHardwareOutputs, index, kOutputKeys[key], values[key]) ||
                 !operation.current()) {
                 return false;
             }

@@ -15,7 +15,6 @@ namespace tonvik {
 
 namespace {
 
-constexpr int kTrackSends = 0;
 // A move of a millionth or less is rounding, not the user.
 constexpr double kMoveThreshold = 1e-6;
 
@@ -33,7 +32,7 @@ bool appendTrackControls(const NativeOperation& operation, MediaTrack* track, bo
         }
     }
     const auto numSends = reaperapi::fetch<reaperapi::GetTrackNumSends>(operation.api());
-    const int sends = numSends(track, kTrackSends);
+    const int sends = numSends(track, reaperapi::kTrackSends);
     if (!operation.current()) {
         return false;
     }

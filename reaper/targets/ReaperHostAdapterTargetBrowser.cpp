@@ -15,7 +15,6 @@ namespace tonvik {
 
 namespace {
 
-constexpr int kTrackSends = 0;
 constexpr std::size_t kSectionBuffer = 1024;
 
 enum NodeKind : std::int32_t {
@@ -76,7 +75,7 @@ void appendSendLeaves(ReaperHostAdapter& adapter, MediaTrack* track,
     if (numSends == nullptr) {
         return;
     }
-    const int count = numSends(track, kTrackSends);
+    const int count = numSends(track, reaperapi::kTrackSends);
     std::vector<std::string> destinations;
     std::unordered_map<std::string, int> sendsTo;
     for (int send = 0; send < count; ++send) {

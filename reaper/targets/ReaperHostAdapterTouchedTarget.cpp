@@ -16,7 +16,6 @@ namespace {
 // A track number of this or more names a media item in its high 16 bits: a take FX.
 constexpr int kFirstItemTrackNumber = 0x10000;
 // REAPER's flag on record-input FX, and on the master's monitoring FX.
-constexpr int kInputFxFlag = 0x1000000;
 constexpr int kFxSlotMask = 0xFFFFFF;
 
 std::optional<TouchedFxTarget> refused(std::string* diagnostic, const std::string& reason) {
@@ -27,7 +26,7 @@ std::optional<TouchedFxTarget> refused(std::string* diagnostic, const std::strin
 }
 
 int fxChainLocation(int trackNumber, int fxNumber) {
-    if ((fxNumber & kInputFxFlag) == 0) {
+    if ((fxNumber & reaperapi::kRecordInputFx) == 0) {
         return kTrackFxChain;
     }
     return trackNumber == 0 ? kMonitoringFxChain : kInputFxChain;
