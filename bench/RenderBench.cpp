@@ -5,8 +5,8 @@
 // every mode.
 
 #include "reaper/ReaperHostAdapter.h"
-#include "reaper/ReaperRenderFiles.h"
-#include "reaper/ReaperRenderSettings.h"
+#include "reaper/render/ReaperRenderFiles.h"
+#include "reaper/render/ReaperRenderSettings.h"
 #include "standin/reaper/ReaperStandin.h"
 #include "standin/reaper/StandinPcmSource.h"
 
@@ -74,7 +74,8 @@ struct RenderScene {
             snapshotRenderSettings(*host.api(), operation, false);
         const std::string pattern = renderPattern("bench");
         configureRenderSettings(*host.api(), operation, window, folder.string(), pattern, false);
-        reaperapi::fetch<reaperapi::Main_OnCommand> (*host.api())(42230, 0);
+        reaperapi::fetch<reaperapi::Main_OnCommand> (*host.api())(
+            reaperapi::kRenderWithLastSettings, 0);
         const std::optional<std::filesystem::path> file = findRenderedWav(folder, pattern);
         restoreRenderSettings(*host.api(), *saved, operation);
         return file ? file->string() : std::string();

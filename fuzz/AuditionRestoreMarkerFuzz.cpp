@@ -1,8 +1,8 @@
 // Feeds any bytes to the audition restore marker's reader and to the routing record's reader.
 // What either accepts must be written again as a text that reads back as the same value, and
 // a marker's positions must be finite wherever it says they were captured.
-#include "reaper/ReaperAuditionRestoreMarker.h"
-#include "reaper/ReaperRoutingText.h"
+#include "reaper/audition/ReaperAuditionRestoreMarker.h"
+#include "reaper/routing/ReaperRoutingText.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Feeds any bytes to the Level Target reader; whatever it accepts must serialise and read
 // back unchanged.
-#include "reaper/LevelTargetText.h"
+#include "reaper/projectstate/LevelTargetText.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // gain. The first byte picks the FX index, the second a gain to write; the rest is the chunk.
 // Parts joined again must split into the same parts, a gain written must read back as its
 // whole tenths, and every state text accepted must be the one its gain encodes to.
-#include "reaper/ReaperNormGainChunk.h"
+#include "reaper/normgain/ReaperNormGainChunk.h"
 
 #include <cstddef>
 #include <cstdint>

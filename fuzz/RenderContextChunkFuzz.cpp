@@ -2,7 +2,7 @@
 // an item chunk and whether "{N}" is a Norm Gain stage; the rest is the chunk. A result starts
 // with its root line and ends with the root's close, has no empty line, and stays the same
 // when every line is indented and ended with a carriage return.
-#include "reaper/ReaperRenderContextChunk.h"
+#include "reaper/render/ReaperRenderContextChunk.h"
 
 #include <cstddef>
 #include <cstdint>

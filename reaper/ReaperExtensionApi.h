@@ -146,6 +146,13 @@ TONVIK_REAPER_FUNCTION(MarkProjectDirty, void (*)(ReaProject* project))
 TONVIK_REAPER_FUNCTION(IsProjectDirty, int (*)(ReaProject* project))
 TONVIK_REAPER_FUNCTION(Main_OnCommand, void (*)(int command, int flag))
 TONVIK_REAPER_FUNCTION(GetPlayState, int (*)())
+// Main_OnCommand's actions.
+inline constexpr int kTransportPlay = 1007;
+inline constexpr int kTransportStop = 1016;
+inline constexpr int kTransportPlayStop = 40044;
+inline constexpr int kRenderWithLastSettings = 42230;
+// GetPlayState's bit for playing.
+inline constexpr int kPlayStatePlaying = 1;
 
 // Extension state.
 TONVIK_REAPER_FUNCTION(GetExtState, const char* (*)(const char* section, const char* key))
@@ -176,7 +183,9 @@ TONVIK_REAPER_FUNCTION(SetMediaTrackInfo_Value,
 TONVIK_REAPER_FUNCTION(GetSetMediaTrackInfo_String,
                        bool (*)(MediaTrack* track, const char* key, char* value, bool set))
 
-// Sends (category 0: track sends).
+// Sends, in REAPER's send categories: receives below 0, track sends 0, hardware outputs above 0.
+inline constexpr int kTrackSends = 0;
+inline constexpr int kHardwareOutputs = 1;
 TONVIK_REAPER_FUNCTION(GetTrackNumSends, int (*)(MediaTrack* track, int category))
 TONVIK_REAPER_FUNCTION(GetTrackSendInfo_Value,
                        double (*)(MediaTrack* track, int category, int sendIndex, const char* key))
@@ -241,7 +250,8 @@ TONVIK_REAPER_FUNCTION(DB2SLIDER, double (*)(double decibels))
 TONVIK_REAPER_FUNCTION(SLIDER2DB, double (*)(double slider))
 
 // Add, delete, enable and read the raw value of FX; record-input FX (the master's monitoring
-// FX) are REAPER's FX indexes from 0x1000000 on.
+// FX) are REAPER's FX indexes from 0x1000000 on: that bit marks them.
+inline constexpr int kRecordInputFx = 0x1000000;
 TONVIK_REAPER_FUNCTION(TrackFX_GetRecCount, int (*)(MediaTrack* track))
 // instantiate -1 always adds a new instance at the end of the chain; a negative result
 // means nothing was added.
@@ -270,6 +280,7 @@ TONVIK_REAPER_FUNCTION(TakeFX_GetFXName,
 
 // Envelopes. Getters never create one, except GetFXEnvelope with create set. The Ex forms
 // take an automation item index, -1 for the envelope itself.
+inline constexpr int kEnvelopeItself = -1;
 TONVIK_REAPER_FUNCTION(GetSetMediaTrackInfo,
                        void* (*)(MediaTrack* track, const char* key, void* newValue))
 TONVIK_REAPER_FUNCTION(GetFXEnvelope,
@@ -380,6 +391,8 @@ TONVIK_REAPER_FUNCTION(Audio_Quit, void (*)())
 TONVIK_REAPER_FUNCTION(Audio_Init, void (*)())
 // The amplitude factor that brings the source to the target: normalizeTo 0 is integrated
 // loudness (LUFS-I), 3 true peak (dBTP); start and end 0 mean the whole source.
+inline constexpr int kNormalizeLoudness = 0;
+inline constexpr int kNormalizeTruePeak = 3;
 TONVIK_REAPER_FUNCTION(CalculateNormalization, double (*)(PCM_source* source, int normalizeTo,
                                                           double target, double start, double end))
 // Hardware outputs and solo. CreateTrackSend with no destination makes a hardware output and
@@ -413,6 +426,9 @@ TONVIK_REAPER_FUNCTION(GetTempoTimeSigMarker,
                                 double* beat, double* bpm, int* numerator, int* denominator,
                                 bool* linearTempo))
 // A modal question; type 4 offers Yes (answer 6) and No (answer 7).
+inline constexpr int kMessageBoxYesNo = 4;
+inline constexpr int kMessageBoxYes = 6;
+inline constexpr int kMessageBoxNo = 7;
 TONVIK_REAPER_FUNCTION(ShowMessageBox, int (*)(const char* text, const char* title, int type))
 
 #undef TONVIK_REAPER_FUNCTION

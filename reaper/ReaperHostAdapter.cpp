@@ -10,7 +10,6 @@ namespace tonvik {
 
 namespace {
 
-constexpr int kTransportPlayStop = 40044;
 constexpr std::size_t kProjectPathBuffer = 4096;
 
 } // namespace
@@ -106,7 +105,7 @@ void ReaperHostAdapter::endUndoBlock(const std::string& description, bool) {
 void ReaperHostAdapter::dispatchTransportPlayStop() {
     const auto onCommand = reaperapi::fetch<reaperapi::Main_OnCommand>(api_);
     if (onCommand != nullptr) {
-        onCommand(kTransportPlayStop, 0);
+        onCommand(reaperapi::kTransportPlayStop, 0);
     }
 }
 

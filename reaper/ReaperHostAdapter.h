@@ -2,14 +2,14 @@
 
 #include "model/HostAdapter.h"
 #include "reaper/ReaperClock.h"
-#include "reaper/ReaperEnvelopePoints.h"
 #include "reaper/ReaperExtensionApi.h"
-#include "reaper/ReaperMixerWatch.h"
-#include "reaper/ReaperRenderContext.h"
-#include "reaper/ReaperRenderMedia.h"
-#include "reaper/ReaperRenderProbe.h"
-#include "reaper/ReaperRenderSettings.h"
-#include "reaper/ReaperRouting.h"
+#include "reaper/automation/ReaperEnvelopePoints.h"
+#include "reaper/render/ReaperRenderContext.h"
+#include "reaper/render/ReaperRenderMedia.h"
+#include "reaper/render/ReaperRenderProbe.h"
+#include "reaper/render/ReaperRenderSettings.h"
+#include "reaper/routing/ReaperRouting.h"
+#include "reaper/targets/ReaperMixerWatch.h"
 
 #include <memory>
 #include <string>
@@ -25,11 +25,7 @@ class RenderProbeRun;
 
 // The host adapter over REAPER. Every REAPER function is fetched by name inside the operation
 // that calls it, and REAPER objects are never kept across operations: each operation finds
-// them again from their GUIDs.
-//
-// Operations not overridden here keep HostAdapter's base behaviour. Operations whose REAPER
-// side is not built yet answer their neutral failure, also where the base would answer
-// success without doing anything.
+// them again from their GUIDs. Every HostAdapter operation is overridden here.
 class ReaperHostAdapter : public HostAdapter {
   public:
     explicit ReaperHostAdapter(const reaper_plugin_info_t& api);

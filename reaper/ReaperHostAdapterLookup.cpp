@@ -1,9 +1,9 @@
 #include "reaper/NativeOperation.h"
-#include "reaper/ReaperAuditionTrack.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/ReaperLookup.h"
-#include "reaper/ReaperNormGainRecognition.h"
 #include "reaper/ReaperObjectReaders.h"
+#include "reaper/audition/ReaperAuditionTrack.h"
+#include "reaper/normgain/ReaperNormGainRecognition.h"
 
 namespace tonvik {
 
@@ -15,8 +15,6 @@ LookupCertainty::~LookupCertainty() {
 }
 
 namespace {
-
-constexpr int kTrackSends = 0;
 
 // A cached index is tried first; one that is out of range or names another track is erased.
 MediaTrack* cachedTrack(const NativeOperation& operation, ReaperHostAdapter& adapter,
@@ -243,7 +241,7 @@ std::optional<std::int32_t> resolveSendSlot(const reaper_plugin_info_t& api,
         certainty.settle(); // the track lookup told its own certainty
         return std::nullopt;
     }
-    const int count = numSends(track, kTrackSends);
+    const int count = numSends(track, reaperapi::kTrackSends);
     if (!operation.current()) {
         return std::nullopt;
     }

@@ -8,8 +8,6 @@ namespace tonvik {
 
 namespace {
 
-constexpr int kTrackSends = 0;
-constexpr int kHardwareOutputs = 1;
 constexpr std::size_t kNameBuffer = 256;
 
 using NameBuffer = std::array<char, kNameBuffer>;
@@ -75,15 +73,16 @@ bool writeTrackInfoValue(const reaper_plugin_info_t& api, MediaTrack* track, con
 double readSendInfoValue(const reaper_plugin_info_t& api, MediaTrack* track, int send,
                          const char* key) {
     const auto get = reaperapi::fetch<reaperapi::GetTrackSendInfo_Value>(api);
-    return track == nullptr || send < 0 || get == nullptr ? 0.0
-                                                          : get(track, kTrackSends, send, key);
+    return track == nullptr || send < 0 || get == nullptr
+               ? 0.0
+               : get(track, reaperapi::kTrackSends, send, key);
 }
 
 bool writeSendInfoValue(const reaper_plugin_info_t& api, MediaTrack* track, int send,
                         const char* key, double value) {
     const auto set = reaperapi::fetch<reaperapi::SetTrackSendInfo_Value>(api);
     return track != nullptr && send >= 0 && set != nullptr &&
-           set(track, kTrackSends, send, key, value);
+           set(track, reaperapi::kTrackSends, send, key, value);
 }
 
 MediaTrack* readSendDestinationTrack(const reaper_plugin_info_t& api, MediaTrack* track, int send) {
@@ -91,7 +90,8 @@ MediaTrack* readSendDestinationTrack(const reaper_plugin_info_t& api, MediaTrack
     if (track == nullptr || send < 0 || getSet == nullptr) {
         return nullptr;
     }
-    return static_cast<MediaTrack*>(getSet(track, kTrackSends, send, "P_DESTTRACK", nullptr));
+    return static_cast<MediaTrack*>(
+        getSet(track, reaperapi::kTrackSends, send, "P_DESTTRACK", nullptr));
 }
 
 std::string readTrackGuid(const reaper_plugin_info_t& api, MediaTrack* track,
@@ -163,7 +163,7 @@ std::string sendDisplayName(const reaper_plugin_info_t& api, MediaTrack* track, 
         return {};
     }
     // REAPER numbers the hardware outputs first here, then the sends.
-    const int outputs = numSends(track, kHardwareOutputs);
+    const int outputs = numSends(track, reaperapi::kHardwareOutputs);
     if (!operation.current()) {
         return {};
     }

@@ -13,11 +13,6 @@ namespace {
 constexpr std::array<std::string_view, 6> kRegistrationNames = {
     "custom_action", "projectconfig", "hookcommand2", "hookcommand", "hookcustommenu", "timer"};
 
-constexpr int kTransportPlayStop = 40044;
-constexpr int kTransportPlay = 1007;
-constexpr int kTransportStop = 1016;
-constexpr int kRenderWithLastSettings = 42230;
-
 void mainOnCommand(int command, int flag) {
     StandinCall call("Main_OnCommand");
     if (!call.failed()) {
@@ -116,13 +111,13 @@ void ReaperStandin::runCommand(int command, int flag) {
         }
     }
     executedCommands_.push_back(command);
-    if (command == kTransportPlayStop) {
+    if (command == reaperapi::kTransportPlayStop) {
         playState = playState == 0 ? 1 : 0;
-    } else if (command == kTransportPlay) {
+    } else if (command == reaperapi::kTransportPlay) {
         playState = 1;
-    } else if (command == kTransportStop) {
+    } else if (command == reaperapi::kTransportStop) {
         playState = 0;
-    } else if (command == kRenderWithLastSettings) {
+    } else if (command == reaperapi::kRenderWithLastSettings) {
         renderProject(activeProject());
     }
 }

@@ -7,8 +7,6 @@ namespace tonvik::standin {
 
 namespace {
 
-constexpr int kAnswerNo = 7;
-
 int showMessageBox(const char* text, const char* title, int type) {
     StandinCall call("ShowMessageBox");
     ReaperStandin& host = call.host();
@@ -21,7 +19,7 @@ int showMessageBox(const char* text, const char* title, int type) {
         host.whileMessageBoxOpen();
     }
     if (host.messageBoxAnswers.empty()) {
-        return kAnswerNo;
+        return reaperapi::kMessageBoxNo;
     }
     const int answer = host.messageBoxAnswers.front();
     host.messageBoxAnswers.erase(host.messageBoxAnswers.begin());

@@ -18,15 +18,13 @@ namespace tonvik::standin {
 
 namespace {
 
-constexpr int kEnvelopeItself = -1;
-
 // The points of the envelope (item -1) or of one of its automation items; null for none.
 std::vector<EnvelopePoint>* pointsOf(const StandinCall& call, TrackEnvelope* envelope, int item) {
     TrackEnvelope* live = liveEnvelope(call, envelope);
     if (live == nullptr) {
         return nullptr;
     }
-    if (item == kEnvelopeItself) {
+    if (item == reaperapi::kEnvelopeItself) {
         return &live->points;
     }
     return item >= 0 && static_cast<std::size_t>(item) < live->automationItems.size()
@@ -48,7 +46,7 @@ int countPoints(TrackEnvelope* envelope, int item, const char* name) {
 }
 
 int countEnvelopePoints(TrackEnvelope* envelope) {
-    return countPoints(envelope, kEnvelopeItself, "CountEnvelopePoints");
+    return countPoints(envelope, reaperapi::kEnvelopeItself, "CountEnvelopePoints");
 }
 
 int countEnvelopePointsEx(TrackEnvelope* envelope, int item) {
@@ -79,8 +77,8 @@ bool getPoint(const char* name, TrackEnvelope* envelope, int item, int point, do
 
 bool getEnvelopePoint(TrackEnvelope* envelope, int point, double* time, double* value, int* shape,
                       double* tension, bool* selected) {
-    return getPoint("GetEnvelopePoint", envelope, kEnvelopeItself, point, time, value, shape,
-                    tension, selected);
+    return getPoint("GetEnvelopePoint", envelope, reaperapi::kEnvelopeItself, point, time, value,
+                    shape, tension, selected);
 }
 
 bool getEnvelopePointEx(TrackEnvelope* envelope, int item, int point, double* time, double* value,
@@ -106,7 +104,7 @@ bool insertPoint(const char* name, TrackEnvelope* envelope, int item, const Enve
 
 bool insertEnvelopePoint(TrackEnvelope* envelope, double time, double value, int shape,
                          double tension, bool selected, bool* noSort) {
-    return insertPoint("InsertEnvelopePoint", envelope, kEnvelopeItself,
+    return insertPoint("InsertEnvelopePoint", envelope, reaperapi::kEnvelopeItself,
                        {time, value, shape, tension, selected}, noSort);
 }
 
@@ -128,7 +126,7 @@ bool deletePoint(const char* name, TrackEnvelope* envelope, int item, int point)
 }
 
 bool deleteEnvelopePoint(TrackEnvelope* envelope, int point) {
-    return deletePoint("DeleteEnvelopePoint", envelope, kEnvelopeItself, point);
+    return deletePoint("DeleteEnvelopePoint", envelope, reaperapi::kEnvelopeItself, point);
 }
 
 bool deleteEnvelopePointEx(TrackEnvelope* envelope, int item, int point) {
@@ -146,7 +144,7 @@ bool sortPoints(const char* name, TrackEnvelope* envelope, int item) {
 }
 
 bool envelopeSortPoints(TrackEnvelope* envelope) {
-    return sortPoints("Envelope_SortPoints", envelope, kEnvelopeItself);
+    return sortPoints("Envelope_SortPoints", envelope, reaperapi::kEnvelopeItself);
 }
 
 bool envelopeSortPointsEx(TrackEnvelope* envelope, int item) {

@@ -81,8 +81,8 @@ Fx* liveFx(const StandinCall& call, MediaTrack* track, int fx) {
     if (call.failed() || !call.host().trackAlive(track) || fx < 0) {
         return nullptr;
     }
-    if (fx < kContainerChildBase && (fx & kInputFxFlag) != 0) {
-        return fxAt(track->inputFx, fx & ~kInputFxFlag);
+    if (fx < kContainerChildBase && (fx & reaperapi::kRecordInputFx) != 0) {
+        return fxAt(track->inputFx, fx & ~reaperapi::kRecordInputFx);
     }
     return fxInChain(track->fx, fx);
 }
@@ -222,7 +222,7 @@ int ReaperStandin::addInputFx(MediaTrack* track, std::string name,
                               std::vector<Parameter> parameters) {
     track->inputFx.push_back(newFx(std::move(name), std::move(parameters)));
     touch(track->project);
-    return kInputFxFlag | (static_cast<int>(track->inputFx.size()) - 1);
+    return reaperapi::kRecordInputFx | (static_cast<int>(track->inputFx.size()) - 1);
 }
 
 int ReaperStandin::containerChildIndex(MediaTrack* track, int container, int child) {

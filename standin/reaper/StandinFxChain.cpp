@@ -56,7 +56,7 @@ int trackFxAddByName(MediaTrack* track, const char* name, bool recordInputChain,
     chain.push_back(std::move(added));
     host.touch(track->project);
     const int index = static_cast<int>(chain.size()) - 1;
-    return recordInputChain ? (kInputFxFlag | index) : index;
+    return recordInputChain ? (reaperapi::kRecordInputFx | index) : index;
 }
 
 // An FX of the ordinary or record-input chain; its envelopes go with it.
@@ -66,7 +66,7 @@ bool trackFxDelete(MediaTrack* track, int fx) {
     if (found == nullptr) {
         return false;
     }
-    std::vector<Fx>& chain = (fx & kInputFxFlag) != 0 ? track->inputFx : track->fx;
+    std::vector<Fx>& chain = (fx & reaperapi::kRecordInputFx) != 0 ? track->inputFx : track->fx;
     const GUID guid = found->guid;
     for (TrackEnvelope* envelope : std::vector<TrackEnvelope*>(track->envelopes)) {
         if (envelope->fxGuid && sameGuid(*envelope->fxGuid, guid)) {

@@ -92,7 +92,7 @@ bool trackFxGetNamedConfigParm(MediaTrack* track, int fx, const char* key, char*
                                int valueSize) {
     StandinCall call("TrackFX_GetNamedConfigParm");
     const Fx* found = liveFx(call, track, fx);
-    const bool input = fx >= 0 && fx < kContainerChildBase && (fx & kInputFxFlag) != 0;
+    const bool input = fx >= 0 && fx < kContainerChildBase && (fx & reaperapi::kRecordInputFx) != 0;
     return copyNamedConfig(found == nullptr || input ? nullptr : &track->fx, fx, found, key, value,
                            valueSize);
 }

@@ -8,7 +8,6 @@
 
 namespace tonvik::standin {
 
-inline constexpr int kInputFxFlag = 0x1000000;
 inline constexpr int kContainerChildBase = 0x2000000;
 
 // The places of a nested FX from the chain down (none for an index that names none), and

@@ -16,9 +16,6 @@ namespace tonvik::standin {
 
 namespace {
 
-constexpr int kIntegratedLoudness = 0;
-constexpr int kTruePeak = 3;
-
 struct Ebur128Closer {
     void operator()(ebur128_state* state) const { ebur128_destroy(&state); }
 };
@@ -53,14 +50,15 @@ double calculateNormalization(PCM_source* source, int normalizeTo, double target
     StandinCall call("CalculateNormalization");
     auto* own = call.failed() ? nullptr : dynamic_cast<StandinPcmSource*>(source);
     if (own == nullptr || own->frameCount() == 0 ||
-        (normalizeTo != kIntegratedLoudness && normalizeTo != kTruePeak)) {
+        (normalizeTo != reaperapi::kNormalizeLoudness &&
+         normalizeTo != reaperapi::kNormalizeTruePeak)) {
         return 0.0;
     }
     if (!own->integratedLoudness) {
         measure(*own);
     }
     const double measured =
-        normalizeTo == kIntegratedLoudness ? *own->integratedLoudness : *own->truePeak;
+        normalizeTo == reaperapi::kNormalizeLoudness ? *own->integratedLoudness : *own->truePeak;
     if (!std::isfinite(measured)) {
         return 1.0;
     }

@@ -32,11 +32,12 @@ SendRef liveSend(const StandinCall& call, MediaTrack* track, int category, int s
         return {};
     }
     const auto index = static_cast<std::size_t>(sendIndex);
-    if (category < 0) {
+    if (category < reaperapi::kTrackSends) {
         const std::vector<SendRef> receives = receivesOf(track);
         return index < receives.size() ? receives[index] : SendRef{};
     }
-    std::vector<Send>& sends = category == 0 ? track->sends : track->hardwareOutputs;
+    std::vector<Send>& sends =
+        category == reaperapi::kTrackSends ? track->sends : track->hardwareOutputs;
     return index < sends.size() ? SendRef{&sends[index], track} : SendRef{};
 }
 
@@ -45,10 +46,11 @@ int getTrackNumSends(MediaTrack* track, int category) {
     if (call.failed() || !call.host().trackAlive(track)) {
         return 0;
     }
-    if (category < 0) {
+    if (category < reaperapi::kTrackSends) {
         return static_cast<int>(receivesOf(track).size());
     }
-    return static_cast<int>(category == 0 ? track->sends.size() : track->hardwareOutputs.size());
+    return static_cast<int>(category == reaperapi::kTrackSends ? track->sends.size()
+                                                               : track->hardwareOutputs.size());
 }
 
 double getTrackSendInfoValue(MediaTrack* track, int category, int sendIndex, const char* key) {
@@ -85,13 +87,14 @@ void* getSetTrackSendInfo(MediaTrack* track, int category, int sendIndex, const 
     }
     const std::string_view name = key;
     if (name.starts_with("P_ENV:")) {
-        return category == 0 ? envelopeByName(track, name.substr(6), sendIndex) : nullptr;
+        return category == reaperapi::kTrackSends ? envelopeByName(track, name.substr(6), sendIndex)
+                                                  : nullptr;
     }
     if (std::strcmp(key, "P_DESTTRACK") == 0) {
         return found.send->destination;
     }
     if (std::strcmp(key, "P_SRCTRACK") == 0) {
-        return category == 0 ? track : found.source;
+        return category == reaperapi::kTrackSends ? track : found.source;
     }
     return nullptr;
 }
@@ -147,10 +150,11 @@ bool removeTrackSend(MediaTrack* track, int category, int sendIndex) {
         return false;
     }
     MediaTrack* owner = found.source;
-    std::vector<Send>& sends = category <= 0 ? owner->sends : owner->hardwareOutputs;
+    std::vector<Send>& sends =
+        category <= reaperapi::kTrackSends ? owner->sends : owner->hardwareOutputs;
     const auto index = static_cast<int>(found.send - sends.data());
     sends.erase(sends.begin() + index);
-    if (category <= 0) {
+    if (category <= reaperapi::kTrackSends) {
         forgetSendEnvelopes(call.host(), owner, index);
     }
     call.host().touch(track->project);

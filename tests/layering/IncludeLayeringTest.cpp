@@ -70,6 +70,34 @@ TEST_F(PlantedTree, AWrongIncludeIsNamedWithItsFileAndLine) {
     EXPECT_EQ(violations[2].line, 3);
 }
 
+// A subfolder belongs to the longest folder of the table that holds it: the areas of one
+// library include each other freely, while a subfolder with a line of its own is a folder
+// of its own, and an include past either still fails.
+TEST_F(PlantedTree, SubfoldersBelongToTheirTableFolder) {
+    const AllowedIncludes allowed = *parseAllowedIncludes("model:\n"
+                                                          "run: model\n"
+                                                          "reaper: model\n"
+                                                          "reaper/shell: reaper model\n"
+                                                          "standin/reaper: reaper/Api.h\n");
+    write("reaper/render/Probe.cpp", "#include \"reaper/Adapter.h\"\n"
+                                     "#include \"reaper/audition/Track.h\"\n"
+                                     "#include \"model/Target.h\"\n"
+                                     "#include \"run/Coordinator.h\"\n");
+    write("reaper/Adapter.h", "#include \"reaper/render/Probe.h\"\n"
+                              "#include \"reaper/shell/Entry.h\"\n");
+    write("reaper/shell/Entry.cpp", "#include \"reaper/render/Probe.h\"\n");
+    write("standin/reaper/Host.cpp",
+          "#include \"reaper/Api.h\"\n#include \"reaper/render/Probe.h\"\n");
+    const std::vector<IncludeViolation> violations = findIncludeViolations(root_, allowed);
+    ASSERT_EQ(violations.size(), 3u);
+    EXPECT_EQ(violations[0].file, "reaper/Adapter.h");
+    EXPECT_EQ(violations[0].include, "reaper/shell/Entry.h");
+    EXPECT_EQ(violations[1].file, "reaper/render/Probe.cpp");
+    EXPECT_EQ(violations[1].include, "run/Coordinator.h");
+    EXPECT_EQ(violations[2].file, "standin/reaper/Host.cpp");
+    EXPECT_EQ(violations[2].include, "reaper/render/Probe.h");
+}
+
 TEST(IncludeLayering, AMalformedTableIsRefused) {
     EXPECT_FALSE(parseAllowedIncludes("model\n"));
     EXPECT_FALSE(parseAllowedIncludes(": model\n"));

@@ -1,4 +1,4 @@
-#include "reaper/LevelTargetText.h"
+#include "reaper/projectstate/LevelTargetText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "reaper/ReaperAuditionPlayback.h"
+#include "reaper/audition/ReaperAuditionPlayback.h"
 
 #include "ReaperScene.h"
 #include "reaper/NativeOperation.h"
@@ -9,15 +9,12 @@
 namespace tonvik::test {
 namespace {
 
-constexpr int kTransportPlay = 1007;
-constexpr int kTransportStop = 1016;
-
 // What a transport hook registered in REAPER saw of the bypass depth.
 std::vector<int> g_depthSeen;
 bool g_consume = false;
 
 bool transportHook(int command, int) {
-    if (command == kTransportPlay) {
+    if (command == reaperapi::kTransportPlay) {
         g_depthSeen.push_back(auditionTransportStartGuardBypassDepth);
         return g_consume;
     }
@@ -78,9 +75,9 @@ TEST_F(ReaperAuditionPlaybackTest, OnlyThePlayingBitCountsAsPlayingInCaptureAndR
             EXPECT_TRUE(adapter->restoreAuditionTransport(transport(playing)));
             std::vector<int> expected;
             if (playing && !c.playing) {
-                expected = {kTransportPlay}; // paused (2) is not playing
+                expected = {reaperapi::kTransportPlay}; // paused (2) is not playing
             } else if (!playing && c.playState != 0) {
-                expected = {kTransportStop}; // paused or recording still stops
+                expected = {reaperapi::kTransportStop}; // paused or recording still stops
             }
             EXPECT_EQ(commandsAfter(position), expected) << "to playing " << playing;
         }
@@ -128,7 +125,7 @@ TEST_F(ReaperAuditionPlaybackTest, StoppingRunsTheStopActionOnlyWhenSomethingPla
     EXPECT_TRUE(host.executedCommands().empty());
     host.playState = 2;
     EXPECT_TRUE(adapter->stopAuditionPlayback());
-    EXPECT_EQ(host.executedCommands(), std::vector<int>{kTransportStop});
+    EXPECT_EQ(host.executedCommands(), std::vector<int>{reaperapi::kTransportStop});
     host.playState = 1;
     host.failCall("Main_OnCommand");
     EXPECT_FALSE(adapter->stopAuditionPlayback());

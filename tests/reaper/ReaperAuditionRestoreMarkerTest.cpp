@@ -1,9 +1,9 @@
-#include "reaper/ReaperAuditionRestoreMarker.h"
+#include "reaper/audition/ReaperAuditionRestoreMarker.h"
 
 #include "ReaperScene.h"
 #include "RoutingFixtures.h"
 #include "reaper/NativeOperation.h"
-#include "reaper/ReaperRoutingLive.h"
+#include "reaper/routing/ReaperRoutingLive.h"
 
 #include <limits>
 

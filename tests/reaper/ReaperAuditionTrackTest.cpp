@@ -1,6 +1,6 @@
 // The audition tracks: found by role, created and configured, given gains and one WAV each.
 
-#include "reaper/ReaperAuditionTrack.h"
+#include "reaper/audition/ReaperAuditionTrack.h"
 #include "ReaperRenderScene.h"
 
 namespace tonvik::test {

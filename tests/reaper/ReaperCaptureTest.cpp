@@ -3,8 +3,8 @@
 
 #include "ReaperScene.h"
 
-#include "reaper/ReaperAuditionTrack.h"
-#include "reaper/ReaperTouchedFxTarget.h"
+#include "reaper/audition/ReaperAuditionTrack.h"
+#include "reaper/targets/ReaperTouchedFxTarget.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "model/TargetDiscovery.h"
 #include "reaper/NativeOperation.h"
 #include "reaper/ReaperLookup.h"
-#include "reaper/ReaperProjectState.h"
+#include "reaper/projectstate/ReaperProjectState.h"
 
 #include <functional>
 #include <set>

@@ -1,10 +1,10 @@
 #include "ReaperScene.h"
 
-#include "reaper/ReaperAuditionTrack.h"
 #include "reaper/ReaperLookup.h"
 #include "reaper/ReaperObjectReaders.h"
 #include "reaper/ReaperStateChunk.h"
 #include "reaper/ReaperValueText.h"
+#include "reaper/audition/ReaperAuditionTrack.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The static Norm Gain stage's private gain: the parts of a state chunk, the one canonical
 // form of the "<JS_SER" text, and the gain found and replaced inside a track chunk.
 
-#include "reaper/ReaperNormGainChunk.h"
+#include "reaper/normgain/ReaperNormGainChunk.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "ReaperScene.h"
 
-#include "reaper/ReaperNormGainChunk.h"
+#include "reaper/normgain/ReaperNormGainChunk.h"
 
 #include <algorithm>
 #include <cmath>

@@ -116,15 +116,15 @@ std::vector<int> g_hooked;
 
 bool transportHook(int command, int) {
     g_hooked.push_back(command);
-    return g_consumePlayStop && command == 40044;
+    return g_consumePlayStop && command == reaperapi::kTransportPlayStop;
 }
 
 TEST_F(ReaperProjectIdentityTest, PlayStopGoesThroughTheCommandHooks) {
     ASSERT_EQ(host.api()->Register("hookcommand", reinterpret_cast<void*>(&transportHook)), 1);
     g_hooked.clear();
     adapter->dispatchTransportPlayStop();
-    EXPECT_EQ(g_hooked, std::vector<int>{40044});
-    EXPECT_EQ(host.executedCommands(), std::vector<int>{40044});
+    EXPECT_EQ(g_hooked, std::vector<int>{reaperapi::kTransportPlayStop});
+    EXPECT_EQ(host.executedCommands(), std::vector<int>{reaperapi::kTransportPlayStop});
     EXPECT_EQ(host.playState, 1);
 
     g_consumePlayStop = true;

@@ -2,7 +2,7 @@
 
 #include "model/AdjustTargetText.h"
 #include "model/VoteHistogramText.h"
-#include "reaper/ReaperProjectState.h"
+#include "reaper/projectstate/ReaperProjectState.h"
 
 #include <cmath>
 #include <set>

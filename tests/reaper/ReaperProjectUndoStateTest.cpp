@@ -1,9 +1,9 @@
 #include "ReaperScene.h"
 
 #include "model/AdjustTargetText.h"
-#include "reaper/ReaperProjectState.h"
-#include "reaper/ReaperProjectUndoState.h"
 #include "reaper/ReaperUndo.h"
+#include "reaper/projectstate/ReaperProjectState.h"
+#include "reaper/projectstate/ReaperProjectUndoState.h"
 #include "standin/reaper/StandinStateContext.h"
 
 namespace tonvik::test {

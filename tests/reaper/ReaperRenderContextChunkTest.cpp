@@ -1,8 +1,8 @@
 // The render context's chunk normaliser on chunk text alone, and the pieces of the context that
 // need no host: which items the window hears, the media files an item names, their hash.
 
-#include "reaper/ReaperRenderContextChunk.h"
-#include "reaper/ReaperRenderContext.h"
+#include "reaper/render/ReaperRenderContextChunk.h"
+#include "reaper/render/ReaperRenderContext.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // pruning, over real files in the render folder.
 
 #include "ReaperRenderScene.h"
-#include "reaper/ReaperAuditionTrack.h"
+#include "reaper/audition/ReaperAuditionTrack.h"
 
 #include <fstream>
 

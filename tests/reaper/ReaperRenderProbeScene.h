@@ -6,7 +6,7 @@
 
 #include "ManualReaperClock.h"
 #include "ReaperRenderScene.h"
-#include "reaper/ReaperAuditionTrack.h"
+#include "reaper/audition/ReaperAuditionTrack.h"
 
 #include <algorithm>
 

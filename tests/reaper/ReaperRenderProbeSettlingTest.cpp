@@ -4,7 +4,7 @@
 // removed whatever happens.
 
 #include "ReaperRenderProbeScene.h"
-#include "reaper/ReaperRenderSettling.h"
+#include "reaper/render/ReaperRenderSettling.h"
 
 #include <cmath>
 #include <functional>
@@ -13,8 +13,6 @@ namespace tonvik::test {
 namespace {
 
 constexpr const char* kSettleWait = "Waiting for FX to settle (3 seconds) ... Please wait.";
-constexpr int kYes = 6;
-constexpr int kNo = 7;
 // The check itself waits four times: after the immediate render, after the values go back,
 // after they are written again, and after they go back once more.
 constexpr int kCheckSleeps = 4 * 300;
@@ -67,7 +65,7 @@ class ReaperRenderProbeSettlingTest : public ReaperRenderProbeScene {
 };
 
 TEST_F(ReaperRenderProbeSettlingTest, TheQuestionIsAskedOnceAndNoRendersEveryCandidateAtOnce) {
-    host.messageBoxAnswers = {kNo};
+    host.messageBoxAnswers = {reaperapi::kMessageBoxNo};
     const CandidateRenderBatchResult result = batch(slowGains({0.25, 0.75, 1.0}));
 
     ASSERT_TRUE(result.accepted);
@@ -93,7 +91,7 @@ TEST_F(ReaperRenderProbeSettlingTest, TheQuestionIsAskedOnceAndNoRendersEveryCan
 }
 
 TEST_F(ReaperRenderProbeSettlingTest, YesMakesEveryCandidateWaitAndAddsOneWaitAtTheEnd) {
-    host.messageBoxAnswers = {kYes};
+    host.messageBoxAnswers = {reaperapi::kMessageBoxYes};
     int sleepsAtLastRender = -1;
     adapter->renderProgress = [&](const std::string& text) {
         progress.push_back(text);
@@ -116,7 +114,7 @@ TEST_F(ReaperRenderProbeSettlingTest, YesMakesEveryCandidateWaitAndAddsOneWaitAt
     EXPECT_FALSE(settlingFilesLeft());
 
     // The next batch starts afresh: asked again, and without the delay after No.
-    host.messageBoxAnswers = {kNo};
+    host.messageBoxAnswers = {reaperapi::kMessageBoxNo};
     const int sleeps = clock->sleeps;
     EXPECT_TRUE(batch(slowGains({0.25})).accepted);
     EXPECT_EQ(host.messageBoxQuestions.size(), 2u);
@@ -134,7 +132,7 @@ TEST_F(ReaperRenderProbeSettlingTest, ImmediateFxAskNothingAndSetNoDelay) {
 }
 
 TEST_F(ReaperRenderProbeSettlingTest, AnEditWhileTheQuestionIsOpenStopsTheBatchWithoutRetry) {
-    host.messageBoxAnswers = {kYes};
+    host.messageBoxAnswers = {reaperapi::kMessageBoxYes};
     host.whileMessageBoxOpen = [&] { vocal->info["D_VOL"] = 0.5; };
     const CandidateRenderBatchResult result = batch(slowGains({0.25, 0.75}));
 
@@ -170,7 +168,7 @@ TEST_F(ReaperRenderProbeSettlingTest, NoSettlingFileSurvivesARenderThatFailsPart
     for (const Case& c : cases) {
         host.selectProject(project);
         ASSERT_TRUE(adapter->restorePendingProjectEdits()) << c.name;
-        host.messageBoxAnswers = {kYes};
+        host.messageBoxAnswers = {reaperapi::kMessageBoxYes};
         host.afterCall("Main_OnCommand", 1, c.fault); // armed once Before is rendered
         batch(slowGains({0.25}));
         EXPECT_TRUE(host.messageBoxQuestions.empty()) << c.name;

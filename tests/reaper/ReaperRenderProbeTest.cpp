@@ -3,7 +3,7 @@
 // and every failure leaving the project as it was or its restore pending.
 
 #include "ReaperRenderProbeScene.h"
-#include "reaper/ReaperAuditionTrack.h"
+#include "reaper/audition/ReaperAuditionTrack.h"
 
 #include <cmath>
 #include <limits>

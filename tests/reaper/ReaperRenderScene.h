@@ -3,7 +3,7 @@
 // A scene with the probe's render folder and helpers that write and read real WAV files.
 
 #include "ReaperScene.h"
-#include "reaper/ReaperRenderFiles.h"
+#include "reaper/render/ReaperRenderFiles.h"
 #include "standin/reaper/StandinPcmSource.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // Render settings taken over for a render and given back verified, and the render files.
 
-#include "reaper/ReaperRenderSettings.h"
+#include "reaper/render/ReaperRenderSettings.h"
 #include "ReaperRenderScene.h"
 
 #include <fstream>

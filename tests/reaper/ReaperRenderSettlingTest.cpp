@@ -1,7 +1,7 @@
 // The settling wait on a clock of the test's own, and the sample differences that decide
 // whether renders made after a wait agree where an immediate one does not.
 
-#include "reaper/ReaperRenderSettling.h"
+#include "reaper/render/ReaperRenderSettling.h"
 #include "ManualReaperClock.h"
 #include "ReaperScene.h"
 

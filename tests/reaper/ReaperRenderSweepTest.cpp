@@ -2,7 +2,7 @@
 // audition level: each stops where the switch happened and never touches the other project.
 
 #include "ReaperRenderScene.h"
-#include "reaper/ReaperRenderSettings.h"
+#include "reaper/render/ReaperRenderSettings.h"
 
 #include <functional>
 #include <map>

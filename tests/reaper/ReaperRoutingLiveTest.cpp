@@ -1,4 +1,4 @@
-#include "reaper/ReaperRoutingLive.h"
+#include "reaper/routing/ReaperRoutingLive.h"
 
 #include "ReaperScene.h"
 #include "RoutingFixtures.h"

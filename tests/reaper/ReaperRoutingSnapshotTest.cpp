@@ -1,4 +1,4 @@
-#include "reaper/ReaperRouting.h"
+#include "reaper/routing/ReaperRouting.h"
 
 #include "RoutingFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "reaper/ReaperRoutingText.h"
+#include "reaper/routing/ReaperRoutingText.h"
 
 #include "RoutingFixtures.h"
 

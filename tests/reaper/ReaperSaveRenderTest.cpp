@@ -3,7 +3,7 @@
 
 #include "ReaperRenderScene.h"
 #include "RoutingFixtures.h"
-#include "reaper/ReaperRoutingLive.h"
+#include "reaper/routing/ReaperRoutingLive.h"
 
 #include <cmath>
 #include <fstream>

@@ -40,10 +40,10 @@ TEST_F(ReaperStandinEnvelopesTest, PointsKeepEveryBitThroughUnsortedInsertsAndTh
     const auto get = served<reaperapi::GetEnvelopePoint>(host);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     bool noSort = true;
-    ASSERT_TRUE(insert(envelope, -1, nan, 1.0, 0, 0.0, false, &noSort));
-    ASSERT_TRUE(insert(envelope, -1, 2.0, -0.0, 3, 0.25, true, &noSort));
-    ASSERT_TRUE(insert(envelope, -1, 1.0, nan, 1, -1.0, false, &noSort));
-    ASSERT_TRUE(insert(envelope, -1, 1.0, 5.0, 0, 0.0, false, &noSort));
+    ASSERT_TRUE(insert(envelope, reaperapi::kEnvelopeItself, nan, 1.0, 0, 0.0, false, &noSort));
+    ASSERT_TRUE(insert(envelope, reaperapi::kEnvelopeItself, 2.0, -0.0, 3, 0.25, true, &noSort));
+    ASSERT_TRUE(insert(envelope, reaperapi::kEnvelopeItself, 1.0, nan, 1, -1.0, false, &noSort));
+    ASSERT_TRUE(insert(envelope, reaperapi::kEnvelopeItself, 1.0, 5.0, 0, 0.0, false, &noSort));
     ASSERT_EQ(envelope->points.size(), 4u);
     EXPECT_TRUE(std::isnan(envelope->points[0].time)); // as given, until sorted
     ASSERT_TRUE(served<reaperapi::Envelope_SortPoints>(host)(envelope));
@@ -62,11 +62,13 @@ TEST_F(ReaperStandinEnvelopesTest, PointsKeepEveryBitThroughUnsortedInsertsAndTh
     EXPECT_TRUE(envelope->points[2].selected);
     EXPECT_TRUE(std::isnan(envelope->points[3].time));
     // Without no-sort the point goes in place; another automation item index is another list.
-    ASSERT_TRUE(insert(envelope, -1, 1.5, 7.0, 0, 0.0, false, nullptr));
+    ASSERT_TRUE(insert(envelope, reaperapi::kEnvelopeItself, 1.5, 7.0, 0, 0.0, false, nullptr));
     EXPECT_EQ(envelope->points[2].value, 7.0);
     EXPECT_FALSE(insert(envelope, 0, 1.5, 7.0, 0, 0.0, false, nullptr));
-    EXPECT_EQ(served<reaperapi::CountEnvelopePointsEx>(host)(envelope, -1), 5);
-    ASSERT_TRUE(served<reaperapi::DeleteEnvelopePointEx>(host)(envelope, -1, 4));
+    EXPECT_EQ(served<reaperapi::CountEnvelopePointsEx>(host)(envelope, reaperapi::kEnvelopeItself),
+              5);
+    ASSERT_TRUE(
+        served<reaperapi::DeleteEnvelopePointEx>(host)(envelope, reaperapi::kEnvelopeItself, 4));
     EXPECT_EQ(served<reaperapi::CountEnvelopePoints>(host)(envelope), 4);
 }
 
@@ -127,7 +129,7 @@ TEST_F(ReaperStandinEnvelopesTest, EnvelopesAreFoundNeverMade) {
     EXPECT_EQ(getSet(track, "P_ENV:<VOLENV2", nullptr), volume);
     EXPECT_EQ(getSet(track, "P_ENV:<VOLENV", nullptr), nullptr);
     EXPECT_EQ(getSet(track, "P_ENV:<PANENV", nullptr), nullptr); // the send's, not the track's
-    EXPECT_EQ(sendInfo(track, 0, send, "P_ENV:<PANENV", nullptr), sendPan);
+    EXPECT_EQ(sendInfo(track, reaperapi::kTrackSends, send, "P_ENV:<PANENV", nullptr), sendPan);
     EXPECT_EQ(byName(track, host.guidText(threshold->guid).c_str()), threshold);
     EXPECT_EQ(byName(track, "<VOLENV2"), volume);
     EXPECT_EQ(fxEnvelope(track, fx, 0, false), threshold);

@@ -2,8 +2,8 @@
 // render settings say, sample for sample as the mix rules predict.
 
 #include "ReaperRenderScene.h"
-#include "reaper/ReaperAuditionTrack.h"
-#include "reaper/ReaperRenderSettings.h"
+#include "reaper/audition/ReaperAuditionTrack.h"
+#include "reaper/render/ReaperRenderSettings.h"
 #include "standin/reaper/StandinFader.h"
 
 #include <functional>
@@ -27,7 +27,7 @@ class ReaperStandinRenderTest : public ReaperRenderScene {
         const std::string pattern = renderPattern("test");
         EXPECT_TRUE(configureRenderSettings(api(), operation, window, folder.string(), pattern,
                                             lowerQuality));
-        reaperapi::fetch<reaperapi::Main_OnCommand>(api())(42230, 0);
+        reaperapi::fetch<reaperapi::Main_OnCommand>(api())(reaperapi::kRenderWithLastSettings, 0);
         const std::optional<std::filesystem::path> file = findRenderedWav(folder, pattern);
         if (!file) {
             ADD_FAILURE() << "no render";
@@ -149,7 +149,7 @@ TEST_F(ReaperStandinRenderTest, SettingsTheProbeClearsVisiblyChangeTheFile) {
         const std::string pattern = renderPattern("changed");
         configureRenderSettings(api(), operation, window, folder.string(), pattern, false);
         change();
-        host.runCommand(42230, 0);
+        host.runCommand(reaperapi::kRenderWithLastSettings, 0);
         const std::optional<std::filesystem::path> file = findRenderedWav(folder, pattern);
         return file ? standin::StandinPcmSource::fromFile(file->string()) : nullptr;
     };
@@ -173,7 +173,7 @@ TEST_F(ReaperStandinRenderTest, SettingsTheProbeClearsVisiblyChangeTheFile) {
     const std::string pattern = renderPattern("peaks");
     configureRenderSettings(api(), operation, window, folder.string(), pattern, false);
     project->renderNumbers["RENDER_ADDTOPROJ"] = 0.0;
-    host.runCommand(42230, 0);
+    host.runCommand(reaperapi::kRenderWithLastSettings, 0);
     EXPECT_TRUE(exists((folder / (pattern + ".reapeaks")).string()));
 }
 

@@ -106,8 +106,9 @@ TEST(ReaperStandinTest, NamesAndInfoValuesAreReapersOwn) {
         ASSERT_TRUE(setTrack(named, c.key, c.written)) << c.key;
         EXPECT_EQ(getTrack(named, c.key), c.kept) << c.key << " " << c.written;
         if (std::string_view(c.key) != "I_SOLO") {
-            ASSERT_TRUE(setSend(named, 0, 0, c.key, c.written)) << c.key;
-            EXPECT_EQ(getSend(named, 0, 0, c.key), c.kept) << c.key << " " << c.written;
+            ASSERT_TRUE(setSend(named, reaperapi::kTrackSends, 0, c.key, c.written)) << c.key;
+            EXPECT_EQ(getSend(named, reaperapi::kTrackSends, 0, c.key), c.kept)
+                << c.key << " " << c.written;
         }
     }
 
@@ -127,13 +128,13 @@ TEST(ReaperStandinTest, SendsComeInThreeCategoriesAndNamesCountOutputsFirst) {
     drums->sends[0].name = "to Bus";
     host.addHardwareOutput(drums, "Out 3/4");
     const auto count = served<reaperapi::GetTrackNumSends>(host);
-    EXPECT_EQ(count(drums, 0), 1);
-    EXPECT_EQ(count(drums, 1), 1);
+    EXPECT_EQ(count(drums, reaperapi::kTrackSends), 1);
+    EXPECT_EQ(count(drums, reaperapi::kHardwareOutputs), 1);
     EXPECT_EQ(count(drums, -1), 0);
     EXPECT_EQ(count(bus, -1), 1);
     const auto ends = served<reaperapi::GetSetTrackSendInfo>(host);
     EXPECT_EQ(ends(bus, -1, 0, "P_SRCTRACK", nullptr), drums);
-    EXPECT_EQ(ends(drums, 1, 0, "P_DESTTRACK", nullptr), nullptr);
+    EXPECT_EQ(ends(drums, reaperapi::kHardwareOutputs, 0, "P_DESTTRACK", nullptr), nullptr);
 
     const auto sendName = served<reaperapi::GetTrackSendName>(host);
     std::array<char, 64> name{};
@@ -225,7 +226,7 @@ TEST(ReaperStandinTest, CommandHooksReceiveTheMainSection) {
     standin::ReaperStandin host;
     ASSERT_EQ(host.api()->Register("hookcommand2", reinterpret_cast<void*>(&recordSection)), 1);
     g_section = nullptr;
-    served<reaperapi::Main_OnCommand>(host)(40044, 0);
+    served<reaperapi::Main_OnCommand>(host)(reaperapi::kTransportPlayStop, 0);
     ASSERT_NE(g_section, nullptr);
     EXPECT_EQ(g_section->uniqueId, 0);
 }

@@ -20,12 +20,13 @@ TEST_F(ReaperStandinTransportTest, HardwareOutputsAreMadeAndRemovedByIndex) {
     for (const char* key :
          {"B_MUTE", "B_PHASE", "B_MONO", "D_VOL", "D_PAN", "D_PANLAW", "I_SENDMODE", "I_AUTOMODE",
           "I_SRCCHAN", "I_DSTCHAN", "I_SLOT_HINT", "I_MIDIFLAGS"}) {
-        EXPECT_TRUE(set(track, 1, 1, key, 3.0)) << key;
-        EXPECT_EQ(get(track, 1, 1, key), key[0] == 'B' ? 1.0 : 3.0) << key;
+        EXPECT_TRUE(set(track, reaperapi::kHardwareOutputs, 1, key, 3.0)) << key;
+        EXPECT_EQ(get(track, reaperapi::kHardwareOutputs, 1, key), key[0] == 'B' ? 1.0 : 3.0)
+            << key;
     }
-    EXPECT_TRUE(set(track, 1, 1, "D_VOL", 0.1));
-    EXPECT_EQ(get(track, 1, 1, "D_VOL"), 0.1);
-    EXPECT_TRUE(remove(track, 1, 0));
+    EXPECT_TRUE(set(track, reaperapi::kHardwareOutputs, 1, "D_VOL", 0.1));
+    EXPECT_EQ(get(track, reaperapi::kHardwareOutputs, 1, "D_VOL"), 0.1);
+    EXPECT_TRUE(remove(track, reaperapi::kHardwareOutputs, 0));
     ASSERT_EQ(track->hardwareOutputs.size(), 1u);
     EXPECT_EQ(track->hardwareOutputs[0].info.at("D_VOL"), 0.1);
     EXPECT_FALSE(remove(track, 1, 1));

@@ -1,6 +1,6 @@
 #include "ReaperScene.h"
 
-#include "reaper/ReaperAuditionTrack.h"
+#include "reaper/audition/ReaperAuditionTrack.h"
 
 #include <algorithm>
 #include <cmath>

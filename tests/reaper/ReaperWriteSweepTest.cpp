@@ -4,7 +4,7 @@
 
 #include "ReaperAutomationScene.h"
 
-#include "reaper/ReaperNormGainChunk.h"
+#include "reaper/normgain/ReaperNormGainChunk.h"
 
 #include <functional>
 #include <set>

@@ -2,7 +2,7 @@
 
 // Routing records for tests: outputs whose twelve values all differ from the defaults.
 
-#include "reaper/ReaperRouting.h"
+#include "reaper/routing/ReaperRouting.h"
 #include "standin/reaper/StandinObjects.h"
 
 #include <string>

@@ -6,9 +6,9 @@
 
 #include "ReaperRenderScene.h"
 #include "RoutingFixtures.h"
-#include "reaper/ReaperAuditionRestoreMarker.h"
-#include "reaper/ReaperAuditionTrack.h"
-#include "reaper/ReaperRoutingLive.h"
+#include "reaper/audition/ReaperAuditionRestoreMarker.h"
+#include "reaper/audition/ReaperAuditionTrack.h"
+#include "reaper/routing/ReaperRoutingLive.h"
 
 #include <optional>
 #include <string>

@@ -1,0 +1,154 @@
+#include "reaper/audition/ReaperAuditionTrack.h"
+
+#include "reaper/NativeOperation.h"
+#include "reaper/ReaperObjectReaders.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace tonvik {
+
+namespace {
+
+// Track extension strings travel through this many bytes.
+constexpr std::size_t kRoleBuffer = 4096;
+
+const char* roleText(AuditionTrack role) {
+    return role == AuditionTrack::A ? "A" : "B";
+}
+
+// The track's role value; empty for a track without one.
+std::string readRole(reaperapi::GetSetMediaTrackInfo_String::type getSet, MediaTrack* track) {
+    std::vector<char> role(kRoleBuffer, '\0');
+    if (!getSet(track, kAuditionRoleKey, role.data(), false)) {
+        return {};
+    }
+    role.back() = '\0';
+    return role.data();
+}
+
+AuditionTrackLookup findAuditionTrackByRole(const NativeOperation& operation, AuditionTrack role) {
+    const reaper_plugin_info_t& api = operation.api();
+    const auto countTracks = reaperapi::fetch<reaperapi::CountTracks>(api);
+    const auto getTrack = reaperapi::fetch<reaperapi::GetTrack>(api);
+    const auto getSet = reaperapi::fetch<reaperapi::GetSetMediaTrackInfo_String>(api);
+    AuditionTrackLookup lookup;
+    if (countTracks == nullptr || getTrack == nullptr || getSet == nullptr ||
+        !operation.current()) {
+        return lookup;
+    }
+    const int count = countTracks(operation.project());
+    if (!operation.current()) {
+        return lookup;
+    }
+    for (int index = 0; index < count; ++index) {
+        MediaTrack* track = getTrack(operation.project(), index);
+        if (!operation.current() || track == nullptr) {
+            return {};
+        }
+        const bool matches = readRole(getSet, track) == roleText(role);
+        if (!operation.current()) {
+            return {};
+        }
+        if (matches && lookup.track != nullptr) {
+            return {nullptr, true, true};
+        }
+        lookup.track = matches ? track : lookup.track;
+    }
+    lookup.succeeded = true;
+    return lookup;
+}
+
+MediaTrack* appendAuditionTrack(const NativeOperation& operation, AuditionTrack role) {
+    const reaper_plugin_info_t& api = operation.api();
+    const auto insert = reaperapi::fetch<reaperapi::InsertTrackAtIndex>(api);
+    const auto countTracks = reaperapi::fetch<reaperapi::CountTracks>(api);
+    const auto getTrack = reaperapi::fetch<reaperapi::GetTrack>(api);
+    const auto getSet = reaperapi::fetch<reaperapi::GetSetMediaTrackInfo_String>(api);
+    if (insert == nullptr || countTracks == nullptr || getTrack == nullptr || getSet == nullptr) {
+        return nullptr;
+    }
+    const int count = countTracks(operation.project());
+    if (!operation.current()) {
+        return nullptr;
+    }
+    insert(count, false);
+    if (!operation.current()) {
+        return nullptr;
+    }
+    MediaTrack* track = getTrack(operation.project(), count);
+    if (!operation.current() || track == nullptr) {
+        return nullptr;
+    }
+    std::string value = roleText(role);
+    const bool written = getSet(track, kAuditionRoleKey, value.data(), true);
+    if (!operation.current() || !written || readRole(getSet, track) != roleText(role) ||
+        !operation.current()) {
+        return nullptr;
+    }
+    std::string name = role == AuditionTrack::A ? kAuditionTrackNameA : kAuditionTrackNameB;
+    const bool named = getSet(track, "P_NAME", name.data(), true);
+    return named && operation.current() ? track : nullptr;
+}
+
+bool configureAuditionTrack(const NativeOperation& operation, MediaTrack* track) {
+    static constexpr std::pair<const char*, double> kConfigured[] = {{"B_SHOWINTCP", 0.0},
+                                                                     {"B_SHOWINMIXER", 0.0},
+                                                                     {"B_MAINSEND", 0.0},
+                                                                     {"D_VOL", 1.0},
+                                                                     {"I_FOLDERDEPTH", 0.0}};
+    for (const auto& [key, value] : kConfigured) {
+        if (!writeTrackInfoValue(operation.api(), track, key, value) || !operation.current()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool isAuditionTrack(const reaper_plugin_info_t& api, MediaTrack* track) {
+    const auto getSet = reaperapi::fetch<reaperapi::GetSetMediaTrackInfo_String>(api);
+    if (getSet == nullptr || track == nullptr) {
+        return false;
+    }
+    std::vector<char> role(kRoleBuffer, '\0');
+    if (!getSet(track, kAuditionRoleKey, role.data(), false)) {
+        return false;
+    }
+    role.back() = '\0';
+    return std::strcmp(role.data(), "A") == 0 || std::strcmp(role.data(), "B") == 0;
+}
+
+AuditionTrackLookup findAuditionTrack(const reaper_plugin_info_t& api, AuditionTrack role,
+                                      HostAdapter* adapter) {
+    const NativeOperation operation(api, adapter);
+    AuditionTrackLookup lookup = findAuditionTrackByRole(operation, role);
+    if (!lookup.succeeded || lookup.duplicate) {
+        lookup.track = nullptr;
+    }
+    return lookup;
+}
+
+MediaTrack* ensureAuditionTrack(const reaper_plugin_info_t& api, AuditionTrack role,
+                                HostAdapter* adapter) {
+    const NativeOperation operation(api, adapter);
+    const AuditionTrackLookup lookup = findAuditionTrackByRole(operation, role);
+    if (!lookup.succeeded || lookup.duplicate) {
+        return nullptr;
+    }
+    MediaTrack* track =
+        lookup.track != nullptr ? lookup.track : appendAuditionTrack(operation, role);
+    return track != nullptr && configureAuditionTrack(operation, track) ? track : nullptr;
+}
+
+std::optional<double> auditionGainDbToLinear(double gainDb) {
+    if (!std::isfinite(gainDb)) {
+        return std::nullopt;
+    }
+    const double linear = std::pow(10.0, gainDb / 20.0);
+    return std::isfinite(linear) && linear > 0.0 ? std::optional(linear) : std::nullopt;
+}
+
+} // namespace tonvik

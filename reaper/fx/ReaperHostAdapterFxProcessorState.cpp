@@ -1,0 +1,99 @@
+// A plug-in's whole processor state, exchanged with REAPER as base64 text in one of three
+// named config parameters.
+
+#include "model/Base64Payload.h"
+#include "reaper/NativeOperation.h"
+#include "reaper/ReaperHostAdapter.h"
+#include "reaper/fx/ReaperFxInstance.h"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace tonvik {
+
+namespace {
+
+// The kinds in the order they are tried, named as REAPER's config parameters.
+constexpr std::array<const char*, 3> kStateKindNames = {"vst_chunk_program", "vst_chunk",
+                                                        "clap_chunk"};
+constexpr int kFirstStateBuffer = 4096;
+constexpr int kLastStateBuffer = 16 * 1024 * 1024;
+
+struct StateRead {
+    bool current = true;
+    std::optional<std::string> text;
+};
+
+// The state text of one kind, in buffers that double until a terminator lies before the
+// last byte; no text when REAPER has none of that kind or it does not fit 16 MiB.
+StateRead readState(const NativeOperation& operation, const ResolvedFxInstance& instance,
+                    const char* kind) {
+    const auto getConfig = reaperapi::fetch<reaperapi::TrackFX_GetNamedConfigParm>(operation.api());
+    for (int size = kFirstStateBuffer; size <= kLastStateBuffer; size *= 2) {
+        std::vector<char> buffer(static_cast<std::size_t>(size), '\0');
+        const bool answered = getConfig(instance.track, instance.fx, kind, buffer.data(), size);
+        if (!operation.current()) {
+            return {false, std::nullopt};
+        }
+        if (!answered) {
+            return {};
+        }
+        const void* end = std::memchr(buffer.data(), '\0', buffer.size() - 1);
+        if (end != nullptr) {
+            const auto length =
+                static_cast<std::size_t>(static_cast<const char*>(end) - buffer.data());
+            return {true, std::string(buffer.data(), length)};
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<FxProcessorState>
+ReaperHostAdapter::captureFxProcessorState(const FxInstanceReference& fx) {
+    if (reaperapi::fetch<reaperapi::TrackFX_GetNamedConfigParm>(api_) == nullptr) {
+        return std::nullopt;
+    }
+    const NativeOperation operation(api_, this);
+    const std::optional<ResolvedFxInstance> instance = resolveFxPresetInstance(operation, fx);
+    if (!instance || instance->fx < 0) {
+        return std::nullopt;
+    }
+    for (std::size_t kind = 0; kind < kStateKindNames.size(); ++kind) {
+        const StateRead read = readState(operation, *instance, kStateKindNames[kind]);
+        if (!read.current) {
+            return std::nullopt;
+        }
+        if (read.text && validBase64Payload(*read.text)) {
+            return FxProcessorState{static_cast<FxProcessorStateKind>(kind), *read.text};
+        }
+    }
+    return std::nullopt;
+}
+
+// A state that is not canonical base64 never reaches REAPER. The state is not read back; a
+// caller that wants a verified apply captures it again.
+bool ReaperHostAdapter::applyFxProcessorState(const FxInstanceReference& fx,
+                                              const FxProcessorState& state) {
+    const auto kind = static_cast<std::int32_t>(state.kind);
+    if (kind < 0 || kind >= static_cast<std::int32_t>(kStateKindNames.size()) ||
+        !validBase64Payload(state.base64)) {
+        return false;
+    }
+    const auto setConfig = reaperapi::fetch<reaperapi::TrackFX_SetNamedConfigParm>(api_);
+    if (setConfig == nullptr) {
+        return false;
+    }
+    const NativeOperation operation(api_, this);
+    const std::optional<ResolvedFxInstance> instance = resolveFxPresetInstance(operation, fx);
+    if (!instance) {
+        return false;
+    }
+    return setConfig(instance->track, instance->fx, kStateKindNames[static_cast<std::size_t>(kind)],
+                     state.base64.c_str()) &&
+           operation.current();
+}
+
+} // namespace tonvik

@@ -1,0 +1,155 @@
+// The project's stored adjust targets, vote histograms and Level Target.
+
+#include "model/AdjustTargetText.h"
+#include "model/TargetDiscovery.h"
+#include "model/TargetResolution.h"
+#include "model/VoteHistogramText.h"
+#include "reaper/NativeOperation.h"
+#include "reaper/ReaperHostAdapter.h"
+#include "reaper/projectstate/LevelTargetText.h"
+#include "reaper/projectstate/ReaperProjectState.h"
+#include "reaper/targets/ReaperTargetNames.h"
+
+namespace tonvik {
+
+bool ReaperHostAdapter::saveProjectText(const NativeOperation& operation, const char* key,
+                                        const std::string& text) {
+    const auto set = reaperapi::fetch<reaperapi::SetProjExtState>(api_);
+    if (reaperapi::fetch<reaperapi::EnumProjects>(api_) == nullptr || set == nullptr ||
+        !operation.current()) {
+        return false;
+    }
+    if (set(operation.project(), kExtensionSection, key, text.c_str()) < 0 ||
+        !operation.current()) {
+        return false;
+    }
+    const auto markDirty = reaperapi::fetch<reaperapi::MarkProjectDirty>(api_);
+    if (markDirty != nullptr) {
+        markDirty(operation.project());
+    }
+    return true;
+}
+
+// A text the readers would refuse is never stored: the stored one stays.
+bool ReaperHostAdapter::saveAdjustTargets(const AdjustTargetList& list) {
+    if (!adjustTargetsStorable(list)) {
+        return false;
+    }
+    const NativeOperation operation(api_, this);
+    return saveProjectText(operation, kAdjustTargetsKey, serializeAdjustTargets(list));
+}
+
+bool ReaperHostAdapter::saveVoteHistograms(const VoteHistogramMap& histograms) {
+    if (!voteHistogramsStorable(histograms)) {
+        return false;
+    }
+    const NativeOperation operation(api_, this);
+    return saveProjectText(operation, kVoteHistogramsKey, serializeVoteHistograms(histograms));
+}
+
+bool ReaperHostAdapter::saveOptimizerLevelTarget(const CandidateAppliedGainRequest& levelTarget) {
+    const std::optional<std::string> text = serializeCandidateAppliedGainRequest(levelTarget);
+    if (!text) {
+        return false;
+    }
+    const NativeOperation operation(api_, this);
+    return saveProjectText(operation, kLevelTargetKey, *text);
+}
+
+std::optional<std::string> ReaperHostAdapter::storedAdjustTargetsText() {
+    const NativeOperation operation(api_, this);
+    if (reaperapi::fetch<reaperapi::EnumProjects>(api_) == nullptr || !operation.current()) {
+        return std::nullopt;
+    }
+    ProjectExtStateRead read = readProjectExtState(api_, operation.project(), kAdjustTargetsKey);
+    if (!operation.current() || read.status != ProjectExtStateRead::Status::present) {
+        return std::nullopt;
+    }
+    return std::move(read.text);
+}
+
+VoteHistogramMap ReaperHostAdapter::loadVoteHistograms() {
+    const std::optional<std::string> text = loadProjectExtState(api_, kVoteHistogramsKey);
+    return text ? deserializeVoteHistograms(*text) : VoteHistogramMap{};
+}
+
+CandidateAppliedGainRequest ReaperHostAdapter::loadOptimizerLevelTarget() {
+    const std::optional<std::string> text = loadProjectExtState(api_, kLevelTargetKey);
+    return text ? deserializeCandidateAppliedGainRequest(*text) : CandidateAppliedGainRequest{};
+}
+
+// A stored target as the load keeps it: refreshed when everything about it could be read,
+// left as stored when anything could not (and then the load writes nothing), none only when
+// it is surely gone from the project.
+std::optional<CapturedTarget> ReaperHostAdapter::loadStoredTarget(const NativeOperation& operation,
+                                                                  const CapturedTarget& stored,
+                                                                  bool& unsure) {
+    const std::uint64_t unsureBefore = unsureLookups_;
+    const TargetResolution resolution = resolveTarget(stored.identity, *this);
+    if (!operation.current()) {
+        return std::nullopt;
+    }
+    if (resolution.status != TargetResolutionStatus::resolved) {
+        if (unsureLookups_ == unsureBefore) {
+            return std::nullopt;
+        }
+        unsure = true;
+        return stored;
+    }
+    CapturedTarget target = stored;
+    const TargetNamesRefresh names = refreshTargetNames(operation, *this, target);
+    if (names == TargetNamesRefresh::gone || !operation.current()) {
+        return std::nullopt;
+    }
+    unsure = unsure || names == TargetNamesRefresh::unreadable;
+    // An offline plug-in or a control that answers nothing keeps the stored setup.
+    CapturedTarget resolved = target;
+    const bool setupResolved = resolveTargetSearchSetup(resolved, *this);
+    if (!operation.current()) {
+        return std::nullopt;
+    }
+    if (!setupResolved) {
+        unsure = true;
+        return target;
+    }
+    return resolved;
+}
+
+AdjustTargetList ReaperHostAdapter::loadAdjustTargets() {
+    // One guard over the whole load: a switch half-way must never write one project's list,
+    // pruned against another project, into either of them.
+    const NativeOperation operation(api_, this);
+    if (reaperapi::fetch<reaperapi::EnumProjects>(api_) == nullptr || !operation.current()) {
+        return {};
+    }
+    const ProjectExtStateRead read =
+        readProjectExtState(api_, operation.project(), kAdjustTargetsKey);
+    if (!operation.current() || read.status != ProjectExtStateRead::Status::present) {
+        return {};
+    }
+    const std::optional<AdjustTargetList> parsed = deserializeAdjustTargetsChecked(read.text);
+    if (!parsed) {
+        return {};
+    }
+    AdjustTargetList result;
+    result.rangeFollowsCenter = parsed->rangeFollowsCenter;
+    // Only a list whose every target could be read is written back.
+    bool unsure = false;
+    for (const CapturedTarget& stored : parsed->targets) {
+        std::optional<CapturedTarget> target = loadStoredTarget(operation, stored, unsure);
+        if (!operation.current()) {
+            return {};
+        }
+        if (target) {
+            result.targets.push_back(std::move(*target));
+        }
+    }
+    const std::string text = serializeAdjustTargets(result);
+    if (!unsure && text != serializeAdjustTargets(*parsed) &&
+        !saveProjectText(operation, kAdjustTargetsKey, text) && !operation.current()) {
+        return {};
+    }
+    return result;
+}
+
+} // namespace tonvik

@@ -1,0 +1,207 @@
+// What a render of the Listen window depends on: the solo and mute fingerprint of the tracks
+// and the render-context text, with its cache and the remembered device sample rate.
+
+#include "model/NumberText.h"
+#include "reaper/NativeOperation.h"
+#include "reaper/ReaperHostAdapter.h"
+#include "reaper/ReaperObjectReaders.h"
+#include "reaper/audition/ReaperAuditionTrack.h"
+#include "reaper/render/ReaperRenderContextCapture.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tonvik {
+
+namespace {
+
+constexpr std::size_t kDeviceInfoBuffer = 128;
+
+// Solo and mute of one track; none for values REAPER's solo-safe modes or a damaged project
+// give, which a restore could not write back.
+std::optional<RenderRelevantTrackMixState> trackMixState(const NativeOperation& operation,
+                                                         MediaTrack* track, std::string key) {
+    const auto get = reaperapi::fetch<reaperapi::GetMediaTrackInfo_Value>(operation.api());
+    const double mute = get(track, "B_MUTE");
+    const double solo = get(track, "I_SOLO");
+    if (!operation.current() || !(mute == 0.0 || mute == 1.0) || !std::isfinite(solo) ||
+        solo < 0.0 || solo > 2.0 || std::trunc(solo) != solo) {
+        return std::nullopt;
+    }
+    return RenderRelevantTrackMixState{std::move(key), mute == 1.0,
+                                       static_cast<std::int32_t>(solo)};
+}
+
+// Every function the render context reads through; the capture fetches each again at use.
+bool renderContextFunctionsAvailable(const reaper_plugin_info_t& api) {
+    using namespace reaperapi;
+    return fetch<CountTracks>(api) && fetch<GetTrack>(api) && fetch<GetMasterTrack>(api) &&
+           fetch<GetTrackStateChunk>(api) && fetch<GetItemStateChunk>(api) &&
+           fetch<CountTrackMediaItems>(api) && fetch<GetTrackMediaItem>(api) &&
+           fetch<GetMediaItemInfo_Value>(api) && fetch<GetSetProjectInfo>(api) &&
+           fetch<Master_GetPlayRate>(api) && fetch<CountTempoTimeSigMarkers>(api) &&
+           fetch<GetTempoTimeSigMarker>(api) && fetch<GetProjectTimeSignature2>(api) &&
+           fetch<TrackFX_GetCount>(api) && fetch<TrackFX_GetFXGUID>(api) &&
+           fetch<CountTrackEnvelopes>(api) && fetch<GetTrackEnvelope>(api) &&
+           fetch<GetEnvelopeStateChunk>(api);
+}
+
+std::string cacheKey(ReaProject* project, std::uint64_t generation,
+                     std::optional<std::uint64_t> changeCount, const ResolvedListenWindow& window,
+                     bool handoff, double rawRate, double rawUseRate, double rate,
+                     bool lowerQuality) {
+    return std::to_string(projectIdentityOf(project)) + ":" + std::to_string(generation) + ":" +
+           (changeCount ? std::to_string(*changeCount) : std::string("-1")) + ":" +
+           formatDouble(window.start) + ":" + formatDouble(window.end) + ":" +
+           (handoff ? "1" : "0") + ":" + formatDouble(rawRate) + ":" + formatDouble(rawUseRate) +
+           ":" + formatDouble(rate) + ":" + (lowerQuality ? "1" : "0");
+}
+
+} // namespace
+
+std::vector<RenderRelevantTrackMixState>
+ReaperHostAdapter::renderRelevantProjectStateFingerprint() {
+    const NativeOperation operation(api_, this);
+    const auto countTracks = reaperapi::fetch<reaperapi::CountTracks>(api_);
+    const auto getTrack = reaperapi::fetch<reaperapi::GetTrack>(api_);
+    const auto getMaster = reaperapi::fetch<reaperapi::GetMasterTrack>(api_);
+    if (countTracks == nullptr || getTrack == nullptr || getMaster == nullptr ||
+        reaperapi::fetch<reaperapi::GetMediaTrackInfo_Value>(api_) == nullptr ||
+        !operation.current()) {
+        return {};
+    }
+    std::vector<RenderRelevantTrackMixState> fingerprint;
+    const auto visit = [&](MediaTrack* track, std::string fallback) {
+        if (!operation.current() || track == nullptr) {
+            return false;
+        }
+        const bool audition = isAuditionTrack(api_, track);
+        std::string key = readTrackGuid(api_, track, this);
+        if (!operation.current()) {
+            return false;
+        }
+        if (audition) {
+            return true;
+        }
+        std::optional<RenderRelevantTrackMixState> state =
+            trackMixState(operation, track, key.empty() ? std::move(fallback) : std::move(key));
+        if (state) {
+            fingerprint.push_back(std::move(*state));
+        }
+        return state.has_value();
+    };
+    if (!visit(getMaster(operation.project()), kMasterTrackKey)) {
+        return {};
+    }
+    const int tracks = countTracks(operation.project());
+    if (!operation.current() || tracks < 0) {
+        return {};
+    }
+    for (int index = 0; index < tracks; ++index) {
+        if (!visit(getTrack(operation.project(), index), "TRACK_SLOT:" + std::to_string(index))) {
+            return {};
+        }
+    }
+    std::sort(fingerprint.begin(), fingerprint.end(),
+              [](const auto& a, const auto& b) { return a.key < b.key; });
+    const bool unique = std::adjacent_find(fingerprint.begin(), fingerprint.end(),
+                                           [](const auto& a, const auto& b) {
+                                               return a.key == b.key;
+                                           }) == fingerprint.end();
+    return unique && operation.current() ? fingerprint : std::vector<RenderRelevantTrackMixState>{};
+}
+
+std::optional<double> ReaperHostAdapter::deviceSampleRate(bool allowAudioStart) {
+    const NativeOperation operation(api_, this);
+    const auto deviceInfo = reaperapi::fetch<reaperapi::GetAudioDeviceInfo>(api_);
+    if (deviceInfo == nullptr) {
+        return std::nullopt;
+    }
+    std::array<char, kDeviceInfoBuffer> text{};
+    bool answered = deviceInfo("SRATE", text.data(), static_cast<int>(text.size()));
+    if (!operation.current()) {
+        return std::nullopt;
+    }
+    if (!answered && allowAudioStart) {
+        const auto audioInit = reaperapi::fetch<reaperapi::Audio_Init>(api_);
+        if (audioInit == nullptr) {
+            return std::nullopt;
+        }
+        audioInit();
+        text.fill('\0');
+        answered =
+            operation.current() && deviceInfo("SRATE", text.data(), static_cast<int>(text.size()));
+        if (!operation.current() || !answered) {
+            return std::nullopt;
+        }
+    }
+    if (!answered) {
+        return sampleRateProject_ == operation.project() && sampleRateMemory_ > 0.0
+                   ? std::optional(sampleRateMemory_)
+                   : std::nullopt;
+    }
+    text.back() = '\0';
+    const std::optional<double> rate = parseDeviceSampleRate(text.data());
+    if (rate) {
+        sampleRateMemory_ = *rate;
+    }
+    return rate;
+}
+
+// With allowAudioStart (a refresh) the cache is not used and a silent audio device is started
+// once to learn its sample rate.
+std::optional<std::string>
+ReaperHostAdapter::renderRelevantProjectContext(const ResolvedListenWindow& window,
+                                                bool allowAudioStart) {
+    const NativeOperation operation(api_, this);
+    if (!renderContextFunctionsAvailable(api_) || renderRelevantProjectStateFingerprint().empty() ||
+        !std::isfinite(window.start) || !std::isfinite(window.end) || window.end <= window.start ||
+        !operation.current() || operation.project() == nullptr) {
+        return std::nullopt;
+    }
+    if (sampleRateProject_ != operation.project()) {
+        sampleRateProject_ = operation.project();
+        sampleRateMemory_ = 0.0;
+    }
+    const std::optional<std::uint64_t> changeCount = projectTargetBrowserRevision();
+    // Only a hand-off this adapter holds: a stale one left in the project has no routing from
+    // before it to put in the text.
+    const bool handoff = handoffSnapshot_ != nullptr;
+    if (!operation.current() || (handoff && !auditionRoutingInvariantHolds())) {
+        return std::nullopt;
+    }
+    const auto info = reaperapi::fetch<reaperapi::GetSetProjectInfo>(api_);
+    const double rawRate = info(operation.project(), "PROJECT_SRATE", 0.0, false);
+    const double rawUseRate = info(operation.project(), "PROJECT_SRATE_USE", 0.0, false);
+    if (!operation.current() || !std::isfinite(rawUseRate)) {
+        return std::nullopt;
+    }
+    const std::optional<double> rate =
+        rawUseRate != 0.0 ? std::optional(rawRate) : deviceSampleRate(allowAudioStart);
+    if (!rate || !std::isfinite(*rate) || *rate <= 0.0 || !operation.current()) {
+        return std::nullopt;
+    }
+    const bool lowerQuality = lowerQualityCandidateRendering();
+    const std::string key = cacheKey(operation.project(), generation, changeCount, window, handoff,
+                                     rawRate, rawUseRate, *rate, lowerQuality);
+    if (!allowAudioStart && changeCount && renderContextCache_.context &&
+        mediaFilesUnchanged(renderContextCache_.media) && renderContextCache_.key == key) {
+        return renderContextCache_.context;
+    }
+    RenderContextCapture capture(operation, *this, window, *rate, handoffSnapshot_.get());
+    if (!operation.current() || !capture.addProjectLines(lowerQuality) || !capture.addTracks()) {
+        return std::nullopt;
+    }
+    std::optional<std::string> text = capture.finish();
+    if (!text || !operation.current() || projectTargetBrowserRevision() != changeCount ||
+        !operation.current()) {
+        return std::nullopt;
+    }
+    if (changeCount) {
+        renderContextCache_ = RenderContextCache{key, text, capture.mediaStamps()};
+    }
+    return text;
+}
+
+} // namespace tonvik

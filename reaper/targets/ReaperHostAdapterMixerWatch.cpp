@@ -1,0 +1,193 @@
+// The mixer watch: the first track or send control that moved since the previous call.
+
+#include "reaper/NativeOperation.h"
+#include "reaper/ReaperHostAdapter.h"
+#include "reaper/ReaperObjectReaders.h"
+#include "reaper/ReaperValueText.h"
+#include "reaper/audition/ReaperAuditionTrack.h"
+#include "reaper/targets/ReaperMixerWatch.h"
+#include "reaper/targets/ReaperTargetNames.h"
+
+#include <cmath>
+#include <unordered_map>
+
+namespace tonvik {
+
+namespace {
+
+// A move of a millionth or less is rounding, not the user.
+constexpr double kMoveThreshold = 1e-6;
+
+constexpr TargetKind kTrackKinds[] = {TargetKind::trackVolume, TargetKind::trackPan,
+                                      TargetKind::trackPhaseInvert};
+constexpr TargetKind kSendKinds[] = {TargetKind::sendVolume, TargetKind::sendPan,
+                                     TargetKind::sendPhaseInvert};
+
+// One track's controls, its sends' after its own; false when the project moved meanwhile.
+bool appendTrackControls(const NativeOperation& operation, MediaTrack* track, bool master,
+                         std::vector<ObservedMixerControl>& controls) {
+    for (const TargetKind kind : kTrackKinds) {
+        if (!appendTrackControl(operation, track, master, kind, controls)) {
+            return false;
+        }
+    }
+    const auto numSends = reaperapi::fetch<reaperapi::GetTrackNumSends>(operation.api());
+    const int sends = numSends(track, reaperapi::kTrackSends);
+    if (!operation.current()) {
+        return false;
+    }
+    for (int send = 0; send < sends; ++send) {
+        for (const TargetKind kind : kSendKinds) {
+            if (!appendSendControl(operation, track, send, kind, controls)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+CapturedTarget capturedControl(const ObservedMixerControl& control) {
+    CapturedTarget target;
+    target.identity = control.identity;
+    target.stableId = control.stableId;
+    target.trackName = control.trackName;
+    target.controlName = control.controlName;
+    target.controlDetail = control.controlDetail;
+    return target;
+}
+
+} // namespace
+
+bool appendTrackControl(const NativeOperation& operation, MediaTrack* track, bool master,
+                        TargetKind kind, std::vector<ObservedMixerControl>& controls) {
+    const reaper_plugin_info_t& api = operation.api();
+    const std::string guid = trackGuidOrMasterFallback(api, track, master, operation.adapter());
+    if (!operation.current()) {
+        return false;
+    }
+    if (guid.empty()) {
+        return true;
+    }
+    ObservedMixerControl control;
+    control.identity.kind = kind;
+    control.identity.trackGuid = guid;
+    control.stableId = stableTargetId(control.identity);
+    control.trackName = readTrackName(api, track);
+    if (control.trackName.empty() && master) {
+        control.trackName = "Master";
+    }
+    control.controlName = targetKindName(kind);
+    control.controlDetail = control.controlName;
+    control.value = operation.current() ? readTrackInfoValue(api, track, trackValueKey(kind)) : 0.0;
+    if (!operation.current()) {
+        return false;
+    }
+    controls.push_back(std::move(control));
+    return true;
+}
+
+bool appendSendControl(const NativeOperation& operation, MediaTrack* track, int send,
+                       TargetKind kind, std::vector<ObservedMixerControl>& controls) {
+    const reaper_plugin_info_t& api = operation.api();
+    const std::string source = readTrackGuid(api, track, operation.adapter());
+    if (!operation.current()) {
+        return false;
+    }
+    if (source.empty()) {
+        return true;
+    }
+    const std::string destination = sendDestinationTrackGuid(api, track, send, operation.adapter());
+    ObservedMixerControl control;
+    control.identity.kind = kind;
+    control.identity.send = SendAddress{{source, destination, send}};
+    control.stableId = stableTargetId(control.identity);
+    control.trackName = operation.current() ? readTrackName(api, track) : "";
+    control.controlName = targetKindName(kind);
+    const std::string sendName =
+        operation.current() ? sendDisplayName(api, track, send, operation.adapter()) : "";
+    control.controlDetail = sendControlDetail(send, sendName, destination.empty());
+    control.value =
+        operation.current() ? readSendInfoValue(api, track, send, sendValueKey(kind)) : 0.0;
+    if (!operation.current()) {
+        return false;
+    }
+    controls.push_back(std::move(control));
+    return true;
+}
+
+std::optional<std::vector<ObservedMixerControl>>
+snapshotNativeMixerControls(const NativeOperation& operation) {
+    const reaper_plugin_info_t& api = operation.api();
+    const auto countTracks = reaperapi::fetch<reaperapi::CountTracks>(api);
+    const auto getTrack = reaperapi::fetch<reaperapi::GetTrack>(api);
+    const auto getMaster = reaperapi::fetch<reaperapi::GetMasterTrack>(api);
+    std::vector<ObservedMixerControl> controls;
+    if (countTracks == nullptr || getTrack == nullptr || getMaster == nullptr ||
+        reaperapi::fetch<reaperapi::GetTrackNumSends>(api) == nullptr) {
+        return controls;
+    }
+    if (!operation.current()) {
+        return std::nullopt;
+    }
+    MediaTrack* master = getMaster(operation.project());
+    if (!operation.current() ||
+        (master != nullptr && !appendTrackControls(operation, master, true, controls))) {
+        return std::nullopt;
+    }
+    const int count = countTracks(operation.project());
+    if (!operation.current()) {
+        return std::nullopt;
+    }
+    for (int index = 0; index < count; ++index) {
+        MediaTrack* track = getTrack(operation.project(), index);
+        const bool skipped =
+            !operation.current() || track == nullptr || isAuditionTrack(api, track);
+        if (!operation.current()) {
+            return std::nullopt;
+        }
+        if (!skipped && !appendTrackControls(operation, track, false, controls)) {
+            return std::nullopt;
+        }
+    }
+    return controls;
+}
+
+bool ReaperHostAdapter::beginNativeMixerTargetWatch() {
+    const NativeOperation operation(api_, this);
+    mixerWatch_ =
+        snapshotNativeMixerControls(operation).value_or(std::vector<ObservedMixerControl>());
+    return !mixerWatch_.empty();
+}
+
+// Compares with the previous call, not with the watch's beginning. A walk the project moved
+// under keeps the previous snapshot.
+std::optional<CapturedTarget> ReaperHostAdapter::captureChangedNativeMixerTarget() {
+    if (mixerWatch_.empty()) {
+        return std::nullopt;
+    }
+    const NativeOperation operation(api_, this);
+    std::optional<std::vector<ObservedMixerControl>> snapshot =
+        snapshotNativeMixerControls(operation);
+    if (!snapshot) {
+        return std::nullopt;
+    }
+    std::unordered_map<std::string, double> previous;
+    for (const ObservedMixerControl& control : mixerWatch_) {
+        previous.emplace(control.stableId, control.value);
+    }
+    std::optional<CapturedTarget> moved;
+    for (const ObservedMixerControl& control : *snapshot) {
+        const auto before = previous.find(control.stableId);
+        if (before == previous.end() || !std::isfinite(before->second) ||
+            !std::isfinite(control.value) ||
+            std::fabs(control.value - before->second) <= kMoveThreshold) {
+            continue;
+        }
+        moved = capturedControl(control);
+        break;
+    }
+    mixerWatch_ = std::move(*snapshot);
+    return moved;
+}
+
+} // namespace tonvik
