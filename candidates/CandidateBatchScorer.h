@@ -34,15 +34,15 @@ BatchScore scoreBatch(const std::vector<CandidateTargetPlan>& plans,
 bool betterScore(const BatchScore& a, const BatchScore& b);
 
 // Fewer collisions, then a larger smallest distance, then a larger mean distance (both beyond
-// 1e-12); empty when these tie and the signatures decide.
+// kArithmeticTolerance); empty when these tie and the signatures decide.
 template <typename Score> std::optional<bool> batchQualityDecides(const Score& a, const Score& b) {
     if (a.collisions != b.collisions) {
         return a.collisions < b.collisions;
     }
-    if (std::fabs(a.minimumDistance - b.minimumDistance) > 1e-12) {
+    if (std::fabs(a.minimumDistance - b.minimumDistance) > kArithmeticTolerance) {
         return a.minimumDistance > b.minimumDistance;
     }
-    if (std::fabs(a.meanNearestDistance - b.meanNearestDistance) > 1e-12) {
+    if (std::fabs(a.meanNearestDistance - b.meanNearestDistance) > kArithmeticTolerance) {
         return a.meanNearestDistance > b.meanNearestDistance;
     }
     return std::nullopt;

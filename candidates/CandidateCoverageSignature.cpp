@@ -89,7 +89,7 @@ std::int32_t continuousCoverageCellCount(const ContinuousSearchSetup& setup) {
     if (!std::isfinite(width) || !(width > 0.0)) {
         return 0;
     }
-    const double cells = std::max(1.0, std::ceil(std::fma(width, 100.0, -1e-12)));
+    const double cells = std::max(1.0, std::ceil(std::fma(width, 100.0, -kArithmeticTolerance)));
     // Coordinates lie within 0..1; a wider range from unchecked input must not overflow.
     return static_cast<std::int32_t>(
         std::min(cells, static_cast<double>(std::numeric_limits<std::int32_t>::max())));

@@ -11,7 +11,7 @@ bool counts(const CandidateTargetValue* value) {
     return value && value->status != CandidateTargetValueStatus::unconfirmed;
 }
 
-// Whether some record's value for the target differs from the first one (within 1e-9).
+// Whether some record's value for the target differs from the first one (within rounding).
 bool recordsDisagree(const std::string& targetId, std::span<const CandidateRecord> records,
                      std::span<const CandidateRecord> moreRecords) {
     const CandidateTargetValue* first = nullptr;
@@ -23,7 +23,8 @@ bool recordsDisagree(const std::string& targetId, std::span<const CandidateRecor
             }
             if (!first) {
                 first = value;
-            } else if (!hostResolvedTargetValuesEqual(value->value, first->value, 1e-9)) {
+            } else if (!hostResolvedTargetValuesEqual(value->value, first->value,
+                                                      kRoundingTolerance)) {
                 return true;
             }
         }

@@ -1,5 +1,7 @@
 #include "candidates/CandidateExactPairing.h"
 
+#include "model/ResolvedTargetValue.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -15,7 +17,7 @@ namespace {
 // differ by more than the tolerance, the larger distance wins. Empty when no place decides.
 std::optional<bool> largerSmallestDistances(const double* a, const double* b, std::size_t count) {
     for (std::size_t k = 0; k < count; ++k) {
-        if (std::fabs(a[k] - b[k]) > kPairDistanceTolerance) {
+        if (std::fabs(a[k] - b[k]) > kArithmeticTolerance) {
             return a[k] > b[k];
         }
     }
@@ -169,7 +171,7 @@ std::int32_t CandidateExactPairing::solveWithBye(std::uint32_t mask, std::size_t
         }
         const double added = distance(k, l);
         const double needed = best.valid ? std::max(floor, best.smallest) : floor;
-        if (needed - added > kPairDistanceTolerance) {
+        if (needed - added > kArithmeticTolerance) {
             break; // the farthest partners come first
         }
         const Entry& rest = entries_[static_cast<std::size_t>(
@@ -256,7 +258,7 @@ std::int32_t CandidateExactPairing::solve(std::uint32_t mask, std::size_t count,
         // cannot make a better one, whatever the rest: its subset need not be solved. With the
         // farthest partners first, no later one can either.
         const double needed = best.partner >= 0 ? std::max(floor, best.smallest) : floor;
-        if (needed - distance(k, l) > kPairDistanceTolerance) {
+        if (needed - distance(k, l) > kArithmeticTolerance) {
             if (farthestFirst_) {
                 break;
             }
@@ -304,7 +306,7 @@ bool CandidateExactPairing::offer(Best& best, const Entry& sub, std::size_t k, s
     const std::uint64_t key = weights_.empty() ? 0 : sub.key + weights_[k * n_ + l];
     const auto candidate = static_cast<std::int32_t>(l);
     // Most trials are settled by their smallest distance.
-    if (best.partner >= 0 && std::fabs(smallest - best.smallest) <= kPairDistanceTolerance) {
+    if (best.partner >= 0 && std::fabs(smallest - best.smallest) <= kArithmeticTolerance) {
         if (!weights_.empty()) {
             if (key > best.key || (key == best.key && candidate > best.partner)) {
                 return false;
@@ -345,7 +347,7 @@ void CandidateExactPairing::orderPartners() {
     std::sort(all.begin(), all.end());
     bool separated = true;
     for (std::size_t m = 1; m < all.size() && separated; ++m) {
-        separated = all[m] == all[m - 1] || all[m] - all[m - 1] > kPairDistanceTolerance;
+        separated = all[m] == all[m - 1] || all[m] - all[m - 1] > kArithmeticTolerance;
     }
     farthestFirst_ = separated;
     partners_.assign(n_, {});

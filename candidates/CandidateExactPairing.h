@@ -7,7 +7,6 @@
 namespace tonvik {
 
 // Two partner distances closer than this count as equal.
-inline constexpr double kPairDistanceTolerance = 1e-12;
 
 struct CandidatePairingEdge {
     std::int32_t i = 0; // the smaller position

@@ -10,7 +10,6 @@ namespace tonvik {
 namespace {
 
 constexpr double kNotMeasurable = std::numeric_limits<double>::infinity();
-constexpr double kScoreTolerance = 1e-12;
 
 } // namespace
 
@@ -213,7 +212,7 @@ bool CandidateExhaustiveBatchSearch::completeRecord(std::size_t j) {
 
 // A smallest distance this far below the best's, as scores compare them, loses.
 bool CandidateExhaustiveBatchSearch::beatenBy(double minimum) const {
-    return bestScore_.minimumDistance - minimum > kScoreTolerance;
+    return bestScore_.minimumDistance - minimum > kArithmeticTolerance;
 }
 
 // The distance of record j to its nearest existing record, or, when bounded, as soon as one
@@ -299,14 +298,14 @@ void CandidateExhaustiveBatchSearch::evaluateCombination() {
                 return;
             }
         } else if (std::fabs(trial_.minimumDistance - bestScore_.minimumDistance) >
-                   kScoreTolerance) {
+                   kArithmeticTolerance) {
             if (trial_.minimumDistance < bestScore_.minimumDistance) {
                 return;
             }
         } else {
             trial_.meanNearestDistance = meanNearestDistance();
             if (std::fabs(trial_.meanNearestDistance - bestScore_.meanNearestDistance) <=
-                kScoreTolerance) {
+                kArithmeticTolerance) {
                 sortedSignatures(trial_);
                 if (!betterBatchScore(trial_, bestScore_)) {
                     return;

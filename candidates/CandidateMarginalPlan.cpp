@@ -57,7 +57,8 @@ Values continuousValues(const CandidatePreparationRequest& request, const Candid
                 continue;
             }
             const double c = value->value.normalizedCoordinate;
-            if (!std::isfinite(c) || c < lo - 1e-12 || c > hi + 1e-12) {
+            if (!std::isfinite(c) || c < lo - kArithmeticTolerance ||
+                c > hi + kArithmeticTolerance) {
                 continue;
             }
             const double place = std::floor(std::clamp((c - lo) / width, 0.0, 1.0) * cells);
@@ -157,8 +158,8 @@ Values discreteValues(const CandidatePreparationRequest& request, const Candidat
             }
             const double deficit = pills[k]->weight * target / totalWeight -
                                    static_cast<double>(existing[k] + batch[k]);
-            if (!chosen || deficit - best > 1e-12 ||
-                (std::fabs(deficit - best) <= 1e-12 && pills[k]->id < chosen->id)) {
+            if (!chosen || deficit - best > kArithmeticTolerance ||
+                (std::fabs(deficit - best) <= kArithmeticTolerance && pills[k]->id < chosen->id)) {
                 chosen = pills[k];
                 chosenIndex = k;
                 best = deficit;

@@ -3,6 +3,7 @@
 #include "candidates/CandidateDistance.h"
 #include "candidates/CandidateExactPairing.h"
 #include "candidates/CandidateRandomStream.h"
+#include "model/ResolvedTargetValue.h"
 
 #include <algorithm>
 #include <array>
@@ -58,7 +59,7 @@ std::vector<Edge> greedyPairing(const std::vector<CandidateRecord>& records, std
 // no strict order, so an insertion sort keeps the result well defined.
 void orderForOutput(std::vector<Edge>& edges) {
     const auto precedes = [](const Edge& a, const Edge& b) {
-        if (std::fabs(a.distance - b.distance) > kPairDistanceTolerance) {
+        if (std::fabs(a.distance - b.distance) > kArithmeticTolerance) {
             return a.distance > b.distance;
         }
         return std::pair{a.i, a.j} < std::pair{b.i, b.j};

@@ -11,8 +11,6 @@ namespace tonvik::candidate_preview {
 
 using Status = CandidatePreviewStatus;
 
-inline constexpr double kEditTolerance = 1e-9;
-
 inline constexpr const char* kRefusedPrefix = "Candidate Preview refused: ";
 inline constexpr const char* kAlreadyActive = "Candidate Preview is already active.";
 inline constexpr const char* kTargetIdentityStale =

@@ -219,7 +219,7 @@ CandidatePreviewResult CandidatePreviewSession::trackManualEdits() {
             return recovery(kPromotionInterrupted);
         }
         if (!savedResolved || !liveResolved ||
-            hostResolvedTargetValuesEqual(*savedResolved, *liveResolved, kEditTolerance)) {
+            hostResolvedTargetValuesEqual(*savedResolved, *liveResolved, kRoundingTolerance)) {
             continue;
         }
         if (!liveApply_.promoteDormantTarget(binding->target) ||

@@ -86,7 +86,7 @@ CandidatePreviewSession::restoreTargets(const std::vector<std::string>& targetId
             return recovery(kRestorationInterrupted);
         }
         if (!savedResolved || !restoredResolved ||
-            !hostResolvedTargetValuesEqual(*savedResolved, *restoredResolved, kEditTolerance)) {
+            !hostResolvedTargetValuesEqual(*savedResolved, *restoredResolved, kRoundingTolerance)) {
             rollBackTargetRestores(undo, generation);
             return recovery(kRestoreVerificationFailed);
         }

@@ -14,9 +14,6 @@ namespace tonvik {
 
 namespace {
 
-constexpr double kRestoreTolerance = 1e-9;
-constexpr double kRangeTolerance = 1e-9;
-
 // The project and generation the realisation began in.
 class RealizationContext {
   public:
@@ -89,8 +86,8 @@ checkAgainstPlan(const CandidateTargetPlan& plan, CandidateTargetValue& value) {
         return CandidateRealizationValidationStatus::outsideRange;
     }
     const double c = value.value.normalizedCoordinate;
-    if (c < setup.continuous->minimum.normalizedCoordinate - kRangeTolerance ||
-        c > setup.continuous->maximum.normalizedCoordinate + kRangeTolerance) {
+    if (c < setup.continuous->minimum.normalizedCoordinate - kRoundingTolerance ||
+        c > setup.continuous->maximum.normalizedCoordinate + kRoundingTolerance) {
         return CandidateRealizationValidationStatus::outsideRange;
     }
     return std::nullopt;
@@ -204,7 +201,7 @@ CandidateHostRealization safelyRealizeCandidate(HostAdapter& adapter,
             }
         }
         if (restored && expected && actual &&
-            hostResolvedTargetValuesEqual(*expected, *actual, kRestoreTolerance)) {
+            hostResolvedTargetValuesEqual(*expected, *actual, kRoundingTolerance)) {
             adapter.discardCandidateValueRollback(target);
             if (!context.holds()) {
                 // The next target's restore would land in whatever project is active now.

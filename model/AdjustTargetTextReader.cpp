@@ -231,8 +231,8 @@ std::optional<LegacyPillBlock> readLegacyBlock(TextLineReader& lines) {
     }
     std::optional<DiscreteValuePill> second = readPill(lines, "R", false);
     if (!second || !(first->weight > 0.0) || !(second->weight > 0.0) ||
-        std::fabs(first->weight - second->weight) > 1e-12 ||
-        hostResolvedTargetValuesEqual(first->value, second->value, 1e-9)) {
+        std::fabs(first->weight - second->weight) > kArithmeticTolerance ||
+        hostResolvedTargetValuesEqual(first->value, second->value, kRoundingTolerance)) {
         return std::nullopt;
     }
     return LegacyPillBlock{*mode, {{std::move(*first), std::move(*second)}, std::move(*current)}};

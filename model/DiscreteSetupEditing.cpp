@@ -404,7 +404,7 @@ SearchSetupEditResult finalizeActiveDiscretePill(TargetSearchSetup& setup,
         DiscreteValuePill& pill = discrete.pills[*index];
         // The host may have rounded the dragged value; only a real difference counts as a
         // user edit.
-        if (!hostResolvedTargetValuesEqual(value, pill.value, 1e-9)) {
+        if (!hostResolvedTargetValuesEqual(value, pill.value, kRoundingTolerance)) {
             pill.suggested = false;
         }
         writeIntoPill(discrete, *index, pill.value);

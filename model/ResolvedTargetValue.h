@@ -18,8 +18,16 @@ struct ResolvedTargetValue {
     bool operator==(const ResolvedTargetValue&) const = default;
 };
 
+// The tolerances of the search axis. Coordinates and weights that a round trip through the
+// host or a stored text may have moved are the same within kRoundingTolerance; numbers that
+// must be equal but for the noise of floating-point arithmetic (distances and scores summed in
+// another order, the two weights of a probe pair) tie within kArithmeticTolerance.
+inline constexpr double kRoundingTolerance = 1e-9;
+inline constexpr double kArithmeticTolerance = 1e-12;
+
 // The one equality rule for resolved values: equal step identities when both carry one,
-// else coordinates within the tolerance (0 for "the same", 1e-9 for "the same within rounding").
+// else coordinates within the tolerance (0 for "the same", kRoundingTolerance for "the same
+// within rounding").
 bool hostResolvedTargetValuesEqual(const ResolvedTargetValue& a, const ResolvedTargetValue& b,
                                    double tolerance);
 

@@ -14,7 +14,6 @@ namespace tonvik {
 namespace {
 
 constexpr double kProvisionalHalfWidth = 0.12;
-constexpr double kIndicatorTolerance = 1e-9;
 
 constexpr const char* kRangeSaveRefusal =
     "Touched target range could not be saved in its original project context";
@@ -336,7 +335,7 @@ TargetCaptureSession::captureTouchedFxParameter(AdjustTargetList& list,
     const std::optional<ResolvedTargetValue> live = liveSearchValue(adapter_, row->identity);
     const std::optional<ResolvedTargetValue> indicator = indicatorValue(*row);
     if (!live || !indicator ||
-        hostResolvedTargetValuesEqual(*live, *indicator, kIndicatorTolerance)) {
+        hostResolvedTargetValuesEqual(*live, *indicator, kRoundingTolerance)) {
         return {};
     }
     if (probedThisTouch && continuousMode(row->searchSetup) && row->searchSetup->continuous) {

@@ -16,7 +16,6 @@ constexpr double kFxDefaultHalfWidth = 0.12;
 constexpr double kVolumeDefaultHalfWidth = 4.0;
 constexpr double kSilentVolumeMinimum = -64.0;
 constexpr double kSilentVolumeMaximum = -56.0;
-constexpr double kReadbackTolerance = 1e-9;
 
 struct ResolvedFxDefaultRange {
     ResolvedTargetValue minimum;
@@ -75,7 +74,7 @@ std::optional<TargetSearchSetup> discreteDefaultSetup(HostAdapter& adapter,
     }
     const bool currentHasPill =
         std::any_of(discrete.pills.begin(), discrete.pills.end(), [&](const DiscreteValuePill& p) {
-            return hostResolvedTargetValuesEqual(p.value, current, kReadbackTolerance);
+            return hostResolvedTargetValuesEqual(p.value, current, kRoundingTolerance);
         });
     if (!currentHasPill && !addDefaultPill(discrete, current)) {
         return std::nullopt;
@@ -102,7 +101,7 @@ std::optional<ResolvedTargetValue> restoreProbedValue(HostAdapter& adapter,
             continue;
         }
         std::optional<ResolvedTargetValue> readBack = liveResolvedTargetValue(adapter, target);
-        if (readBack && hostResolvedTargetValuesEqual(*readBack, current, kReadbackTolerance)) {
+        if (readBack && hostResolvedTargetValuesEqual(*readBack, current, kRoundingTolerance)) {
             return readBack;
         }
     }

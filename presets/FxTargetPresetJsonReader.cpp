@@ -48,7 +48,7 @@ static_assert(std::ranges::is_sorted(kLegacyRootKeys) && std::ranges::is_sorted(
 
 // Legacy Probe pairs are two equally weighted values; the tolerance absorbs the rounding of
 // the files that older versions wrote.
-constexpr double kProbeWeightTolerance = 1e-12;
+constexpr double kProbeWeightTolerance = kArithmeticTolerance;
 
 const JsonObject* asObject(const JsonValue* value) {
     return value ? std::get_if<JsonObject>(&value->data) : nullptr;

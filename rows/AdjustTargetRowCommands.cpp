@@ -18,7 +18,6 @@ namespace {
 constexpr const char* kCouldNotSave = "Target row change could not be saved";
 constexpr const char* kCouldNotSaveOrRestore =
     "Target row change could not be saved or restore the prior live value";
-constexpr double kRestoreTolerance = 1e-9;
 
 CapturedTarget* firstMatch(AdjustTargetList& list, const std::string& rowId) {
     const auto found =
@@ -200,7 +199,7 @@ bool AdjustTargetRowCommands::restoreLiveValue(const TargetIdentity& identity, d
     const std::optional<ResolvedTargetValue> actual =
         readBack ? host.resolveTargetSearchValue(identity, *readBack) : std::nullopt;
     return expected && actual &&
-           hostResolvedTargetValuesEqual(*expected, *actual, kRestoreTolerance);
+           hostResolvedTargetValuesEqual(*expected, *actual, kRoundingTolerance);
 }
 
 bool AdjustTargetRowCommands::commitLiveChange(AdjustTargetList copy,

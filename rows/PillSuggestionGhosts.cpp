@@ -25,7 +25,7 @@ const DiscreteValuePill* givenPill(const SuggestionWork& work, const std::string
 
 const Site* siteOf(const SuggestionWork& work, const ResolvedTargetValue& value) {
     for (const Site& site : work.sites) {
-        if (hostResolvedTargetValuesEqual(site.value, value, kSameValue)) {
+        if (hostResolvedTargetValuesEqual(site.value, value, kRoundingTolerance)) {
             return &site;
         }
     }
@@ -88,7 +88,7 @@ std::optional<PillSuggestion> withGhostPills(const SuggestionWork& work) {
         const char* prefix = "Add ";
         std::optional<double> fromCoordinate;
         if (const DiscreteValuePill* before = givenPill(work, pill.id)) {
-            if (hostResolvedTargetValuesEqual(before->value, pill.value, kSameValue)) {
+            if (hostResolvedTargetValuesEqual(before->value, pill.value, kRoundingTolerance)) {
                 continue;
             }
             prefix = "Move to ";

@@ -96,7 +96,7 @@ bool extendEdge(SuggestionWork& work, int direction, double base) {
             if (value) {
                 const double c = value->normalizedCoordinate;
                 if ((c - edge) * direction > 0.0 && (axisEnd - c) * direction >= 0.0 &&
-                    !hostResolvedTargetValuesEqual(*value, work.current, kSameValue) &&
+                    !hostResolvedTargetValuesEqual(*value, work.current, kRoundingTolerance) &&
                     nearbyWaveLeaders(work.wave, c, false) == 0) {
                     if (!addSuggestedPill(work, *value, base * 0.5, true)) {
                         return false;

@@ -65,7 +65,7 @@ std::optional<std::size_t> SuggestionWork::votedPosition(SiteIndex i) const {
 
 SiteIndex SuggestionWork::findOrAddSite(const ResolvedTargetValue& value) {
     for (std::size_t i = 0; i < sites.size(); ++i) {
-        if (hostResolvedTargetValuesEqual(sites[i].value, value, kSameValue)) {
+        if (hostResolvedTargetValuesEqual(sites[i].value, value, kRoundingTolerance)) {
             return static_cast<SiteIndex>(i);
         }
     }

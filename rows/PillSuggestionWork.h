@@ -18,7 +18,6 @@
 namespace tonvik::pill_suggestions {
 
 // Values this close on the axis (or with one step identity) are one site.
-inline constexpr double kSameValue = 1e-9;
 // The pill limit, weight-0 pills counted: a setup below it may gain pills up to it.
 inline constexpr std::size_t kMaxPills = 11;
 

@@ -120,7 +120,7 @@ void classifySite(SuggestionWork& work, SiteIndex i) {
     if (site.winner) {
         work.winner = i;
     }
-    if (hostResolvedTargetValuesEqual(site.value, work.current, kSameValue)) {
+    if (hostResolvedTargetValuesEqual(site.value, work.current, kRoundingTolerance)) {
         work.currentSite = i;
     }
     if (site.hasVotes()) {

@@ -123,7 +123,7 @@ ListenRunCoordinator::adaptTarget(const TargetAdaptationState& state, CapturedTa
                 if (pill.id != proposed.id) {
                     continue;
                 }
-                if (std::fabs(proposed.proposedWeight - pill.weight) > 1e-9) {
+                if (std::fabs(proposed.proposedWeight - pill.weight) > kRoundingTolerance) {
                     reason += (first ? "" : "; ") + pillWeightChange(pill, proposed.proposedWeight);
                     first = false;
                 }

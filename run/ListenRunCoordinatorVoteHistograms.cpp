@@ -104,7 +104,7 @@ VoteHistogramMap ListenRunCoordinator::runVoteHistograms() const {
             for (const CandidateTargetValue& value : winner->values) {
                 if (value.targetId == row.targetId &&
                     value.status != CandidateTargetValueStatus::unconfirmed &&
-                    hostResolvedTargetValuesEqual(value.value, bin.value, 1e-9)) {
+                    hostResolvedTargetValuesEqual(value.value, bin.value, kRoundingTolerance)) {
                     site.winner = value.value.value;
                 }
             }

@@ -12,7 +12,6 @@ namespace tonvik {
 
 namespace {
 
-constexpr double kDistanceTolerance = 1e-12;
 constexpr std::uint64_t kPoolChallengeSeedStep = 0x9e3779b97f4a7c15ULL;
 
 std::int32_t indexOfNumber(std::int32_t candidateNumber) {
@@ -194,9 +193,9 @@ std::int32_t PreparedListenRun::greatestDistancePoolOpponent(std::int32_t candid
         if (!distance) {
             continue;
         }
-        const bool farther = *distance > bestDistance + kDistanceTolerance;
+        const bool farther = *distance > bestDistance + kArithmeticTolerance;
         const bool tiedAndSmaller =
-            bestPosition >= 0 && std::abs(*distance - bestDistance) <= kDistanceTolerance &&
+            bestPosition >= 0 && std::abs(*distance - bestDistance) <= kArithmeticTolerance &&
             tournamentCandidates_[position] <
                 tournamentCandidates_[static_cast<std::size_t>(bestPosition)];
         if (farther || tiedAndSmaller) {

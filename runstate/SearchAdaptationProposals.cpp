@@ -11,7 +11,6 @@ namespace tonvik {
 
 namespace {
 
-constexpr double kDistinctTolerance = 1e-9;
 constexpr double kEdgeCrowding = 0.7;
 // 0.85 - 0.7 in double arithmetic: the double one step above 0.15.
 constexpr double kEdgePressureSpan = 0.15000000000000002;
@@ -46,7 +45,7 @@ std::vector<double> distinctCoordinates(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     std::vector<double> distinct;
     for (double value : values) {
-        if (distinct.empty() || std::abs(value - distinct.back()) > kDistinctTolerance) {
+        if (distinct.empty() || std::abs(value - distinct.back()) > kRoundingTolerance) {
             distinct.push_back(value);
         }
     }
@@ -217,7 +216,8 @@ proposeContinuousAdaptation(const TargetAdaptationState& state,
     newLow = std::max(newLow, lower);
     result.minimum = a + newLow * width;
     result.maximum = a + newHigh * width;
-    result.changed = std::max(std::abs(result.minimum - a), std::abs(result.maximum - b)) > 1e-9;
+    result.changed =
+        std::max(std::abs(result.minimum - a), std::abs(result.maximum - b)) > kRoundingTolerance;
     return result;
 }
 
@@ -271,7 +271,7 @@ DiscreteAdaptationProposal proposeDiscreteAdaptation(const TargetAdaptationState
             proposal.multiplier = std::pow(2.0, proposal.support);
             if (proposal.weight > 0.0) {
                 proposal.proposedWeight = proposal.weight * proposal.multiplier;
-                if (std::abs(proposal.proposedWeight - proposal.weight) > 1e-9) {
+                if (std::abs(proposal.proposedWeight - proposal.weight) > kRoundingTolerance) {
                     result.changed = true;
                 }
             }

@@ -58,7 +58,7 @@ proposeContinuousAdaptation(const TargetAdaptationState& state,
 // Each pill's weight times 2 to the power of its vote support.
 DiscreteAdaptationProposal proposeDiscreteAdaptation(const TargetAdaptationState& state);
 
-// Sorted ascending, with every value within 1e-9 of the last one kept dropped.
+// Sorted ascending, with every value within kRoundingTolerance of the last one kept dropped.
 std::vector<double> distinctCoordinates(std::vector<double> values);
 
 // Twice the (upper) median gap between the distinct positions, limited to 0.1..0.35.

@@ -16,7 +16,6 @@ namespace tonvik {
 
 namespace {
 
-constexpr double kReadBackTolerance = 1e-9;
 constexpr const char* kRenderUndo = "Tonvik probe: render candidates and restore";
 
 void removeRenderWithSidecars(const std::filesystem::path& path) {
@@ -300,7 +299,7 @@ bool RenderProbeRun::applyValues(const std::vector<LiveCandidateValue>& values) 
             return false;
         }
         written = written && expected && actual &&
-                  hostResolvedTargetValuesEqual(*expected, *actual, kReadBackTolerance);
+                  hostResolvedTargetValuesEqual(*expected, *actual, kRoundingTolerance);
     }
     return written;
 }

@@ -10,8 +10,6 @@ namespace tonvik {
 
 namespace {
 
-constexpr double kReadBackTolerance = 1e-9;
-
 ReaProject* projectOfIdentity(std::uint64_t identity) {
     return reinterpret_cast<ReaProject*>(static_cast<std::uintptr_t>(identity));
 }
@@ -63,7 +61,7 @@ bool ReaperHostAdapter::restorePendingCandidateTargets() {
         const std::optional<ResolvedTargetValue> actual =
             holds() ? resolveTargetSearchValue(entry.target, *read) : std::nullopt;
         if (!holds() || !expected || !actual ||
-            !hostResolvedTargetValuesEqual(*expected, *actual, kReadBackTolerance)) {
+            !hostResolvedTargetValuesEqual(*expected, *actual, kRoundingTolerance)) {
             return false;
         }
         discardCandidateValueRollback(entry.target);

@@ -19,7 +19,6 @@ constexpr double kVolumeMaximum = 4.0; // +12 dB
 constexpr double kVolumeDistanceMinimum = -150.0;
 constexpr double kVolumeDistanceMaximum = 12.041199826559248; // 20 * log10(4)
 constexpr std::size_t kMaximumDiscreteValues = 4096;
-constexpr double kDiscreteTolerance = 1e-9;
 // 2^63: the first value a signed 64-bit step number cannot hold.
 constexpr double kStepNumberLimit = 9223372036854775808.0;
 
@@ -352,7 +351,7 @@ ReaperHostAdapter::reliableDiscreteTargetValues(const TargetIdentity& target) {
             return {};
         }
         const bool known = std::any_of(values.begin(), values.end(), [&](const auto& value) {
-            return hostResolvedTargetValuesEqual(value, *resolved, kDiscreteTolerance);
+            return hostResolvedTargetValuesEqual(value, *resolved, kRoundingTolerance);
         });
         if (!known) {
             values.push_back(*resolved);
