@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -171,7 +171,7 @@ MovedAside moveAsideIfListed(const fs::path& path, const FxPresetFingerprint& li
     fs::rename(path, backup, error);
     if (error) {
         return {error == std::errc::no_such_file_or_directory ? ListedFileOutcome::vanished
-                                                               : ListedFileOutcome::failed,
+                                                              : ListedFileOutcome::failed,
                 {}};
     }
     const FileRead moved = readFile(backup);

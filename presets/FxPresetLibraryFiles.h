@@ -62,8 +62,7 @@ struct MovedAside {
     ListedFileOutcome outcome = ListedFileOutcome::failed;
     std::filesystem::path backup; // when done
 };
-MovedAside moveAsideIfListed(const std::filesystem::path& path,
-                             const FxPresetFingerprint& listed);
+MovedAside moveAsideIfListed(const std::filesystem::path& path, const FxPresetFingerprint& listed);
 
 // Puts a moved-aside file back under its name, unless another file took the name meanwhile:
 // then both stay where they are and false is answered.

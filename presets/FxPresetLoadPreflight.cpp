@@ -156,7 +156,7 @@ bool liveValueMatches(HostAdapter& host, const TargetIdentity& target, double ex
         return false;
     }
     const std::optional<ResolvedTargetValue> current = host.resolveTargetSearchValue(target, *live);
-    return current && hostResolvedTargetValuesEqual(*current, *wanted, 1e-9);
+    return current && hostResolvedTargetValuesEqual(*current, *wanted, kLiveValueTolerance);
 }
 
 std::string faultSummary(const std::vector<FxPresetPreflightFault>& faults) {

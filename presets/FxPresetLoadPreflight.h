@@ -111,8 +111,12 @@ TargetIdentity destinationWetTarget(const FxInstanceReference& destination);
 // "Preset not loaded — Wet is unavailable on " + the FX's name + ". No changes were made."
 std::string wetUnavailableMessage(const FxPluginIdentity& identity);
 
+// How far a control's read-back may lie from the value written, or from a value captured
+// before, and still count as that value: the rounding of the host's own conversions.
+inline constexpr double kLiveValueTolerance = 1e-9;
+
 // The target's live value resolves to the same place as the expected one (equal steps, or
-// coordinates within 1e-9).
+// coordinates within kLiveValueTolerance).
 bool liveValueMatches(HostAdapter& host, const TargetIdentity& target, double expected);
 
 // "subject: message" pieces joined by "; ", or "preset member resolution failed" for none.

@@ -174,9 +174,9 @@ std::optional<FxPresetLibraryEntry> FxTargetPresetLibrary::reread(const FxPreset
     return reread(entry, error, listing);
 }
 
-std::optional<FxPresetLibraryEntry> FxTargetPresetLibrary::reread(const FxPresetLibraryEntry& entry,
-                                                                  std::string& error,
-                                                                  FxPresetLibraryScan& listing) const {
+std::optional<FxPresetLibraryEntry>
+FxTargetPresetLibrary::reread(const FxPresetLibraryEntry& entry, std::string& error,
+                              FxPresetLibraryScan& listing) const {
     error.clear();
     const presetfiles::FileRead file = presetfiles::readFile(entry.path);
     if (file.status != FileReadStatus::read) {

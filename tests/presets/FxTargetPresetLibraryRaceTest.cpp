@@ -58,9 +58,8 @@ class PresetLibraryRace : public fixture::PresetFolderTest {
     }
 };
 
-using EntryOperation =
-    std::function<FxPresetLibraryMutationResult(const FxTargetPresetLibrary&,
-                                                const FxPresetLibraryEntry&)>;
+using EntryOperation = std::function<FxPresetLibraryMutationResult(const FxTargetPresetLibrary&,
+                                                                   const FxPresetLibraryEntry&)>;
 
 struct RacedOperation {
     std::string name;
@@ -117,14 +116,12 @@ TEST_F(PresetLibraryRace, ANewVersionPutInPlaceMeanwhileIsNeverLost) {
             const FxPresetLibraryMutationResult result = operation.run(library, entry);
             other.join();
             ++outcomes[result.message.empty() ? "done" : result.message];
-            const std::string trace = operation.name + ", round " + std::to_string(round) +
-                                      ": " + result.message;
+            const std::string trace =
+                operation.name + ", round " + std::to_string(round) + ": " + result.message;
             std::map<std::string, std::string> expected{{entry.path.filename().string(), theirs}};
             if (result.status == Status::done && !operation.createdFile.empty()) {
-                expected[operation.createdFile] =
-                    serializeFxTargetPresetJson(fixture::presetOf(samplePreset(),
-                                                                  samplePreset().plugin.fxIdent,
-                                                                  "Renamed"));
+                expected[operation.createdFile] = serializeFxTargetPresetJson(
+                    fixture::presetOf(samplePreset(), samplePreset().plugin.fxIdent, "Renamed"));
             }
             EXPECT_EQ(files(), expected) << trace;
             if (result.status != Status::done) {
@@ -181,8 +178,8 @@ TEST_F(PresetLibraryRace, AReplacementOfAnotherFileThanTheListedOnePutsItBack) {
     swapIn(entry.path, "theirs");
     EXPECT_EQ(presetfiles::replacePreservingOld(entry.path, "ours", entry.fingerprint),
               presetfiles::ListedFileOutcome::changed);
-    EXPECT_EQ(files(), (std::map<std::string, std::string>{
-                           {entry.path.filename().string(), "theirs"}}));
+    EXPECT_EQ(files(),
+              (std::map<std::string, std::string>{{entry.path.filename().string(), "theirs"}}));
     fs::remove(entry.path);
     EXPECT_EQ(presetfiles::replacePreservingOld(entry.path, "ours", entry.fingerprint),
               presetfiles::ListedFileOutcome::vanished);
@@ -196,7 +193,8 @@ struct HostileEntry {
 };
 
 const HostileEntry hostileEntries[] = {
-    {"a FIFO", [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+    {"a FIFO",
+     [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
     {"a link to a FIFO",
      [](const fs::path& at, const fs::path& fifo) { fs::create_symlink(fifo, at); }},
     {"a folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }},
