@@ -1,10 +1,13 @@
 // The preset sheet lists the library folder on REAPER's main thread each time it opens and
 // after every change: a folder of a thousand presets must list well within a frame or two.
+#include "presets/FxTargetPresetController.h"
 #include "presets/FxTargetPresetJson.h"
 #include "presets/FxTargetPresetLibrary.h"
+#include "tests/support/FakeHostAdapter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -85,18 +88,26 @@ class BenchFolder {
     std::filesystem::path path_;
 };
 
+// Fills the folder with the bench presets under names of their own; false when it cannot.
+bool fillFolder(const std::filesystem::path& folder, benchmark::State& state) {
+    if (folder.empty()) {
+        state.SkipWithError("no temporary folder");
+        return false;
+    }
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < kPresetCount; ++i) {
+        const std::string text = serializeFxTargetPresetJson(benchPreset(i));
+        std::ofstream out(folder / ("bench-" + std::to_string(i) + ".json"), std::ios::binary);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    return true;
+}
+
 // The whole listing as the preset sheet asks for it: list, read, fingerprint, parse, sort.
 void BM_ScanLibrary(benchmark::State& state) {
     const BenchFolder folder;
-    if (folder.path().empty()) {
-        state.SkipWithError("no temporary folder");
+    if (!fillFolder(folder.path(), state)) {
         return;
-    }
-    for (int i = 0; i < kPresetCount; ++i) {
-        const std::string text = serializeFxTargetPresetJson(benchPreset(i));
-        std::ofstream out(folder.path() / ("bench-" + std::to_string(i) + ".json"),
-                          std::ios::binary);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     const FxTargetPresetLibrary library(folder.path());
     for (auto _ : state) {
@@ -108,6 +119,61 @@ void BM_ScanLibrary(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScanLibrary)->Unit(benchmark::kMillisecond);
+
+// One preset of the full folder replaced by a new version of itself, as the library does it:
+// the checks, the listing for a same-name file, and the write.
+void BM_ReplaceInLibrary(benchmark::State& state) {
+    const BenchFolder folder;
+    if (!fillFolder(folder.path(), state)) {
+        return;
+    }
+    const FxTargetPresetLibrary library(folder.path());
+    FxPresetLibraryEntry entry = library.scan().entries.front();
+    for (auto _ : state) {
+        FxTargetPreset next = entry.preset;
+        next.members.front().search.continuous->maximum =
+            next.members.front().search.continuous->maximum == 0.8 ? 0.9 : 0.8;
+        FxPresetLibraryMutationResult result = library.replace(entry, next);
+        if (result.status != FxPresetLibraryStatus::done || !result.entry) {
+            state.SkipWithError(result.message.c_str());
+            break;
+        }
+        entry = std::move(*result.entry);
+    }
+}
+BENCHMARK(BM_ReplaceInLibrary)->Unit(benchmark::kMillisecond);
+
+// A rename through the preset controller, as the preset sheet makes it, with the listing the
+// sheet shows afterwards: everything one press of Rename costs.
+void BM_RenameThroughController(benchmark::State& state) {
+    const BenchFolder folder;
+    if (!fillFolder(folder.path() / "Tonvik" / "FX Target Presets", state)) {
+        return;
+    }
+    fake::FakeHostAdapter host;
+    host.logCalls = false;
+    host.resourcePath = folder.path().string();
+    FxTargetPresetController controller(host);
+    controller.refresh();
+    std::string name = "Bench preset 0";
+    for (auto _ : state) {
+        const std::string next = name == "Bench preset 0" ? "Renamed preset" : "Bench preset 0";
+        const auto& entries = controller.lastScan().entries;
+        const auto found = std::ranges::find_if(
+            entries, [&](const FxPresetLibraryEntry& entry) { return entry.preset.name == name; });
+        if (found == entries.end()) {
+            state.SkipWithError("the preset to rename is not listed");
+            break;
+        }
+        const FxPresetLibraryMutationResult result = controller.rename(*found, next);
+        if (result.status != FxPresetLibraryStatus::done) {
+            state.SkipWithError(result.message.c_str());
+            break;
+        }
+        name = next;
+    }
+}
+BENCHMARK(BM_RenameThroughController)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tonvik

@@ -127,6 +127,13 @@ void Descriptor::close() noexcept {
     }
 }
 
+bool sameEntry(const Descriptor& first, const Descriptor& second) {
+    struct stat a {};
+    struct stat b {};
+    return first.isOpen() && second.isOpen() && ::fstat(first.get(), &a) == 0 &&
+           ::fstat(second.get(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 EntryType entryType(const Descriptor& folder, const std::string& name, const fs::path& shown) {
     struct stat status {};
     if (::fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -190,22 +197,24 @@ std::optional<Bytes> fileData(const fs::path& path) {
 
 std::optional<Bytes> readFileAt(const Descriptor& folder, const std::string& name,
                                 const fs::path& shown) {
-    const EntryType type = entryType(folder, name, shown);
-    if (type == EntryType::missing) {
-        return std::nullopt;
-    }
-    if (type != EntryType::regularFile) {
-        fail("Expected a regular file: " + shown.string());
-    }
-    // Opened without following a link and without waiting, and checked again once open, so
-    // that an entry swapped for a link, a FIFO or a device in between is refused too.
+    // Opened without following a link and without waiting, and judged by what was opened, so
+    // that whatever stands at the name at that moment (a link, a FIFO, a device, a folder) is
+    // refused, never waited on.
     const Descriptor file(::openat(folder.get(), name.c_str(),
                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!file.isOpen() && errno == ELOOP) {
-        fail("Expected a regular file: " + shown.string());
+    if (!file.isOpen()) {
+        const int error = errno;
+        const EntryType type = error == ELOOP ? EntryType::link : entryType(folder, name, shown);
+        if (type == EntryType::missing) {
+            return std::nullopt;
+        }
+        if (type != EntryType::regularFile) {
+            fail("Expected a regular file: " + shown.string());
+        }
+        failSystem("Cannot read the file", shown, error);
     }
     struct stat status {};
-    if (!file.isOpen() || ::fstat(file.get(), &status) != 0) {
+    if (::fstat(file.get(), &status) != 0) {
         failSystem("Cannot read the file", shown, errno);
     }
     if (!S_ISREG(status.st_mode)) {

@@ -39,6 +39,9 @@ std::optional<Bytes> fileData(const std::filesystem::path& path);
 // descriptor when a part of the path is missing, a link or not a folder.
 Descriptor openFolderWithoutLinks(const std::filesystem::path& folder);
 
+// Whether two open descriptors are of one and the same entry (device and inode).
+bool sameEntry(const Descriptor& first, const Descriptor& second);
+
 // The functions below work on a name inside a folder that is already open, so that nothing
 // on the way to the folder is looked up again. `shown` is the entry's absolute path, for
 // messages only.
@@ -62,7 +65,9 @@ FolderLookup openFolderAt(const Descriptor& parent, const std::string& name,
                           const std::filesystem::path& shown, bool create);
 
 // The whole content of the regular file `name`, as fileData reads it; nothing when it is
-// missing. A FIFO or device never blocks the read: it is refused as not a regular file.
+// missing. The file is opened without waiting and judged by what was opened, so a FIFO or
+// device at the name, also one swapped in at the last moment, is refused as not a regular
+// file and never blocks the read.
 std::optional<Bytes> readFileAt(const Descriptor& folder, const std::string& name,
                                 const std::filesystem::path& shown);
 

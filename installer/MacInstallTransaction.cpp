@@ -40,6 +40,13 @@ ResourceFiles openResourceFolder(const fs::path& chosenFolder) {
     return ResourceFiles(std::move(folder), std::move(descriptor));
 }
 
+const std::string movedInstallerFolderMessage =
+    "The Tonvik folder was moved or replaced during setup. Put it back, then run setup again.";
+
+std::string journalName() {
+    return fs::path(journalPath).filename().string();
+}
+
 std::string backupName(std::size_t index) {
     return std::to_string(index) + ".bak";
 }
@@ -97,9 +104,9 @@ MacInstallTransaction::MacInstallTransaction(const fs::path& chosenFolder,
         fail("Save your projects and quit every REAPER instance, then try again.");
     }
     files_.destination(receiptPath); // a link on the way to the record refuses the folder
-    const Descriptor installer = files_.installerFolder();
+    installerFolder_ = files_.installerFolder();
     const std::string lockName = fs::path(lockPath).filename().string();
-    lockDescriptor_ = Descriptor(::openat(installer.get(), lockName.c_str(),
+    lockDescriptor_ = Descriptor(::openat(installerFolder_.get(), lockName.c_str(),
                                           O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!lockDescriptor_.isOpen()) {
         fail("The resource folder is not writable.");
@@ -150,8 +157,8 @@ void MacInstallTransaction::validateForRecovery(const Descriptor& backups, const
 
 void MacInstallTransaction::recovery() {
     // A journal that a killed run never moved into place is only a partial file.
-    files_.removeTemporary(journalPath);
-    const std::optional<Bytes> data = files_.read(journalPath);
+    removeJournalTemporary();
+    const std::optional<Bytes> data = readJournal();
     if (!data) {
         return;
     }
@@ -172,13 +179,20 @@ void MacInstallTransaction::recovery() {
         if (reaperRunning_()) {
             fail("REAPER reopened during recovery. Quit it and run setup again.");
         }
+        // A file that already holds what it held before (or, created by the run, is already
+        // gone) is left alone: rewriting it would change nothing, yet need room on a full
+        // disk. Only a partial file of a killed write of it is cleared.
+        if (sha256(files_.read(change->path)) == change->oldHash) {
+            files_.removeTemporary(change->path);
+            continue;
+        }
         // Checked again: a backup may have changed since the validation pass.
         const std::optional<Bytes> content =
             change->oldHash ? std::optional<Bytes>(verifiedBackup(backups, shown, *change))
                             : std::nullopt;
         write(content, change->path);
     }
-    files_.remove(journalPath);
+    removeJournal();
     changed();
 }
 
@@ -196,7 +210,7 @@ fs::path MacInstallTransaction::apply(const std::vector<ChangeRequest>& changes)
     const Bytes record = encodeJournal(journal);
     writeNewFileAt(backups, "record.json", record, shown / "record.json");
     changed();
-    files_.replace(journalPath, record);
+    writeJournal(record);
     changed();
 
     try {
@@ -243,8 +257,39 @@ void MacInstallTransaction::replaceAll(const std::vector<ChangeRequest>& changes
         }
         write(request.content, request.path);
     }
-    files_.remove(journalPath);
+    removeJournal();
     changed();
+}
+
+std::optional<Bytes> MacInstallTransaction::readJournal() const {
+    requireInstallerFolderInPlace();
+    return readFileAt(installerFolder_, journalName(), root() / journalPath);
+}
+
+void MacInstallTransaction::writeJournal(const Bytes& record) const {
+    requireInstallerFolderInPlace();
+    replaceFileAt(installerFolder_, journalName(), record, root() / journalPath);
+}
+
+void MacInstallTransaction::removeJournal() const {
+    requireInstallerFolderInPlace();
+    removeEntryAt(installerFolder_, journalName(), root() / journalPath);
+    removeJournalTemporary();
+}
+
+void MacInstallTransaction::removeJournalTemporary() const {
+    requireInstallerFolderInPlace();
+    const std::string temporary = temporaryName(journalName());
+    removeEntryAt(installerFolder_, temporary, root() / installerFolder / temporary);
+}
+
+void MacInstallTransaction::requireInstallerFolderInPlace() const {
+    if (!files_.leadsToInstallerFolder(installerFolder_)) {
+        fail(movedInstallerFolderMessage);
+    }
+    if (entryType(installerFolder_, journalName(), root() / journalPath) == EntryType::link) {
+        fail("A destination is a symbolic link: " + (root() / journalPath).string());
+    }
 }
 
 } // namespace tonvik

@@ -77,10 +77,20 @@ class MacInstallTransaction {
     void replaceAll(const std::vector<ChangeRequest>& changes, const Journal& journal);
     bool holdsRecordedFile(const std::string& path, const std::string& hash) const;
 
+    // The journal lives in the "Tonvik" folder held since construction, never in whatever
+    // the name leads to later; each of these first proves that the name still leads there,
+    // so no run ends with its journal in a folder that was moved away.
+    std::optional<Bytes> readJournal() const;
+    void writeJournal(const Bytes& record) const;
+    void removeJournal() const;
+    void removeJournalTemporary() const;
+    void requireInstallerFolderInPlace() const;
+
     ResourceFiles files_; // the standardized root, free of links, held open
     ReaperRunningTest reaperRunning_;
     ChangeObserver afterEachChange_;
-    Descriptor lockDescriptor_; // the open lock file; closing it releases the lock
+    Descriptor installerFolder_; // "Tonvik", where the lock and the journal are
+    Descriptor lockDescriptor_;  // the open lock file; closing it releases the lock
 };
 
 } // namespace tonvik

@@ -80,6 +80,11 @@ Descriptor ResourceFiles::installerFolder() const {
     return folderOrLinkFailure(tonvik::installerFolder, true);
 }
 
+bool ResourceFiles::leadsToInstallerFolder(const Descriptor& folder) const {
+    const Walk found = walk(tonvik::installerFolder, false);
+    return !found.link && sameEntry(found.folder, folder);
+}
+
 Descriptor ResourceFiles::backupFolder(const std::string& name, bool create) const {
     Walk found = walk(std::string(backupsPath) + "/" + name, create);
     if (found.link) {

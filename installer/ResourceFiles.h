@@ -51,6 +51,8 @@ class ResourceFiles {
 
     // The installer's own folder "Tonvik", made when missing.
     Descriptor installerFolder() const;
+    // Whether the name "Tonvik" still leads to that folder, as it was opened.
+    bool leadsToInstallerFolder(const Descriptor& folder) const;
 
     // The backup folder of that name, made when missing with `create`, otherwise a closed
     // descriptor when missing. A link anywhere on the way fails with "The backup folder was

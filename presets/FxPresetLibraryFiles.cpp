@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <new>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace tonvik::presetfiles {
 
@@ -32,50 +37,95 @@ void removeQuietly(const fs::path& path) {
     fs::remove(path, ignored);
 }
 
+// Closes the descriptor it holds when it goes out of scope.
+class OpenFile {
+  public:
+    explicit OpenFile(int fd) : fd_(fd) {}
+    ~OpenFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
 // Reads until the end of the file or until more than the limit has been read.
-FileRead readBounded(std::ifstream& in, std::size_t expectedSize, std::size_t limit) {
+FileRead readBounded(int fd, std::size_t expectedSize, std::size_t limit) {
     FileRead result{FileReadStatus::read, {}};
     std::string& bytes = result.bytes;
     // One byte more than expected, so that a file that grew is seen at once.
-    std::size_t want = expectedSize + 1;
+    bytes.resize(std::min(expectedSize, limit) + 1);
+    std::size_t filled = 0;
     for (;;) {
-        const std::size_t start = bytes.size();
-        bytes.resize(std::min<std::size_t>(start + want, limit + 1));
-        in.read(bytes.data() + start, static_cast<std::streamsize>(bytes.size() - start));
-        bytes.resize(start + static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > limit) {
-            return {FileReadStatus::tooLarge, {}};
+        if (filled == bytes.size()) {
+            if (filled > limit) {
+                return {FileReadStatus::tooLarge, {}};
+            }
+            bytes.resize(std::min(filled + kReadChunkBytes, limit + 1));
         }
-        if (!in) {
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return {FileReadStatus::readFailed, {}};
+        }
+        if (got == 0) {
             break;
         }
-        want = kReadChunkBytes;
+        filled += static_cast<std::size_t>(got);
     }
-    if (in.bad()) {
-        return {FileReadStatus::unreadable, {}};
-    }
+    bytes.resize(filled);
     return result;
+}
+
+// Renames without ever taking the place of another entry. Where the file system offers no
+// such rename, a hard link does the same for a file, and the old name is then removed.
+NewFileOutcome renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+#ifdef __APPLE__
+    const int renamed = ::renamex_np(from.c_str(), to.c_str(), RENAME_EXCL);
+#else
+    const int renamed = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#endif
+    if (renamed == 0) {
+        return NewFileOutcome::created;
+    }
+    if (errno == EEXIST) {
+        return NewFileOutcome::nameTaken;
+    }
+    if (errno != EINVAL && errno != ENOTSUP && errno != ENOSYS) {
+        return NewFileOutcome::failed;
+    }
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return errno == EEXIST ? NewFileOutcome::nameTaken : NewFileOutcome::failed;
+    }
+    removeQuietly(from);
+    return NewFileOutcome::created;
 }
 
 } // namespace
 
 FileRead readFile(const fs::path& path, std::uintmax_t limit) {
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(path, error);
-    if (error) {
+    const OpenFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status {};
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return {FileReadStatus::unreadable, {}};
     }
+    const auto size = static_cast<std::uintmax_t>(status.st_size);
     if (size > limit) {
         return {FileReadStatus::tooLarge, {}};
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
-        return {FileReadStatus::unreadable, {}};
-    }
     try {
-        return readBounded(in, static_cast<std::size_t>(size), static_cast<std::size_t>(limit));
+        return readBounded(file.get(), static_cast<std::size_t>(size),
+                           static_cast<std::size_t>(limit));
     } catch (const std::bad_alloc&) {
-        return {FileReadStatus::unreadable, {}};
+        return {FileReadStatus::readFailed, {}};
     }
 }
 
@@ -115,51 +165,74 @@ fs::path temporarySibling(const fs::path& path, std::string_view tag) {
     return path.parent_path() / name;
 }
 
-bool replacePreservingOld(const fs::path& destination, std::string_view bytes) {
-    const fs::path temporary = temporarySibling(destination, "tmp");
+MovedAside moveAsideIfListed(const fs::path& path, const FxPresetFingerprint& listed) {
+    fs::path backup = temporarySibling(path, "bak");
+    std::error_code error;
+    fs::rename(path, backup, error);
+    if (error) {
+        return {error == std::errc::no_such_file_or_directory ? ListedFileOutcome::vanished
+                                                              : ListedFileOutcome::failed,
+                {}};
+    }
+    const FileRead moved = readFile(backup);
+    if (moved.status == FileReadStatus::read && fingerprintPresetBytes(moved.bytes) == listed) {
+        return {ListedFileOutcome::done, std::move(backup)};
+    }
+    putBack(backup, path);
+    return {ListedFileOutcome::changed, {}};
+}
+
+bool putBack(const fs::path& backup, const fs::path& path) {
+    return renameWithoutReplacing(backup, path) == NewFileOutcome::created;
+}
+
+ListedFileOutcome replacePreservingOld(const fs::path& destination, std::string_view bytes,
+                                       const FxPresetFingerprint& listed) {
+    const std::optional<fs::path> temporary = writeTemporary(destination, bytes);
+    if (!temporary) {
+        return ListedFileOutcome::failed;
+    }
+    const MovedAside aside = moveAsideIfListed(destination, listed);
+    if (aside.outcome != ListedFileOutcome::done) {
+        removeQuietly(*temporary);
+        return aside.outcome;
+    }
+    switch (placeNewFile(*temporary, destination)) {
+    case NewFileOutcome::created:
+        removeQuietly(aside.backup);
+        return ListedFileOutcome::done;
+    case NewFileOutcome::nameTaken:
+        // Another writer put its version there after the move: it stands, as it would had it
+        // come a moment later, and what it replaced goes.
+        removeQuietly(aside.backup);
+        return ListedFileOutcome::changed;
+    case NewFileOutcome::failed:
+        break;
+    }
+    putBack(aside.backup, destination);
+    return ListedFileOutcome::failed;
+}
+
+std::optional<fs::path> writeTemporary(const fs::path& destination, std::string_view bytes) {
+    fs::path temporary = temporarySibling(destination, "tmp");
     if (!writeNewFile(temporary, bytes)) {
         removeQuietly(temporary);
-        return false;
+        return std::nullopt;
     }
-    std::error_code error;
-    if (!fs::exists(destination, error)) {
-        fs::rename(temporary, destination, error);
-        if (error) {
-            removeQuietly(temporary);
-            return false;
-        }
-        return true;
-    }
-    const fs::path backup = temporarySibling(destination, "bak");
-    fs::rename(destination, backup, error);
-    if (error) {
+    return temporary;
+}
+
+NewFileOutcome placeNewFile(const fs::path& temporary, const fs::path& destination) {
+    const NewFileOutcome outcome = renameWithoutReplacing(temporary, destination);
+    if (outcome != NewFileOutcome::created) {
         removeQuietly(temporary);
-        return false;
     }
-    fs::rename(temporary, destination, error);
-    if (error) {
-        std::error_code ignored;
-        fs::rename(backup, destination, ignored);
-        removeQuietly(temporary);
-        return false;
-    }
-    removeQuietly(backup);
-    return true;
+    return outcome;
 }
 
 NewFileOutcome createNewFile(const fs::path& destination, std::string_view bytes) {
-    const fs::path temporary = temporarySibling(destination, "tmp");
-    if (!writeNewFile(temporary, bytes)) {
-        removeQuietly(temporary);
-        return NewFileOutcome::failed;
-    }
-    std::error_code error;
-    fs::create_hard_link(temporary, destination, error);
-    removeQuietly(temporary);
-    if (!error) {
-        return NewFileOutcome::created;
-    }
-    return error == std::errc::file_exists ? NewFileOutcome::nameTaken : NewFileOutcome::failed;
+    const std::optional<fs::path> temporary = writeTemporary(destination, bytes);
+    return temporary ? placeNewFile(*temporary, destination) : NewFileOutcome::failed;
 }
 
 } // namespace tonvik::presetfiles

@@ -2,10 +2,12 @@
 
 // The file steps under the preset library. Only the library and its tests use them.
 
+#include "presets/FxPresetFingerprint.h"
 #include "presets/FxTargetPreset.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +20,9 @@ inline constexpr std::uintmax_t kMaxPresetFileBytes = 32u * 1024u * 1024u;
 
 enum class FileReadStatus {
     read,
-    unreadable,
+    unreadable, // no regular file could be opened there, so its size is unknown
     tooLarge,
+    readFailed, // opened, but its bytes could not be read
 };
 
 struct FileRead {
@@ -27,8 +30,10 @@ struct FileRead {
     std::string bytes; // when read
 };
 
-// The file's bytes exactly as they are. The size is checked before anything is read, and never
-// more than the limit and one byte are read, so a file that grows meanwhile is caught.
+// The file's bytes exactly as they are, links followed. Opened without waiting and checked
+// on the open descriptor, so a FIFO, a device or a folder at the name (also one swapped in
+// after the folder was listed) is refused at once instead of holding the host's main thread;
+// never more than the limit and one byte are read, so a file that grows meanwhile is caught.
 FileRead readFile(const std::filesystem::path& path, std::uintmax_t limit = kMaxPresetFileBytes);
 
 // Creates or truncates the file and writes the bytes; true when every byte was written.
@@ -42,9 +47,34 @@ std::filesystem::path presetPath(const std::filesystem::path& folder, const FxTa
 // process-wide sequence number. It ends in a number, so it is never listed as a preset.
 std::filesystem::path temporarySibling(const std::filesystem::path& path, std::string_view tag);
 
-// Writes the bytes under the destination through a temporary file; an existing file is kept
-// as a backup until the new one is in place, and put back when that fails.
-bool replacePreservingOld(const std::filesystem::path& destination, std::string_view bytes);
+// How a change of a listed file ended.
+enum class ListedFileOutcome {
+    done,
+    vanished, // nothing was at the name any more
+    changed,  // the file was not the one listed, or another appeared in its place meanwhile
+    failed,   // the file system refused a step; the listed file is back under its name
+};
+
+// A listed file moved under a backup name ("bak") in one step, so that nothing another
+// writer puts at the name afterwards can be taken for it, and proved to be the listed file
+// by its fingerprint. A file that is not is put back (changed).
+struct MovedAside {
+    ListedFileOutcome outcome = ListedFileOutcome::failed;
+    std::filesystem::path backup; // when done
+};
+MovedAside moveAsideIfListed(const std::filesystem::path& path, const FxPresetFingerprint& listed);
+
+// Puts a moved-aside file back under its name, unless another file took the name meanwhile:
+// then both stay where they are and false is answered.
+bool putBack(const std::filesystem::path& backup, const std::filesystem::path& path);
+
+// Writes the bytes under the destination in place of the listed file: the bytes go to a
+// temporary file, the listed file is moved aside and proved unchanged, the new file takes
+// its name only where no other file took it meanwhile, and the backup is removed once the new
+// file is in place. On any other outcome the listed file (or the one that took its place) is
+// under the destination and nothing of this call is left.
+ListedFileOutcome replacePreservingOld(const std::filesystem::path& destination,
+                                       std::string_view bytes, const FxPresetFingerprint& listed);
 
 enum class NewFileOutcome {
     created,
@@ -52,9 +82,18 @@ enum class NewFileOutcome {
     failed,
 };
 
-// Creates the destination only where nothing has its name: the bytes go to a temporary file,
-// the destination becomes a hard link to it (which the system refuses for a taken name), and
-// the temporary name is removed.
+// The bytes written to a new temporary sibling of the destination; none (and nothing left)
+// when that fails.
+std::optional<std::filesystem::path> writeTemporary(const std::filesystem::path& destination,
+                                                    std::string_view bytes);
+
+// Gives a written temporary file the destination's name only where nothing has that name,
+// by a rename that the system refuses for a taken name (or, where it has none, a hard link
+// and the removal of the temporary name). The temporary file is gone afterwards.
+NewFileOutcome placeNewFile(const std::filesystem::path& temporary,
+                            const std::filesystem::path& destination);
+
+// writeTemporary, then placeNewFile.
 NewFileOutcome createNewFile(const std::filesystem::path& destination, std::string_view bytes);
 
 } // namespace tonvik::presetfiles

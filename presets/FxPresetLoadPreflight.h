@@ -112,7 +112,7 @@ TargetIdentity destinationWetTarget(const FxInstanceReference& destination);
 std::string wetUnavailableMessage(const FxPluginIdentity& identity);
 
 // The target's live value resolves to the same place as the expected one (equal steps, or
-// coordinates within 1e-9).
+// coordinates within kRoundingTolerance).
 bool liveValueMatches(HostAdapter& host, const TargetIdentity& target, double expected);
 
 // "subject: message" pieces joined by "; ", or "preset member resolution failed" for none.

@@ -17,19 +17,26 @@ bool inLoadProject(HostAdapter& host, const FxPresetLoadRecovery& recovery) {
     return host.currentProjectIdentity() == recovery.projectIdentity;
 }
 
+// Each stage reads first and writes only what is not already in place: a plug-in that
+// refuses its state, or a control that takes no writes, must not turn a load that changed
+// nothing into one that cannot be restored.
+bool holdsState(HostAdapter& host, const FxPresetLoadRecovery& recovery,
+                const FxProcessorState& state) {
+    const std::optional<FxProcessorState> current =
+        host.captureFxProcessorState(recovery.destination);
+    return current && !(*current != state);
+}
+
 void restoreProcessorState(HostAdapter& host, const FxPresetLoadRecovery& recovery,
                            Failures& failures) {
     if (!recovery.priorProcessorState) {
         return;
     }
     const FxProcessorState& prior = *recovery.priorProcessorState;
-    bool restored =
-        inLoadProject(host, recovery) && host.applyFxProcessorState(recovery.destination, prior);
-    if (restored) {
-        const std::optional<FxProcessorState> readBack =
-            host.captureFxProcessorState(recovery.destination);
-        restored = readBack && !(*readBack != prior);
-    }
+    const bool restored = inLoadProject(host, recovery) &&
+                          (holdsState(host, recovery, prior) ||
+                           (host.applyFxProcessorState(recovery.destination, prior) &&
+                            holdsState(host, recovery, prior)));
     if (!restored) {
         failures.push_back({"fx-processor-state", "processor-state rollback failed"});
     }
@@ -38,8 +45,10 @@ void restoreProcessorState(HostAdapter& host, const FxPresetLoadRecovery& recove
 void restoreLiveValues(HostAdapter& host, const FxPresetLoadRecovery& recovery,
                        Failures& failures) {
     for (const auto& [target, value] : recovery.priorLiveValues) {
-        const bool restored = inLoadProject(host, recovery) && host.setTargetValue(target, value) &&
-                              liveValueMatches(host, target, value);
+        const bool restored =
+            inLoadProject(host, recovery) &&
+            (liveValueMatches(host, target, value) ||
+             (host.setTargetValue(target, value) && liveValueMatches(host, target, value)));
         if (!restored) {
             failures.push_back({stableTargetId(target), "live-value rollback failed"});
         }

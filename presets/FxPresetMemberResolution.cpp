@@ -56,7 +56,9 @@ const CapturedTarget* projectTarget(const AdjustTargetList& targets, const std::
 }
 
 // The coordinate as the host resolves it; with write, as the control really holds it there,
-// with the label the host shows then.
+// with the label the host shows then. A read-back elsewhere than the value written (a
+// plug-in that takes writes late, or not at all) resolves nothing: it tells where the
+// control was, not where the coordinate lies.
 Resolver coordinateResolver(HostAdapter& host, const TargetIdentity& target, bool write) {
     return [&host, target, write](double coordinate) -> std::optional<ResolvedTargetValue> {
         std::optional<ResolvedTargetValue> resolved =
@@ -64,7 +66,12 @@ Resolver coordinateResolver(HostAdapter& host, const TargetIdentity& target, boo
         if (!write || !resolved) {
             return resolved;
         }
-        return resolveLiveTargetValue(host, target, resolved->value);
+        std::optional<ResolvedTargetValue> held =
+            resolveLiveTargetValue(host, target, resolved->value);
+        if (!held || !hostResolvedTargetValuesEqual(*held, *resolved, kRoundingTolerance)) {
+            return std::nullopt;
+        }
+        return held;
     };
 }
 

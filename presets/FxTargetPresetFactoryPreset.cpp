@@ -79,13 +79,10 @@ FxTargetPresetController::materializeFactoryPreset(FxInstanceReference destinati
     if (loadRecovery_) {
         return refusal("Factory preset unavailable while Load Recovery is active");
     }
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(templatePath, error);
-    if (error || size > kMaxTemplateBytes) {
-        return refusal("Factory preset template is unreadable or oversized");
-    }
+    // The size is that of the file opened, never of what stands at the name before or after.
     const presetfiles::FileRead file = presetfiles::readFile(templatePath, kMaxTemplateBytes);
-    if (file.status == presetfiles::FileReadStatus::tooLarge) {
+    if (file.status == presetfiles::FileReadStatus::unreadable ||
+        file.status == presetfiles::FileReadStatus::tooLarge) {
         return refusal("Factory preset template is unreadable or oversized");
     }
     if (file.status != presetfiles::FileReadStatus::read) {

@@ -90,6 +90,13 @@ std::optional<double> numberField(const JsonObject& object, std::string_view key
 
 // An unknown key is reported before a missing one, each the first in byte-wise order.
 bool exactKeys(const JsonObject& object, KeySet allowed, std::string& error) {
+    // Both are in byte-wise order, so the usual case, exactly the allowed keys, is one walk;
+    // only a file that breaks the rule is searched for the key to name.
+    if (object.size() == allowed.size() &&
+        std::equal(object.begin(), object.end(), allowed.begin(),
+                   [](const auto& entry, std::string_view key) { return entry.first == key; })) {
+        return true;
+    }
     for (const auto& entry : object) {
         if (!std::ranges::binary_search(allowed, std::string_view(entry.first))) {
             error = "unknown field: " + entry.first;

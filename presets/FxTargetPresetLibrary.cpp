@@ -12,11 +12,15 @@ namespace tonvik {
 
 namespace fs = std::filesystem;
 using presetfiles::FileReadStatus;
+using presetfiles::ListedFileOutcome;
 using presetfiles::NewFileOutcome;
 
 namespace {
 
 using Status = FxPresetLibraryStatus;
+
+constexpr const char* kPresetVanished = "preset disappeared or became unreadable";
+constexpr const char* kPresetChanged = "preset changed externally";
 
 FxPresetLibraryMutationResult result(Status status, std::string message) {
     return {status, std::move(message), std::nullopt};
@@ -74,6 +78,22 @@ bool somethingExistsAt(const fs::path& path) {
     return fs::exists(path, error);
 }
 
+bool sameFile(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    return fs::equivalent(a, b, error) && !error;
+}
+
+void removeQuietly(const fs::path& path) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+}
+
+// A listed file that vanished or changed by the time it was moved aside, as a reread says it.
+FxPresetLibraryMutationResult listedFileRefusal(ListedFileOutcome outcome) {
+    return result(Status::refused,
+                  outcome == ListedFileOutcome::vanished ? kPresetVanished : kPresetChanged);
+}
+
 // Takes one child of the folder into the scan: regular files (through links) named *.json.
 void scanChild(const fs::directory_entry& child, FxPresetLibraryScan& scan) {
     std::error_code error;
@@ -81,12 +101,12 @@ void scanChild(const fs::directory_entry& child, FxPresetLibraryScan& scan) {
         return;
     }
     const presetfiles::FileRead file = presetfiles::readFile(child.path());
-    if (file.status == FileReadStatus::unreadable) {
-        scan.faults.push_back({child.path().string(), "file could not be read"});
-        return;
-    }
     if (file.status == FileReadStatus::tooLarge) {
         scan.faults.push_back({child.path().string(), "file is too large to be a preset"});
+        return;
+    }
+    if (file.status != FileReadStatus::read) {
+        scan.faults.push_back({child.path().string(), "file could not be read"});
         return;
     }
     std::string readError;
@@ -150,14 +170,21 @@ FxPresetLibraryScan FxTargetPresetLibrary::scan() const {
 
 std::optional<FxPresetLibraryEntry> FxTargetPresetLibrary::reread(const FxPresetLibraryEntry& entry,
                                                                   std::string& error) const {
+    FxPresetLibraryScan listing;
+    return reread(entry, error, listing);
+}
+
+std::optional<FxPresetLibraryEntry>
+FxTargetPresetLibrary::reread(const FxPresetLibraryEntry& entry, std::string& error,
+                              FxPresetLibraryScan& listing) const {
     error.clear();
     const presetfiles::FileRead file = presetfiles::readFile(entry.path);
     if (file.status != FileReadStatus::read) {
-        error = "preset disappeared or became unreadable";
+        error = kPresetVanished;
         return std::nullopt;
     }
     if (fingerprintPresetBytes(file.bytes) != entry.fingerprint) {
-        error = "preset changed externally";
+        error = kPresetChanged;
         return std::nullopt;
     }
     bool migrated = false;
@@ -166,7 +193,8 @@ std::optional<FxPresetLibraryEntry> FxTargetPresetLibrary::reread(const FxPreset
     if (!preset) {
         return std::nullopt;
     }
-    if (listsIdentityAndName(scan(), preset->plugin, preset->name, &entry.path)) {
+    listing = scan();
+    if (listsIdentityAndName(listing, preset->plugin, preset->name, &entry.path)) {
         error = "a same-identity name collision appeared externally";
         return std::nullopt;
     }
@@ -203,7 +231,10 @@ FxPresetLibraryMutationResult FxTargetPresetLibrary::saveAs(const FxTargetPreset
 FxPresetLibraryMutationResult FxTargetPresetLibrary::replace(const FxPresetLibraryEntry& entry,
                                                              const FxTargetPreset& preset) const {
     std::string error;
-    const std::optional<FxPresetLibraryEntry> current = reread(entry, error);
+    // The listing's check for another file of this identity and name is the one a replace
+    // needs too: the identity and name stay.
+    FxPresetLibraryScan listing;
+    const std::optional<FxPresetLibraryEntry> current = reread(entry, error, listing);
     if (!current) {
         return result(Status::refused, std::move(error));
     }
@@ -214,11 +245,13 @@ FxPresetLibraryMutationResult FxTargetPresetLibrary::replace(const FxPresetLibra
     if (!text.refusal.empty()) {
         return result(Status::invalid, std::move(text.refusal));
     }
-    if (listsIdentityAndName(scan(), preset.plugin, preset.name, &entry.path)) {
-        return result(Status::refused, "a same-name preset appeared externally");
-    }
-    if (!presetfiles::replacePreservingOld(entry.path, text.bytes)) {
+    const ListedFileOutcome outcome =
+        presetfiles::replacePreservingOld(entry.path, text.bytes, entry.fingerprint);
+    if (outcome == ListedFileOutcome::failed) {
         return result(Status::fileSystemFailed, "preset replacement failed; prior file preserved");
+    }
+    if (outcome != ListedFileOutcome::done) {
+        return listedFileRefusal(outcome);
     }
     return written(entry.path, preset, text.bytes);
 }
@@ -226,7 +259,8 @@ FxPresetLibraryMutationResult FxTargetPresetLibrary::replace(const FxPresetLibra
 FxPresetLibraryMutationResult FxTargetPresetLibrary::rename(const FxPresetLibraryEntry& entry,
                                                             const std::string& newName) const {
     std::string error;
-    const std::optional<FxPresetLibraryEntry> current = reread(entry, error);
+    FxPresetLibraryScan listing;
+    const std::optional<FxPresetLibraryEntry> current = reread(entry, error, listing);
     if (!current) {
         return result(Status::refused, std::move(error));
     }
@@ -236,29 +270,38 @@ FxPresetLibraryMutationResult FxTargetPresetLibrary::rename(const FxPresetLibrar
     if (!text.refusal.empty()) {
         return result(Status::invalid, std::move(text.refusal));
     }
-    if (listsIdentityAndName(scan(), changed.plugin, changed.name, &entry.path)) {
+    if (listsIdentityAndName(listing, changed.plugin, changed.name, &entry.path)) {
         return result(Status::refused, "same-identity renamed preset already exists");
     }
     fs::path target = presetfiles::presetPath(folder_, changed);
-    if (target == entry.path) {
+    // On a volume that ignores letter case, a file named in other letters is the same file.
+    if (target == entry.path || sameFile(target, entry.path)) {
         return {Status::done, {}, entry};
     }
     if (somethingExistsAt(target)) {
         return result(Status::refused, "rename destination appeared externally");
     }
-    switch (presetfiles::createNewFile(target, text.bytes)) {
-    case NewFileOutcome::created:
-        break;
-    case NewFileOutcome::nameTaken:
-        return result(Status::refused, "rename destination appeared externally");
-    case NewFileOutcome::failed:
+    const std::optional<fs::path> temporary = presetfiles::writeTemporary(target, text.bytes);
+    if (!temporary) {
         return result(Status::fileSystemFailed, "renamed preset could not be written");
     }
-    std::error_code removeError;
-    if (!fs::remove(entry.path, removeError) || removeError) {
-        fs::remove(target, removeError);
-        return result(Status::fileSystemFailed, "old preset could not be removed; rename aborted");
+    const presetfiles::MovedAside aside =
+        presetfiles::moveAsideIfListed(entry.path, entry.fingerprint);
+    if (aside.outcome != ListedFileOutcome::done) {
+        removeQuietly(*temporary);
+        return aside.outcome == ListedFileOutcome::failed
+                   ? result(Status::fileSystemFailed,
+                            "old preset could not be removed; rename aborted")
+                   : listedFileRefusal(aside.outcome);
     }
+    const NewFileOutcome created = presetfiles::placeNewFile(*temporary, target);
+    if (created != NewFileOutcome::created) {
+        presetfiles::putBack(aside.backup, entry.path);
+        return created == NewFileOutcome::nameTaken
+                   ? result(Status::refused, "rename destination appeared externally")
+                   : result(Status::fileSystemFailed, "renamed preset could not be written");
+    }
+    removeQuietly(aside.backup);
     return written(std::move(target), std::move(changed), text.bytes);
 }
 
@@ -271,8 +314,17 @@ FxPresetLibraryMutationResult FxTargetPresetLibrary::erase(const FxPresetLibrary
     if (!reread(entry, error)) {
         return result(Status::refused, std::move(error));
     }
+    const presetfiles::MovedAside aside =
+        presetfiles::moveAsideIfListed(entry.path, entry.fingerprint);
+    if (aside.outcome == ListedFileOutcome::failed) {
+        return result(Status::fileSystemFailed, "preset delete failed");
+    }
+    if (aside.outcome != ListedFileOutcome::done) {
+        return listedFileRefusal(aside.outcome);
+    }
     std::error_code removeError;
-    if (!fs::remove(entry.path, removeError) || removeError) {
+    if (!fs::remove(aside.backup, removeError) || removeError) {
+        presetfiles::putBack(aside.backup, entry.path);
         return result(Status::fileSystemFailed, "preset delete failed");
     }
     return result(Status::done, {});

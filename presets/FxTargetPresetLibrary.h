@@ -75,6 +75,10 @@ class FxTargetPresetLibrary {
     FxPresetLibraryMutationResult addFactoryPreset(const FxTargetPreset& preset) const;
 
   private:
+    // reread, handing out the listing it made for its check, for the operation's own checks.
+    std::optional<FxPresetLibraryEntry> reread(const FxPresetLibraryEntry& entry,
+                                               std::string& error,
+                                               FxPresetLibraryScan& listing) const;
     // Makes the folder and its missing parents; the system's message when that fails.
     std::string createFolder() const;
 

@@ -3,6 +3,8 @@
 #include "model/NumberText.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <utility>
@@ -36,6 +38,33 @@ std::optional<unsigned> hexDigit(char c) {
 // control bytes. UTF-8 is neither validated nor normalised.
 bool isPlainStringByte(char c) {
     return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 32;
+}
+
+// The length of the run of plain string bytes at the start of the text. Eight bytes are
+// tested at a time: a preset holds its processor state as one long string, which a byte-wise
+// walk would take most of a listing's time to cross.
+std::size_t plainStringRun(std::string_view text) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    // A byte of the word is zero, or below 0x20; exact for bytes below 0x80, which are all
+    // these can be about.
+    const auto hasZero = [](std::uint64_t word) { return (word - kOnes) & ~word & kHighBits; };
+    const auto hasControl = [](std::uint64_t word) {
+        return (word - 0x20 * kOnes) & ~word & kHighBits;
+    };
+    std::size_t run = 0;
+    while (text.size() - run >= sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + run, sizeof word);
+        if (hasZero(word ^ (kOnes * '"')) || hasZero(word ^ (kOnes * '\\')) || hasControl(word)) {
+            break;
+        }
+        run += sizeof word;
+    }
+    while (run < text.size() && isPlainStringByte(text[run])) {
+        ++run;
+    }
+    return run;
 }
 
 std::nullopt_t fail(std::string& error, std::string message) {
@@ -175,9 +204,7 @@ std::optional<std::string> JsonParser::parseString(std::string& error) {
     std::string out;
     for (;;) {
         const std::size_t runStart = position_;
-        while (position_ < text_.size() && isPlainStringByte(text_[position_])) {
-            ++position_;
-        }
+        position_ += plainStringRun(text_.substr(position_));
         out.append(text_.substr(runStart, position_ - runStart));
         if (position_ == text_.size()) {
             return fail(error, "unterminated JSON string");

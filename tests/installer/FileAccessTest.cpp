@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace tonvik {
 namespace {
@@ -82,14 +87,42 @@ TEST(FileData, RefusesLinksAndEverythingButRegularFiles) {
     writeFile(folder.path() / "file", "x");
     fs::create_symlink(folder.path() / "file", folder.path() / "link");
     fs::create_directory(folder.path() / "folder");
-    ASSERT_EQ(::mkfifo((folder.path() / "fifo").c_str(), 0600), 0);
-    for (const char* name : {"link", "folder", "fifo"}) {
+    for (const char* name : {"link", "folder"}) {
         const fs::path path = folder.path() / name;
         EXPECT_EQ(refusal([&] { fileData(path); }), "Expected a regular file: " + path.string());
     }
     // A link to nothing is nothing, like a missing file.
     fs::create_symlink(folder.path() / "missing", folder.path() / "dangling");
     EXPECT_EQ(fileData(folder.path() / "dangling"), std::nullopt);
+}
+
+// A FIFO at the name when the file is opened, as one swapped in after any check would be: the
+// read is refused at once. It runs in a child process, which is killed should it wait.
+TEST(FileData, AFifoAtReadTimeIsRefusedWithoutWaiting) {
+    const TemporaryFolder folder;
+    const fs::path fifo = folder.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const Descriptor descriptor = openFolderWithoutLinks(folder.path());
+        const bool refused =
+            refusal([&] { readFileAt(descriptor, "fifo", fifo); }) ==
+                "Expected a regular file: " + fifo.string() &&
+            refusal([&] { fileData(fifo); }) == "Expected a regular file: " + fifo.string();
+        ::_exit(refused ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            FAIL() << "the read waited on the FIFO";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(WriteNewFile, NeverOverwrites) {

@@ -62,32 +62,55 @@ TEST_F(FullDisk, AnUpdateThatRunsOutOfRoomIsRolledBackCompletely) {
     EXPECT_EQ(snapshot(root()), before); // hidden files included: no partial file is left
 }
 
-TEST_F(FullDisk, ARollBackWithoutRoomSaysWhatToFreeAndFinishesOnceThereIsRoom) {
+// The disk is full to the last block when the first replacement fails: nothing was replaced,
+// so the roll-back writes nothing, needs no room, and finishes. The user learns only what the
+// update itself needs.
+TEST_F(FullDisk, ARollBackOfAnUpdateThatReplacedNothingNeedsNoRoom) {
     const fs::path filler = disk.path() / "filler";
     int questions = 0;
     const std::string message = refusal([&] {
-        // Something else takes the last of the room as the roll-back starts.
         MacInstallTransaction(root(), [&] {
-            if (++questions == 5) {
+            if (++questions == 3) { // before the first replacement
                 fillTheDisk(filler);
             }
             return false;
-        }).install(payloadTooLargeForTheDisk(), "0.99");
+        }).install(samplePayload("new"), "0.99");
+    });
+    EXPECT_EQ(message, noRoomFor(root() / libraryPath, "5 KB"));
+    EXPECT_EQ(snapshot(root()), before);
+    EXPECT_EQ(refusal([&] { MacInstallTransaction(root(), reaperClosed); }), "");
+    EXPECT_EQ(snapshot(root()), before);
+}
+
+// A roll-back that must write an old file back, on a disk that something else has just
+// filled, says what to free, keeps the journal, and finishes at a later run once there is room.
+TEST_F(FullDisk, ARollBackWithoutRoomSaysWhatToFreeAndFinishesOnceThereIsRoom) {
+    const fs::path filler = disk.path() / "filler";
+    PayloadMap payload = samplePayload("new");
+    payload[std::string(normGainPath)] = Bytes(diskSize, 'N'); // fails after the library is in
+    int questions = 0;
+    const std::string message = refusal([&] {
+        MacInstallTransaction(root(), [&] {
+            if (++questions == 5) { // as the roll-back starts
+                fillTheDisk(filler);
+            }
+            return false;
+        }).install(payload, "0.99");
     });
     const std::vector<fs::path> folders = backupFolders(root());
     ASSERT_EQ(folders.size(), 2u);
     const fs::path& backups = readFile(folders[0] / "record.json") == readFile(root() / journalPath)
                                   ? folders[0]
                                   : folders[1];
-    const std::string noRoomForTheRecord = noRoomFor(root() / receiptPath, "5 KB");
+    const std::string noRoomForTheLibrary = noRoomFor(root() / libraryPath, "5 KB");
     EXPECT_EQ(message, "Installation stopped and automatic recovery needs attention. Keep " +
-                           backups.string() + ". " + noRoomForTheRecord);
+                           backups.string() + ". " + noRoomForTheLibrary);
 
     // Pending, with nothing of the installer's own in the way, so each later run is refused
     // only until there is room again.
     Snapshot pending = snapshot(root());
     EXPECT_TRUE(pending.count(std::string(journalPath)));
-    EXPECT_EQ(refusal([&] { MacInstallTransaction(root(), reaperClosed); }), noRoomForTheRecord);
+    EXPECT_EQ(refusal([&] { MacInstallTransaction(root(), reaperClosed); }), noRoomForTheLibrary);
     EXPECT_EQ(snapshot(root()), pending);
 
     fs::remove(filler);

@@ -209,5 +209,48 @@ TEST(HostileFolder, AFolderSwappedForALinkMidRunNeverRedirectsAWrite) {
     EXPECT_GT(refused, 0) << "no swap was ever seen";
 }
 
+// Every file named "install-pending-mac.json" anywhere under root.
+std::vector<fs::path> journalsUnder(const fs::path& root) {
+    std::vector<fs::path> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.path().filename() == fs::path(journalPath).filename()) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
+// "Tonvik" renamed after each change of an update in turn: where the run has still to write or
+// remove its journal, it fails, and it never ends in success with a journal left anywhere.
+TEST(HostileFolder, ATonvikFolderMovedMidRunNeverEndsInSuccessWithItsJournalLeft) {
+    const std::string moved =
+        "The Tonvik folder was moved or replaced during setup. Put it back, then run setup again.";
+    int failed = 0;
+    for (int change = 1;; ++change) {
+        const ResourceFolder resource;
+        installed(resource.path(), "old");
+        int changes = 0;
+        const std::string message = refusal([&] {
+            MacInstallTransaction(resource.path(), reaperClosed, [&] {
+                if (++changes == change) {
+                    fs::rename(resource.path() / "Tonvik", resource.path() / "Tonvik.moved");
+                }
+            }).install(samplePayload("new"), "0.99");
+        });
+        const std::string trace = "moved after change " + std::to_string(change) + ": " + message;
+        if (changes < change) {
+            EXPECT_GT(failed, 0) << "no move was ever met";
+            break; // the run made fewer changes: every step has been tried
+        }
+        if (message.empty()) {
+            EXPECT_TRUE(journalsUnder(resource.path()).empty()) << trace;
+            EXPECT_EQ(changes, change) << trace; // only a move after the last change succeeds
+            continue;
+        }
+        ++failed;
+        EXPECT_NE(message.find(moved), std::string::npos) << trace;
+    }
+}
+
 } // namespace
 } // namespace tonvik

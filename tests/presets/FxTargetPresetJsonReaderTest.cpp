@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -395,6 +397,11 @@ JsonValue probe(std::string_view state, double secondWeight = 1.0, double second
     return block;
 }
 
+// The weights nearest 1 + 1e-12 on either side (doubles near 1 lie 2^-52 apart): a pair of
+// 1 and the first differs by rounding, of 1 and the second by more.
+const double kWeightJustWithinRounding = 1.0 + 4503 * std::ldexp(1.0, -52);
+const double kWeightJustBeyondRounding = 1.0 + 4504 * std::ldexp(1.0, -52);
+
 const PortableDiscreteSearchSetup kProbePair{{{0.2, 1.0, "a"}, {0.8, 1.0, "b"}}, 0.2, "a"};
 
 TEST(FxTargetPresetJsonReader, FoldsLegacyProbesIntoTheDiscreteSetup) {
@@ -434,11 +441,13 @@ TEST(FxTargetPresetJsonReader, FoldsLegacyProbesIntoTheDiscreteSetup) {
     EXPECT_TRUE(ordinary.migrated);
     expectSamePreset(*ordinary.preset, legacySamplePreset());
 
-    // The two weights may differ by rounding only.
-    const ReadOutcome rounded = readPreset(
-        legacy([](auto& r) { search(r, kWet)["probe"] = probe("active", 1.0000000000001); }));
-    ASSERT_TRUE(rounded.preset) << rounded.error;
-    EXPECT_EQ(rounded.preset->members[kWet].search.discrete->pills[1].weight, 1.0000000000001);
+    // The two weights may differ by rounding only: up to 1e-12.
+    for (const double weight : {1.0000000000001, kWeightJustWithinRounding}) {
+        const ReadOutcome rounded = readPreset(
+            legacy([&](auto& r) { search(r, kWet)["probe"] = probe("active", weight); }));
+        ASSERT_TRUE(rounded.preset) << weight << ": " << rounded.error;
+        EXPECT_EQ(rounded.preset->members[kWet].search.discrete->pills[1].weight, weight);
+    }
 }
 
 TEST(FxTargetPresetJsonReader, RefusesBrokenLegacyProbes) {
@@ -460,6 +469,8 @@ TEST(FxTargetPresetJsonReader, RefusesBrokenLegacyProbes) {
          legacy([](auto& r) { search(r, kGain)["probe"] = probe("active"); }),
          "invalid legacy Probe setup"},
         {"weights 1 and 1.001", withWetProbe(probe("active", 1.001)), "invalid legacy Probe setup"},
+        {"weights 1 apart by just over 1e-12",
+         withWetProbe(probe("active", kWeightJustBeyondRounding)), "invalid legacy Probe setup"},
         {"a zero weight", withWetProbe(probe("active", 0.0)), "invalid legacy Probe setup"},
         {"equal values", withWetProbe(probe("active", 1.0, 0.2)), "invalid legacy Probe setup"},
         {"three pills", withWetProbe(threePills), "invalid legacy Probe setup"},

@@ -124,6 +124,38 @@ TEST(JsonParser, ReadsAndRefusesAsTheGrammarSays) {
     }
 }
 
+// Strings are scanned several bytes at a time: a quote, a backslash or a control byte is
+// found wherever it falls in a long run, and bytes from 0x7f up are ordinary text.
+TEST(JsonParser, FindsTheEndOfAStringRunAtEveryOffset) {
+    const struct {
+        std::string_view tail; // what follows the run inside the string, then the text's end
+        std::string_view decodedTail;
+        std::string_view error;
+    } tails[] = {
+        {"\"", "", ""},
+        {"\\n\"", "\n", ""},
+        {"\x7f\xc3\xa9\xff\"", "\x7f\xc3\xa9\xff", ""},
+        {"\x1f\"", "", "unescaped control character in JSON string"},
+        {"\n\"", "", "unescaped control character in JSON string"},
+        {"", "", "unterminated JSON string"},
+    };
+    for (std::size_t length = 0; length < 20; ++length) {
+        const std::string run(length, 'A');
+        for (const auto& t : tails) {
+            const std::string text = "\"" + run + std::string(t.tail);
+            JsonParser parser(text);
+            std::string error;
+            const std::optional<std::string> read = parser.parseString(error);
+            if (t.error.empty()) {
+                EXPECT_EQ(read, run + std::string(t.decodedTail)) << length << ": " << text;
+            } else {
+                EXPECT_FALSE(read) << length << ": " << text;
+                EXPECT_EQ(error, t.error) << length << ": " << text;
+            }
+        }
+    }
+}
+
 TEST(JsonParser, StringAndNumberReadersSkipLeadingWhitespace) {
     {
         JsonParser parser(" \t\"x\" ");

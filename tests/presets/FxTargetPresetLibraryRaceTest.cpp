@@ -1,0 +1,277 @@
+// Another writer in the preset folder while the library works: a sync tool or a second
+// REAPER putting a new version of a preset in place, a second library replacing the same
+// preset, and FIFOs, links and folders standing where a preset file was listed.
+#include "presets/FxPresetLibraryFiles.h"
+#include "presets/FxTargetPresetLibrary.h"
+#include "tests/presets/HostileFiles.h"
+#include "tests/presets/PresetFixtures.h"
+#include "tests/presets/PresetFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+namespace tonvik {
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::samplePreset;
+using Status = FxPresetLibraryStatus;
+using Clock = std::chrono::steady_clock;
+
+// The sample preset with its range moved: one more version of the same preset.
+FxTargetPreset version(double maximum) {
+    FxTargetPreset preset = samplePreset();
+    preset.members[0].search.continuous->maximum = maximum;
+    return preset;
+}
+
+class PresetLibraryRace : public fixture::PresetFolderTest {
+  public:
+    // The folder holding only the listed version of the sample under the library's name.
+    FxPresetLibraryEntry listedSample() {
+        fs::remove_all(folder);
+        writePreset("preset-8469d03813dc6416.json", samplePreset());
+        return onlyEntry(library);
+    }
+    // Puts the text in place of the file in one step, as a sync tool does.
+    void swapIn(const fs::path& path, const std::string& text) const {
+        const fs::path side = folder / "incoming.part";
+        write(side, text);
+        fs::rename(side, path);
+    }
+    std::map<std::string, std::string> files() const {
+        std::map<std::string, std::string> seen;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            seen[entry.path().filename().string()] = read(entry.path());
+        }
+        return seen;
+    }
+};
+
+using EntryOperation = std::function<FxPresetLibraryMutationResult(const FxTargetPresetLibrary&,
+                                                                   const FxPresetLibraryEntry&)>;
+
+struct RacedOperation {
+    std::string name;
+    EntryOperation run;
+    // The file the operation leaves beside the raced one when it is done, if any.
+    std::string createdFile;
+};
+
+const RacedOperation racedOperations[] = {
+    {"replace",
+     [](const FxTargetPresetLibrary& library, const FxPresetLibraryEntry& entry) {
+         return library.replace(entry, version(0.8));
+     },
+     ""},
+    {"rename",
+     [](const FxTargetPresetLibrary& library, const FxPresetLibraryEntry& entry) {
+         return library.rename(entry, "Renamed");
+     },
+     "preset-b84e070b95e95cbd.json"},
+    {"erase",
+     [](const FxTargetPresetLibrary& library, const FxPresetLibraryEntry& entry) {
+         return library.erase(entry, true);
+     },
+     ""},
+};
+
+constexpr int kRounds = 300;
+
+// The other writer's version lands before, during or after the operation, at random. Whatever
+// the library answers, that version is in place afterwards, nothing of the library's own is
+// left beside it, and a refusal says why.
+TEST_F(PresetLibraryRace, ANewVersionPutInPlaceMeanwhileIsNeverLost) {
+    const std::string theirs = serializeFxTargetPresetJson(version(0.7));
+    std::mt19937 random(std::random_device{}());
+    for (const RacedOperation& operation : racedOperations) {
+        // How long the operation takes alone, so the other version lands all over it.
+        Clock::duration alone{};
+        for (int i = 0; i < 10; ++i) {
+            const FxPresetLibraryEntry entry = listedSample();
+            const Clock::time_point start = Clock::now();
+            ASSERT_EQ(operation.run(library, entry).status, Status::done) << operation.name;
+            alone += (Clock::now() - start) / 10;
+        }
+        std::uniform_int_distribution<long> delay(
+            0, std::chrono::duration_cast<std::chrono::microseconds>(alone).count() * 3 / 2);
+        std::map<std::string, int> outcomes;
+        for (int round = 0; round < kRounds; ++round) {
+            const FxPresetLibraryEntry entry = listedSample();
+            const auto wait = std::chrono::microseconds(delay(random));
+            std::thread other([&] {
+                std::this_thread::sleep_for(wait);
+                swapIn(entry.path, theirs);
+            });
+            const FxPresetLibraryMutationResult result = operation.run(library, entry);
+            other.join();
+            ++outcomes[result.message.empty() ? "done" : result.message];
+            const std::string trace =
+                operation.name + ", round " + std::to_string(round) + ": " + result.message;
+            std::map<std::string, std::string> expected{{entry.path.filename().string(), theirs}};
+            if (result.status == Status::done && !operation.createdFile.empty()) {
+                expected[operation.createdFile] = serializeFxTargetPresetJson(
+                    fixture::presetOf(samplePreset(), samplePreset().plugin.fxIdent, "Renamed"));
+            }
+            EXPECT_EQ(files(), expected) << trace;
+            if (result.status != Status::done) {
+                EXPECT_EQ(result.status, Status::refused) << trace;
+                EXPECT_EQ(result.message, "preset changed externally") << trace;
+            }
+        }
+        EXPECT_GT(outcomes["done"], 0) << operation.name;
+        EXPECT_GT(outcomes["preset changed externally"], 0) << operation.name;
+        for (const auto& [outcome, count] : outcomes) {
+            std::printf("%s: %d x %s\n", operation.name.c_str(), count, outcome.c_str());
+        }
+    }
+}
+
+// Two libraries (two REAPERs) replacing one listed preset at once: one wins, and the file
+// holds its version.
+TEST_F(PresetLibraryRace, TwoReplacesOfOneListedPresetNeverBothSucceed) {
+    const FxTargetPreset ours = version(0.8);
+    const FxTargetPreset theirs = version(0.7);
+    int firstWon = 0;
+    int secondWon = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const FxPresetLibraryEntry entry = listedSample();
+        const FxTargetPresetLibrary second(folder);
+        std::atomic<bool> go{false};
+        FxPresetLibraryMutationResult theirResult;
+        std::thread other([&] {
+            while (!go) {
+            }
+            theirResult = second.replace(entry, theirs);
+        });
+        go = true;
+        const FxPresetLibraryMutationResult ourResult = library.replace(entry, ours);
+        other.join();
+        const bool weWon = ourResult.status == Status::done;
+        const bool theyWon = theirResult.status == Status::done;
+        ASSERT_NE(weWon, theyWon) << "round " << round << ": " << ourResult.message << " / "
+                                  << theirResult.message;
+        firstWon += weWon ? 1 : 0;
+        secondWon += theyWon ? 1 : 0;
+        EXPECT_EQ(files(), (std::map<std::string, std::string>{
+                               {entry.path.filename().string(),
+                                serializeFxTargetPresetJson(weWon ? ours : theirs)}}))
+            << "round " << round;
+    }
+    std::printf("first won %d, second won %d of %d\n", firstWon, secondWon, kRounds);
+}
+
+// The step behind every change of a listed file: what it moved aside is not what was listed,
+// so it goes back under its name, and nothing is written.
+TEST_F(PresetLibraryRace, AReplacementOfAnotherFileThanTheListedOnePutsItBack) {
+    const FxPresetLibraryEntry entry = listedSample();
+    swapIn(entry.path, "theirs");
+    EXPECT_EQ(presetfiles::replacePreservingOld(entry.path, "ours", entry.fingerprint),
+              presetfiles::ListedFileOutcome::changed);
+    EXPECT_EQ(files(),
+              (std::map<std::string, std::string>{{entry.path.filename().string(), "theirs"}}));
+    fs::remove(entry.path);
+    EXPECT_EQ(presetfiles::replacePreservingOld(entry.path, "ours", entry.fingerprint),
+              presetfiles::ListedFileOutcome::vanished);
+    EXPECT_TRUE(files().empty());
+}
+
+// What may stand at a preset's name instead of a file; a read of it must never wait.
+struct HostileEntry {
+    std::string name;
+    std::function<void(const fs::path& at, const fs::path& fifo)> make;
+};
+
+const HostileEntry hostileEntries[] = {
+    {"a FIFO",
+     [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+    {"a link to a FIFO",
+     [](const fs::path& at, const fs::path& fifo) { fs::create_symlink(fifo, at); }},
+    {"a folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }},
+};
+
+TEST_F(PresetLibraryRace, AFifoALinkToOneOrAFolderAtAListedNameIsRefusedAtOnce) {
+    for (const HostileEntry& hostile : hostileEntries) {
+        SCOPED_TRACE(hostile.name);
+        const FxPresetLibraryEntry entry = listedSample();
+        const fs::path fifo = root / "fifo";
+        fs::remove(fifo);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        fs::remove(entry.path);
+        hostile.make(entry.path, fifo);
+        presetfiles::FileRead read;
+        FxPresetLibraryMutationResult replaced;
+        ASSERT_TRUE(fixture::returnsInTime(
+            [&] {
+                read = presetfiles::readFile(entry.path);
+                replaced = library.replace(entry, version(0.8));
+            },
+            {entry.path, fifo}));
+        EXPECT_EQ(read.status, presetfiles::FileReadStatus::unreadable);
+        EXPECT_EQ(replaced.status, Status::refused);
+        EXPECT_EQ(replaced.message, "preset disappeared or became unreadable");
+    }
+}
+
+// The listing sees a preset file; by the time it is read, a FIFO, a link to one or a folder
+// may stand there instead. Every scan returns, and lists the file, faults it, or skips it.
+TEST_F(PresetLibraryRace, ASwapAtReadTimeNeverHoldsTheScan) {
+    for (const HostileEntry& hostile : hostileEntries) {
+        SCOPED_TRACE(hostile.name);
+        fs::remove_all(folder);
+        for (int i = 0; i < 40; ++i) {
+            writePreset("other-" + std::to_string(i) + ".json",
+                        fixture::presetOf(samplePreset(), "VST3: Other", std::to_string(i)));
+        }
+        writePreset("raced.json", samplePreset());
+        const fs::path raced = folder / "raced.json";
+        const fs::path side = folder / "raced.side";
+        const fs::path fifo = root / "fifo";
+        fs::remove(fifo);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        hostile.make(side, fifo);
+
+        std::atomic<bool> stop{false};
+        std::thread swapper([&] {
+            while (!stop) {
+                fixture::exchangeEntries(raced, side);
+            }
+        });
+        std::map<std::string, int> outcomes;
+        for (int round = 0; round < 50; ++round) {
+            FxPresetLibraryScan scan;
+            const bool inTime =
+                fixture::returnsInTime([&] { scan = library.scan(); }, {raced, side, fifo});
+            ASSERT_TRUE(inTime) << "round " << round;
+            const bool listed = std::ranges::any_of(
+                scan.entries, [&](const FxPresetLibraryEntry& e) { return e.path == raced; });
+            std::vector<std::string> faults;
+            for (const FxPresetPreflightFault& fault : scan.faults) {
+                EXPECT_EQ(fault.subject, raced.string());
+                faults.push_back(fault.message);
+            }
+            EXPECT_EQ(scan.entries.size(), 40u + (listed ? 1u : 0u));
+            EXPECT_LE(faults.size() + (listed ? 1u : 0u), 1u);
+            ++outcomes[listed ? "listed" : faults.empty() ? "skipped" : faults.front()];
+        }
+        stop = true;
+        swapper.join();
+        EXPECT_GT(outcomes["file could not be read"], 0);
+        for (const auto& [outcome, count] : outcomes) {
+            std::printf("%s: %d x %s\n", hostile.name.c_str(), count, outcome.c_str());
+        }
+    }
+}
+
+} // namespace
+} // namespace tonvik
