@@ -87,6 +87,9 @@ const RacedOperation racedOperations[] = {
 };
 
 constexpr int kRounds = 300;
+// On a loaded machine the other writer can keep landing after the operation; rounds go on
+// until both outcomes were met, so that the race is really run.
+constexpr int kMostRounds = 10 * kRounds;
 
 // The other writer's version lands before, during or after the operation, at random. Whatever
 // the library answers, that version is in place afterwards, nothing of the library's own is
@@ -106,13 +109,27 @@ TEST_F(PresetLibraryRace, ANewVersionPutInPlaceMeanwhileIsNeverLost) {
         std::uniform_int_distribution<long> delay(
             0, std::chrono::duration_cast<std::chrono::microseconds>(alone).count() * 3 / 2);
         std::map<std::string, int> outcomes;
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < kRounds || (round < kMostRounds && outcomes.size() < 2);
+             ++round) {
             const FxPresetLibraryEntry entry = listedSample();
             const auto wait = std::chrono::microseconds(delay(random));
+            // The delay counts from the moment both sides run: a thread's start or a sleep's
+            // wake-up would otherwise outlast the whole operation.
+            std::atomic<bool> started{false};
+            std::atomic<Clock::time_point::rep> begun{0};
             std::thread other([&] {
-                std::this_thread::sleep_for(wait);
+                started = true;
+                while (begun.load() == 0) {
+                }
+                const Clock::time_point due{Clock::duration(begun.load())};
+                while (Clock::now() - due < wait) {
+                }
                 swapIn(entry.path, theirs);
             });
+            while (!started) {
+                std::this_thread::yield();
+            }
+            begun = Clock::now().time_since_epoch().count();
             const FxPresetLibraryMutationResult result = operation.run(library, entry);
             other.join();
             ++outcomes[result.message.empty() ? "done" : result.message];
