@@ -9,7 +9,7 @@ using fixture::PreparedRunScene;
 
 // The sole contender's Baseline Match started through the coordinator and heard from B.
 void hearSoleContendersMatchOnB(PreparedRunScene& scene) {
-    scene.prepareCommitted();
+    scene.prepare();
     scene.leaveSoleContender();
     ListenRunCoordinator& c = *scene.coordinator;
     fixture::require(c.startBaselineMatch().message == "Baseline Match active.",
@@ -20,7 +20,7 @@ void hearSoleContendersMatchOnB(PreparedRunScene& scene) {
 
 TEST(ListenRunCoordinatorBaselineMatch, StartSelectContinueAndDismiss) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
     scene.leaveSoleContender();
     ListenRunCoordinator& c = *scene.coordinator;
     const ListenRunCommandResult started = c.startBaselineMatch();
@@ -104,13 +104,14 @@ TEST(ListenRunCoordinatorBaselineMatch, ContinuingWhileTheAuditionPlaysKeepsTheR
 
 TEST(ListenRunCoordinatorBaselineMatch, UnavailableOnceConcludedOrWithoutOne) {
     PreparedRunScene concluded;
-    concluded.prepareCommitted();
-    concluded.selectInSoleContendersBaselineMatch(true, true);
+    concluded.prepare();
+    concluded.startSoleContendersBaselineMatch();
+    concluded.dropBoth();
     EXPECT_EQ(concluded.coordinator->startBaselineMatch().message,
               "Baseline Match is unavailable.");
 
     PreparedRunScene firstPass;
-    firstPass.prepareCommitted();
+    firstPass.prepare();
     const ListenRunCommandResult refused = firstPass.coordinator->startBaselineMatch();
     EXPECT_EQ(refused.status, ListenRunCommandStatus::rejected);
     EXPECT_EQ(refused.message, "Baseline Match is unavailable.");
@@ -118,7 +119,7 @@ TEST(ListenRunCoordinatorBaselineMatch, UnavailableOnceConcludedOrWithoutOne) {
 
 TEST(ListenRunCoordinatorBaselineMatch, AFailedLoadDiscardsTheComparison) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
     scene.leaveSoleContender();
     scene.host.failing.insert("loadAuditionBaselineCandidateHandle");
     const ListenRunCommandResult failed = scene.coordinator->startBaselineMatch();

@@ -79,6 +79,7 @@ TEST(ListenRunCoordinatorDecisions, EachAnswerDoesWhatItsCommandDoes) {
         PreparedRunScene scene;
         scene.previewWithReplaceAutomation();
         scene.host.writes.clear();
+        const bool outputActive = scene.snapshot().outputActive;
         const ListenRunCommandResult result = c.decide(*scene.coordinator);
         if (!c.sameAs) {
             EXPECT_EQ(result.status, c.status);
@@ -86,7 +87,7 @@ TEST(ListenRunCoordinatorDecisions, EachAnswerDoesWhatItsCommandDoes) {
             EXPECT_TRUE(scene.host.writes.empty());
             EXPECT_TRUE(scene.run().hasPreparedCandidates());
             EXPECT_TRUE(scene.access().preview().liveApply().active());
-            EXPECT_TRUE(scene.access().probe().outputActive());
+            EXPECT_EQ(scene.snapshot().outputActive, outputActive);
             continue;
         }
         PreparedRunScene reference;
