@@ -82,14 +82,14 @@ TEST(ListenRunCoordinatorAudition, MutedAuditionStopsTheOutputAndItsRetryResumes
     const ListenRunCommandResult muted = scene.coordinator->validateAuditionRouting();
     EXPECT_EQ(muted.status, ListenRunCommandStatus::rejected);
     EXPECT_EQ(muted.message, kMuted);
-    EXPECT_FALSE(scene.access().probe().outputActive());
+    EXPECT_FALSE(scene.snapshot().outputActive);
     EXPECT_TRUE(scene.snapshot().auditionMutedAwaitingRetry);
 
     scene.host.audition.muteAwaitingConfirmation = false;
     scene.host.audition.tracksDisconnected = true;
     const ListenRunCommandResult retried = scene.coordinator->retryMutedAudition();
     EXPECT_EQ(retried.message, "Audition resumed.");
-    EXPECT_EQ(scene.access().probe().state(), ListenProbeState::auditioning);
+    EXPECT_EQ(scene.snapshot().phase, ListenRunPhase::auditionOutputActive);
     EXPECT_FALSE(scene.snapshot().auditionMutedAwaitingRetry);
     EXPECT_EQ(scene.host.transport.position, 3.25);
 }
@@ -193,7 +193,7 @@ TEST(ListenRunCoordinatorAudition, SaveRenderWhileAuditioningResumesAtTheCapture
     EXPECT_EQ(result.message,
               "New track \"Saved Render 1\" created (muted, audition level stored as take gain)");
     EXPECT_EQ(scene.host.audition.savedRenders.size(), 1u);
-    EXPECT_EQ(scene.access().probe().state(), ListenProbeState::auditioning);
+    EXPECT_EQ(scene.snapshot().phase, ListenRunPhase::auditionOutputActive);
     EXPECT_TRUE(scene.host.transport.playing);
     EXPECT_EQ(scene.host.transport.position, 3.5);
     // The muted track is part of the committed state, so the run goes on.
@@ -233,8 +233,8 @@ TEST(ListenRunCoordinatorAudition, ResumeFromTheRunAndFromACandidatePreviewOrigi
     scene.enterLivePreview();
     const ListenRunCommandResult fromPreview = scene.coordinator->resumeAudition();
     EXPECT_EQ(fromPreview.message, "Audition resumed from exact Candidate Preview origin.");
-    EXPECT_FALSE(scene.access().preview().liveApply().active());
-    EXPECT_EQ(scene.access().probe().state(), ListenProbeState::auditioning);
+    EXPECT_FALSE(scene.snapshot().preview.liveApplyActive);
+    EXPECT_EQ(scene.snapshot().phase, ListenRunPhase::auditionOutputActive);
 
     PreparedRunScene sole;
     sole.prepare();
@@ -253,7 +253,7 @@ TEST(ListenRunCoordinatorAudition, StopInAnotherTabChangesNothing) {
     const ListenRunCommandResult result = scene.coordinator->stopAudition();
     EXPECT_EQ(result.message, "Return to the source project to restore the comparison.");
     EXPECT_EQ(scene.host.callCount("stopAuditionPlayback"), 0u);
-    EXPECT_TRUE(scene.access().probe().outputActive());
+    EXPECT_TRUE(scene.snapshot().outputActive);
 }
 
 } // namespace

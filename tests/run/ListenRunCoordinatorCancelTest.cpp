@@ -58,7 +58,7 @@ TEST(ListenRunCoordinatorCancel, RestoresInOrderAndForgetsTheRun) {
         const std::vector<std::size_t> order = firstCalls(scene.host.calls, steps);
         EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
         EXPECT_LT(order.back(), scene.host.calls.size());
-        EXPECT_FALSE(scene.access().preview().liveApply().active());
+        EXPECT_FALSE(scene.snapshot().preview.liveApplyActive);
         EXPECT_FALSE(scene.snapshot().outputActive);
         EXPECT_FALSE(scene.run().hasPreparedCandidates());
         EXPECT_FALSE(scene.access().probe().sourceProject().has_value());
@@ -127,7 +127,7 @@ TEST(ListenRunCoordinatorCancel, RecoverOutputKeepsTheRunUnlessADiscardIsPending
     ListenRunCommandResult result = scene.coordinator->recoverOutput();
     EXPECT_EQ(result.message, "Output restoration completed.");
     EXPECT_TRUE(scene.run().hasPreparedCandidates());
-    EXPECT_FALSE(scene.access().probe().outputActive());
+    EXPECT_FALSE(scene.snapshot().outputActive);
 
     // A command interrupted by a tab switch marks the comparison for discard.
     scene.host.switchToProject(PreparedRunScene::kOtherProject);

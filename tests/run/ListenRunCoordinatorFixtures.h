@@ -6,7 +6,6 @@
 // benchmarks use it too; a step that fails throws.
 
 #include "candidates/CandidateTargetPlan.h"
-#include "candidates/PreviewResolution.h"
 #include "model/AdjustTargetText.h"
 #include "preparation/CandidatePreparationTransaction.h"
 #include "run/ListenRunCoordinator.h"

@@ -24,9 +24,9 @@ TEST(ListenRunCoordinatorPreparation, FirstPreparationLoadsTheFirstPairInTheSour
     ListenRunCoordinatorTestAccess access = scene.access();
     EXPECT_EQ(access.committed().records.size(), 4u);
     EXPECT_EQ(access.probe().sourceProject(), PreparedRunScene::kSourceProject);
-    EXPECT_EQ(access.probe().state(), ListenProbeState::pairLoaded);
+    EXPECT_EQ(scene.snapshot().phase, ListenRunPhase::prepared) << "the pair is loaded";
     EXPECT_EQ(scene.host.audition.loadedPair, pairOf(scene.run()));
-    EXPECT_TRUE(access.initialFadeArmed());
+    EXPECT_TRUE(scene.snapshot().transitionActive) << "the first fade-in is armed";
     EXPECT_EQ(access.preparationBindings().size(), 4u);
 }
 
@@ -109,13 +109,13 @@ TEST(ListenRunCoordinatorPreparation, ExtensionDuringLivePreviewResumesTheAuditi
     PreparedRunScene scene;
     scene.prepare();
     scene.enterLivePreview();
-    ASSERT_TRUE(scene.access().preview().liveApply().active());
+    ASSERT_TRUE(scene.snapshot().preview.liveApplyActive);
     const ListenRunCommandResult result =
         scene.coordinator->extendUnfinishedIteration(scene.preparationCommand(2));
     ASSERT_EQ(result.status, ListenRunCommandStatus::applied) << result.message;
     EXPECT_EQ(scene.access().committed().records.size(), 6u);
-    EXPECT_FALSE(scene.access().preview().liveApply().active());
-    EXPECT_EQ(scene.access().probe().state(), ListenProbeState::auditioning);
+    EXPECT_FALSE(scene.snapshot().preview.liveApplyActive);
+    EXPECT_EQ(scene.snapshot().phase, ListenRunPhase::auditionOutputActive);
 }
 
 TEST(ListenRunCoordinatorPreparation, ExtensionWhileAuditioningNeedsReadableTransport) {

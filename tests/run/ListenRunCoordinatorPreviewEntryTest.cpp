@@ -61,7 +61,7 @@ TEST(ListenRunCoordinatorPreviewEntry, TheHeardSideOfABaselineMatchIsBeforeOnAAn
         EXPECT_EQ(origin.loopStart, 2.0);
         EXPECT_EQ(origin.loopEnd, 6.0);
         EXPECT_TRUE(origin.repeat);
-        EXPECT_TRUE(scene.access().preview().liveApply().active());
+        EXPECT_TRUE(scene.snapshot().preview.liveApplyActive);
         // The audition resumes from where the preview was entered.
         ASSERT_TRUE(scene.access().probe().pendingTransport().has_value());
         EXPECT_EQ(scene.access().probe().pendingTransport()->position, 3.5);
@@ -114,7 +114,7 @@ TEST(ListenRunCoordinatorPreviewEntry, AStaleSetWithNothingToRestoreIsPreviewed)
         EXPECT_EQ(result.status, c.status) << result.message;
         EXPECT_EQ(result.message, c.message);
         EXPECT_EQ(scene.run().hasPreparedCandidates(), c.runKept);
-        EXPECT_EQ(scene.access().preview().liveApply().active(),
+        EXPECT_EQ(scene.snapshot().preview.liveApplyActive,
                   c.status == ListenRunCommandStatus::applied);
     }
 }
@@ -237,7 +237,7 @@ TEST(ListenRunCoordinatorPreviewEntry, RefusalsWriteNothing) {
         EXPECT_EQ(result.message, c.message);
         EXPECT_TRUE(scene.host.writes.empty());
         EXPECT_EQ(scene.projectValues(), before);
-        EXPECT_FALSE(scene.access().preview().liveApply().active());
+        EXPECT_FALSE(scene.snapshot().preview.liveApplyActive);
         EXPECT_TRUE(scene.run().hasPreparedCandidates());
     }
 }

@@ -61,12 +61,12 @@ TEST(ListenRunCoordinatorPreviewLifecycle, AHandEditIsPromotedAndSingleTargetsRe
 
     result = scene.coordinator->releasePreviewTarget(scene.id(2));
     EXPECT_EQ(result.message, "Preview target released.");
-    EXPECT_TRUE(scene.access().preview().liveApply().active());
+    EXPECT_TRUE(scene.snapshot().preview.liveApplyActive);
 
     result = scene.coordinator->restorePreview();
     EXPECT_EQ(result.status, ListenRunCommandStatus::applied);
     EXPECT_EQ(result.message, "Candidate Preview restored.");
-    EXPECT_FALSE(scene.access().preview().liveApply().active());
+    EXPECT_FALSE(scene.snapshot().preview.liveApplyActive);
     // The released target keeps what was live; the others are back as before the preview.
     EXPECT_EQ(scene.value(2), previewed[2]);
     EXPECT_EQ(scene.value(3), original[3]);
@@ -125,7 +125,7 @@ TEST(ListenRunCoordinatorPreviewLifecycle, ARestoreWaitsForAPendingWinnerRollbac
     ListenRunCommandResult result = scene.coordinator->restorePreview();
     EXPECT_EQ(result.status, ListenRunCommandStatus::recovery);
     EXPECT_EQ(result.message, "Preview Restore Snapshot recovery remains active.");
-    EXPECT_TRUE(scene.access().preview().liveApply().active());
+    EXPECT_TRUE(scene.snapshot().preview.liveApplyActive);
     EXPECT_EQ(scene.snapshot().recoverySafety, ListenRunSafety::restorationRequired);
 
     scene.host.failing.erase("restoreWinnerValue");
@@ -147,7 +147,7 @@ TEST(ListenRunCoordinatorPreviewLifecycle, ApplyKeepsTheValuesAndTheStageGainAnd
     ListenRunCommandResult result = scene.coordinator->applyPreviewCandidate(false);
     EXPECT_EQ(result.status, ListenRunCommandStatus::rejected);
     EXPECT_EQ(result.message, "Replace Target Automation requires confirmation.");
-    EXPECT_TRUE(scene.access().preview().liveApply().active());
+    EXPECT_TRUE(scene.snapshot().preview.liveApplyActive);
     EXPECT_TRUE(scene.run().hasPreparedCandidates());
 
     result = scene.coordinator->applyPreviewCandidate(true);
@@ -155,8 +155,8 @@ TEST(ListenRunCoordinatorPreviewLifecycle, ApplyKeepsTheValuesAndTheStageGainAnd
     EXPECT_EQ(result.message, "Preview candidate applied and Listen run ended.");
     EXPECT_EQ(scene.projectValues(), previewed);
     EXPECT_EQ(scene.stageGain(), previewGain);
-    EXPECT_FALSE(scene.access().preview().liveApply().active());
-    EXPECT_FALSE(scene.access().probe().outputActive());
+    EXPECT_FALSE(scene.snapshot().preview.liveApplyActive);
+    EXPECT_FALSE(scene.snapshot().outputActive);
     EXPECT_TRUE(scene.host.media.retainedRenders.empty());
     EXPECT_FALSE(scene.host.media.baselineRetained);
     EXPECT_TRUE(scene.access().committed().records.empty());

@@ -130,7 +130,7 @@ TEST(ListenRunCoordinatorProjectChanges, ALifecycleChangeRestoresTheRunAndForget
     EXPECT_EQ(restored.status, ListenRunCommandStatus::applied);
     EXPECT_EQ(restored.message, "Listen run restored and discarded before project change.");
     EXPECT_FALSE(playing.run().hasPreparedCandidates());
-    EXPECT_FALSE(playing.access().probe().outputActive());
+    EXPECT_FALSE(playing.snapshot().outputActive);
     EXPECT_TRUE(histogramCacheDropped(playing));
 }
 

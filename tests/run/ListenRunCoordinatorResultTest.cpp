@@ -167,6 +167,15 @@ TEST(ListenRunCoordinator, AnInterruptionKeepsAPendingWinnerRollbackRetryable) {
     EXPECT_FALSE(after.transitionActive) << "neither the fade nor the first fade-in is left";
     EXPECT_EQ(scene.access().currentGainScale(), 1.0);
 
+    // The first fade-in armed when the tab moves is given up too.
+    CoordinatorScene armed;
+    armed.prepare();
+    ASSERT_TRUE(armed.snapshot().transitionActive);
+    armed.host.switchToProject(CoordinatorScene::kOtherProject);
+    EXPECT_EQ(armed.tick().message, kComparisonInterrupted);
+    armed.host.switchToProject(CoordinatorScene::kSourceProject);
+    EXPECT_FALSE(armed.snapshot().transitionActive);
+
     CoordinatorScene pending;
     pending.prepare();
     pending.leaveWinnerRollbackPending();

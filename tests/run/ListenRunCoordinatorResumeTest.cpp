@@ -155,7 +155,7 @@ TEST(ListenRunCoordinatorResume, ALivePreviewHandsBackOnlyToTheDecisionItCameFro
         CoordinatorScene scene;
         scene.arrange(true, c.arrange);
         EXPECT_EQ(scene.access().previewAuditionResumeRefusal(), c.refusal);
-        if (scene.access().preview().liveApply().active()) {
+        if (scene.snapshot().preview.liveApplyActive) {
             const bool offered =
                 (scene.snapshot().availableActions & kListenActionResumeAudition) != 0;
             EXPECT_EQ(offered, c.refusal.empty()) << "the preview offers what it checks";
@@ -378,7 +378,7 @@ TEST(ListenRunCoordinatorResume, ResumingWhileTheAuditionPlaysKeepsItPlaying) {
         SCOPED_TRACE(c.name);
         PreparedRunScene scene;
         c.arrange(scene);
-        ASSERT_TRUE(scene.access().probe().outputActive());
+        ASSERT_TRUE(scene.snapshot().outputActive);
         const std::optional<std::pair<std::int32_t, std::int32_t>> pair =
             scene.host.audition.loadedPair;
         const std::size_t gainWrites = scene.host.audition.gainScaleWrites.size();
@@ -388,7 +388,7 @@ TEST(ListenRunCoordinatorResume, ResumingWhileTheAuditionPlaysKeepsItPlaying) {
         EXPECT_EQ(resumed.status, ListenRunCommandStatus::applied) << resumed.message;
         EXPECT_EQ(resumed.message, "Audition resumed.");
         EXPECT_TRUE(scene.run().hasPreparedCandidates());
-        EXPECT_TRUE(scene.access().probe().outputActive());
+        EXPECT_TRUE(scene.snapshot().outputActive);
         EXPECT_EQ(scene.host.audition.loadedPair, pair);
         EXPECT_EQ(scene.host.audition.gainScaleWrites.size(), gainWrites);
         EXPECT_EQ(scene.coordinator->matchTransitionInProgress(), fading);
@@ -436,7 +436,7 @@ TEST(ListenRunCoordinatorResume, ADecisionWithNoBlindPairRefusesToResumeAndKeeps
         EXPECT_EQ(resumed.status, ListenRunCommandStatus::rejected);
         EXPECT_EQ(resumed.message, "Baseline Match requires the explicit decision action.");
         EXPECT_TRUE(scene.run().hasPreparedCandidates());
-        EXPECT_EQ(scene.access().preview().liveApply().active(), c.preview.has_value());
+        EXPECT_EQ(scene.snapshot().preview.liveApplyActive, c.preview.has_value());
         EXPECT_EQ(scene.projectValues(), values);
     }
 }

@@ -395,9 +395,7 @@ TEST(ListenRunCoordinatorSnapshot, TheFeedbackFollowsEveryChangeOfTheHistoryAndT
     expectFeedbackOfTheRun("a target removed");
 
     // The same run prepared again, its first match decided the other way.
-    scene.access().prepareRunAgainHearingB();
-    ASSERT_EQ(scene.coordinator->voteCurrentCandidate(nullptr).status,
-              ListenRunCommandStatus::applied);
+    scene.access().voteFirstMatchAgainForB();
     ASSERT_EQ(scene.run().history().size(), 1u);
     expectFeedbackOfTheRun("another vote in a history as long");
 }

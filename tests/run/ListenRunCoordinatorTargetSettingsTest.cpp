@@ -156,7 +156,7 @@ TEST(ListenRunCoordinatorTargetSettings, ChangesWhileARunExists) {
          },
          ListenRunCommandStatus::applied, "Target hidden.", false,
          [](TargetChangeScene& s, const TargetChangeState& before) {
-             EXPECT_TRUE(s.access().probe().outputActive());
+             EXPECT_TRUE(s.snapshot().outputActive);
              EXPECT_FALSE(s.snapshot().preparedSetStale);
              EXPECT_TRUE(s.access().targets().targets.at(2).hidden);
              EXPECT_FALSE(s.access().committed().plans.at(2).active);

@@ -22,7 +22,6 @@ class ListenRunCoordinatorTestAccess {
     const CandidatePreparationCommittedState& committed() const { return c_.committed_; }
     const PreparedListenRun& run() const { return c_.committed_.run; }
     const VoteHistogramMap& voteHistogramCache() const { return c_.voteHistogramCache_; }
-    const VoteHistogramMap& voteHistogramBase() const { return c_.voteHistogramBase_; }
     bool voteHistogramSaveFailed() const { return c_.voteHistogramSaveFailed_; }
     const std::optional<std::uint64_t>& voteHistogramCacheProject() const {
         return c_.voteHistogramCacheProject_;
@@ -31,7 +30,6 @@ class ListenRunCoordinatorTestAccess {
         return c_.preparationBindings_;
     }
     const AdjustTargetList& targets() const { return c_.targets_; }
-    const CandidateAppliedGainRequest& auditionLevel() const { return c_.auditionLevel_; }
     const ListenProbeSession& probe() const { return c_.probe_; }
     const CandidatePreviewSession& preview() const { return c_.preview_; }
     const WinnerApplyTransaction& winnerApply() const { return c_.winnerApply_; }
@@ -40,15 +38,12 @@ class ListenRunCoordinatorTestAccess {
         return c_.staleHiddenTargetIds_;
     }
     bool comparisonDiscardPending() const { return c_.comparisonDiscardPending_; }
-    double transitionElapsedSeconds() const { return c_.transitionElapsedSeconds_; }
     double currentGainScale() const { return c_.currentGainScale_; }
-    bool initialFadeArmed() const { return c_.initialFadeArmed_; }
     bool initialFadeRunning() const { return c_.initialFadeRunning_; }
 
     // What a resume from the Live Preview, or an extension of the open first pass, would refuse.
     std::string previewAuditionResumeRefusal() const { return c_.previewAuditionResumeRefusal(); }
     bool canExtendUnfinishedIteration() const { return c_.canExtendUnfinishedIteration(); }
-    bool preparedWetTargetsResolvable() const { return c_.preparedWetTargetsResolvable(); }
     bool unfinishedIterationPreviewCurrent(const PreviewResolution& resolution) const {
         return c_.unfinishedIterationPreviewCurrent(resolution);
     }
@@ -113,17 +108,19 @@ class ListenRunCoordinatorTestAccess {
     CandidateRecord& renderedRecord(std::int32_t index) {
         return c_.committed_.records.at(static_cast<std::size_t>(index));
     }
-    // The committed run prepared again from its own records and heard from B, with no command
-    // result: every command ends in a snapshot, which builds the feedback, so no command puts a
-    // history as long as the last one in its place without the feedback built between.
-    void prepareRunAgainHearingB() {
+    // The committed run prepared again from its own records and its first match voted for B,
+    // with no command between: every command builds a snapshot, and with it the feedback, before
+    // it changes the history, so no command puts a history as long as the last one in its place
+    // without the feedback built between.
+    void voteFirstMatchAgainForB() {
+        PreparedListenRun& run = c_.committed_.run;
         const CandidatePreparationCommittedState& committed = c_.committed_;
-        require(c_.committed_.run.prepare(committed.records, committed.plans, committed.seed, false,
-                                          false),
+        require(run.prepare(committed.records, committed.plans, committed.seed, false, false),
                 "the run does not prepare");
-        if (c_.committed_.run.currentSide() != 1) {
-            c_.committed_.run.toggleCurrentCandidate();
+        if (run.currentSide() != 1) {
+            run.toggleCurrentCandidate();
         }
+        require(run.voteCurrentCandidate(), "the vote is refused");
     }
     // The run changed while a Live Preview of it stays live: every command that decides, or
     // switches the side, puts the preview back first, so none leaves a preview of an earlier

@@ -80,7 +80,7 @@ TEST(ListenRunCoordinatorVote, TournamentDropBothWithFewEntriesAsksFirstAndKeeps
         EXPECT_EQ(asked.status, ListenRunCommandStatus::applied);
         EXPECT_EQ(asked.message, "Drop Both confirmation is required.");
         EXPECT_TRUE(scene.host.transport.playing);
-        EXPECT_TRUE(scene.access().probe().outputActive());
+        EXPECT_TRUE(scene.snapshot().outputActive);
         EXPECT_FALSE(scene.coordinator->matchTransitionInProgress());
         EXPECT_EQ(scene.run().history().size(), decided);
 
@@ -96,7 +96,7 @@ TEST(ListenRunCoordinatorVote, TournamentDropBothWithFewEntriesAsksFirstAndKeeps
         EXPECT_EQ(confirmed.message, c.confirmed);
         EXPECT_EQ(scene.run().history().size(), decided + 1);
         EXPECT_EQ(scene.run().tournamentWinnerDecisionAvailable(), c.winnerDecided);
-        EXPECT_FALSE(scene.access().probe().outputActive());
+        EXPECT_FALSE(scene.snapshot().outputActive);
         EXPECT_FALSE(scene.host.transport.playing);
     }
 }
@@ -140,7 +140,7 @@ TEST(ListenRunCoordinatorVote, TheLastTournamentVoteStopsTheOutputInsteadOfFadin
     EXPECT_EQ(last.snapshot.phase, ListenRunPhase::decisionPending);
     EXPECT_TRUE(scene.run().tournamentWinnerDecisionAvailable());
     EXPECT_FALSE(scene.coordinator->matchTransitionInProgress());
-    EXPECT_FALSE(scene.access().probe().outputActive());
+    EXPECT_FALSE(scene.snapshot().outputActive);
     EXPECT_FALSE(scene.host.transport.playing);
     EXPECT_EQ(scene.host.activeProject().histogramSaves, saves + 1);
 
@@ -189,7 +189,7 @@ TEST(ListenRunCoordinatorVote, AVoteDuringALivePreviewPutsThePreviewBackFirst) {
             continue;
         }
         EXPECT_EQ(result.message, "Vote recorded.");
-        EXPECT_FALSE(scene.access().preview().liveApply().active());
+        EXPECT_FALSE(scene.snapshot().preview.liveApplyActive);
         EXPECT_EQ(scene.projectValues(), userValues);
         EXPECT_EQ(scene.run().history().size(), 1u);
     }
