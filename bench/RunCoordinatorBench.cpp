@@ -40,10 +40,7 @@ void SnapshotInAudition(benchmark::State& state) {
 }
 
 void SnapshotInLivePreview(benchmark::State& state) {
-    snapshotOf(state, [](fixture::CoordinatorScene& scene) {
-        fixture::require(scene.enterPreview().status == CandidatePreviewStatus::done,
-                         "the preview is not entered");
-    });
+    snapshotOf(state, [](fixture::CoordinatorScene& scene) { scene.enterLivePreview(); });
 }
 
 // Later in a run the per-target feedback grows with every decided match: 32 candidates heard
@@ -54,7 +51,7 @@ void SnapshotAfterManyVotes(benchmark::State& state) {
         [](fixture::CoordinatorScene& scene) {
             scene.beginAudition();
             scene.finishFirstPass();
-            PreparedListenRun& run = scene.run();
+            const PreparedListenRun& run = scene.run();
             while (run.tournamentActive()) {
                 scene.voteFor(run.currentTournamentMatchIndexA());
             }
@@ -62,14 +59,11 @@ void SnapshotAfterManyVotes(benchmark::State& state) {
         32);
 }
 
-// One tick of a fade that is under way, 0.1 s into it, each time: the routing validation, the
-// transport read, the gain write and the result's snapshot, with the call log off.
+// One tick of a fade that is under way, each time: the routing validation, the transport read,
+// the gain write and the result's snapshot, with the call log off. The ticks take no time, so
+// the fade stays where it is.
 void fadeTicksOf(benchmark::State& state, fixture::PreparedRunScene& scene) {
-    ListenRunCoordinatorTestAccess access = scene.access();
-    const auto tick = [&] {
-        access.transitionElapsedSeconds() = 0.1;
-        return scene.coordinator->advanceMatchTransition(fixture::kPanelTick);
-    };
+    const auto tick = [&] { return scene.coordinator->advanceMatchTransition(0.0); };
     scene.host.calls.clear();
     const ListenRunCommandResult first = tick();
     fixture::require(first.status == ListenRunCommandStatus::applied &&
@@ -86,7 +80,7 @@ void FadeInTickInAudition(benchmark::State& state) {
     fixture::PreparedRunScene scene(kTargets);
     scene.playAudition(0.5, kCandidates);
     scene.coordinator->voteCurrentCandidate(nullptr);
-    while (scene.access().transitionPhase() != 3) {
+    while (scene.snapshot().transitionPhase != ListenRunTransitionPhase::fadeIn) {
         scene.tick();
     }
     fadeTicksOf(state, scene);
@@ -95,7 +89,7 @@ void FadeInTickInAudition(benchmark::State& state) {
 void InitialFadeTickInAudition(benchmark::State& state) {
     fixture::PreparedRunScene scene(kTargets);
     scene.host.settings.matchFadeDurationSeconds = 0.5;
-    scene.prepareCommitted(kCandidates);
+    scene.prepare(kCandidates);
     fixture::require(scene.coordinator->resumeAudition().status == ListenRunCommandStatus::applied,
                      "the audition does not resume");
     scene.host.transport.playing = true;

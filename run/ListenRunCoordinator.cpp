@@ -96,7 +96,7 @@ std::optional<ListenRunCommandResult> ListenRunCoordinator::failedStep(bool succ
 }
 
 void ListenRunCoordinator::clearMatchTransition() {
-    transitionPhase_ = 0;
+    transitionPhase_ = ListenRunTransitionPhase::none;
     transitionElapsedSeconds_ = 0.0;
     transitionDurationSeconds_ = 0.0;
     fadeOutStartGain_ = 1.0;
@@ -135,7 +135,8 @@ bool ListenRunCoordinator::hasResumableRun() const {
 }
 
 bool ListenRunCoordinator::matchTransitionInProgress() const {
-    return transitionPhase_ != 0 || initialFadeArmed_ || initialFadeRunning_;
+    return transitionPhase_ != ListenRunTransitionPhase::none || initialFadeArmed_ ||
+           initialFadeRunning_;
 }
 
 std::optional<double> ListenRunCoordinator::auditionLevel() const {

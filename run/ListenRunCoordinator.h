@@ -269,7 +269,8 @@ class ListenRunCoordinator {
                                                  const Operation& operation);
     // Arms the fade-out of the concluded match; false when there is nothing to fade.
     bool armFadeOut(double durationSeconds);
-    // Moves the fade of phase 0 (the first fade-in), 1 or 3 on; playing as the tick found it.
+    // Moves the first fade-in (no transition phase), the fade-out or the fade-in on; playing as
+    // the tick found it.
     ListenRunCommandResult fadeStep(double elapsedSeconds,
                                     const std::optional<AuditionTransportSnapshot>& transport,
                                     const Operation& operation);
@@ -445,8 +446,7 @@ class ListenRunCoordinator {
     std::string statusText_;
     bool statusIsAttention_ = false;
     std::string recoveryText_;
-    // The match transition: 0 none, 1 fade-out, 2 next match being prepared, 3 fade-in.
-    std::int32_t transitionPhase_ = 0;
+    ListenRunTransitionPhase transitionPhase_ = ListenRunTransitionPhase::none;
     double transitionElapsedSeconds_ = 0.0;
     double transitionDurationSeconds_ = 0.0;
     double fadeOutStartGain_ = 1.0;

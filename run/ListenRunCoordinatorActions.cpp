@@ -30,8 +30,9 @@ std::uint64_t ListenRunCoordinator::availableActions(const ListenRunSnapshot& pa
         (initialFadeArmed_ && partial.phase == ListenRunPhase::auditionOutputActive)) {
         return kTransition | kOutputControls | kListenActionDecide | kListenActionFurtherRefinement;
     }
-    if (transitionPhase_ != 0) {
-        return transitionPhase_ == 3 ? kTransition | kOutputControls : kTransition;
+    if (transitionPhase_ != ListenRunTransitionPhase::none) {
+        return transitionPhase_ == ListenRunTransitionPhase::fadeIn ? kTransition | kOutputControls
+                                                                    : kTransition;
     }
     if (preparedSetStale_) {
         return kListenActionCancelRun | (liveApply ? kListenActionRestorePreview : 0);

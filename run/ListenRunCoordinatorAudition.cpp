@@ -170,7 +170,7 @@ ListenRunCommandResult ListenRunCoordinator::validateAuditioningRouting(bool all
         return interruptedComparison();
     }
     if (muted) {
-        const std::int32_t phase = transitionPhase_;
+        const ListenRunTransitionPhase phase = transitionPhase_;
         auditionMutedAwaitingRetry_ = true;
         resetMatchTransition();
         const bool stopped = stopAuditionInternal(true);
@@ -181,7 +181,7 @@ ListenRunCommandResult ListenRunCoordinator::validateAuditioningRouting(bool all
             return recovery("Audition muted; output restoration remains incomplete.",
                             ListenRunSafety::restorationRequired);
         }
-        if (phase == 1) {
+        if (phase == ListenRunTransitionPhase::fadeOut) {
             const bool loaded = loadCurrentPair();
             if (!operation.current()) {
                 return interruptedComparison();

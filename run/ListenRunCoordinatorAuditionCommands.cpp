@@ -16,7 +16,7 @@ constexpr double kDefaultAuditionLevel = -18.0;
 
 ListenRunCommandResult ListenRunCoordinator::switchCandidate() {
     const Operation operation(adapter_);
-    if (transitionPhase_ != 0) {
+    if (transitionPhase_ != ListenRunTransitionPhase::none) {
         return commandResult(ListenRunCommandStatus::rejected, "Next match...");
     }
     const bool previewLive = preview_.liveApply().active();

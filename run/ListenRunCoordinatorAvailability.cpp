@@ -112,7 +112,7 @@ std::string ListenRunCoordinator::previewRecordRefusal(const PreviewOrigin& orig
 bool ListenRunCoordinator::canExtendUnfinishedIteration() const {
     const PreparedListenRun& run = committed_.run;
     if (recoverySafety_ != ListenRunSafety::none || recoveryKind_ != ListenRunRecoveryKind::none ||
-        preparedSetStale_ || transitionPhase_ != 0) {
+        preparedSetStale_ || transitionPhase_ != ListenRunTransitionPhase::none) {
         return false;
     }
     const Operation operation(adapter_);

@@ -113,7 +113,7 @@ ListenRunCommandResult ListenRunCoordinator::continueAfterDecision(const std::st
 // A fade-in under way fades out from where it got to; false when there is nothing to fade.
 bool ListenRunCoordinator::armFadeOut(double durationSeconds) {
     double startGain = 1.0;
-    if (transitionPhase_ == 3 || initialFadeArmed_) {
+    if (transitionPhase_ == ListenRunTransitionPhase::fadeIn || initialFadeArmed_) {
         startGain = currentGainScale_;
     } else if (initialFadeRunning_ || durationSeconds > 0.0) {
         startGain = initialFadeRunning_ ? currentGainScale_ : 1.0;
@@ -121,7 +121,7 @@ bool ListenRunCoordinator::armFadeOut(double durationSeconds) {
     } else {
         return false;
     }
-    transitionPhase_ = 1;
+    transitionPhase_ = ListenRunTransitionPhase::fadeOut;
     transitionElapsedSeconds_ = 0.0;
     transitionDurationSeconds_ = durationSeconds;
     fadeOutStartGain_ = startGain;

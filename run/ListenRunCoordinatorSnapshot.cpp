@@ -216,7 +216,7 @@ ListenRunPhase ListenRunCoordinator::phaseOf(const ListenRunSnapshot& partial) c
     if (recoverySafety_ != ListenRunSafety::none || recoveryKind_ != ListenRunRecoveryKind::none) {
         return ListenRunPhase::recoveryPending;
     }
-    if (transitionPhase_ != 0) {
+    if (transitionPhase_ != ListenRunTransitionPhase::none) {
         return ListenRunPhase::matchTransition;
     }
     if (preview_.activeResolution()) {

@@ -84,7 +84,7 @@ std::string ListenRunCoordinator::makeRunStatus(const ListenRunSnapshot& partial
     if (auditionMutedAwaitingRetry_) {
         return recoverySafety_ != ListenRunSafety::none ? recoveryText_ : kAuditionMuted;
     }
-    if (transitionPhase_ != 0) {
+    if (transitionPhase_ != ListenRunTransitionPhase::none) {
         return "Next match...";
     }
     std::string text = probe_.startFailureText();

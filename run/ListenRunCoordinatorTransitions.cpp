@@ -62,7 +62,7 @@ ListenRunCommandResult ListenRunCoordinator::advanceMatchTransition(double elaps
         return interruptedComparison();
     }
     switch (transitionPhase_) {
-    case 0:
+    case ListenRunTransitionPhase::none:
         if (initialFadeArmed_) {
             return startInitialFade(elapsedSeconds, transport, operation);
         }
@@ -70,11 +70,13 @@ ListenRunCommandResult ListenRunCoordinator::advanceMatchTransition(double elaps
             return fadeStep(elapsedSeconds, transport, operation);
         }
         return rejected(kNoTransition);
-    case 2:
+    case ListenRunTransitionPhase::loadingNextMatch:
         return rejected("Next match preparation is already active.");
-    default:
-        return fadeStep(elapsedSeconds, transport, operation);
+    case ListenRunTransitionPhase::fadeOut:
+    case ListenRunTransitionPhase::fadeIn:
+        break;
     }
+    return fadeStep(elapsedSeconds, transport, operation);
 }
 
 // The first fade-in of a prepared run waits for the transport to play, then rises from silence.
@@ -113,7 +115,7 @@ ListenRunCoordinator::fadeStep(double elapsedSeconds,
     if (!playing(transport)) {
         return fadeWhileStopped(operation);
     }
-    const bool fadingOut = transitionPhase_ == 1;
+    const bool fadingOut = transitionPhase_ == ListenRunTransitionPhase::fadeOut;
     transitionElapsedSeconds_ += elapsedSeconds;
     const double progress = fadeProgress(transitionElapsedSeconds_, transitionDurationSeconds_);
     const double curve = raisedCosine(progress);
@@ -130,7 +132,9 @@ ListenRunCoordinator::fadeStep(double elapsedSeconds,
             return discardInterruptedComparison(kAuditionMediaFailed, &operation);
         }
         // With no fade-in to run, the switch is complete and the vote's message is shown.
-        return applied(transitionPhase_ == 0 ? statusText_ : std::string(kNextMatch));
+        return applied(transitionPhase_ == ListenRunTransitionPhase::none
+                           ? statusText_
+                           : std::string(kNextMatch));
     }
     const std::string text = transitionText_;
     clearMatchTransition();
@@ -142,7 +146,8 @@ ListenRunCommandResult ListenRunCoordinator::fadeWhileStopped(const Operation& o
     if (!adapter_.setAuditionCandidateGainScale(probe_.side(), 0.0) || !operation.current()) {
         return discardInterruptedComparison(kGainFailed, &operation);
     }
-    if (transitionPhase_ == 1 && !prepareNextTransitionMatch(std::nullopt)) {
+    if (transitionPhase_ == ListenRunTransitionPhase::fadeOut &&
+        !prepareNextTransitionMatch(std::nullopt)) {
         return discardInterruptedComparison(kAuditionMediaFailed, &operation);
     }
     if (!adapter_.setAuditionCandidateGainScale(probe_.side(), 1.0) || !operation.current()) {
@@ -155,7 +160,7 @@ ListenRunCommandResult ListenRunCoordinator::fadeWhileStopped(const Operation& o
 bool ListenRunCoordinator::prepareNextTransitionMatch(
     std::optional<AuditionTransportSnapshot> transport) {
     const Operation operation(adapter_);
-    transitionPhase_ = 2;
+    transitionPhase_ = ListenRunTransitionPhase::loadingNextMatch;
     if (!operation.current()) {
         return false;
     }
@@ -176,7 +181,7 @@ bool ListenRunCoordinator::prepareNextTransitionMatch(
     transitionElapsedSeconds_ = 0.0;
     fadeOutStartGain_ = 0.0;
     currentGainScale_ = 0.0;
-    transitionPhase_ = 3;
+    transitionPhase_ = ListenRunTransitionPhase::fadeIn;
     if (duration > 0.0) {
         return true;
     }

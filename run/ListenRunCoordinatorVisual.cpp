@@ -26,7 +26,8 @@ ListenRunCoordinator::visualAuditionPresentation(bool includeValues) const {
     const std::optional<std::uint64_t>& source = probe_.sourceProject();
     if (!source || *source != operation.projectIdentity() || !operation.current() ||
         recoverySafety_ != ListenRunSafety::none || recoveryKind_ != ListenRunRecoveryKind::none ||
-        preparedSetStale_ || preview_.liveApply().active() || transitionPhase_ != 0) {
+        preparedSetStale_ || preview_.liveApply().active() ||
+        transitionPhase_ != ListenRunTransitionPhase::none) {
         return presentation;
     }
     const PreparedListenRun& run = committed_.run;

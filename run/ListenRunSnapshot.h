@@ -23,6 +23,15 @@ enum class ListenRunPhase : std::int32_t {
     recoveryPending = 6,
 };
 
+// Where a match transition is: the concluded match fades out, the next match is loaded
+// silenced, then it fades in. The first fade-in of a run is no match transition.
+enum class ListenRunTransitionPhase : std::int32_t {
+    none = 0,
+    fadeOut = 1,
+    loadingNextMatch = 2,
+    fadeIn = 3,
+};
+
 // The decision the run is at.
 enum class ListenRunDecisionKind : std::int32_t {
     none = 0,
@@ -148,7 +157,7 @@ struct ListenRunSnapshot {
     ListenRunPreviewSnapshot preview;
     std::vector<ListenRunTargetFeedback> targetFeedback;
     ListenRunPresentation presentation;
-    std::int32_t transitionPhase = 0;
+    ListenRunTransitionPhase transitionPhase = ListenRunTransitionPhase::none;
     bool transitionActive = false; // a transition or the first fade-in is armed or running
     bool outputActive = false;     // the audition owns the output
     bool staleAuditionRecovery = false;

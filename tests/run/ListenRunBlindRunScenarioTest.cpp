@@ -113,7 +113,7 @@ struct BlindRunScene : PreparedRunScene {
     // stops the output.
     void playToTournamentWinner() {
         voteWithFades();
-        playFirstPass();
+        finishFirstPass();
         ASSERT_TRUE(run().tournamentActive());
         while (!nextVoteDecidesTournament()) {
             ASSERT_EQ(voteForSide(0).status, Status::applied);

@@ -27,30 +27,29 @@ TEST(ListenRunCoordinatorAudition, RoutingValidationChecksInOrder) {
     const std::vector<RoutingCase> cases = {
         {"another project",
          [](PreparedRunScene& s) {
-             s.access().preparedSetStale() = true;
+             s.hideHeardTarget();
              s.host.switchToProject(PreparedRunScene::kOtherProject);
          },
          ListenRunCommandStatus::recovery, fixture::kComparisonInterrupted, true},
         {"targets changed",
          [](PreparedRunScene& s) {
-             s.access().preparedSetStale() = true;
+             s.hideHeardTarget();
              s.host.activeProject().editCount += 1;
          },
          ListenRunCommandStatus::rejected, "Targets changed; comparison discarded.", false},
         {"project changed",
          [](PreparedRunScene& s) {
+             s.muteAudition();
              s.host.activeProject().editCount += 1;
-             s.access().auditionMutedAwaitingRetry() = true;
          },
          ListenRunCommandStatus::rejected, "Project changed; comparison discarded.", false},
         {"muted, awaiting retry",
          [](PreparedRunScene& s) {
-             s.access().auditionMutedAwaitingRetry() = true;
+             s.muteAudition();
              s.host.audition.tracksDisconnected = true;
          },
          ListenRunCommandStatus::rejected, kMuted, true},
-        {"muted, tracks reconnected",
-         [](PreparedRunScene& s) { s.access().auditionMutedAwaitingRetry() = true; },
+        {"muted, tracks reconnected", [](PreparedRunScene& s) { s.muteAudition(); },
          ListenRunCommandStatus::rejected, "Audition output changed; comparison discarded.", false},
         {"auditioning, routing broken",
          [](PreparedRunScene& s) {
@@ -64,7 +63,7 @@ TEST(ListenRunCoordinatorAudition, RoutingValidationChecksInOrder) {
     for (const RoutingCase& c : cases) {
         SCOPED_TRACE(c.name);
         PreparedRunScene scene;
-        scene.prepareCommitted();
+        scene.prepare();
         c.arrange(scene);
         const ListenRunCommandResult result = scene.coordinator->validateAuditionRouting();
         EXPECT_EQ(result.status, c.status);
@@ -75,7 +74,7 @@ TEST(ListenRunCoordinatorAudition, RoutingValidationChecksInOrder) {
 
 TEST(ListenRunCoordinatorAudition, MutedAuditionStopsTheOutputAndItsRetryResumesIt) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
     ASSERT_EQ(scene.coordinator->resumeAudition().message, "Audition resumed.");
     scene.host.transport.playing = true;
     scene.host.transport.position = 3.25;
@@ -83,30 +82,31 @@ TEST(ListenRunCoordinatorAudition, MutedAuditionStopsTheOutputAndItsRetryResumes
     const ListenRunCommandResult muted = scene.coordinator->validateAuditionRouting();
     EXPECT_EQ(muted.status, ListenRunCommandStatus::rejected);
     EXPECT_EQ(muted.message, kMuted);
-    EXPECT_FALSE(scene.access().probe().outputActive());
-    EXPECT_TRUE(scene.access().auditionMutedAwaitingRetry());
+    EXPECT_FALSE(scene.snapshot().outputActive);
+    EXPECT_TRUE(scene.snapshot().auditionMutedAwaitingRetry);
 
     scene.host.audition.muteAwaitingConfirmation = false;
     scene.host.audition.tracksDisconnected = true;
     const ListenRunCommandResult retried = scene.coordinator->retryMutedAudition();
     EXPECT_EQ(retried.message, "Audition resumed.");
-    EXPECT_EQ(scene.access().probe().state(), ListenProbeState::auditioning);
-    EXPECT_FALSE(scene.access().auditionMutedAwaitingRetry());
+    EXPECT_EQ(scene.snapshot().phase, ListenRunPhase::auditionOutputActive);
+    EXPECT_FALSE(scene.snapshot().auditionMutedAwaitingRetry);
     EXPECT_EQ(scene.host.transport.position, 3.25);
 }
 
+// The refusal leaves the status as the vote set it, not in the attention the user must act on.
 TEST(ListenRunCoordinatorAudition, SwitchDuringATransitionAnswersNextMatch) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
-    scene.beginAudition();
-    scene.access().transitionPhase() = 1;
-    scene.access().statusText() = "Fading to the next match";
+    scene.playAudition(0.5);
+    ASSERT_EQ(scene.coordinator->voteCurrentCandidate(nullptr).message, "Next match...");
+    ASSERT_EQ(scene.snapshot().transitionPhase, ListenRunTransitionPhase::fadeOut);
     const ListenRunCommandResult result = scene.coordinator->switchCandidate();
     EXPECT_EQ(result.status, ListenRunCommandStatus::rejected);
     EXPECT_EQ(result.message, "Next match...");
-    EXPECT_EQ(scene.access().statusText(), "Fading to the next match");
+    EXPECT_EQ(scene.snapshot().statusText, "Next match...");
+    EXPECT_FALSE(scene.snapshot().statusIsAttention);
 
-    scene.access().transitionPhase() = 0;
+    scene.tickThrough();
     const std::int32_t side = scene.run().currentSide();
     EXPECT_EQ(scene.coordinator->switchCandidate().message, "Candidate switched.");
     EXPECT_NE(scene.run().currentSide(), side);
@@ -123,7 +123,7 @@ TEST(ListenRunCoordinatorAudition, AuditionLevelRange) {
                               Level{-2.99, false}, Level{nan, false}, Level{infinity, false}}) {
         SCOPED_TRACE(level.lufs);
         PreparedRunScene scene;
-        scene.prepareCommitted();
+        scene.prepare();
         const ListenRunCommandResult result = scene.coordinator->setAuditionLevel(true, level.lufs);
         if (level.accepted) {
             EXPECT_EQ(result.message, "Audition loudness updated.");
@@ -137,7 +137,7 @@ TEST(ListenRunCoordinatorAudition, AuditionLevelRange) {
 
 TEST(ListenRunCoordinatorAudition, RepeatingTheLevelInForce) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
     EXPECT_EQ(scene.coordinator->setAuditionLevel(false, -20.0).message,
               "Adjusting audition loudness.");
     // The drag's value again, still dragging: nothing to do.
@@ -170,7 +170,7 @@ static_assert(!levelCallCompiles<bool, float>);
 
 TEST(ListenRunCoordinatorAudition, UnmeasuredAudioLeavesTheLevelUnverified) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
     scene.host.media.baselineGain = CandidateAppliedGain{0.0, false};
     EXPECT_EQ(scene.coordinator->setAuditionLevel(false, -22.0).message,
               "Some audio has no measurable loudness; its level is unverified.");
@@ -180,7 +180,7 @@ TEST(ListenRunCoordinatorAudition, UnmeasuredAudioLeavesTheLevelUnverified) {
 // Saves the heard render while auditioning at 3.5 s, with no first fade-in in the way.
 ListenRunCommandResult saveWhileAuditioning(PreparedRunScene& scene) {
     scene.host.settings.matchFadeDurationSeconds = 0.0;
-    scene.prepareCommitted();
+    scene.prepare();
     EXPECT_EQ(scene.coordinator->resumeAudition().message, "Audition resumed.");
     scene.host.transport.playing = true;
     scene.host.transport.position = 3.5;
@@ -193,7 +193,7 @@ TEST(ListenRunCoordinatorAudition, SaveRenderWhileAuditioningResumesAtTheCapture
     EXPECT_EQ(result.message,
               "New track \"Saved Render 1\" created (muted, audition level stored as take gain)");
     EXPECT_EQ(scene.host.audition.savedRenders.size(), 1u);
-    EXPECT_EQ(scene.access().probe().state(), ListenProbeState::auditioning);
+    EXPECT_EQ(scene.snapshot().phase, ListenRunPhase::auditionOutputActive);
     EXPECT_TRUE(scene.host.transport.playing);
     EXPECT_EQ(scene.host.transport.position, 3.5);
     // The muted track is part of the committed state, so the run goes on.
@@ -208,7 +208,7 @@ TEST(ListenRunCoordinatorAudition, SaveRenderWithAFailedResume) {
     EXPECT_EQ(
         result.message.rfind("Saved Render as Saved Render 1, but audition resume failed: ", 0), 0u)
         << result.message;
-    EXPECT_EQ(scene.access().statusText(), result.message);
+    EXPECT_EQ(scene.snapshot().statusText, result.message);
 }
 
 TEST(ListenRunCoordinatorAudition, SaveRenderInterruptedGivesItsOwnSnapshot) {
@@ -224,20 +224,20 @@ TEST(ListenRunCoordinatorAudition, SaveRenderInterruptedGivesItsOwnSnapshot) {
     EXPECT_EQ(result.snapshot.presentation.runStatus, interrupted);
     EXPECT_EQ(result.snapshot.availableActions,
               kListenActionCancelRun | kListenActionRecoverOutput);
-    EXPECT_EQ(scene.access().recoveryKind(), ListenRunRecoveryKind::restoration);
+    EXPECT_EQ(scene.snapshot().recoveryKind, ListenRunRecoveryKind::restoration);
 }
 
 TEST(ListenRunCoordinatorAudition, ResumeFromTheRunAndFromACandidatePreviewOrigin) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
     scene.enterLivePreview();
     const ListenRunCommandResult fromPreview = scene.coordinator->resumeAudition();
     EXPECT_EQ(fromPreview.message, "Audition resumed from exact Candidate Preview origin.");
-    EXPECT_FALSE(scene.access().preview().liveApply().active());
-    EXPECT_EQ(scene.access().probe().state(), ListenProbeState::auditioning);
+    EXPECT_FALSE(scene.snapshot().preview.liveApplyActive);
+    EXPECT_EQ(scene.snapshot().phase, ListenRunPhase::auditionOutputActive);
 
     PreparedRunScene sole;
-    sole.prepareCommitted();
+    sole.prepare();
     sole.leaveSoleContender();
     const ListenRunCommandResult refused = sole.coordinator->resumeAudition();
     EXPECT_EQ(refused.status, ListenRunCommandStatus::rejected);
@@ -246,14 +246,14 @@ TEST(ListenRunCoordinatorAudition, ResumeFromTheRunAndFromACandidatePreviewOrigi
 
 TEST(ListenRunCoordinatorAudition, StopInAnotherTabChangesNothing) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
     scene.beginAudition();
     scene.host.switchToProject(PreparedRunScene::kOtherProject);
     scene.host.calls.clear();
     const ListenRunCommandResult result = scene.coordinator->stopAudition();
     EXPECT_EQ(result.message, "Return to the source project to restore the comparison.");
     EXPECT_EQ(scene.host.callCount("stopAuditionPlayback"), 0u);
-    EXPECT_TRUE(scene.access().probe().outputActive());
+    EXPECT_TRUE(scene.snapshot().outputActive);
 }
 
 } // namespace

@@ -9,7 +9,7 @@ using fixture::PreparedRunScene;
 
 // The sole contender's Baseline Match started through the coordinator and heard from B.
 void hearSoleContendersMatchOnB(PreparedRunScene& scene) {
-    scene.prepareCommitted();
+    scene.prepare();
     scene.leaveSoleContender();
     ListenRunCoordinator& c = *scene.coordinator;
     fixture::require(c.startBaselineMatch().message == "Baseline Match active.",
@@ -20,13 +20,13 @@ void hearSoleContendersMatchOnB(PreparedRunScene& scene) {
 
 TEST(ListenRunCoordinatorBaselineMatch, StartSelectContinueAndDismiss) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
     scene.leaveSoleContender();
     ListenRunCoordinator& c = *scene.coordinator;
     const ListenRunCommandResult started = c.startBaselineMatch();
     EXPECT_EQ(started.status, ListenRunCommandStatus::applied);
     EXPECT_EQ(started.message, "Baseline Match active.");
-    EXPECT_EQ(scene.access().probe().state(), ListenProbeState::auditioning);
+    EXPECT_EQ(scene.snapshot().phase, ListenRunPhase::auditionOutputActive);
     ASSERT_TRUE(scene.host.audition.loadedPair.has_value());
     EXPECT_EQ(scene.host.audition.loadedPair->first, -1); // Before on A
     EXPECT_EQ(c.continueBaselineMatch().message, "Baseline Match continuation is unavailable.");
@@ -39,15 +39,15 @@ TEST(ListenRunCoordinatorBaselineMatch, StartSelectContinueAndDismiss) {
     EXPECT_EQ(selected.message, "Vote recorded.");
     EXPECT_EQ(scene.run().baselineMatchPendingSelection(), BaselineMatchSelection::candidate);
     EXPECT_TRUE(scene.run().baselineMatchConclusionPromptVisible());
-    EXPECT_FALSE(scene.access().probe().outputActive());
+    EXPECT_FALSE(scene.snapshot().outputActive);
     EXPECT_EQ(scene.run().history().size(), decided);
     EXPECT_EQ(scene.host.activeProject().histogramSaves, saves);
 
     // Listening on starts on Before again, and the run hears the same side as the listener.
     const ListenRunCommandResult continued = c.continueBaselineMatch();
     EXPECT_EQ(continued.message, "Baseline Match continued.");
-    EXPECT_EQ(scene.access().probe().state(), ListenProbeState::auditioning);
-    EXPECT_EQ(scene.access().probe().side(), ProbeCandidateSide::A);
+    EXPECT_EQ(scene.snapshot().phase, ListenRunPhase::auditionOutputActive);
+    EXPECT_EQ(scene.snapshot().heardSide, 0);
     EXPECT_EQ(scene.run().currentSide(), 0);
     c.voteCurrentCandidate(nullptr);
     EXPECT_EQ(scene.run().baselineMatchPendingSelection(), BaselineMatchSelection::before);
@@ -66,7 +66,7 @@ TEST(ListenRunCoordinatorBaselineMatch, ResumingAfterAStopHearsTheSideTheRunReco
 
     // The pair is loaded again with Before on A and heard from A.
     ASSERT_EQ(c.resumeAudition().message, "Audition resumed.");
-    EXPECT_EQ(scene.access().probe().side(), ProbeCandidateSide::A);
+    EXPECT_EQ(scene.snapshot().heardSide, 0);
     EXPECT_EQ(scene.run().currentSide(), 0);
     c.voteCurrentCandidate(nullptr);
     EXPECT_EQ(scene.run().baselineMatchPendingSelection(), BaselineMatchSelection::before);
@@ -81,13 +81,13 @@ TEST(ListenRunCoordinatorBaselineMatch, ContinuingWhileTheAuditionPlaysKeepsTheR
     c.voteCurrentCandidate(nullptr);
     ASSERT_EQ(scene.run().baselineMatchPendingSelection(), BaselineMatchSelection::candidate);
     ASSERT_EQ(c.resumeAudition().message, "Audition resumed.");
-    ASSERT_TRUE(scene.access().probe().outputActive());
+    ASSERT_TRUE(scene.snapshot().outputActive);
 
     const ListenRunCommandResult continued = c.continueBaselineMatch();
     EXPECT_EQ(continued.status, ListenRunCommandStatus::applied) << continued.message;
     EXPECT_EQ(continued.message, "Baseline Match continued.");
     EXPECT_TRUE(scene.run().baselineMatchActive());
-    EXPECT_TRUE(scene.access().probe().outputActive());
+    EXPECT_TRUE(scene.snapshot().outputActive);
     EXPECT_EQ(scene.run().currentSide(), 0);
     EXPECT_TRUE(scene.host.audition.routingHandoffActive);
 
@@ -104,13 +104,14 @@ TEST(ListenRunCoordinatorBaselineMatch, ContinuingWhileTheAuditionPlaysKeepsTheR
 
 TEST(ListenRunCoordinatorBaselineMatch, UnavailableOnceConcludedOrWithoutOne) {
     PreparedRunScene concluded;
-    concluded.prepareCommitted();
-    concluded.selectInSoleContendersBaselineMatch(true, true);
+    concluded.prepare();
+    concluded.startSoleContendersBaselineMatch();
+    concluded.dropBoth();
     EXPECT_EQ(concluded.coordinator->startBaselineMatch().message,
               "Baseline Match is unavailable.");
 
     PreparedRunScene firstPass;
-    firstPass.prepareCommitted();
+    firstPass.prepare();
     const ListenRunCommandResult refused = firstPass.coordinator->startBaselineMatch();
     EXPECT_EQ(refused.status, ListenRunCommandStatus::rejected);
     EXPECT_EQ(refused.message, "Baseline Match is unavailable.");
@@ -118,7 +119,7 @@ TEST(ListenRunCoordinatorBaselineMatch, UnavailableOnceConcludedOrWithoutOne) {
 
 TEST(ListenRunCoordinatorBaselineMatch, AFailedLoadDiscardsTheComparison) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
     scene.leaveSoleContender();
     scene.host.failing.insert("loadAuditionBaselineCandidateHandle");
     const ListenRunCommandResult failed = scene.coordinator->startBaselineMatch();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tonvik {
@@ -22,58 +24,77 @@ std::vector<std::size_t> firstCalls(const std::vector<std::string>& calls,
     return positions;
 }
 
-// A run prepared, auditioned, in a Live Preview and with a winner rollback pending.
-void prepareEverything(PreparedRunScene& scene) {
-    scene.prepareCommitted();
+// What a run can hold when it is cancelled: the audition's output, or (the output given back
+// when the preview was entered) a Live Preview with a winner rollback pending.
+enum class Held : std::int32_t { output, previewAndRollback };
+
+void prepareHolding(PreparedRunScene& scene, Held held) {
+    scene.prepare();
     scene.beginAudition();
-    scene.enterLivePreview();
-    scene.leaveWinnerRollbackPending();
-    scene.host.winner.rollbacks.clear();
+    if (held == Held::previewAndRollback) {
+        scene.enterLivePreview();
+        scene.leaveWinnerRollbackPending();
+        scene.host.winner.rollbacks.clear();
+    }
     scene.host.calls.clear();
 }
 
 TEST(ListenRunCoordinatorCancel, RestoresInOrderAndForgetsTheRun) {
-    PreparedRunScene scene;
-    prepareEverything(scene);
-    const ListenRunCommandResult result = scene.coordinator->cancelRun();
-    ASSERT_EQ(result.status, ListenRunCommandStatus::applied) << result.message;
-    EXPECT_EQ(result.message, "Listen run cancelled.");
-    const std::vector<std::size_t> order =
-        firstCalls(scene.host.calls, {"restoreWinnerValue", "setTargetValue",
-                                      "stopAuditionPlayback", "restoreAuditionRoutingHandoff",
-                                      "restorePendingProjectEdits", "clearAuditionRenderMedia"});
-    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
-    EXPECT_LT(order.back(), scene.host.calls.size());
-    EXPECT_FALSE(scene.access().preview().liveApply().active());
-    EXPECT_FALSE(scene.run().hasPreparedCandidates());
-    EXPECT_FALSE(scene.access().probe().sourceProject().has_value());
-    EXPECT_EQ(scene.access().recoverySafety(), ListenRunSafety::none);
-    EXPECT_EQ(scene.coordinator->cancelRun().message, "No comparison is active.");
+    const std::vector<std::pair<Held, std::vector<std::string>>> cases = {
+        {Held::output,
+         {"stopAuditionPlayback", "restoreAuditionRoutingHandoff", "restorePendingProjectEdits",
+          "clearAuditionRenderMedia"}},
+        {Held::previewAndRollback,
+         {"restoreWinnerValue", "setTargetValue", "restorePendingProjectEdits",
+          "clearAuditionRenderMedia"}},
+    };
+    for (const auto& [held, steps] : cases) {
+        SCOPED_TRACE(held == Held::output ? "output" : "preview and rollback");
+        PreparedRunScene scene;
+        prepareHolding(scene, held);
+        const ListenRunCommandResult result = scene.coordinator->cancelRun();
+        ASSERT_EQ(result.status, ListenRunCommandStatus::applied) << result.message;
+        EXPECT_EQ(result.message, "Listen run cancelled.");
+        const std::vector<std::size_t> order = firstCalls(scene.host.calls, steps);
+        EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+        EXPECT_LT(order.back(), scene.host.calls.size());
+        EXPECT_FALSE(scene.snapshot().preview.liveApplyActive);
+        EXPECT_FALSE(scene.snapshot().outputActive);
+        EXPECT_FALSE(scene.run().hasPreparedCandidates());
+        EXPECT_FALSE(scene.access().probe().sourceProject().has_value());
+        EXPECT_EQ(scene.snapshot().recoverySafety, ListenRunSafety::none);
+        EXPECT_EQ(scene.coordinator->cancelRun().message, "No comparison is active.");
+    }
 }
 
 TEST(ListenRunCoordinatorCancel, EachFailingStepKeepsTheRunAndARepeatFinishesWhatIsLeft) {
     struct Step {
         const char* failing;
         const char* message;
+        Held held;
     };
     const std::vector<Step> steps = {
-        {"restoreWinnerValue", "Winner rollback remains incomplete; run retained."},
+        {"restoreWinnerValue", "Winner rollback remains incomplete; run retained.",
+         Held::previewAndRollback},
         {"restoreAuditionRoutingHandoff",
-         "Cancel Run could not restore transport, routing, or Norm Gain; run retained."},
+         "Cancel Run could not restore transport, routing, or Norm Gain; run retained.",
+         Held::output},
         {"restorePendingProjectEdits",
-         "Cancel Run could not restore pending project edits; run retained."},
-        {"clearAuditionRenderMedia", "Cancel Run could not clear render media; run retained."},
+         "Cancel Run could not restore pending project edits; run retained.",
+         Held::previewAndRollback},
+        {"clearAuditionRenderMedia", "Cancel Run could not clear render media; run retained.",
+         Held::previewAndRollback},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.failing);
         PreparedRunScene scene;
-        prepareEverything(scene);
+        prepareHolding(scene, step.held);
         scene.host.failing.insert(step.failing);
         const ListenRunCommandResult failed = scene.coordinator->cancelRun();
         EXPECT_EQ(failed.status, ListenRunCommandStatus::recovery);
         EXPECT_EQ(failed.message, step.message);
         EXPECT_TRUE(scene.run().hasPreparedCandidates());
-        EXPECT_EQ(scene.access().recoverySafety(), ListenRunSafety::restorationRequired);
+        EXPECT_EQ(scene.snapshot().recoverySafety, ListenRunSafety::restorationRequired);
         scene.host.failing.erase(step.failing);
         scene.host.calls.clear();
         EXPECT_EQ(scene.coordinator->cancelRun().status, ListenRunCommandStatus::applied);
@@ -85,7 +106,7 @@ TEST(ListenRunCoordinatorCancel, EachFailingStepKeepsTheRunAndARepeatFinishesWha
 
 TEST(ListenRunCoordinatorCancel, FromAnotherTabChangesNothingInEitherProject) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
     scene.beginAudition();
     const auto source = scene.host.projectValues(PreparedRunScene::kSourceProject);
     const auto other = scene.host.projectValues(PreparedRunScene::kOtherProject);
@@ -101,14 +122,18 @@ TEST(ListenRunCoordinatorCancel, FromAnotherTabChangesNothingInEitherProject) {
 
 TEST(ListenRunCoordinatorCancel, RecoverOutputKeepsTheRunUnlessADiscardIsPending) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
     scene.beginAudition();
     ListenRunCommandResult result = scene.coordinator->recoverOutput();
     EXPECT_EQ(result.message, "Output restoration completed.");
     EXPECT_TRUE(scene.run().hasPreparedCandidates());
-    EXPECT_FALSE(scene.access().probe().outputActive());
+    EXPECT_FALSE(scene.snapshot().outputActive);
 
-    scene.access().comparisonDiscardPending() = true;
+    // A command interrupted by a tab switch marks the comparison for discard.
+    scene.host.switchToProject(PreparedRunScene::kOtherProject);
+    scene.coordinator->resumeAudition();
+    scene.host.switchToProject(PreparedRunScene::kSourceProject);
+    ASSERT_TRUE(scene.access().comparisonDiscardPending());
     result = scene.coordinator->recoverOutput();
     EXPECT_EQ(result.message, "Listen run cancelled.");
     EXPECT_FALSE(scene.run().hasPreparedCandidates());
@@ -118,12 +143,12 @@ TEST(ListenRunCoordinatorCancel, RecoverOutputKeepsTheRunUnlessADiscardIsPending
 // the source project replaces that comparison, so stopping afterwards keeps the new run.
 TEST(ListenRunCoordinatorCancel, PreparationAfterAnInterruptionClearsThePendingDiscard) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
     scene.host.switchToProject(PreparedRunScene::kOtherProject);
     EXPECT_EQ(scene.coordinator->resumeAudition().status, ListenRunCommandStatus::recovery);
     ASSERT_TRUE(scene.access().comparisonDiscardPending());
     scene.host.switchToProject(PreparedRunScene::kSourceProject);
-    scene.prepareCommitted();
+    scene.prepare();
     const ListenRunCommandResult stopped = scene.coordinator->stopAudition();
     EXPECT_EQ(stopped.message, "Audition stopped and output restored; run retained.");
     EXPECT_TRUE(scene.run().hasPreparedCandidates());

@@ -58,7 +58,7 @@ void startSoleContendersMatch(PreparedRunScene& s) {
 const std::vector<RunCommand> kRunCommands = {
     {"prepare", [](PreparedRunScene& s) { s.preparation = s.preparationCommand(); },
      [](PreparedRunScene& s) { return s.coordinator->prepareCandidates(s.preparation); }},
-    {"resume", [](PreparedRunScene& s) { s.prepareCommitted(); },
+    {"resume", [](PreparedRunScene& s) { s.prepare(); },
      [](PreparedRunScene& s) { return s.coordinator->resumeAudition(); }},
     {"switch", hearAudition, [](PreparedRunScene& s) { return s.coordinator->switchCandidate(); }},
     {"vote with its ticks", hearAudition,

@@ -79,14 +79,15 @@ TEST(ListenRunCoordinatorDecisions, EachAnswerDoesWhatItsCommandDoes) {
         PreparedRunScene scene;
         scene.previewWithReplaceAutomation();
         scene.host.writes.clear();
+        const bool outputActive = scene.snapshot().outputActive;
         const ListenRunCommandResult result = c.decide(*scene.coordinator);
         if (!c.sameAs) {
             EXPECT_EQ(result.status, c.status);
             EXPECT_EQ(result.message, c.message);
             EXPECT_TRUE(scene.host.writes.empty());
             EXPECT_TRUE(scene.run().hasPreparedCandidates());
-            EXPECT_TRUE(scene.access().preview().liveApply().active());
-            EXPECT_TRUE(scene.access().probe().outputActive());
+            EXPECT_TRUE(scene.snapshot().preview.liveApplyActive);
+            EXPECT_EQ(scene.snapshot().outputActive, outputActive);
             continue;
         }
         PreparedRunScene reference;
@@ -96,9 +97,9 @@ TEST(ListenRunCoordinatorDecisions, EachAnswerDoesWhatItsCommandDoes) {
         EXPECT_EQ(result.message, expected.message);
         EXPECT_EQ(scene.projectValues(), reference.projectValues());
         EXPECT_EQ(scene.run().hasPreparedCandidates(), reference.run().hasPreparedCandidates());
-        EXPECT_EQ(scene.access().preview().liveApply().active(),
-                  reference.access().preview().liveApply().active());
-        EXPECT_EQ(scene.access().probe().outputActive(), reference.access().probe().outputActive());
+        EXPECT_EQ(scene.snapshot().preview.liveApplyActive,
+                  reference.snapshot().preview.liveApplyActive);
+        EXPECT_EQ(scene.snapshot().outputActive, reference.snapshot().outputActive);
     }
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 
-// A coordinator on a small project of FX parameters, with the run's states reached through the
-// test access: candidates committed by the real preparation transaction, pairs loaded and the
-// audition begun by the real audition session, Live Previews entered by the real Candidate
-// Preview session. No test framework, so the benchmarks use it too; a step that fails throws.
+// A coordinator on a small project of FX parameters, with the run's states reached through its
+// commands, as the panel reaches them, and read through the snapshot; the test access only reads
+// what no snapshot shows (which candidate is on which side). No test framework, so the
+// benchmarks use it too; a step that fails throws.
 
 #include "candidates/CandidateTargetPlan.h"
-#include "candidates/PreviewResolution.h"
 #include "model/AdjustTargetText.h"
 #include "preparation/CandidatePreparationTransaction.h"
 #include "run/ListenRunCoordinator.h"
+#include "run/ListenRunTargetCommands.h"
 
 #include "tests/run/ListenRunCoordinatorTestAccess.h"
 #include "tests/support/LivePreviewFixtures.h"
@@ -37,6 +37,8 @@ inline void require(bool holds, const char* what) {
         throw std::logic_error(what);
     }
 }
+
+inline constexpr double kPanelTick = 1.0 / 30.0;
 
 inline constexpr const char* kComparisonInterrupted =
     "Comparison interrupted; restore it in its source project.";
@@ -99,7 +101,7 @@ struct CoordinatorScene : LivePreviewScene {
     }
 
     ListenRunCoordinatorTestAccess access() { return ListenRunCoordinatorTestAccess(*coordinator); }
-    PreparedListenRun& run() { return access().run(); }
+    const PreparedListenRun& run() { return access().run(); }
     ListenRunSnapshot snapshot(bool diagnostics = false) const {
         return coordinator->snapshot(diagnostics);
     }
@@ -117,24 +119,54 @@ struct CoordinatorScene : LivePreviewScene {
         return host.resolveTargetSearchValue(target.identity, value).value();
     }
 
-    // Commits a batch of `count` candidates as the run's preparation does, and loads the first
-    // pair (Before and the reserved candidate when the run starts with the Baseline Match).
-    void prepare(std::int32_t count = 4, bool exhausted = false) {
-        const CandidatePreparationTransactionInput input = preparationInput(count);
-        CandidatePreparationTransactionResult result =
-            CandidatePreparationTransaction{}.execute(host, input);
-        require(result.committedState.has_value(), "the preparation did not commit");
-        ListenRunCoordinatorTestAccess a = access();
-        a.committed() = std::move(*result.committedState);
-        a.preparationBindings() = input.bindings;
-        a.preparationOutcome() =
-            exhausted ? CandidatePreparationStatus::exhausted : result.preparationStatus;
-        a.runNotice() = result.message;
-        a.renderShortfall() = result.renderShortfall;
-        a.statusText() = result.message;
-        a.probe().setSourceProject(host.activeProject().identity);
-        a.probe().preparedCandidates(std::nullopt, false);
-        loadCurrentPair();
+    // The command the panel builds for a first preparation of `count` candidates.
+    ListenRunPreparationCommand preparationCommand(std::int32_t count = 4) {
+        ListenRunPreparationCommand command;
+        command.input = preparationInput(count);
+        return command;
+    }
+
+    ListenRunCommandResult prepareRun(std::int32_t count = 4) {
+        return coordinator->prepareCandidates(preparationCommand(count));
+    }
+
+    // Prepares `count` candidates through the preparation command and requires the run to be
+    // committed with its first pair loaded (and its first fade-in armed).
+    void prepare(std::int32_t count = 4) {
+        require(prepareRun(count).status == ListenRunCommandStatus::applied,
+                "the preparation is refused");
+    }
+
+    // Target k searches only the pills at these host values, each of weight 1, in this order:
+    // the panel's target settings change, made before the run is prepared.
+    void useDiscreteTarget(std::size_t k, const std::vector<double>& pillValues) {
+        ListenRunTargetSettingsCommand command;
+        command.targets = access().targets();
+        CapturedTarget& target = command.targets.targets.at(k);
+        DiscreteSearchSetup discrete;
+        for (std::size_t p = 0; p < pillValues.size(); ++p) {
+            discrete.pills.push_back(
+                {"pill-" + std::to_string(p + 1), resolved(target, pillValues[p]), 1.0, false});
+        }
+        discrete.current = resolved(target, value(k));
+        target.searchSetup->activeMode = TargetSearchMode::discrete;
+        target.searchSetup->discrete = std::move(discrete);
+        require(coordinator->targetSettingsChanged(command).status ==
+                    ListenRunCommandStatus::applied,
+                "the discrete target is refused");
+    }
+
+    // Target 0 searches `count` values besides its own (at most four), the others only their
+    // own: a search so small that a preparation of more candidates exhausts it.
+    void narrowTheSearch(std::size_t count) {
+        std::vector<double> pills = {value(0)};
+        for (std::size_t n = 0; n < count; ++n) {
+            pills.push_back(0.5 + 0.1 * static_cast<double>(n));
+        }
+        useDiscreteTarget(0, pills);
+        for (std::size_t k = 1; k < controls.size(); ++k) {
+            useDiscreteTarget(k, {value(k)});
+        }
     }
 
     // A first preparation of `count` candidates over the coordinator's adjust targets.
@@ -159,48 +191,89 @@ struct CoordinatorScene : LivePreviewScene {
         return access().committed().records.at(static_cast<std::size_t>(index));
     }
 
-    // Loads the pair the run is at, as the audition commands do.
-    void loadCurrentPair() {
-        PreparedListenRun& r = run();
-        AuditionPair pair;
-        if (r.baselineMatchActive()) {
-            pair = {AuditionPairKind::beforeAndCandidate, std::nullopt,
-                    record(r.baselineMatchCandidateIndex()).renderHandle};
-        } else if (r.tournamentActive()) {
-            pair = {AuditionPairKind::candidates,
-                    record(r.currentTournamentMatchIndexA()).renderHandle,
-                    record(r.currentTournamentMatchIndexB()).renderHandle};
-        } else {
-            pair = {AuditionPairKind::candidates, record(r.currentMatchIndexA()).renderHandle,
-                    record(r.currentMatchIndexB()).renderHandle};
-        }
-        pair.side = static_cast<ProbeCandidateSide>(r.currentSide());
-        ListenProbeSession& probe = access().probe();
-        require(probe.loadPair(pair, false), "the pair does not load");
-        probe.setState(ListenProbeState::pairLoaded);
+    // --- The match fades, driven the way the panel drives them: the transport moves on and
+    // the run is ticked alike ---
+
+    // One tick of the panel's timer.
+    ListenRunCommandResult tick(double seconds = kPanelTick) {
+        host.advanceTransport(seconds);
+        return coordinator->advanceMatchTransition(seconds);
     }
 
-    // Hands the output over to the loaded pair.
+    // Ticks until no transition is left; the last tick's result (none ticked: an empty one).
+    ListenRunCommandResult tickThrough(double seconds = kPanelTick) {
+        ListenRunCommandResult last;
+        for (std::int32_t n = 0; coordinator->matchTransitionInProgress(); ++n) {
+            require(n < 1000, "the transition does not end");
+            last = tick(seconds);
+        }
+        return last;
+    }
+
+    // Ticks until the match transition a decision began is through; a first fade-in armed with
+    // the transport stopped stays armed.
+    void tickThroughMatchTransition() {
+        for (std::int32_t n = 0; snapshot().transitionPhase != ListenRunTransitionPhase::none;
+             ++n) {
+            require(n < 1000, "the match transition does not end");
+            tick();
+        }
+    }
+
+    // Starts the transport in the Listen window, looping it.
+    void playTransport() {
+        host.transport = {.readable = true,
+                          .playing = true,
+                          .position = window.start,
+                          .loopRange = ListenTimeRange{window.start, window.end},
+                          .repeat = true};
+    }
+
+    // Hands the output over to the loaded pair through Resume and hears the first fade-in
+    // through with the transport playing; the listener then stops the transport where it was,
+    // so that the next decisions load their pair at once.
     void beginAudition() {
-        ListenProbeSession& probe = access().probe();
-        require(probe.begin(window, [] { return true; }), "the audition does not begin");
-        probe.setState(ListenProbeState::auditioning);
-    }
-
-    // Makes the candidate the one heard (-1: Before in the Baseline Match) and votes for it.
-    void voteFor(std::int32_t candidateIndex) {
-        PreparedListenRun& r = run();
-        if (r.currentCandidateIndex() != candidateIndex) {
-            r.toggleCurrentCandidate();
+        require(coordinator->resumeAudition().status == ListenRunCommandStatus::applied,
+                "the audition does not resume");
+        if (coordinator->matchTransitionInProgress()) {
+            const fake::FakeTransport stopped = host.transport;
+            playTransport();
+            tickThrough();
+            host.transport = stopped;
         }
-        require(r.currentCandidateIndex() == candidateIndex, "the candidate is not in the match");
-        require(r.voteCurrentCandidate(), "the vote is refused");
     }
 
-    // Votes for side A of every first-pass match; four candidates leave two contenders and the
+    // --- Decisions through the commands, each transition played through ---
+
+    // Hears side A (0) or B (1) of the match at hand, votes for it and plays the fades through.
+    ListenRunCommandResult voteForSide(std::int32_t side) {
+        if (run().currentSide() != side) {
+            require(coordinator->switchCandidate().status == ListenRunCommandStatus::applied,
+                    "the side does not switch");
+        }
+        ListenRunCommandResult result = coordinator->voteCurrentCandidate(nullptr);
+        tickThroughMatchTransition();
+        return result;
+    }
+
+    // Votes for the candidate (-1: Before in the Baseline Match), which must be in the match.
+    void voteFor(std::int32_t candidateIndex) {
+        const PreparedListenRun& r = run();
+        const bool heard = r.currentCandidateIndex() == candidateIndex;
+        const std::int32_t side = heard ? r.currentSide() : 1 - r.currentSide();
+        require(voteForSide(side).status == ListenRunCommandStatus::applied, "the vote is refused");
+    }
+
+    void dropBoth() {
+        require(coordinator->dropBoth().status == ListenRunCommandStatus::applied,
+                "Drop Both is refused");
+        tickThroughMatchTransition();
+    }
+
+    // Side A wins every first-pass match; four candidates leave two contenders and the
     // tournament running.
     void finishFirstPass() {
-        PreparedListenRun& r = run();
+        const PreparedListenRun& r = run();
         while (r.hasActiveMatch() && !r.tournamentActive() && !r.baselineMatchActive()) {
             voteFor(r.currentMatchIndexA());
         }
@@ -209,13 +282,14 @@ struct CoordinatorScene : LivePreviewScene {
     // The first match is won, the second dropped: one contender is left.
     void leaveSoleContender() {
         voteFor(run().currentMatchIndexA());
-        require(run().dropBoth(), "Drop Both is refused");
+        dropBoth();
     }
 
-    // The run's own start of the Baseline Match, with its pair loaded.
+    // The Baseline Match, through its command: it hands the output over to Before and the
+    // candidate.
     void startBaselineMatch() {
-        require(run().startBaselineMatch(), "the Baseline Match does not start");
-        loadCurrentPair();
+        require(coordinator->startBaselineMatch().status == ListenRunCommandStatus::applied,
+                "the Baseline Match does not start");
     }
 
     void startSoleContendersBaselineMatch() {
@@ -223,14 +297,10 @@ struct CoordinatorScene : LivePreviewScene {
         startBaselineMatch();
     }
 
-    // In the sole contender's Baseline Match, the candidate (or Before) is selected, and with
-    // confirm the selection decides the match.
-    void selectInSoleContendersBaselineMatch(bool candidate, bool confirm = false) {
+    // In the sole contender's Baseline Match, the candidate (or Before) is selected.
+    void selectInSoleContendersBaselineMatch(bool candidate) {
         startSoleContendersBaselineMatch();
         voteFor(candidate ? run().baselineMatchCandidateIndex() : -1);
-        if (confirm) {
-            require(run().confirmBaselineMatchSelection(), "the selection is not confirmed");
-        }
     }
 
     // Two contenders meet twice: the first becomes the tournament's winner.
@@ -242,61 +312,85 @@ struct CoordinatorScene : LivePreviewScene {
         require(run().tournamentWinnerDecisionAvailable(), "the tournament has no winner");
     }
 
-    void enterLivePreview(PreviewKind kind = PreviewKind::candidate,
-                          PreviewDecisionState decision = PreviewDecisionState::none) {
-        require(enterPreview(kind, decision).status == CandidatePreviewStatus::done,
+    // A Live Preview entered through its command: of the side heard, of the candidate the
+    // decision is about, or of Before.
+    ListenRunCommandResult
+    enterPreview(ListenRunPreviewChoice choice = ListenRunPreviewChoice::heardSide) {
+        return coordinator->enterPreview(choice);
+    }
+
+    void enterLivePreview(ListenRunPreviewChoice choice = ListenRunPreviewChoice::heardSide) {
+        require(enterPreview(choice).status == ListenRunCommandStatus::applied,
                 "the preview is not entered");
     }
 
-    // A winner write that fails and cannot be rolled back: the first target keeps the winner's
-    // value and its rollback stays pending in the coordinator's winner apply.
+    // The host mutes the audition as too loud: the routing check stops the output, and the run
+    // waits for Unmute and retry.
+    void muteAudition() {
+        beginAudition();
+        host.audition.muteAwaitingConfirmation = true;
+        require(coordinator->validateAuditionRouting().message ==
+                    "Audition muted; confirm Unmute and retry.",
+                "the audition is not muted");
+        host.audition.muteAwaitingConfirmation = false;
+    }
+
+    // The coordinator's targets with target k hidden (or unhidden), as the panel sends them;
+    // the heard ids are those the run says were varied in a rendered candidate.
+    ListenRunTargetVisibilityCommand visibilityCommand(std::size_t k, bool hide = true) {
+        ListenRunTargetVisibilityCommand command;
+        command.targets = access().targets();
+        command.targets.targets.at(k).hidden = hide;
+        command.targetIds = {id(k)};
+        command.heardTargetIds = coordinator->preparedVariationTargetIds({id(k)});
+        command.hide = hide;
+        return command;
+    }
+
+    // Hides target k, varied in the prepared candidates: the prepared set goes stale.
+    void hideHeardTarget(std::size_t k = 0) {
+        const ListenRunTargetVisibilityCommand command = visibilityCommand(k);
+        require(!command.heardTargetIds.empty(), "the target was not heard");
+        require(coordinator->changeTargetVisibility(command).saved,
+                "the hidden target is not saved");
+        require(snapshot().preparedSetStale, "the prepared set is not stale");
+    }
+
+    // Stop Audition that cannot give the output back: a recovery is pending with the output
+    // still handed over.
+    void failStopAudition() {
+        if (!snapshot().outputActive) {
+            beginAudition();
+        }
+        host.failing.insert("restoreAuditionRoutingHandoff");
+        require(coordinator->stopAudition().status == ListenRunCommandStatus::recovery,
+                "the stop does not fail");
+        host.failing.erase("restoreAuditionRoutingHandoff");
+    }
+
+    // A restore of the Live Preview that cannot write: the preview stays live and a recovery is
+    // pending.
+    void failPreviewRestore() {
+        host.failing.insert("setTargetValue");
+        require(coordinator->restorePreview().status == ListenRunCommandStatus::recovery,
+                "the restore does not fail");
+        host.failing.erase("setTargetValue");
+    }
+
+    // A kept Live Preview whose write fails and cannot be rolled back: the first target keeps
+    // the previewed value and the rollback stays pending in the coordinator's winner apply.
     void leaveWinnerRollbackPending() {
+        if (!access().preview().liveApply().active()) {
+            enterLivePreview();
+        }
         host.afterNamedCall("applyWinnerValue", 1, [this] {
             host.failing.insert("applyWinnerValue");
             controls[0]->writable = false;
         });
-        access().winnerApply().applyPreviewValues(values({0.6, 0.7}), window);
+        coordinator->applyPreviewCandidate(true);
         host.failing.erase("applyWinnerValue");
         controls[0]->writable = true;
         require(access().winnerApply().pendingRollback().has_value(), "no rollback is pending");
-    }
-
-    // A Live Preview, entered as the run would, of the candidate the decision on screen is about
-    // (the one heard in a match), or of Before.
-    CandidatePreviewResult enterPreview(PreviewKind kind = PreviewKind::candidate,
-                                        PreviewDecisionState decision = PreviewDecisionState::none,
-                                        bool transportStopped = true) {
-        ListenRunCoordinatorTestAccess a = access();
-        const PreparedListenRun& r = a.run();
-        std::int32_t index = r.currentCandidateIndex();
-        if (decision == PreviewDecisionState::tournamentWinnerDecision) {
-            index = r.tournamentWinnerCandidateIndex();
-        } else if (decision == PreviewDecisionState::baselineMatch ||
-                   decision == PreviewDecisionState::singleContender) {
-            index = r.baselineMatchCandidateIndex();
-        }
-        const CandidateRecord source =
-            kind == PreviewKind::before ? r.baselineCandidateRecord().value() : record(index);
-        PreviewOrigin origin;
-        origin.candidateId = source.candidateId;
-        origin.auditionRevision = source.auditionRevision;
-        origin.kind = kind;
-        origin.decisionState = decision;
-        origin.sourceMode = r.tournamentActive() || r.tournamentWinnerDecisionAvailable()
-                                ? PreviewSourceMode::tournament
-                                : PreviewSourceMode::outsideTournament;
-        origin.decisionIdentity = r.currentDecisionIdentity();
-        origin.tournamentRound =
-            origin.sourceMode == PreviewSourceMode::tournament ? r.tournamentRoundNumber() : 0;
-        origin.side = static_cast<ProbeCandidateSide>(r.currentSide());
-        origin.transportStopped = transportStopped;
-        PreviewResolutionResult resolution =
-            resolveCandidatePreview(source, a.committed().plans, origin);
-        require(resolution.resolution.has_value(), "the preview does not resolve");
-        const CandidatePreviewEnvironment environment{
-            a.preparationBindings(), a.auditionLevel().mode, a.committed().normGainStage, source};
-        return a.preview().enter(std::move(*resolution.resolution), environment,
-                                 [] { return CandidatePreviewResult{}; });
     }
 };
 

@@ -23,7 +23,7 @@ TEST(ListenRunCoordinatorGroundMove, Preparation) {
 
 TEST(ListenRunCoordinatorGroundMove, CancelWithOutputAndPreview) {
     sweep([](PreparedRunScene& s) -> Command {
-        s.prepareCommitted();
+        s.prepare();
         s.beginAudition();
         s.enterLivePreview();
         return [&s] { return s.coordinator->cancelRun(); };
@@ -32,14 +32,14 @@ TEST(ListenRunCoordinatorGroundMove, CancelWithOutputAndPreview) {
 
 TEST(ListenRunCoordinatorGroundMove, Resume) {
     sweep([](PreparedRunScene& s) -> Command {
-        s.prepareCommitted();
+        s.prepare();
         return [&s] { return s.coordinator->resumeAudition(); };
     });
 }
 
 TEST(ListenRunCoordinatorGroundMove, Stop) {
     sweep([](PreparedRunScene& s) -> Command {
-        s.prepareCommitted();
+        s.prepare();
         s.beginAudition();
         return [&s] { return s.coordinator->stopAudition(); };
     });
@@ -47,7 +47,7 @@ TEST(ListenRunCoordinatorGroundMove, Stop) {
 
 TEST(ListenRunCoordinatorGroundMove, RecoverOutput) {
     sweep([](PreparedRunScene& s) -> Command {
-        s.prepareCommitted();
+        s.prepare();
         s.beginAudition();
         return [&s] { return s.coordinator->recoverOutput(); };
     });
@@ -55,7 +55,7 @@ TEST(ListenRunCoordinatorGroundMove, RecoverOutput) {
 
 TEST(ListenRunCoordinatorGroundMove, Extension) {
     sweep([](PreparedRunScene& s) -> Command {
-        s.prepareCommitted();
+        s.prepare();
         return [&s, command = s.preparationCommand(2)] {
             return s.coordinator->extendUnfinishedIteration(command);
         };
@@ -64,13 +64,13 @@ TEST(ListenRunCoordinatorGroundMove, Extension) {
 
 TEST(ListenRunCoordinatorGroundMove, AuditionLevelAndSaveRender) {
     sweep([](PreparedRunScene& s) -> Command {
-        s.prepareCommitted();
+        s.prepare();
         s.beginAudition();
         return [&s] { return s.coordinator->setAuditionLevel(true, -21.0); };
     });
     sweep([](PreparedRunScene& s) -> Command {
         s.host.settings.matchFadeDurationSeconds = 0.0;
-        s.prepareCommitted();
+        s.prepare();
         fixture::require(s.coordinator->resumeAudition().status == ListenRunCommandStatus::applied,
                          "the audition does not resume");
         return [&s] { return s.coordinator->saveCurrentAuditionRender(); };
@@ -95,19 +95,19 @@ TEST(ListenRunCoordinatorGroundMove, VoteWithItsFades) {
 TEST(ListenRunCoordinatorGroundMove, DecidingVoteAndBaselineMatch) {
     sweep([](PreparedRunScene& s) -> Command {
         s.playAudition(0.0);
-        s.playFirstPass();
+        s.finishFirstPass();
         while (!s.nextVoteDecidesTournament()) {
             s.voteForSide(s.run().currentSide());
         }
         return [&s] { return s.coordinator->voteCurrentCandidate(nullptr); };
     });
     sweep([](PreparedRunScene& s) -> Command {
-        s.prepareCommitted();
+        s.prepare();
         s.leaveSoleContender();
         return [&s] { return s.coordinator->startBaselineMatch(); };
     });
     sweep([](PreparedRunScene& s) -> Command {
-        s.prepareCommitted();
+        s.prepare();
         s.enterLivePreview();
         return [&s] { return s.coordinator->voteCurrentCandidate(nullptr); };
     });

@@ -24,9 +24,9 @@ TEST(ListenRunCoordinatorPreparation, FirstPreparationLoadsTheFirstPairInTheSour
     ListenRunCoordinatorTestAccess access = scene.access();
     EXPECT_EQ(access.committed().records.size(), 4u);
     EXPECT_EQ(access.probe().sourceProject(), PreparedRunScene::kSourceProject);
-    EXPECT_EQ(access.probe().state(), ListenProbeState::pairLoaded);
+    EXPECT_EQ(scene.snapshot().phase, ListenRunPhase::prepared) << "the pair is loaded";
     EXPECT_EQ(scene.host.audition.loadedPair, pairOf(scene.run()));
-    EXPECT_TRUE(access.initialFadeArmed());
+    EXPECT_TRUE(scene.snapshot().transitionActive) << "the first fade-in is armed";
     EXPECT_EQ(access.preparationBindings().size(), 4u);
 }
 
@@ -43,7 +43,7 @@ TEST(ListenRunCoordinatorPreparation, ReservedCandidateWithoutContenderLoadsTheB
 
 TEST(ListenRunCoordinatorPreparation, AnotherTabIsRefusedAndNothingChanges) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
     const std::vector<CandidateRecord> records = scene.access().committed().records;
     const ListenRunPreparationCommand command = scene.preparationCommand();
     scene.host.writes.clear();
@@ -60,7 +60,7 @@ TEST(ListenRunCoordinatorPreparation, AnotherTabIsRefusedAndNothingChanges) {
 
 TEST(ListenRunCoordinatorPreparation, RefusedRefinementBreakPutsTheTargetsBack) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
     const AdjustTargetList before = scene.access().targets();
     ListenRunPreparationCommand command = scene.preparationCommand();
     command.refine = true;
@@ -92,12 +92,12 @@ TEST(ListenRunCoordinatorPreparation, RecoveryRequiredPreparationKeepsTheSourceP
     const ListenRunCommandResult result = scene.prepareRun();
     ASSERT_EQ(result.status, ListenRunCommandStatus::recovery) << result.message;
     EXPECT_EQ(scene.access().probe().sourceProject(), PreparedRunScene::kSourceProject);
-    EXPECT_EQ(scene.access().recoverySafety(), ListenRunSafety::restorationRequired);
+    EXPECT_EQ(scene.snapshot().recoverySafety, ListenRunSafety::restorationRequired);
 }
 
 TEST(ListenRunCoordinatorPreparation, ExtensionAddsContendersToTheOpenFirstPass) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
     const ListenRunCommandResult result =
         scene.coordinator->extendUnfinishedIteration(scene.preparationCommand(2));
     ASSERT_EQ(result.status, ListenRunCommandStatus::applied) << result.message;
@@ -107,20 +107,20 @@ TEST(ListenRunCoordinatorPreparation, ExtensionAddsContendersToTheOpenFirstPass)
 
 TEST(ListenRunCoordinatorPreparation, ExtensionDuringLivePreviewResumesTheAudition) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
     scene.enterLivePreview();
-    ASSERT_TRUE(scene.access().preview().liveApply().active());
+    ASSERT_TRUE(scene.snapshot().preview.liveApplyActive);
     const ListenRunCommandResult result =
         scene.coordinator->extendUnfinishedIteration(scene.preparationCommand(2));
     ASSERT_EQ(result.status, ListenRunCommandStatus::applied) << result.message;
     EXPECT_EQ(scene.access().committed().records.size(), 6u);
-    EXPECT_FALSE(scene.access().preview().liveApply().active());
-    EXPECT_EQ(scene.access().probe().state(), ListenProbeState::auditioning);
+    EXPECT_FALSE(scene.snapshot().preview.liveApplyActive);
+    EXPECT_EQ(scene.snapshot().phase, ListenRunPhase::auditionOutputActive);
 }
 
 TEST(ListenRunCoordinatorPreparation, ExtensionWhileAuditioningNeedsReadableTransport) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
     scene.beginAudition();
     scene.host.transport.readable = false;
     const ListenRunCommandResult result =

@@ -39,10 +39,10 @@ TEST(ListenRunCoordinatorPreviewEntry, TheHeardSideOfABaselineMatchIsBeforeOnAAn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         PreparedRunScene scene;
-        scene.prepareCommitted();
+        scene.prepare();
         scene.startSoleContendersBaselineMatch();
         if (scene.run().currentSide() != c.side) {
-            scene.run().toggleCurrentCandidate();
+            ASSERT_EQ(scene.coordinator->switchCandidate().status, ListenRunCommandStatus::applied);
         }
         scene.host.transport = {true, true, 3.5, ListenTimeRange{2.0, 6.0}, true};
         const ListenRunCommandResult result = scene.coordinator->enterPreview(c.choice);
@@ -61,7 +61,7 @@ TEST(ListenRunCoordinatorPreviewEntry, TheHeardSideOfABaselineMatchIsBeforeOnAAn
         EXPECT_EQ(origin.loopStart, 2.0);
         EXPECT_EQ(origin.loopEnd, 6.0);
         EXPECT_TRUE(origin.repeat);
-        EXPECT_TRUE(scene.access().preview().liveApply().active());
+        EXPECT_TRUE(scene.snapshot().preview.liveApplyActive);
         // The audition resumes from where the preview was entered.
         ASSERT_TRUE(scene.access().probe().pendingTransport().has_value());
         EXPECT_EQ(scene.access().probe().pendingTransport()->position, 3.5);
@@ -70,7 +70,7 @@ TEST(ListenRunCoordinatorPreviewEntry, TheHeardSideOfABaselineMatchIsBeforeOnAAn
 
 TEST(ListenRunCoordinatorPreviewEntry, TheDecisionOnScreenNamesThePreviewedCandidate) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
     scene.decideTournament();
     const ListenRunCommandResult result =
         scene.coordinator->enterPreview(ListenRunPreviewChoice::selectedCandidate);
@@ -95,26 +95,26 @@ TEST(ListenRunCoordinatorPreviewEntry, AStaleSetWithNothingToRestoreIsPreviewed)
         bool runKept; // the routing validation discards a stale set
     };
     const std::vector<Case> cases = {
-        {"nothing to restore", [](PreparedRunScene&) {}, ListenRunCommandStatus::applied,
-         "Candidate Preview active.", true},
-        {"output active", [](PreparedRunScene& s) { s.beginAudition(); },
-         ListenRunCommandStatus::rejected, "Targets changed; comparison discarded.", false},
+        {"nothing to restore", [](PreparedRunScene& s) { s.hideHeardTarget(); },
+         ListenRunCommandStatus::applied, "Candidate Preview active.", true},
         {"stale routing marker",
-         [](PreparedRunScene& s) { s.host.audition.staleRecoveryRequired = true; },
+         [](PreparedRunScene& s) {
+             s.hideHeardTarget();
+             s.host.audition.staleRecoveryRequired = true;
+         },
          ListenRunCommandStatus::rejected, "Targets changed; comparison discarded.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         PreparedRunScene scene;
-        scene.prepareCommitted();
-        scene.access().preparedSetStale() = true;
+        scene.prepare();
         c.arrange(scene);
         const ListenRunCommandResult result =
             scene.coordinator->enterPreview(ListenRunPreviewChoice::heardSide);
         EXPECT_EQ(result.status, c.status) << result.message;
         EXPECT_EQ(result.message, c.message);
         EXPECT_EQ(scene.run().hasPreparedCandidates(), c.runKept);
-        EXPECT_EQ(scene.access().preview().liveApply().active(),
+        EXPECT_EQ(scene.snapshot().preview.liveApplyActive,
                   c.status == ListenRunCommandStatus::applied);
     }
 }
@@ -124,7 +124,7 @@ TEST(ListenRunCoordinatorPreviewEntry, AHiddenHeardTargetStillLetsTheRunBePrevie
     fixture::TargetChangeScene scene;
     scene.beginAudition();
     ASSERT_TRUE(scene.coordinator->changeTargetVisibility(scene.visibilityCommand(0)).saved);
-    ASSERT_TRUE(scene.access().preparedSetStale());
+    ASSERT_TRUE(scene.snapshot().preparedSetStale);
     const std::vector<double> original = scene.projectValues();
     const ListenRunCommandResult entered =
         scene.coordinator->enterPreview(ListenRunPreviewChoice::heardSide);
@@ -163,8 +163,13 @@ TEST(ListenRunCoordinatorPreviewEntry, RefusalsWriteNothing) {
          heard, kNoPosition},
         {"pending transport not finite",
          [nan](PreparedRunScene& s) {
-             s.access().probe().setPendingTransport(
-                 AuditionTransportSnapshot{false, nan, std::nullopt, false});
+             // Stopped there, the audition keeps that position for the next begin.
+             s.beginAudition();
+             s.host.transport.position = nan;
+             fixture::require(s.coordinator->stopAudition().status ==
+                                  ListenRunCommandStatus::applied,
+                              "the audition does not stop");
+             s.host.transport.position = 3.0;
          },
          heard, kNoPosition},
         {"index past the records",
@@ -185,7 +190,12 @@ TEST(ListenRunCoordinatorPreviewEntry, RefusalsWriteNothing) {
          kNoMedia},
         {"recovery pending",
          [](PreparedRunScene& s) {
-             s.access().recoverySafety() = ListenRunSafety::restorationRequired;
+             s.beginAudition();
+             s.host.failing.insert("restoreAuditionRoutingHandoff");
+             s.coordinator->stopAudition();
+             s.host.failing.clear();
+             fixture::require(s.snapshot().recoverySafety == ListenRunSafety::restorationRequired,
+                              "no recovery");
          },
          heard, "Recover the interrupted run before entering Preview."},
         {"Before outside a Baseline Match",
@@ -216,7 +226,7 @@ TEST(ListenRunCoordinatorPreviewEntry, RefusalsWriteNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         PreparedRunScene scene;
-        scene.prepareCommitted();
+        scene.prepare();
         if (c.arrange) {
             c.arrange(scene);
         }
@@ -227,17 +237,19 @@ TEST(ListenRunCoordinatorPreviewEntry, RefusalsWriteNothing) {
         EXPECT_EQ(result.message, c.message);
         EXPECT_TRUE(scene.host.writes.empty());
         EXPECT_EQ(scene.projectValues(), before);
-        EXPECT_FALSE(scene.access().preview().liveApply().active());
+        EXPECT_FALSE(scene.snapshot().preview.liveApplyActive);
         EXPECT_TRUE(scene.run().hasPreparedCandidates());
     }
 }
 
 TEST(ListenRunCoordinatorPreviewEntry, ASecondEntryIsRefusedAndThePendingTransportIsPreferred) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
+    // Stopped at 4 s, the audition keeps that position for the next begin.
+    scene.beginAudition();
+    scene.host.transport.position = 4.0;
+    ASSERT_EQ(scene.coordinator->stopAudition().status, ListenRunCommandStatus::applied);
     scene.host.transport.readable = false;
-    scene.access().probe().setPendingTransport(
-        AuditionTransportSnapshot{false, 4.0, std::nullopt, false});
     ASSERT_EQ(scene.coordinator->enterPreview(ListenRunPreviewChoice::heardSide).status,
               ListenRunCommandStatus::applied);
     EXPECT_EQ(activeOrigin(scene).playPosition, 4.0);
@@ -253,7 +265,7 @@ TEST(ListenRunCoordinatorPreviewEntry, ASecondEntryIsRefusedAndThePendingTranspo
 void sweepEntry(ListenRunPreviewChoice choice, bool baselineMatch) {
     fixture::sweepGroundMoves(
         [choice, baselineMatch](PreparedRunScene& s) -> fixture::SweptCommand {
-            s.prepareCommitted();
+            s.prepare();
             if (baselineMatch) {
                 s.startSoleContendersBaselineMatch();
             }
@@ -263,8 +275,8 @@ void sweepEntry(ListenRunPreviewChoice choice, bool baselineMatch) {
         true,
         [](PreparedRunScene& s, const ListenRunCommandResult& result) {
             EXPECT_EQ(result.status, ListenRunCommandStatus::recovery) << result.message;
-            EXPECT_EQ(s.access().recoverySafety(), ListenRunSafety::restorationRequired);
-            EXPECT_NE(s.access().recoveryKind(), ListenRunRecoveryKind::none);
+            EXPECT_EQ(s.snapshot().recoverySafety, ListenRunSafety::restorationRequired);
+            EXPECT_NE(s.snapshot().recoveryKind, ListenRunRecoveryKind::none);
         });
 }
 

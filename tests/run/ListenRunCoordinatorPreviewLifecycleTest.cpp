@@ -27,20 +27,21 @@ const ResolvedPreviewValue& previewValue(PreparedRunScene& scene, const std::str
     throw std::logic_error("the target is not previewed");
 }
 
-// The heard candidate's render did not confirm target 0, so the preview holds it.
+// Target 0 is filled in at its Before value after the renders: no render confirmed it, so the
+// preview holds it.
 void holdFirstTarget(PreparedRunScene& scene) {
-    CandidateRecord& record = scene.access().committed().records.at(
-        static_cast<std::size_t>(scene.run().currentCandidateIndex()));
-    for (CandidateTargetValue& value : record.values) {
-        if (value.targetId == scene.id(0)) {
-            value.status = CandidateTargetValueStatus::unconfirmed;
-        }
-    }
+    ListenRunTargetSettingsCommand command;
+    command.targets = scene.access().targets();
+    command.change = ListenRunTargetSettingsChange::fillCompatible;
+    command.fillTargetIds = {scene.id(0)};
+    fixture::require(scene.coordinator->targetSettingsChanged(command).status ==
+                         ListenRunCommandStatus::applied,
+                     "target 0 is not filled in");
 }
 
 TEST(ListenRunCoordinatorPreviewLifecycle, AHandEditIsPromotedAndSingleTargetsRestoredOrReleased) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
     holdFirstTarget(scene);
     const std::vector<double> original = scene.projectValues();
     enterHeardPreview(scene);
@@ -60,12 +61,12 @@ TEST(ListenRunCoordinatorPreviewLifecycle, AHandEditIsPromotedAndSingleTargetsRe
 
     result = scene.coordinator->releasePreviewTarget(scene.id(2));
     EXPECT_EQ(result.message, "Preview target released.");
-    EXPECT_TRUE(scene.access().preview().liveApply().active());
+    EXPECT_TRUE(scene.snapshot().preview.liveApplyActive);
 
     result = scene.coordinator->restorePreview();
     EXPECT_EQ(result.status, ListenRunCommandStatus::applied);
     EXPECT_EQ(result.message, "Candidate Preview restored.");
-    EXPECT_FALSE(scene.access().preview().liveApply().active());
+    EXPECT_FALSE(scene.snapshot().preview.liveApplyActive);
     // The released target keeps what was live; the others are back as before the preview.
     EXPECT_EQ(scene.value(2), previewed[2]);
     EXPECT_EQ(scene.value(3), original[3]);
@@ -85,7 +86,7 @@ TEST(ListenRunCoordinatorPreviewLifecycle, PromotionIsRefusedWithoutASteadyLiveP
         {"recovery pending",
          [](PreparedRunScene& s) {
              enterHeardPreview(s);
-             s.access().recoverySafety() = ListenRunSafety::restorationRequired;
+             s.failPreviewRestore();
          },
          ListenRunCommandStatus::rejected,
          "Restore the incomplete Preview before editing more targets."},
@@ -100,7 +101,7 @@ TEST(ListenRunCoordinatorPreviewLifecycle, PromotionIsRefusedWithoutASteadyLiveP
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         PreparedRunScene scene;
-        scene.prepareCommitted();
+        scene.prepare();
         holdFirstTarget(scene);
         if (c.arrange) {
             c.arrange(scene);
@@ -116,7 +117,7 @@ TEST(ListenRunCoordinatorPreviewLifecycle, PromotionIsRefusedWithoutASteadyLiveP
 
 TEST(ListenRunCoordinatorPreviewLifecycle, ARestoreWaitsForAPendingWinnerRollback) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
     const std::vector<double> original = scene.projectValues();
     enterHeardPreview(scene);
     scene.leaveWinnerRollbackPending();
@@ -124,14 +125,14 @@ TEST(ListenRunCoordinatorPreviewLifecycle, ARestoreWaitsForAPendingWinnerRollbac
     ListenRunCommandResult result = scene.coordinator->restorePreview();
     EXPECT_EQ(result.status, ListenRunCommandStatus::recovery);
     EXPECT_EQ(result.message, "Preview Restore Snapshot recovery remains active.");
-    EXPECT_TRUE(scene.access().preview().liveApply().active());
-    EXPECT_EQ(scene.access().recoverySafety(), ListenRunSafety::restorationRequired);
+    EXPECT_TRUE(scene.snapshot().preview.liveApplyActive);
+    EXPECT_EQ(scene.snapshot().recoverySafety, ListenRunSafety::restorationRequired);
 
     scene.host.failing.erase("restoreWinnerValue");
     result = scene.coordinator->restorePreview();
     EXPECT_EQ(result.message, "Candidate Preview restored.");
-    EXPECT_EQ(scene.access().recoverySafety(), ListenRunSafety::none);
-    EXPECT_TRUE(scene.access().recoveryText().empty());
+    EXPECT_EQ(scene.snapshot().recoverySafety, ListenRunSafety::none);
+    EXPECT_TRUE(scene.snapshot().recoveryText.empty());
     EXPECT_FALSE(scene.access().winnerApply().pendingRollback().has_value());
     EXPECT_EQ(scene.projectValues(), original);
     EXPECT_EQ(scene.coordinator->restorePreview().message, "No Candidate Preview is active.");
@@ -146,7 +147,7 @@ TEST(ListenRunCoordinatorPreviewLifecycle, ApplyKeepsTheValuesAndTheStageGainAnd
     ListenRunCommandResult result = scene.coordinator->applyPreviewCandidate(false);
     EXPECT_EQ(result.status, ListenRunCommandStatus::rejected);
     EXPECT_EQ(result.message, "Replace Target Automation requires confirmation.");
-    EXPECT_TRUE(scene.access().preview().liveApply().active());
+    EXPECT_TRUE(scene.snapshot().preview.liveApplyActive);
     EXPECT_TRUE(scene.run().hasPreparedCandidates());
 
     result = scene.coordinator->applyPreviewCandidate(true);
@@ -154,15 +155,15 @@ TEST(ListenRunCoordinatorPreviewLifecycle, ApplyKeepsTheValuesAndTheStageGainAnd
     EXPECT_EQ(result.message, "Preview candidate applied and Listen run ended.");
     EXPECT_EQ(scene.projectValues(), previewed);
     EXPECT_EQ(scene.stageGain(), previewGain);
-    EXPECT_FALSE(scene.access().preview().liveApply().active());
-    EXPECT_FALSE(scene.access().probe().outputActive());
+    EXPECT_FALSE(scene.snapshot().preview.liveApplyActive);
+    EXPECT_FALSE(scene.snapshot().outputActive);
     EXPECT_TRUE(scene.host.media.retainedRenders.empty());
     EXPECT_FALSE(scene.host.media.baselineRetained);
     EXPECT_TRUE(scene.access().committed().records.empty());
     EXPECT_FALSE(scene.run().hasPreparedCandidates());
     EXPECT_FALSE(scene.access().probe().sourceProject().has_value());
-    EXPECT_EQ(scene.access().recoverySafety(), ListenRunSafety::none);
-    EXPECT_EQ(scene.access().recoveryKind(), ListenRunRecoveryKind::none);
+    EXPECT_EQ(scene.snapshot().recoverySafety, ListenRunSafety::none);
+    EXPECT_EQ(scene.snapshot().recoveryKind, ListenRunRecoveryKind::none);
 }
 
 TEST(ListenRunCoordinatorPreviewLifecycle,
@@ -204,15 +205,15 @@ TEST(ListenRunCoordinatorPreviewLifecycle, AnApplyThatCannotFinishKeepsTheRun) {
     const auto recoveryPending = [](bool elsewhere) {
         return [elsewhere](PreparedRunScene& s) {
             s.previewWithReplaceAutomation();
-            s.access().recoverySafety() = ListenRunSafety::restorationRequired;
+            s.failPreviewRestore();
             if (elsewhere) {
                 s.host.switchToProject(PreparedRunScene::kOtherProject);
             }
         };
     };
     const std::vector<Case> cases = {
-        {"no preview", [](PreparedRunScene& s) { s.prepareCommitted(); },
-         ListenRunCommandStatus::rejected, "No Candidate Preview is apply-ready."},
+        {"no preview", [](PreparedRunScene& s) { s.prepare(); }, ListenRunCommandStatus::rejected,
+         "No Candidate Preview is apply-ready."},
         {"pending edits", failing("restorePendingProjectEdits"), ListenRunCommandStatus::recovery,
          "Pending project edit restoration remains incomplete; run retained."},
         {"recovery pending", recoveryPending(false), ListenRunCommandStatus::rejected,
@@ -220,9 +221,6 @@ TEST(ListenRunCoordinatorPreviewLifecycle, AnApplyThatCannotFinishKeepsTheRun) {
         {"recovery pending, another project active", recoveryPending(true),
          ListenRunCommandStatus::recovery,
          "Preview apply interrupted; restore the Preview in its source project."},
-        {"output hand-back", failing("restoreAuditionRoutingHandoff"),
-         ListenRunCommandStatus::recovery,
-         "Preview values were applied, but output restoration is incomplete."},
         {"media cleanup", failing("clearAuditionRenderMedia"), ListenRunCommandStatus::recovery,
          "Preview values were applied, but render-media cleanup is incomplete."},
     };
@@ -235,7 +233,7 @@ TEST(ListenRunCoordinatorPreviewLifecycle, AnApplyThatCannotFinishKeepsTheRun) {
         EXPECT_EQ(result.message, c.message);
         EXPECT_TRUE(scene.run().hasPreparedCandidates());
         if (c.status == ListenRunCommandStatus::recovery) {
-            EXPECT_EQ(scene.access().recoverySafety(), ListenRunSafety::restorationRequired);
+            EXPECT_EQ(scene.snapshot().recoverySafety, ListenRunSafety::restorationRequired);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "tests/run/TargetChangeFixtures.h"
 
 #include "model/AdjustTargetText.h"
+#include "model/VoteHistogramText.h"
 
 #include <gtest/gtest.h>
 
@@ -32,13 +33,13 @@ TEST(ListenRunCoordinatorProjectChanges, NormGainToggle) {
     const std::vector<ToggleCase> cases = {
         {"audition output",
          [](PreparedRunScene& s) {
-             s.prepareCommitted();
+             s.prepare();
              s.beginAudition();
          },
          kNormGainUnavailable, true},
         {"Live Preview",
          [](PreparedRunScene& s) {
-             s.prepareCommitted();
+             s.prepare();
              s.enterLivePreview();
          },
          kNormGainUnavailable, true},
@@ -70,7 +71,7 @@ TEST(ListenRunCoordinatorProjectChanges, NormGainToggle) {
     }
 
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
     for (const bool enabled : {false, true}) {
         EXPECT_EQ(scene.coordinator->toggleNormGainEnabled().message,
                   "Norm Gain Enable/Bypass changed.");
@@ -79,14 +80,21 @@ TEST(ListenRunCoordinatorProjectChanges, NormGainToggle) {
     EXPECT_TRUE(scene.run().hasPreparedCandidates());
 }
 
+void storeHistograms(PreparedRunScene& scene) {
+    scene.host.activeProject().storedHistogramsText =
+        serializeVoteHistograms({{scene.id(0), {{0.05, 3, 1, 0, 0.11}, {0.95, 0, 2, 1, {}}}}});
+}
+
+// The panel has read the project's stored histograms; with a run, a vote then fails to store
+// its own.
 void fillHistogramCache(PreparedRunScene& scene) {
-    ListenRunCoordinatorTestAccess a = scene.access();
-    TargetRowOutcomeSite site;
-    site.position = 0.5;
-    site.green = 1;
-    a.voteHistogramCache()[scene.id(0)] = {site};
-    a.voteHistogramCacheProject() = scene.kSourceProject;
-    a.voteHistogramSaveFailed() = true;
+    fixture::require(!scene.coordinator->adjustVoteHistograms().empty(), "nothing is loaded");
+    if (scene.run().hasActiveMatch()) {
+        scene.host.failing.insert("saveVoteHistograms");
+        scene.voteForSide(0);
+        scene.host.failing.erase("saveVoteHistograms");
+        fixture::require(scene.access().voteHistogramSaveFailed(), "the save does not fail");
+    }
 }
 
 bool histogramCacheDropped(PreparedRunScene& scene) {
@@ -97,6 +105,7 @@ bool histogramCacheDropped(PreparedRunScene& scene) {
 
 TEST(ListenRunCoordinatorProjectChanges, ALifecycleChangeRestoresTheRunAndForgetsTheHistograms) {
     PreparedRunScene idle;
+    storeHistograms(idle);
     fillHistogramCache(idle);
     EXPECT_EQ(idle.coordinator->prepareForProjectChange().message,
               "No Listen run restoration is required.");
@@ -107,7 +116,8 @@ TEST(ListenRunCoordinatorProjectChanges, ALifecycleChangeRestoresTheRunAndForget
     EXPECT_TRUE(histogramCacheDropped(idle));
 
     PreparedRunScene playing;
-    playing.prepareCommitted();
+    storeHistograms(playing);
+    playing.prepare();
     playing.beginAudition();
     fillHistogramCache(playing);
     playing.host.failing.insert("clearAuditionRenderMedia");
@@ -120,27 +130,48 @@ TEST(ListenRunCoordinatorProjectChanges, ALifecycleChangeRestoresTheRunAndForget
     EXPECT_EQ(restored.status, ListenRunCommandStatus::applied);
     EXPECT_EQ(restored.message, "Listen run restored and discarded before project change.");
     EXPECT_FALSE(playing.run().hasPreparedCandidates());
-    EXPECT_FALSE(playing.access().probe().outputActive());
+    EXPECT_FALSE(playing.snapshot().outputActive);
     EXPECT_TRUE(histogramCacheDropped(playing));
 }
 
 TEST(ListenRunCoordinatorProjectChanges, AwaitingRestorationAlwaysLeavesKindFour) {
-    for (const bool prepared : {false, true}) {
-        SCOPED_TRACE(prepared ? "a run with a pending winner rollback" : "no run");
+    const std::vector<std::pair<const char*, std::function<void(PreparedRunScene&)>>> cases = {
+        {"no run", nullptr},
+        {"a run with a pending winner rollback",
+         [](PreparedRunScene& s) {
+             s.prepare();
+             s.leaveWinnerRollbackPending();
+             fixture::require(s.snapshot().recoveryKind ==
+                                  ListenRunRecoveryKind::winnerRollbackPending,
+                              "no rollback kind");
+         }},
+        {"a run fading out",
+         [](PreparedRunScene& s) {
+             s.playAudition(0.5);
+             s.coordinator->voteCurrentCandidate(nullptr);
+             fixture::require(s.snapshot().transitionPhase == ListenRunTransitionPhase::fadeOut,
+                              "no fade-out");
+         }},
+        {"a run with its first fade-in armed",
+         [](PreparedRunScene& s) {
+             s.prepare();
+             s.coordinator->resumeAudition();
+         }},
+    };
+    for (const auto& [name, arrange] : cases) {
+        SCOPED_TRACE(name);
         PreparedRunScene scene;
+        const bool prepared = arrange != nullptr;
         if (prepared) {
-            scene.prepareCommitted();
-            scene.access().recoveryKind() = ListenRunRecoveryKind::winnerRollbackPending;
-            scene.access().transitionPhase() = 1;
-            scene.access().initialFadeArmed() = true;
+            arrange(scene);
         }
         const ListenRunCommandResult result = scene.coordinator->projectLifecycleChange(true);
         EXPECT_EQ(result.status, ListenRunCommandStatus::recovery);
         EXPECT_EQ(result.message, kAwaitsRestoration);
         EXPECT_EQ(result.snapshot.phase, ListenRunPhase::recoveryPending);
-        EXPECT_EQ(scene.access().recoveryKind(), ListenRunRecoveryKind::projectChangePending);
-        EXPECT_EQ(scene.access().recoverySafety(), ListenRunSafety::restorationRequired);
-        EXPECT_EQ(scene.access().recoveryText(), kAwaitsRestoration);
+        EXPECT_EQ(scene.snapshot().recoveryKind, ListenRunRecoveryKind::projectChangePending);
+        EXPECT_EQ(scene.snapshot().recoverySafety, ListenRunSafety::restorationRequired);
+        EXPECT_EQ(scene.snapshot().recoveryText, kAwaitsRestoration);
         EXPECT_FALSE(scene.coordinator->matchTransitionInProgress());
         EXPECT_EQ(scene.run().hasPreparedCandidates(), prepared);
     }
@@ -166,17 +197,19 @@ TEST(ListenRunCoordinatorProjectChanges, AnUndoReloadWaitsForAnActiveRestoration
     for (const UndoCase& c : cases) {
         SCOPED_TRACE(c.name);
         PreparedRunScene scene;
-        scene.prepareCommitted();
+        scene.prepare();
         if (c.arrange) {
             c.arrange(scene);
         }
-        scene.access().recoveryKind() = ListenRunRecoveryKind::winnerRollbackPending;
+        // A kind left by an earlier recovery is replaced.
+        scene.leaveWinnerRollbackPending();
+        ASSERT_EQ(scene.snapshot().recoveryKind, ListenRunRecoveryKind::winnerRollbackPending);
         scene.host.calls.clear();
         const ListenRunCommandResult result =
             scene.coordinator->projectUndoNotification(c.restorationActive);
         EXPECT_EQ(result.status, ListenRunCommandStatus::recovery);
         EXPECT_EQ(result.message, kUndoBlocked);
-        EXPECT_EQ(scene.access().recoveryKind(), c.kind);
+        EXPECT_EQ(scene.snapshot().recoveryKind, c.kind);
         EXPECT_EQ(scene.host.callCount("loadAdjustTargets"), 0u);
     }
 }

@@ -447,7 +447,7 @@ TEST_P(ListenRunCoordinatorRandomWalk, EndsWithTheProjectAsBeforeOrAsLastKept) {
             // With no run left, nothing may be left of one in the project either.
             if (scene.host.activeProject().identity == PreparedRunScene::kSourceProject &&
                 scene.snapshot().phase == ListenRunPhase::idle &&
-                !scene.access().preview().liveApply().active() &&
+                !scene.snapshot().preview.liveApplyActive &&
                 (scene.projectValues() != user.keptValues || scene.stageGain() != user.keptStage)) {
                 idleWithValuesMoved = true;
                 break;

@@ -31,8 +31,44 @@ constexpr const char* kBaselineMediaStale =
 constexpr const char* kResumeInterrupted = "Audition resume validation interrupted.";
 
 CandidateRecord& heardRecord(CoordinatorScene& scene) {
-    return scene.access().committed().records.at(
-        static_cast<std::size_t>(scene.run().currentCandidateIndex()));
+    return scene.access().renderedRecord(scene.run().currentCandidateIndex());
+}
+
+// A run prepared with an FX's Wet control the host resolves among its bindings; extending the
+// first pass needs every prepared Wet control still there.
+void prepareWithWetControl(CoordinatorScene& scene) {
+    fake::FakeControl& wet = scene.host.addFxWet("T", "F", "EQ");
+    wet.value = 1.0;
+    CapturedTarget target = wet.capture;
+    target.searchSetup = TargetSearchSetup{TargetSearchMode::continuous,
+                                           ContinuousSearchSetup{scene.resolved(target, 0.1),
+                                                                 scene.resolved(target, 0.9),
+                                                                 scene.resolved(target, 1.0)},
+                                           std::nullopt};
+    const std::optional<CandidateTargetPlan> plan = resolveCandidateTargetPlan(target, scene.host);
+    fixture::require(plan.has_value(), "the Wet plan does not resolve");
+    ListenRunPreparationCommand command = scene.preparationCommand();
+    command.input.bindings.push_back(
+        {*plan, target.identity, AutomationTargetPolicy::excludeAutomated});
+    fixture::require(scene.coordinator->prepareCandidates(command).status ==
+                         ListenRunCommandStatus::applied,
+                     "the preparation is refused");
+}
+
+void dropEveryMatch(CoordinatorScene& scene) {
+    scene.dropBoth();
+    scene.dropBoth();
+}
+
+// The audition heard with the transport playing, a vote's fade-out through, the next match
+// fading in.
+void fadeIn(CoordinatorScene& scene) {
+    scene.beginAudition();
+    scene.playTransport();
+    scene.coordinator->voteCurrentCandidate(nullptr);
+    while (scene.snapshot().transitionPhase != ListenRunTransitionPhase::fadeIn) {
+        scene.tick();
+    }
 }
 
 TEST(ListenRunCoordinatorResume, ALivePreviewHandsBackOnlyToTheDecisionItCameFrom) {
@@ -47,17 +83,18 @@ TEST(ListenRunCoordinatorResume, ALivePreviewHandsBackOnlyToTheDecisionItCameFro
         {"the run voted on since",
          [](CoordinatorScene& s) {
              s.enterLivePreview();
-             s.voteFor(s.run().currentMatchIndexA());
+             s.access().changeRunUnderPreview([](PreparedListenRun& r) {
+                 fixture::require(r.voteCurrentCandidate(), "no vote");
+             });
          },
          kDecisionStale},
         {"the other side heard since",
          [](CoordinatorScene& s) {
              s.enterLivePreview();
-             s.run().toggleCurrentCandidate();
+             s.access().changeRunUnderPreview(
+                 [](PreparedListenRun& r) { r.toggleCurrentCandidate(); });
          },
          kDecisionStale},
-        {"Before outside the Baseline Match",
-         [](CoordinatorScene& s) { s.enterLivePreview(PreviewKind::before); }, kDecisionStale},
         {"another record under the decision",
          [](CoordinatorScene& s) {
              s.enterLivePreview();
@@ -79,38 +116,37 @@ TEST(ListenRunCoordinatorResume, ALivePreviewHandsBackOnlyToTheDecisionItCameFro
         {"Before in the Baseline Match",
          [](CoordinatorScene& s) {
              s.startSoleContendersBaselineMatch();
-             s.enterLivePreview(PreviewKind::before, PreviewDecisionState::baselineMatch);
+             s.enterLivePreview(ListenRunPreviewChoice::before);
          },
          ""},
         {"Before's render gone",
          [](CoordinatorScene& s) {
              s.startSoleContendersBaselineMatch();
-             s.enterLivePreview(PreviewKind::before, PreviewDecisionState::baselineMatch);
+             s.enterLivePreview(ListenRunPreviewChoice::before);
              s.host.media.baselineRetained = false;
          },
          kBeforeStale},
         {"the Baseline Match candidate without Before's render",
          [](CoordinatorScene& s) {
              s.startSoleContendersBaselineMatch();
-             s.run().toggleCurrentCandidate();
-             s.enterLivePreview(PreviewKind::candidate, PreviewDecisionState::baselineMatch);
+             s.enterLivePreview(ListenRunPreviewChoice::selectedCandidate);
              s.host.media.baselineRetained = false;
          },
          kBaselineMediaStale},
         {"the tournament winner",
          [](CoordinatorScene& s) {
              s.decideTournament();
-             s.enterLivePreview(PreviewKind::candidate,
-                                PreviewDecisionState::tournamentWinnerDecision);
+             s.enterLivePreview();
          },
          ""},
         {"the tournament winner, its tournament started over",
          [](CoordinatorScene& s) {
              s.decideTournament();
-             s.enterLivePreview(PreviewKind::candidate,
-                                PreviewDecisionState::tournamentWinnerDecision);
-             s.run().breakTournamentForRefinement();
-             s.run().startTournament();
+             s.enterLivePreview();
+             s.access().changeRunUnderPreview([](PreparedListenRun& r) {
+                 r.breakTournamentForRefinement();
+                 r.startTournament();
+             });
          },
          kDecisionStale},
     };
@@ -119,7 +155,7 @@ TEST(ListenRunCoordinatorResume, ALivePreviewHandsBackOnlyToTheDecisionItCameFro
         CoordinatorScene scene;
         scene.arrange(true, c.arrange);
         EXPECT_EQ(scene.access().previewAuditionResumeRefusal(), c.refusal);
-        if (scene.access().preview().liveApply().active()) {
+        if (scene.snapshot().preview.liveApplyActive) {
             const bool offered =
                 (scene.snapshot().availableActions & kListenActionResumeAudition) != 0;
             EXPECT_EQ(offered, c.refusal.empty()) << "the preview offers what it checks";
@@ -131,9 +167,8 @@ TEST(ListenRunCoordinatorResume, AResumeCheckThatLosesTheGroundSaysSo) {
     CoordinatorScene scene;
     scene.prepare();
     scene.startSoleContendersBaselineMatch();
-    scene.run().toggleCurrentCandidate();
-    scene.enterLivePreview(PreviewKind::candidate, PreviewDecisionState::baselineMatch);
-    ListenRunCoordinatorTestAccess a = scene.access();
+    scene.enterLivePreview(ListenRunPreviewChoice::selectedCandidate);
+    const ListenRunCoordinatorTestAccess a = scene.access();
     const std::size_t mark = scene.host.calls.size();
     ASSERT_EQ(a.previewAuditionResumeRefusal(), "");
     const std::vector<std::string> calm(scene.host.calls.begin() + mark, scene.host.calls.end());
@@ -160,8 +195,6 @@ TEST(ListenRunCoordinatorResume, AnUnfinishedIterationExtendsOnlyWhileItsMatchSt
         {"first pass", {}, true},
         {"first pass, previewing the heard candidate",
          [](CoordinatorScene& s) { s.enterLivePreview(); }, true},
-        {"previewing Before", [](CoordinatorScene& s) { s.enterLivePreview(PreviewKind::before); },
-         false},
         {"previewing, the other side's render gone",
          [](CoordinatorScene& s) {
              s.enterLivePreview();
@@ -179,11 +212,8 @@ TEST(ListenRunCoordinatorResume, AnUnfinishedIterationExtendsOnlyWhileItsMatchSt
          false},
         {"tournament", [](CoordinatorScene& s) { s.finishFirstPass(); }, false},
         {"recovery pending",
-         [](CoordinatorScene& s) {
-             s.access().recoveryKind() = ListenRunRecoveryKind::projectChangePending;
-         },
-         false},
-        {"fading", [](CoordinatorScene& s) { s.access().transitionPhase() = 3; }, false},
+         [](CoordinatorScene& s) { s.coordinator->projectLifecycleChange(true); }, false},
+        {"fading", fadeIn, false},
         {"stale routing", [](CoordinatorScene& s) { s.host.audition.staleRecoveryRequired = true; },
          false},
         {"solo or mute changed since",
@@ -191,32 +221,23 @@ TEST(ListenRunCoordinatorResume, AnUnfinishedIterationExtendsOnlyWhileItsMatchSt
              s.host.activeProject().trackMixStates.push_back({"T", true, 0});
          },
          false},
-        {"a prepared Wet control gone",
+        {"the prepared Wet control gone",
          [](CoordinatorScene& s) {
-             CandidatePreparationTargetBinding wet = s.access().preparationBindings().at(0);
-             wet.target.kind = TargetKind::fxWet;
-             wet.target.fxParameter->parameterIndex = -1;
-             s.access().preparationBindings().push_back(wet);
+             s.host.control(s.access().preparationBindings().back().target).value.reset();
          },
          false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CoordinatorScene scene;
-        scene.arrange(true, c.arrange);
+        scene.arrange(false, [&c](CoordinatorScene& s) {
+            prepareWithWetControl(s);
+            if (c.arrange) {
+                c.arrange(s);
+            }
+        });
         EXPECT_EQ(scene.access().canExtendUnfinishedIteration(), c.extendable);
     }
-
-    // A Wet control the host still resolves does not stand in the way.
-    CoordinatorScene wet;
-    fake::FakeControl& control = wet.host.addFxWet("T", "F", "EQ");
-    control.value = 1.0;
-    wet.prepare();
-    wet.access().preparationBindings().push_back({wet.access().preparationBindings().at(0).plan,
-                                                  control.capture.identity,
-                                                  AutomationTargetPolicy::excludeAutomated});
-    EXPECT_TRUE(wet.access().preparedWetTargetsResolvable());
-    EXPECT_TRUE(wet.access().canExtendUnfinishedIteration());
 }
 
 TEST(ListenRunCoordinatorResume, APreviewStaysCurrentForTheHeardCandidateOnly) {
@@ -268,8 +289,7 @@ TEST(ListenRunCoordinatorResume, ResumingFollowsTheRunThroughItsDecisions) {
     const std::vector<Case> cases = {
         {"nothing prepared", false, {}, false},
         {"first pass", true, {}, true},
-        {"first pass, stale set", true,
-         [](CoordinatorScene& s) { s.access().preparedSetStale() = true; }, false},
+        {"first pass, stale set", true, [](CoordinatorScene& s) { s.hideHeardTarget(); }, false},
         {"first pass, previewing", true, [](CoordinatorScene& s) { s.enterLivePreview(); }, false},
         {"sole contender", true, [](CoordinatorScene& s) { s.leaveSoleContender(); }, false},
         {"sole contender's Baseline Match", true,
@@ -277,28 +297,31 @@ TEST(ListenRunCoordinatorResume, ResumingFollowsTheRunThroughItsDecisions) {
         {"Baseline Match, a selection pending", true,
          [](CoordinatorScene& s) { s.selectInSoleContendersBaselineMatch(false); }, false},
         {"Baseline Match kept Before", true,
-         [](CoordinatorScene& s) { s.selectInSoleContendersBaselineMatch(false, true); }, false},
+         [](CoordinatorScene& s) {
+             s.selectInSoleContendersBaselineMatch(false);
+             s.access().confirmBeforeSelection();
+         },
+         false},
         {"Baseline Match dropped", true,
          [](CoordinatorScene& s) {
              s.startSoleContendersBaselineMatch();
-             s.run().dropBoth();
+             s.dropBoth();
          },
          false},
         {"Baseline Match chose the candidate", true,
-         [](CoordinatorScene& s) { s.selectInSoleContendersBaselineMatch(true, true); }, true},
+         [](CoordinatorScene& s) {
+             s.selectInSoleContendersBaselineMatch(true);
+             s.access().confirmCandidateSelection();
+         },
+         true},
         {"tournament", true, [](CoordinatorScene& s) { s.finishFirstPass(); }, true},
         {"tournament broken for a refinement", true,
          [](CoordinatorScene& s) {
              s.finishFirstPass();
-             s.run().breakTournamentForRefinement();
+             s.access().breakTournamentForRefinement();
          },
          true},
-        {"no contender", true,
-         [](CoordinatorScene& s) {
-             s.run().dropBoth();
-             s.run().dropBoth();
-         },
-         false},
+        {"no contender", true, dropEveryMatch, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,7 +343,7 @@ TEST(ListenRunCoordinatorResume, ResumingWhileTheAuditionPlaysKeepsItPlaying) {
         {"the first fade-in runs",
          [](PreparedRunScene& s) {
              s.host.settings.matchFadeDurationSeconds = 0.2;
-             s.prepareCommitted();
+             s.prepare();
              fixture::require(s.coordinator->resumeAudition().status ==
                                   ListenRunCommandStatus::applied,
                               "the audition does not resume");
@@ -336,7 +359,7 @@ TEST(ListenRunCoordinatorResume, ResumingWhileTheAuditionPlaysKeepsItPlaying) {
          [hearFirstPass](PreparedRunScene& s) {
              hearFirstPass(s);
              s.coordinator->voteCurrentCandidate(nullptr);
-             while (s.access().transitionPhase() != 3) {
+             while (s.snapshot().transitionPhase != ListenRunTransitionPhase::fadeIn) {
                  s.tick();
              }
          }},
@@ -355,7 +378,7 @@ TEST(ListenRunCoordinatorResume, ResumingWhileTheAuditionPlaysKeepsItPlaying) {
         SCOPED_TRACE(c.name);
         PreparedRunScene scene;
         c.arrange(scene);
-        ASSERT_TRUE(scene.access().probe().outputActive());
+        ASSERT_TRUE(scene.snapshot().outputActive);
         const std::optional<std::pair<std::int32_t, std::int32_t>> pair =
             scene.host.audition.loadedPair;
         const std::size_t gainWrites = scene.host.audition.gainScaleWrites.size();
@@ -365,7 +388,7 @@ TEST(ListenRunCoordinatorResume, ResumingWhileTheAuditionPlaysKeepsItPlaying) {
         EXPECT_EQ(resumed.status, ListenRunCommandStatus::applied) << resumed.message;
         EXPECT_EQ(resumed.message, "Audition resumed.");
         EXPECT_TRUE(scene.run().hasPreparedCandidates());
-        EXPECT_TRUE(scene.access().probe().outputActive());
+        EXPECT_TRUE(scene.snapshot().outputActive);
         EXPECT_EQ(scene.host.audition.loadedPair, pair);
         EXPECT_EQ(scene.host.audition.gainScaleWrites.size(), gainWrites);
         EXPECT_EQ(scene.coordinator->matchTransitionInProgress(), fading);
@@ -384,8 +407,10 @@ TEST(ListenRunCoordinatorResume, ADecisionWithNoBlindPairRefusesToResumeAndKeeps
         std::optional<ListenRunPreviewChoice> preview;
     };
     const auto soleContender = [](CoordinatorScene& s) { s.leaveSoleContender(); };
+    // Chosen, not applied: Apply Winner would have changed the project.
     const auto candidateChosen = [](CoordinatorScene& s) {
-        s.selectInSoleContendersBaselineMatch(true, true);
+        s.selectInSoleContendersBaselineMatch(true);
+        s.access().confirmCandidateSelection();
     };
     const std::vector<Case> cases = {
         {"sole contender, no preview", soleContender, std::nullopt},
@@ -411,7 +436,7 @@ TEST(ListenRunCoordinatorResume, ADecisionWithNoBlindPairRefusesToResumeAndKeeps
         EXPECT_EQ(resumed.status, ListenRunCommandStatus::rejected);
         EXPECT_EQ(resumed.message, "Baseline Match requires the explicit decision action.");
         EXPECT_TRUE(scene.run().hasPreparedCandidates());
-        EXPECT_EQ(scene.access().preview().liveApply().active(), c.preview.has_value());
+        EXPECT_EQ(scene.snapshot().preview.liveApplyActive, c.preview.has_value());
         EXPECT_EQ(scene.projectValues(), values);
     }
 }
@@ -425,7 +450,7 @@ TEST(ListenRunCoordinatorResume, AResumeAfterAnInterruptedPreviewCommitRollsTheC
         SCOPED_TRACE("generation raised after call " + std::to_string(n));
         PreparedRunScene scene;
         const std::vector<double> before = scene.projectValues();
-        scene.prepareCommitted();
+        scene.prepare();
         ASSERT_EQ(scene.coordinator->resumeAudition().status, ListenRunCommandStatus::applied);
         ASSERT_EQ(scene.coordinator->enterPreview(ListenRunPreviewChoice::heardSide).status,
                   ListenRunCommandStatus::applied);
@@ -435,7 +460,7 @@ TEST(ListenRunCoordinatorResume, AResumeAfterAnInterruptedPreviewCommitRollsTheC
         if (n > scene.host.calls.size()) {
             break;
         }
-        if (scene.access().recoveryKind() != ListenRunRecoveryKind::winnerRollbackPending) {
+        if (scene.snapshot().recoveryKind != ListenRunRecoveryKind::winnerRollbackPending) {
             continue;
         }
         ++pendingRollbacks;

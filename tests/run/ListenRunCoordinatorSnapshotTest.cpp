@@ -19,12 +19,16 @@ using Decision = ListenRunDecisionKind;
 using Phase = ListenRunPhase;
 using Prompt = ListenRunPromptKind;
 
-void recover(CoordinatorScene& scene) {
-    scene.access().recovery("Restore the output.", ListenRunSafety::restorationRequired);
-}
-
 void enterPreview(CoordinatorScene& scene) {
     scene.enterLivePreview();
+}
+
+// The audition heard, the transport playing: the next vote fades out.
+void voteWhilePlaying(CoordinatorScene& scene) {
+    scene.beginAudition();
+    scene.playTransport();
+    fixture::require(scene.coordinator->voteCurrentCandidate(nullptr).message == "Next match...",
+                     "the vote does not fade");
 }
 
 void loseHeardRender(CoordinatorScene& scene) {
@@ -32,9 +36,12 @@ void loseHeardRender(CoordinatorScene& scene) {
     scene.host.media.retainedRenders.erase(*heard.renderHandle);
 }
 
+// Started, then stopped: the Baseline Match waits with its pair loaded.
 void startWinnersBaselineMatch(CoordinatorScene& scene) {
     scene.decideTournament();
     scene.startBaselineMatch();
+    fixture::require(scene.coordinator->stopAudition().status == ListenRunCommandStatus::applied,
+                     "the audition does not stop");
 }
 
 TEST(ListenRunCoordinatorSnapshot, EachStateHasItsPhaseDecisionPromptAndActions) {
@@ -54,7 +61,16 @@ TEST(ListenRunCoordinatorSnapshot, EachStateHasItsPhaseDecisionPromptAndActions)
          .phase = Phase::idle,
          .actions = 0x1,
          .decision = Decision::none},
-        {.name = "pair loaded", .arrange = {}, .phase = Phase::prepared, .actions = 0x800044E},
+        {.name = "pair loaded",
+         .arrange =
+             [](CoordinatorScene& s) {
+                 s.beginAudition();
+                 fixture::require(s.coordinator->stopAudition().status ==
+                                      ListenRunCommandStatus::applied,
+                                  "the audition does not stop");
+             },
+         .phase = Phase::prepared,
+         .actions = 0x800044E},
         {.name = "pair loaded, heard render gone",
          .arrange = loseHeardRender,
          .phase = Phase::prepared,
@@ -74,45 +90,56 @@ TEST(ListenRunCoordinatorSnapshot, EachStateHasItsPhaseDecisionPromptAndActions)
         {.name = "first fade-in armed with the output",
          .arrange =
              [](CoordinatorScene& s) {
-                 s.beginAudition();
-                 s.access().initialFadeArmed() = true;
+                 fixture::require(s.coordinator->resumeAudition().status ==
+                                      ListenRunCommandStatus::applied,
+                                  "the audition does not resume");
              },
          .phase = Phase::auditionOutputActive,
          .actions = 0x63A},
         {.name = "first fade-in armed, output not handed over",
-         .arrange = [](CoordinatorScene& s) { s.access().initialFadeArmed() = true; },
+         .arrange = {},
          .phase = Phase::prepared,
          .actions = 0x800044E},
         {.name = "first fade-in running",
-         .arrange = [](CoordinatorScene& s) { s.access().initialFadeRunning() = true; },
-         .phase = Phase::prepared,
+         .arrange =
+             [](CoordinatorScene& s) {
+                 s.coordinator->resumeAudition();
+                 s.playTransport();
+                 s.tick();
+             },
+         .phase = Phase::auditionOutputActive,
          .actions = 0x63A},
         {.name = "fade-out",
-         .arrange = [](CoordinatorScene& s) { s.access().transitionPhase() = 1; },
-         .phase = Phase::matchTransition,
-         .actions = 0x600},
-        {.name = "next match loading",
-         .arrange = [](CoordinatorScene& s) { s.access().transitionPhase() = 2; },
+         .arrange = voteWhilePlaying,
          .phase = Phase::matchTransition,
          .actions = 0x600},
         {.name = "fade-in",
-         .arrange = [](CoordinatorScene& s) { s.access().transitionPhase() = 3; },
+         .arrange =
+             [](CoordinatorScene& s) {
+                 voteWhilePlaying(s);
+                 while (s.snapshot().transitionPhase != ListenRunTransitionPhase::fadeIn) {
+                     s.tick();
+                 }
+             },
          .phase = Phase::matchTransition,
          .actions = 0x630},
         {.name = "muted",
-         .arrange = [](CoordinatorScene& s) { s.access().auditionMutedAwaitingRetry() = true; },
+         .arrange = [](CoordinatorScene& s) { s.muteAudition(); },
          .phase = Phase::prepared,
          .actions = 0x20000400},
         {.name = "recovery",
-         .arrange = recover,
+         .arrange = [](CoordinatorScene& s) { s.failStopAudition(); },
          .phase = Phase::recoveryPending,
          .actions = 0x800600},
-        {.name = "recovery, muted and fading",
+        {.name = "recovery, muted during a fade",
          .arrange =
              [](CoordinatorScene& s) {
-                 s.access().auditionMutedAwaitingRetry() = true;
-                 s.access().transitionPhase() = 3;
-                 recover(s);
+                 voteWhilePlaying(s);
+                 s.host.audition.muteAwaitingConfirmation = true;
+                 s.host.failing.insert("restoreAuditionRoutingHandoff");
+                 s.tick();
+                 s.host.failing.clear();
+                 fixture::require(s.snapshot().auditionMutedAwaitingRetry, "not muted");
              },
          .phase = Phase::recoveryPending,
          .actions = 0x800600},
@@ -120,18 +147,14 @@ TEST(ListenRunCoordinatorSnapshot, EachStateHasItsPhaseDecisionPromptAndActions)
          .arrange =
              [](CoordinatorScene& s) {
                  enterPreview(s);
-                 recover(s);
+                 s.failPreviewRestore();
              },
          .phase = Phase::recoveryPending,
          .actions = 0x800680},
         {.name = "recovery with a winner rollback pending",
-         .arrange =
-             [](CoordinatorScene& s) {
-                 s.leaveWinnerRollbackPending();
-                 s.access().recoveryKind() = ListenRunRecoveryKind::winnerRollbackPending;
-             },
+         .arrange = [](CoordinatorScene& s) { s.leaveWinnerRollbackPending(); },
          .phase = Phase::recoveryPending,
-         .actions = 0x10800600},
+         .actions = 0x10800680},
         {.name = "live preview",
          .arrange = enterPreview,
          .phase = Phase::previewEngaged,
@@ -145,14 +168,14 @@ TEST(ListenRunCoordinatorSnapshot, EachStateHasItsPhaseDecisionPromptAndActions)
          .phase = Phase::previewEngaged,
          .actions = 0x582},
         {.name = "stale set",
-         .arrange = [](CoordinatorScene& s) { s.access().preparedSetStale() = true; },
+         .arrange = [](CoordinatorScene& s) { s.hideHeardTarget(); },
          .phase = Phase::prepared,
          .actions = 0x400},
         {.name = "stale set with a live candidate",
          .arrange =
              [](CoordinatorScene& s) {
+                 s.hideHeardTarget();
                  enterPreview(s);
-                 s.access().preparedSetStale() = true;
              },
          .phase = Phase::previewEngaged,
          .actions = 0x480},
@@ -160,8 +183,7 @@ TEST(ListenRunCoordinatorSnapshot, EachStateHasItsPhaseDecisionPromptAndActions)
          .arrange =
              [](CoordinatorScene& s) {
                  s.finishFirstPass();
-                 fixture::require(s.run().dropBoth(), "Drop Both is refused");
-                 s.loadCurrentPair();
+                 s.dropBoth();
              },
          .phase = Phase::prepared,
          .actions = 0x800744E,
@@ -195,7 +217,7 @@ TEST(ListenRunCoordinatorSnapshot, EachStateHasItsPhaseDecisionPromptAndActions)
                  s.voteFor(s.run().baselineMatchCandidateIndex());
              },
          .phase = Phase::decisionPending,
-         .actions = 0xE1402,
+         .actions = 0x80E1402,
          .decision = Decision::baselineCandidateSelected,
          .prompt = Prompt::baselineConclusion},
         {.name = "Baseline Match chose the candidate",
@@ -203,10 +225,10 @@ TEST(ListenRunCoordinatorSnapshot, EachStateHasItsPhaseDecisionPromptAndActions)
              [](CoordinatorScene& s) {
                  startWinnersBaselineMatch(s);
                  s.voteFor(s.run().baselineMatchCandidateIndex());
-                 fixture::require(s.run().confirmBaselineMatchSelection(), "not confirmed");
+                 s.access().confirmCandidateSelection();
              },
          .phase = Phase::decisionPending,
-         .actions = 0x81446,
+         .actions = 0x8081446,
          .decision = Decision::baselineCandidateChosen},
     };
     for (const Case& c : cases) {
@@ -285,12 +307,9 @@ TEST(ListenRunCoordinatorSnapshot, TheSnapshotCarriesTheRunsCountersFeedbackAndP
     EXPECT_FALSE(scene.snapshot().targetBrowserRevision);
     scene.host.activeProject().targetBrowserRevision = 7;
     scene.prepare();
-    ListenRunCoordinatorTestAccess a = scene.access();
     const std::int32_t winner = scene.run().currentMatchIndexA();
     scene.voteFor(winner);
-    ASSERT_TRUE(scene.run().dropBoth());
-    a.committed().adaptation.setEvaluation(scene.id(2), AdaptationEvaluationState::evidence,
-                                           "Votes held.");
+    scene.dropBoth();
 
     ListenRunSnapshot snapshot = scene.snapshot();
     EXPECT_EQ(snapshot.targetBrowserRevision, 7u);
@@ -308,15 +327,27 @@ TEST(ListenRunCoordinatorSnapshot, TheSnapshotCarriesTheRunsCountersFeedbackAndP
         EXPECT_EQ(snapshot.targetFeedback[k].targetId, scene.id(k));
         EXPECT_FALSE(snapshot.targetFeedback[k].voteHistogram.empty());
     }
-    EXPECT_EQ(snapshot.targetFeedback[2].adaptationMessage, "Votes held.");
-    EXPECT_EQ(snapshot.targetFeedback[0].adaptationMessage, "");
+    // The first pass is through: each target's feedback says what its adaptation did.
+    for (std::size_t k = 0; k < 4; ++k) {
+        const TargetAdaptationState* adaptation =
+            scene.access().committed().adaptation.target(scene.id(k));
+        ASSERT_NE(adaptation, nullptr);
+        EXPECT_EQ(snapshot.targetFeedback[k].adaptationMessage, adaptation->evaluationReason);
+    }
+    CoordinatorScene adapted(1);
+    adapted.prepare();
+    adapted.finishFirstPass();
+    const std::vector<ListenRunTargetFeedback> moved = adapted.snapshot().targetFeedback;
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_TRUE(moved[0].adaptationMessage.starts_with("Continuous range adjusted: "))
+        << moved[0].adaptationMessage;
 
-    a.preparedSetStale() = true;
+    scene.hideHeardTarget();
     EXPECT_FALSE(scene.snapshot().nextPreparationIsFurther) << "a stale set starts a new run";
 
     CoordinatorScene previewing;
     previewing.prepare();
-    ASSERT_EQ(previewing.enterPreview().status, CandidatePreviewStatus::done);
+    previewing.enterLivePreview();
     const ListenRunPreviewSnapshot preview = previewing.snapshot().preview;
     const CandidateRecord& heard = previewing.record(previewing.run().currentCandidateIndex());
     EXPECT_TRUE(preview.liveApplyActive);
@@ -336,7 +367,7 @@ TEST(ListenRunCoordinatorSnapshot, TheSnapshotCarriesTheRunsCountersFeedbackAndP
 TEST(ListenRunCoordinatorSnapshot, TheFeedbackFollowsEveryChangeOfTheHistoryAndTheTargets) {
     CoordinatorScene scene;
     scene.prepare();
-    ListenRunCoordinatorTestAccess a = scene.access();
+    const ListenRunCoordinatorTestAccess a = scene.access();
     const auto expectFeedbackOfTheRun = [&](const char* when) {
         SCOPED_TRACE(when);
         const std::vector<ListenRunTargetFeedback> feedback = scene.snapshot().targetFeedback;
@@ -356,13 +387,15 @@ TEST(ListenRunCoordinatorSnapshot, TheFeedbackFollowsEveryChangeOfTheHistoryAndT
     expectFeedbackOfTheRun("nothing decided");
     scene.voteFor(scene.run().currentMatchIndexA());
     expectFeedbackOfTheRun("one vote");
-    a.targets().targets.erase(a.targets().targets.begin() + 1);
+    ListenRunTargetSettingsCommand removed;
+    removed.targets = a.targets();
+    removed.targets.targets.erase(removed.targets.targets.begin() + 1);
+    ASSERT_EQ(scene.coordinator->targetSettingsChanged(removed).status,
+              ListenRunCommandStatus::applied);
     expectFeedbackOfTheRun("a target removed");
 
     // The same run prepared again, its first match decided the other way.
-    const CandidatePreparationCommittedState committed = a.committed();
-    a.committed().run.prepare(committed.records, committed.plans, committed.seed, false, false);
-    scene.voteFor(scene.run().currentMatchIndexB());
+    scene.access().voteFirstMatchAgainForB();
     ASSERT_EQ(scene.run().history().size(), 1u);
     expectFeedbackOfTheRun("another vote in a history as long");
 }
@@ -371,19 +404,28 @@ TEST(ListenRunCoordinatorSnapshot, AnotherProjectTabSeesOnlyTheWayBack) {
     CoordinatorScene scene;
     scene.prepare();
     scene.beginAudition();
-    scene.leaveWinnerRollbackPending();
     scene.host.switchToProject(CoordinatorScene::kOtherProject);
     scene.host.calls.clear();
     const ListenRunSnapshot other = scene.snapshot(true);
     EXPECT_TRUE(fixture::isInterruptedSnapshot(other));
-    EXPECT_EQ(other.recoveryKind, ListenRunRecoveryKind::winnerRollbackPending);
-    EXPECT_EQ(other.availableActions, 0x10800400u);
+    EXPECT_EQ(other.recoveryKind, ListenRunRecoveryKind::restoration);
+    EXPECT_EQ(other.availableActions, 0x800400u);
     EXPECT_TRUE(other.outputActive) << "the audition still holds the source project's output";
     EXPECT_EQ(other.preparedCandidateCount, 4);
     EXPECT_EQ(other.currentMatchNumber, 1);
     EXPECT_TRUE(other.listenWindow);
     EXPECT_EQ(scene.host.calls, std::vector<std::string>{"currentProjectIdentity"})
         << "nothing of the other project is read";
+
+    // A winner rollback left pending stays retryable from there.
+    CoordinatorScene pending;
+    pending.prepare();
+    pending.leaveWinnerRollbackPending();
+    pending.host.switchToProject(CoordinatorScene::kOtherProject);
+    const ListenRunSnapshot rollback = pending.snapshot(true);
+    EXPECT_TRUE(fixture::isInterruptedSnapshot(rollback));
+    EXPECT_EQ(rollback.recoveryKind, ListenRunRecoveryKind::winnerRollbackPending);
+    EXPECT_EQ(rollback.availableActions, 0x10800400u);
 }
 
 } // namespace

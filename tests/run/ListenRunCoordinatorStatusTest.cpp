@@ -21,17 +21,18 @@ using fixture::CoordinatorScene;
 
 constexpr const char* kStopped = "\nAudition stopped";
 
-// Three of the committed candidates, the last held back for the bye: dropping the only match
-// leaves no contender, and the reserved candidate meets Before at once.
+// An exhausted search of three candidates, the last held back for the bye: dropping the only
+// match leaves no contender, and the reserved candidate meets Before at once.
 void reserveBaselineCandidate(CoordinatorScene& scene) {
-    CandidatePreparationCommittedState& committed = scene.access().committed();
-    const std::vector<CandidateRecord> three(committed.records.begin(),
-                                             committed.records.begin() + 3);
-    fixture::require(scene.run().prepare(three, committed.plans, committed.seed, true, false),
-                     "three candidates do not prepare");
-    fixture::require(scene.run().dropBoth(), "Drop Both is refused");
+    scene.narrowTheSearch(2);
+    scene.prepare();
+    scene.dropBoth();
     fixture::require(scene.run().baselineMatchActive(), "no Baseline Match");
-    scene.loadCurrentPair();
+}
+
+void dropEveryMatch(CoordinatorScene& scene) {
+    scene.dropBoth();
+    scene.dropBoth();
 }
 
 TEST(ListenRunCoordinatorStatus, TheRunStatusSaysWhereTheRunIs) {
@@ -42,63 +43,68 @@ TEST(ListenRunCoordinatorStatus, TheRunStatusSaysWhereTheRunIs) {
         std::string status;
     };
     const std::vector<Case> cases = {
-        {"muted", true, [](CoordinatorScene& s) { s.access().auditionMutedAwaitingRetry() = true; },
+        {"muted", true, [](CoordinatorScene& s) { s.muteAudition(); },
          "Audition muted. Was it too loud?\nLower Audition clip target, then choose Unmute and "
          "retry."},
         {"muted during a recovery", true,
          [](CoordinatorScene& s) {
-             s.access().auditionMutedAwaitingRetry() = true;
-             s.access().recovery("Unmute failed.", ListenRunSafety::restorationRequired);
+             s.beginAudition();
+             s.host.audition.muteAwaitingConfirmation = true;
+             s.host.failing.insert("restoreAuditionRoutingHandoff");
+             s.coordinator->validateAuditionRouting();
          },
-         "Unmute failed."},
+         "Audition muted; output restoration remains incomplete."},
         {"a failed audition start", true,
          [](CoordinatorScene& s) {
              s.host.failing.insert("applyAuditionRoutingHandoff");
-             s.access().probe().begin(s.window, [] { return true; });
+             s.coordinator->resumeAudition();
          },
-         "Audition start failed: routing handoff could not begin."},
-        {"fading", true, [](CoordinatorScene& s) { s.access().transitionPhase() = 1; },
-         "Next match..."},
-        {"live preview on the handed-over output", true,
+         "Audition output failed; comparison discarded."},
+        {"fading", true,
          [](CoordinatorScene& s) {
              s.beginAudition();
-             s.enterPreview(PreviewKind::candidate, PreviewDecisionState::none, false);
+             s.playTransport();
+             s.coordinator->voteCurrentCandidate(nullptr);
          },
-         "Live Preview — Candidate #1\nAudition routing active"},
+         "Next match..."},
+        {"live preview entered from the audition", true,
+         [](CoordinatorScene& s) {
+             s.beginAudition();
+             s.playTransport();
+             s.enterLivePreview();
+         },
+         "Live Preview — Candidate #1"},
         {"nothing prepared, a notice", false,
-         [](CoordinatorScene& s) { s.access().runNotice() = "Candidate Preparation Shortfall"; },
-         "Candidate Preparation Shortfall"},
+         [](CoordinatorScene& s) {
+             s.host.rendering.succeeds = false;
+             s.prepareRun();
+         },
+         "Candidate Render Shortfall"},
         {"nothing prepared, the safety status", false,
          [](CoordinatorScene& s) { s.host.audition.staleRecoveryRequired = true; },
          "Stale Tonvik audition/output state detected\nRendered candidates are unavailable after "
          "project reopen"},
-        {"stale set", true, [](CoordinatorScene& s) { s.access().preparedSetStale() = true; },
-         "Prepared Candidate Set is stale"},
-        {"stale set, discarded with a notice", true,
-         [](CoordinatorScene& s) {
-             s.access().preparedSetStale() = true;
-             s.access().runNotice() = "Audition media failed; comparison discarded.";
-         },
-         "Audition media failed; comparison discarded."},
+        {"stale set", true, [](CoordinatorScene& s) { s.hideHeardTarget(); },
+         "Prepared Candidate Set is stale because targets whose variation was heard are hidden"},
         {"a render saved", true,
-         [](CoordinatorScene& s) { s.access().statusText() = "New track \"Candidate 3\" added."; },
-         "New track \"Candidate 3\" added."},
+         [](CoordinatorScene& s) { s.coordinator->saveCurrentAuditionRender(); },
+         "New track \"Saved Render 1\" created (muted, audition level stored as take gain)"},
         {"first pass, stopped", true, {}, "Audition stopped"},
         {"first pass, auditioning", true, [](CoordinatorScene& s) { s.beginAudition(); }, ""},
         {"first pass after a render shortfall", true,
          [](CoordinatorScene& s) {
-             s.access().renderShortfall() = true;
-             s.access().preparationOutcome() = CandidatePreparationStatus::exhausted;
+             s.access().notePreparation(CandidatePreparationStatus::exhausted, true);
          },
          std::string("Candidate Render Shortfall") + kStopped},
-        {"first pass after an exhausted search", true,
+        {"first pass after an exhausted search", false,
          [](CoordinatorScene& s) {
-             s.access().preparationOutcome() = CandidatePreparationStatus::exhausted;
+             s.narrowTheSearch(4);
+             s.prepare(6);
          },
          std::string("Candidate Search Exhaustion") + kStopped},
         {"first pass after a bounded shortfall", true,
          [](CoordinatorScene& s) {
-             s.access().preparationOutcome() = CandidatePreparationStatus::boundedShortfall;
+             s.access().notePreparation(CandidatePreparationStatus::boundedShortfall, false);
          },
          std::string("Candidate Preparation Shortfall") + kStopped},
         {"tournament", true, [](CoordinatorScene& s) { s.finishFirstPass(); },
@@ -106,22 +112,26 @@ TEST(ListenRunCoordinatorStatus, TheRunStatusSaysWhereTheRunIs) {
         {"tournament Drop Both pending", true,
          [](CoordinatorScene& s) {
              s.finishFirstPass();
-             s.run().dropBoth();
+             s.dropBoth();
          },
          std::string("Dropping both candidates causes inconclusive tournament result, and "
                      "candidates will be lost.\nConfirmation pending") +
              kStopped},
         {"sole contender's Baseline Match after an exhausted search", true,
          [](CoordinatorScene& s) {
-             s.access().preparationOutcome() = CandidatePreparationStatus::exhausted;
-             s.leaveSoleContender();
-             s.startBaselineMatch();
+             s.access().notePreparation(CandidatePreparationStatus::exhausted, false);
+             s.startSoleContendersBaselineMatch();
+             fixture::require(s.coordinator->stopAudition().status ==
+                                  ListenRunCommandStatus::applied,
+                              "the audition does not stop");
          },
          std::string("4 candidate prepared\nCandidate Search Exhaustion\nWinner vs. Before Match: "
                      "Before vs Candidate #2") +
              kStopped},
-        {"reserved candidate's Baseline Match", true, reserveBaselineCandidate,
-         std::string("Candidate vs. Before Match: Before vs Candidate #1") + kStopped},
+        {"reserved candidate's Baseline Match", false, reserveBaselineCandidate,
+         std::string("3 candidate prepared\nCandidate Search Exhaustion\nCandidate vs. Before "
+                     "Match: Before vs Candidate #3") +
+             kStopped},
         {"Baseline Match, candidate selected", true,
          [](CoordinatorScene& s) { s.selectInSoleContendersBaselineMatch(true); },
          "Winner vs. Before Match candidate selected: Candidate #2"},
@@ -129,23 +139,29 @@ TEST(ListenRunCoordinatorStatus, TheRunStatusSaysWhereTheRunIs) {
          [](CoordinatorScene& s) { s.selectInSoleContendersBaselineMatch(false); },
          "Winner vs. Before Match outcome selected: Before"},
         {"Baseline Match chose the candidate", true,
-         [](CoordinatorScene& s) { s.selectInSoleContendersBaselineMatch(true, true); },
+         [](CoordinatorScene& s) {
+             s.selectInSoleContendersBaselineMatch(true);
+             s.access().confirmCandidateSelection();
+         },
          "Candidate #2 confirmed"},
         {"Baseline Match kept Before", true,
-         [](CoordinatorScene& s) { s.selectInSoleContendersBaselineMatch(false, true); },
+         [](CoordinatorScene& s) {
+             s.selectInSoleContendersBaselineMatch(false);
+             s.access().confirmBeforeSelection();
+         },
          "Before preferred"},
         {"Baseline Match dropped", true,
          [](CoordinatorScene& s) {
              s.startSoleContendersBaselineMatch();
-             s.run().dropBoth();
+             s.dropBoth();
          },
          "Before comparison dropped"},
         {"tournament winner", true, [](CoordinatorScene& s) { s.decideTournament(); },
          "Tournament winner: Candidate #2\nWinner decision ready; live output restored"},
         {"tournament winner heard", true,
          [](CoordinatorScene& s) {
-             s.beginAudition();
              s.decideTournament();
+             s.beginAudition();
          },
          "Tournament winner: Candidate #2\nHearing rendered tournament winner audition"},
         {"sole contender", true, [](CoordinatorScene& s) { s.leaveSoleContender(); },
@@ -153,48 +169,45 @@ TEST(ListenRunCoordinatorStatus, TheRunStatusSaysWhereTheRunIs) {
         {"tournament broken for a refinement", true,
          [](CoordinatorScene& s) {
              s.finishFirstPass();
-             s.run().breakTournamentForRefinement();
+             s.access().breakTournamentForRefinement();
          },
          "Iteration complete: 2 candidates selected\nTournament active"},
-        {"no contender", true,
-         [](CoordinatorScene& s) {
-             s.run().dropBoth();
-             s.run().dropBoth();
-         },
+        {"no contender", true, dropEveryMatch,
          "No candidates selected. Target statistics updated."},
         {"no contender after a refusal", true,
          [](CoordinatorScene& s) {
-             s.run().dropBoth();
-             s.run().dropBoth();
-             s.access().rejected("Vote refused.");
+             dropEveryMatch(s);
+             s.coordinator->voteCurrentCandidate(nullptr);
          },
-         "Vote refused."},
+         "No current candidate can be voted."},
         {"no contender in a recovery", true,
          [](CoordinatorScene& s) {
-             s.run().dropBoth();
-             s.run().dropBoth();
-             s.access().recovery("Restore the output.", ListenRunSafety::restorationRequired);
-             s.access().statusText() = "Later success.";
-             s.access().statusIsAttention() = false;
+             s.beginAudition();
+             s.dropBoth();
+             s.host.failing.insert("restoreAuditionRoutingHandoff");
+             s.coordinator->dropBoth();
+             s.host.failing.clear();
+             s.coordinator->setAuditionLevel(true, -20.0); // a later success
          },
-         "Restore the output."},
+         "Stop Audition was incomplete; output recovery remains active."},
         {"tournament without a result", true,
          [](CoordinatorScene& s) {
              s.finishFirstPass();
-             s.run().dropBoth();
-             s.run().confirmTournamentDropBoth();
+             s.dropBoth();
+             fixture::require(s.coordinator->confirmTournamentDropBoth().status ==
+                                  ListenRunCommandStatus::applied,
+                              "the drop is not confirmed");
          },
          "Tournament inconclusive"},
         {"statistics not saved", true,
          [](CoordinatorScene& s) {
-             s.access().voteHistogramSaveFailed() = true;
-             s.access().voteHistogramCacheProject() = CoordinatorScene::kSourceProject;
+             s.host.failing.insert("saveVoteHistograms");
+             s.voteFor(s.run().currentMatchIndexA());
          },
          "Audition stopped Could not save target statistics to this project."},
         {"statistics of another project not saved", true,
          [](CoordinatorScene& s) {
-             s.access().voteHistogramSaveFailed() = true;
-             s.access().voteHistogramCacheProject() = CoordinatorScene::kOtherProject;
+             s.access().flagVoteHistogramSaveFailed(CoordinatorScene::kOtherProject);
          },
          "Audition stopped"},
     };
@@ -209,15 +222,21 @@ TEST(ListenRunCoordinatorStatus, TheRunStatusSaysWhereTheRunIs) {
 TEST(ListenRunCoordinatorStatus, TheSafetyStatusNamesWhatTheRunStillHolds) {
     CoordinatorScene scene;
     scene.prepare();
-    scene.access().recoveryText() = "Restore the output.";
-    EXPECT_EQ(scene.snapshot().presentation.safetyStatus, "Restore the output.");
+    // Nothing is held any more but the recovery: its text.
+    scene.host.failing.insert("clearAuditionRenderMedia");
+    scene.coordinator->cancelRun();
+    scene.host.failing.clear();
+    EXPECT_EQ(scene.snapshot().presentation.safetyStatus,
+              "Cancel Run could not clear render media; run retained.");
+    ASSERT_EQ(scene.coordinator->recoverOutput().status, ListenRunCommandStatus::applied);
 
     scene.beginAudition();
-    ASSERT_EQ(scene.enterPreview().status, CandidatePreviewStatus::done);
+    EXPECT_EQ(scene.snapshot().presentation.safetyStatus, "Audition routing active");
+    scene.enterLivePreview();
     scene.host.audition.staleRecoveryRequired = true;
     EXPECT_EQ(scene.snapshot().presentation.safetyStatus,
               "Stale Tonvik audition/output state detected\nRendered candidates are unavailable "
-              "after project reopen\nTemporary live candidate B active\nAudition routing active");
+              "after project reopen\nTemporary live candidate B active");
 
     // The routing was given back, the Norm Gain bypass is still held.
     CoordinatorScene bypass;
@@ -249,7 +268,10 @@ TEST(ListenRunCoordinatorStatus, TheDecisionSummaryNamesTheCandidateToApply) {
          [](CoordinatorScene& s) { s.selectInSoleContendersBaselineMatch(false); },
          "Baseline Match Before selected"},
         {"Baseline Match chose the candidate",
-         [](CoordinatorScene& s) { s.selectInSoleContendersBaselineMatch(true, true); },
+         [](CoordinatorScene& s) {
+             s.selectInSoleContendersBaselineMatch(true);
+             s.access().confirmCandidateSelection();
+         },
          "Candidate #2 confirmed"},
         {"sole contender, stale routing",
          [](CoordinatorScene& s) {
@@ -285,8 +307,7 @@ TEST(ListenRunCoordinatorStatus, DiagnosticsTellTheMatchTheValuesAndTheHistory) 
     EXPECT_TRUE(tournament.starts_with(
         "AUDITION ROUTING HANDOFF ACTIVE\nTOURNAMENT ROUND 1, MATCH 1\nCURRENT VALUES: "))
         << tournament;
-    scene.access().probe().stop(false);
-    scene.access().probe().setState(ListenProbeState::pairLoaded);
+    ASSERT_EQ(scene.coordinator->stopAudition().status, ListenRunCommandStatus::applied);
     EXPECT_EQ(scene.snapshot(true).presentation.candidateValueStatus,
               "ITERATIONS COMPLETE: 1\nTOURNAMENT POOL: 2\nHISTORY: vote\nHISTORY: vote");
 }
@@ -295,16 +316,14 @@ TEST(ListenRunCoordinatorStatus, TheActivePreviewStatusNamesWhatIsLive) {
     CoordinatorScene candidate;
     candidate.prepare();
     EXPECT_EQ(candidate.snapshot().presentation.activePreviewStatus, "");
-    candidate.enterPreview(PreviewKind::candidate, PreviewDecisionState::none, false);
+    candidate.playTransport();
+    candidate.enterLivePreview();
     EXPECT_EQ(candidate.snapshot().presentation.activePreviewStatus, "Live Preview — Candidate #1");
 
     CoordinatorScene winner;
     winner.prepare();
     winner.decideTournament();
-    ASSERT_EQ(
-        winner.enterPreview(PreviewKind::candidate, PreviewDecisionState::tournamentWinnerDecision)
-            .status,
-        CandidatePreviewStatus::done);
+    winner.enterLivePreview();
     EXPECT_EQ(winner.snapshot().presentation.activePreviewStatus,
               "Live Preview — Tournament winner #2\nAudition stopped — previewing armed candidate");
 
@@ -312,8 +331,7 @@ TEST(ListenRunCoordinatorStatus, TheActivePreviewStatusNamesWhatIsLive) {
     before.prepare();
     before.leaveSoleContender();
     before.startBaselineMatch();
-    ASSERT_EQ(before.enterPreview(PreviewKind::before, PreviewDecisionState::baselineMatch).status,
-              CandidatePreviewStatus::done);
+    before.enterLivePreview(ListenRunPreviewChoice::before);
     const ListenRunSnapshot snapshot = before.snapshot();
     EXPECT_EQ(snapshot.presentation.activePreviewStatus, "Live Preview — Before");
     EXPECT_EQ(snapshot.preview.kind, PreviewKind::before);
@@ -335,7 +353,11 @@ TEST(ListenRunCoordinatorStatus, AValueSummaryNamesEachTargetOrIsEmpty) {
     LiveCandidateValue unknown = values[0];
     unknown.target.fxParameter->parameterIndex = 9;
     values.push_back(unknown);
-    a.targets().targets[0].controlName.clear();
+    ListenRunTargetSettingsCommand unnamed;
+    unnamed.targets = a.targets();
+    unnamed.targets.targets[0].controlName.clear();
+    ASSERT_EQ(scene.coordinator->targetSettingsChanged(unnamed).status,
+              ListenRunCommandStatus::applied);
     EXPECT_EQ(a.displayValueSummary(values, false),
               "T=0.5 dB; P1=0.25 dB; P2=0.75 dB; " + stableTargetId(unknown.target) + "=");
     EXPECT_EQ(a.displayValueSummary(values, true), "T / P1=0.25 dB")

@@ -21,11 +21,16 @@ constexpr const char* kInterrupted =
 constexpr const char* kStaleNotice =
     "Prepared Candidate Set is stale because targets whose variation was heard are hidden";
 
-ListenRunTargetVisibilityResult settingsChange(TargetChangeScene& s, Change change,
-                                               std::vector<std::string> fillIds = {},
-                                               std::string targetId = {}) {
+// The change the panel sends with the coordinator's targets, edited first when asked.
+ListenRunTargetVisibilityResult
+settingsChange(TargetChangeScene& s, Change change, std::vector<std::string> fillIds = {},
+               std::string targetId = {},
+               const std::function<void(AdjustTargetList&)>& edit = nullptr) {
     ListenRunTargetSettingsCommand command;
     command.targets = s.access().targets();
+    if (edit) {
+        edit(command.targets);
+    }
     command.change = change;
     command.targetId = std::move(targetId);
     command.fillTargetIds = std::move(fillIds);
@@ -70,9 +75,10 @@ TEST(ListenRunCoordinatorTargetSettings, ChangesWhileARunExists) {
          "Target setting change could not resolve the edited search setup.", true, nullptr},
         {"rebase of an edited range", nullptr,
          [](TargetChangeScene& s) {
-             CapturedTarget& edited = s.access().targets().targets.at(1);
-             edited.searchSetup->continuous->minimum = s.resolved(edited, 0.25);
-             return settingsChange(s, Change::rebaseTarget, {}, s.id(1));
+             return settingsChange(s, Change::rebaseTarget, {}, s.id(1), [&s](AdjustTargetList& l) {
+                 CapturedTarget& edited = l.targets.at(1);
+                 edited.searchSetup->continuous->minimum = s.resolved(edited, 0.25);
+             });
          },
          ListenRunCommandStatus::applied, "Target search setting rebased.", false,
          [](TargetChangeScene& s, const TargetChangeState& before) {
@@ -100,10 +106,9 @@ TEST(ListenRunCoordinatorTargetSettings, ChangesWhileARunExists) {
          },
          ListenRunCommandStatus::recovery, kInterrupted, true,
          [](TargetChangeScene& s, const TargetChangeState&) {
-             EXPECT_EQ(s.access().recoverySafety(), ListenRunSafety::restorationRequired);
+             EXPECT_EQ(s.snapshot().recoverySafety, ListenRunSafety::restorationRequired);
          }},
-        {"fill skips the stale ids",
-         [](TargetChangeScene& s) { s.access().staleHiddenTargetIds() = {s.id(1)}; },
+        {"fill skips the stale ids", [](TargetChangeScene& s) { s.hide(1); },
          [](TargetChangeScene& s) {
              return settingsChange(s, Change::fillCompatible, {s.id(0), s.id(1)});
          },
@@ -131,7 +136,7 @@ TEST(ListenRunCoordinatorTargetSettings, ChangesWhileARunExists) {
              EXPECT_FALSE(s.host.transport.playing);
              ASSERT_TRUE(a.probe().pendingTransport().has_value());
              EXPECT_EQ(a.probe().pendingTransport()->position, 3.5);
-             EXPECT_TRUE(a.preparedSetStale());
+             EXPECT_TRUE(s.snapshot().preparedSetStale);
              EXPECT_EQ(a.staleHiddenTargetIds(), std::unordered_set<std::string>{s.id(0)});
              EXPECT_EQ(a.runNotice(), kStaleNotice);
              EXPECT_TRUE(s.snapshot().preparedSetStale);
@@ -151,8 +156,8 @@ TEST(ListenRunCoordinatorTargetSettings, ChangesWhileARunExists) {
          },
          ListenRunCommandStatus::applied, "Target hidden.", false,
          [](TargetChangeScene& s, const TargetChangeState& before) {
-             EXPECT_TRUE(s.access().probe().outputActive());
-             EXPECT_FALSE(s.access().preparedSetStale());
+             EXPECT_TRUE(s.snapshot().outputActive);
+             EXPECT_FALSE(s.snapshot().preparedSetStale);
              EXPECT_TRUE(s.access().targets().targets.at(2).hidden);
              EXPECT_FALSE(s.access().committed().plans.at(2).active);
              // Only the signatures follow the plans; the heard values stay.
@@ -168,7 +173,7 @@ TEST(ListenRunCoordinatorTargetSettings, ChangesWhileARunExists) {
          [](TargetChangeScene& s, const TargetChangeState& before) {
              EXPECT_FALSE(s.access().targets().targets.at(0).hidden);
              EXPECT_EQ(s.access().committed().records, before.records);
-             EXPECT_TRUE(s.access().preparedSetStale());
+             EXPECT_TRUE(s.snapshot().preparedSetStale);
              EXPECT_EQ(s.host.undoLog.back().label, "Tonvik: Unhide Target");
          }},
         {"unhiding fills the unhidden target's Before",
@@ -184,7 +189,7 @@ TEST(ListenRunCoordinatorTargetSettings, ChangesWhileARunExists) {
          ListenRunCommandStatus::applied, "Target unhidden.", false,
          [](TargetChangeScene& s, const TargetChangeState&) {
              expectFilledWithBefore(s, 1);
-             EXPECT_FALSE(s.access().preparedSetStale());
+             EXPECT_FALSE(s.snapshot().preparedSetStale);
          }},
     };
     for (const SettingsCase& c : cases) {
@@ -213,9 +218,7 @@ TEST(ListenRunCoordinatorTargetSettings, PreparedVariationCountsOnlyRenderedReco
     const std::vector<std::string> ids = {scene.id(0), "unknown", scene.id(0)};
     EXPECT_EQ(scene.coordinator->preparedVariationTargetIds(ids),
               (std::vector<std::string>{scene.id(0), scene.id(0)}));
-    for (CandidateRecord& record : scene.access().committed().records) {
-        record.renderHandle.reset();
-    }
+    scene.access().forgetRenders();
     EXPECT_TRUE(scene.coordinator->preparedVariationTargetIds(ids).empty());
 
     fixture::PreparedRunScene idle;

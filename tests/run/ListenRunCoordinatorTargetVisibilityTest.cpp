@@ -46,7 +46,7 @@ TEST(ListenRunCoordinatorTargetVisibility, RefusesAnIncompleteRequestBeforeTouch
         EXPECT_EQ(result.result.message, c.message);
         EXPECT_FALSE(result.saved);
         EXPECT_EQ(scene.state(), before);
-        EXPECT_TRUE(scene.access().probe().outputActive());
+        EXPECT_TRUE(scene.snapshot().outputActive);
         EXPECT_TRUE(scene.host.undoLog.empty());
         EXPECT_EQ(scene.host.callCount("saveAdjustTargets"), 0u);
     }
@@ -83,7 +83,7 @@ TEST(ListenRunCoordinatorTargetVisibility, RestoresALivePreviewBeforeHiding) {
         scene.coordinator->changeTargetVisibility(scene.visibilityCommand(0));
     EXPECT_EQ(result.result.message, "Target hidden.");
     EXPECT_TRUE(result.saved);
-    EXPECT_FALSE(scene.access().preview().liveApply().active());
+    EXPECT_FALSE(scene.snapshot().preview.liveApplyActive);
     EXPECT_EQ(scene.projectValues(), values);
 }
 

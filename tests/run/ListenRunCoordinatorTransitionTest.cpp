@@ -26,13 +26,17 @@ struct TickedGain {
     ListenRunCommandResult result;
 };
 
+ProbeCandidateSide heardSide(PreparedRunScene& scene) {
+    return static_cast<ProbeCandidateSide>(scene.snapshot().heardSide);
+}
+
 TickedGain tickAndReadGain(PreparedRunScene& scene, double seconds) {
     const std::size_t before = scene.host.audition.gainScaleWrites.size();
     TickedGain ticked;
     ticked.result = scene.tick(seconds);
     const auto& writes = scene.host.audition.gainScaleWrites;
     if (writes.size() > before) {
-        EXPECT_EQ(writes[before].first, scene.access().probe().side());
+        EXPECT_EQ(writes[before].first, heardSide(scene));
         ticked.gain = writes[before].second;
     }
     return ticked;
@@ -42,7 +46,7 @@ struct FadeRow {
     double t; // seconds into the fade
     bool fadingOut;
     const char* message;
-    std::int32_t phaseAfter;
+    ListenRunTransitionPhase phaseAfter;
 };
 
 TEST(ListenRunCoordinatorTransition, FadesOutAndInAlongTheRaisedCosine) {
@@ -52,13 +56,19 @@ TEST(ListenRunCoordinatorTransition, FadesOutAndInAlongTheRaisedCosine) {
     const ListenRunCommandResult vote = scene.coordinator->voteCurrentCandidate(nullptr);
     EXPECT_EQ(vote.message, kNextMatch);
     EXPECT_EQ(vote.snapshot.phase, ListenRunPhase::matchTransition);
-    EXPECT_EQ(scene.access().transitionPhase(), 1);
+    EXPECT_EQ(scene.snapshot().transitionPhase, ListenRunTransitionPhase::fadeOut);
 
+    constexpr ListenRunTransitionPhase kOut = ListenRunTransitionPhase::fadeOut;
+    constexpr ListenRunTransitionPhase kIn = ListenRunTransitionPhase::fadeIn;
     const std::vector<FadeRow> rows = {
-        {0.125, true, kNextMatch, 1},  {0.25, true, kNextMatch, 1},
-        {0.375, true, kNextMatch, 1},  {0.5, true, kNextMatch, 3},
-        {0.125, false, kNextMatch, 3}, {0.25, false, kNextMatch, 3},
-        {0.375, false, kNextMatch, 3}, {0.5, false, "Vote recorded.", 0},
+        {0.125, true, kNextMatch, kOut},
+        {0.25, true, kNextMatch, kOut},
+        {0.375, true, kNextMatch, kOut},
+        {0.5, true, kNextMatch, kIn},
+        {0.125, false, kNextMatch, kIn},
+        {0.25, false, kNextMatch, kIn},
+        {0.375, false, kNextMatch, kIn},
+        {0.5, false, "Vote recorded.", ListenRunTransitionPhase::none},
     };
     for (const FadeRow& row : rows) {
         SCOPED_TRACE(testing::Message()
@@ -71,15 +81,15 @@ TEST(ListenRunCoordinatorTransition, FadesOutAndInAlongTheRaisedCosine) {
         EXPECT_NEAR(ticked.gain, row.fadingOut ? 1.0 - x : x, 1e-12);
         EXPECT_EQ(ticked.result.status, ListenRunCommandStatus::applied);
         EXPECT_EQ(ticked.result.message, row.message);
-        EXPECT_EQ(scene.access().transitionPhase(), row.phaseAfter);
+        EXPECT_EQ(scene.snapshot().transitionPhase, row.phaseAfter);
         EXPECT_EQ(scene.host.callCount("loadAuditionCandidateHandlesSilenced"),
                   silencedLoads + (reachesEnd ? 1u : 0u));
         if (reachesEnd) {
             EXPECT_NE(scene.host.audition.loadedPair, firstPair);
-            EXPECT_EQ(scene.host.audition.gainScales[scene.access().probe().side()], 0.0);
+            EXPECT_EQ(scene.host.audition.gainScales[heardSide(scene)], 0.0);
         }
     }
-    EXPECT_EQ(scene.access().currentGainScale(), 1.0);
+    EXPECT_EQ(scene.host.audition.gainScales[heardSide(scene)], 1.0);
     EXPECT_TRUE(scene.host.transport.playing);
     EXPECT_FALSE(scene.coordinator->matchTransitionInProgress());
 }
@@ -106,7 +116,8 @@ TEST(ListenRunCoordinatorTransition, FadeLengthIsClampedAndDefaulted) {
         EXPECT_EQ(vote.status, ListenRunCommandStatus::applied);
         EXPECT_EQ(vote.message, c.voteMessage);
         if (c.used > 0.0) {
-            EXPECT_EQ(scene.access().transitionDurationSeconds(), c.used);
+            // Half way through the fade-out of that length, the gain is half.
+            EXPECT_NEAR(tickAndReadGain(scene, c.used / 2.0).gain, 0.5, 1e-12);
             EXPECT_EQ(scene.tickThrough().message, "Vote recorded.");
             EXPECT_EQ(scene.host.audition.gainScaleWrites.back().second, 1.0);
         } else {
@@ -115,7 +126,7 @@ TEST(ListenRunCoordinatorTransition, FadeLengthIsClampedAndDefaulted) {
             EXPECT_EQ(scene.host.audition.gainScaleWrites.size(), writes);
         }
         EXPECT_NE(scene.host.audition.loadedPair, firstPair);
-        EXPECT_EQ(scene.access().statusText(), "Vote recorded.");
+        EXPECT_EQ(scene.snapshot().statusText, "Vote recorded.");
         EXPECT_FALSE(scene.coordinator->matchTransitionInProgress());
     }
 }
@@ -127,11 +138,10 @@ TEST(ListenRunCoordinatorTransition, AVoteDuringAFadeInFadesOutFromTheCurrentGai
     for (int n = 0; n < 6; ++n) { // the fade-out, then half the fade-in
         scene.tick(0.125);
     }
-    ASSERT_EQ(scene.access().transitionPhase(), 3);
-    EXPECT_NEAR(scene.access().currentGainScale(), 0.5, 1e-12);
+    ASSERT_EQ(scene.snapshot().transitionPhase, ListenRunTransitionPhase::fadeIn);
+    EXPECT_NEAR(scene.host.audition.gainScales[heardSide(scene)], 0.5, 1e-12);
     EXPECT_EQ(scene.coordinator->voteCurrentCandidate(nullptr).message, kNextMatch);
-    EXPECT_EQ(scene.access().transitionPhase(), 1);
-    EXPECT_NEAR(scene.access().fadeOutStartGain(), 0.5, 1e-12);
+    EXPECT_EQ(scene.snapshot().transitionPhase, ListenRunTransitionPhase::fadeOut);
     EXPECT_NEAR(tickAndReadGain(scene, 0.125).gain, 0.5 * (1.0 - raisedCosine(0.125, 0.5)), 1e-12);
     EXPECT_EQ(scene.tickThrough().message, "Vote recorded.");
     EXPECT_EQ(scene.run().history().size(), 2u);
@@ -153,20 +163,20 @@ TEST(ListenRunCoordinatorTransition, StoppingTheTransportDuringAFadeOutArmsTheNe
     EXPECT_EQ(scene.host.audition.gainScaleWrites[before].second, 0.0);
     EXPECT_EQ(scene.host.audition.gainScaleWrites.back().second, 1.0);
     EXPECT_FALSE(scene.coordinator->matchTransitionInProgress());
-    EXPECT_EQ(scene.access().probe().state(), ListenProbeState::auditioning);
+    EXPECT_EQ(scene.snapshot().phase, ListenRunPhase::auditionOutputActive);
 }
 
 TEST(ListenRunCoordinatorTransition, TheFirstFadeInWaitsForPlayback) {
     PreparedRunScene scene;
     scene.host.settings.matchFadeDurationSeconds = 0.5;
-    scene.prepareCommitted();
+    scene.prepare();
     ASSERT_EQ(scene.coordinator->resumeAudition().message, "Audition resumed.");
-    const ProbeCandidateSide side = scene.access().probe().side();
+    const ProbeCandidateSide side = heardSide(scene);
     EXPECT_EQ(scene.host.audition.gainScales[side], 0.0);
     const ListenRunCommandResult waiting = scene.tick(0.125);
     EXPECT_EQ(waiting.status, ListenRunCommandStatus::applied);
     EXPECT_EQ(waiting.message, "");
-    EXPECT_TRUE(scene.access().initialFadeArmed());
+    EXPECT_TRUE(scene.snapshot().transitionActive) << "the first fade-in stays armed";
 
     scene.host.transport.playing = true;
     for (const double t : {0.125, 0.25, 0.375, 0.5}) {
@@ -180,7 +190,7 @@ TEST(ListenRunCoordinatorTransition, TheFirstFadeInWaitsForPlayback) {
     // The fade switched off after the audition began: full gain on the first playing tick.
     PreparedRunScene immediate;
     immediate.host.settings.matchFadeDurationSeconds = 0.5;
-    immediate.prepareCommitted();
+    immediate.prepare();
     immediate.coordinator->resumeAudition();
     immediate.host.settings.matchFadeDurationSeconds = 0.0;
     immediate.host.transport.playing = true;
@@ -195,12 +205,19 @@ TEST(ListenRunCoordinatorTransition, ATickWhileTheNextPairLoadsIsRefused) {
     scene.playAudition(0.5);
     scene.coordinator->voteCurrentCandidate(nullptr);
     ListenRunCommandResult during;
-    scene.host.afterNamedCall("loadAuditionCandidateHandlesSilenced", 1,
-                              [&] { during = scene.coordinator->advanceMatchTransition(0.0); });
+    ListenRunSnapshot loading;
+    scene.host.afterNamedCall("loadAuditionCandidateHandlesSilenced", 1, [&] {
+        loading = scene.snapshot();
+        during = scene.coordinator->advanceMatchTransition(0.0);
+    });
     scene.tick(0.5);
+    EXPECT_EQ(loading.transitionPhase, ListenRunTransitionPhase::loadingNextMatch);
+    EXPECT_EQ(loading.phase, ListenRunPhase::matchTransition);
+    EXPECT_EQ(loading.availableActions, kListenActionStopAudition | kListenActionCancelRun)
+        << "nothing but stopping while the next pair loads";
     EXPECT_EQ(during.status, ListenRunCommandStatus::rejected);
     EXPECT_EQ(during.message, "Next match preparation is already active.");
-    EXPECT_EQ(scene.access().transitionPhase(), 3);
+    EXPECT_EQ(scene.snapshot().transitionPhase, ListenRunTransitionPhase::fadeIn);
 }
 
 TEST(ListenRunCoordinatorTransition, AnElapsedTimeThatIsNotAPlainDurationChangesNothing) {
@@ -208,8 +225,6 @@ TEST(ListenRunCoordinatorTransition, AnElapsedTimeThatIsNotAPlainDurationChanges
     scene.playAudition(0.5);
     scene.coordinator->voteCurrentCandidate(nullptr);
     scene.tick(0.125);
-    const double elapsed = scene.access().transitionElapsedSeconds();
-    const double gain = scene.access().currentGainScale();
     const std::size_t writes = scene.host.audition.gainScaleWrites.size();
     for (const double bad : {-1.0, std::numeric_limits<double>::quiet_NaN(),
                              std::numeric_limits<double>::infinity()}) {
@@ -217,14 +232,13 @@ TEST(ListenRunCoordinatorTransition, AnElapsedTimeThatIsNotAPlainDurationChanges
         const ListenRunCommandResult refused = scene.coordinator->advanceMatchTransition(bad);
         EXPECT_EQ(refused.status, ListenRunCommandStatus::rejected);
         EXPECT_EQ(refused.message, "No Match Transition can advance.");
-        EXPECT_EQ(scene.access().transitionPhase(), 1);
-        EXPECT_EQ(scene.access().transitionElapsedSeconds(), elapsed);
-        EXPECT_EQ(scene.access().currentGainScale(), gain);
+        EXPECT_EQ(scene.snapshot().transitionPhase, ListenRunTransitionPhase::fadeOut);
         EXPECT_EQ(scene.host.audition.gainScaleWrites.size(), writes);
     }
     // Zero, negative or not, is a tick that moves nothing on.
     EXPECT_EQ(scene.coordinator->advanceMatchTransition(-0.0).message, kNextMatch);
-    EXPECT_EQ(scene.access().transitionElapsedSeconds(), elapsed);
+    // The fade goes on from where the first tick left it.
+    EXPECT_NEAR(tickAndReadGain(scene, 0.125).gain, 1.0 - raisedCosine(0.25, 0.5), 1e-12);
 
     PreparedRunScene idle;
     idle.playAudition(0.5);

@@ -29,20 +29,16 @@ TEST(ListenRunCoordinatorVisual, OnlyAComparisonOnScreenInItsOwnProjectIsDrawn) 
         {"another project tab", true,
          [](CoordinatorScene& s) { s.host.switchToProject(CoordinatorScene::kOtherProject); },
          false},
-        {"recovery pending", true,
+        {"recovery pending", true, [](CoordinatorScene& s) { s.failStopAudition(); }, false},
+        {"stale set", true, [](CoordinatorScene& s) { s.hideHeardTarget(); }, false},
+        {"live preview", true, [](CoordinatorScene& s) { s.enterLivePreview(); }, false},
+        {"transition", true,
          [](CoordinatorScene& s) {
-             s.access().recovery("Restore the output.", ListenRunSafety::restorationRequired);
+             s.beginAudition();
+             s.playTransport();
+             s.coordinator->voteCurrentCandidate(nullptr);
          },
          false},
-        {"stale set", true, [](CoordinatorScene& s) { s.access().preparedSetStale() = true; },
-         false},
-        {"live preview", true,
-         [](CoordinatorScene& s) {
-             fixture::require(s.enterPreview().status == CandidatePreviewStatus::done,
-                              "the preview is not entered");
-         },
-         false},
-        {"transition", true, [](CoordinatorScene& s) { s.access().transitionPhase() = 2; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,7 +56,7 @@ TEST(ListenRunCoordinatorVisual, OnlyAComparisonOnScreenInItsOwnProjectIsDrawn) 
 TEST(ListenRunCoordinatorVisual, TheSidesAndTheLastDecisionAreNamed) {
     CoordinatorScene scene;
     scene.prepare();
-    PreparedListenRun& run = scene.run();
+    const PreparedListenRun& run = scene.run();
     const std::array<std::int32_t, 2> first = {
         scene.record(run.currentMatchIndexA()).candidateNumber,
         scene.record(run.currentMatchIndexB()).candidateNumber};
@@ -73,9 +69,9 @@ TEST(ListenRunCoordinatorVisual, TheSidesAndTheLastDecisionAreNamed) {
     scene.voteFor(run.currentMatchIndexB());
     EXPECT_EQ(scene.coordinator->visualAuditionPresentation(false).lastDecisionText,
               "Voted for #" + std::to_string(chosen) + ". Next match ready.");
-    ASSERT_TRUE(run.dropBoth());
+    scene.dropBoth();
     EXPECT_EQ(scene.coordinator->visualAuditionPresentation(false).lastDecisionText, "");
-    ASSERT_TRUE(run.startBaselineMatch());
+    scene.startBaselineMatch();
     visual = scene.coordinator->visualAuditionPresentation(false);
     EXPECT_EQ(visual.candidateNumbers, (std::array<std::int32_t, 2>{0, chosen}));
     EXPECT_EQ(visual.lastDecisionText, "Both candidates dropped. Next match ready.");
@@ -83,19 +79,23 @@ TEST(ListenRunCoordinatorVisual, TheSidesAndTheLastDecisionAreNamed) {
     scene.voteFor(-1);
     EXPECT_FALSE(scene.coordinator->visualAuditionPresentation(false).available)
         << "the conclusion prompt is on screen";
-    ASSERT_TRUE(run.confirmBaselineMatchSelection());
-    ASSERT_TRUE(run.startBaselineMatch());
+    // Listening on after the selection: a selection is no decided match.
+    ASSERT_EQ(scene.coordinator->continueBaselineMatch().status, ListenRunCommandStatus::applied);
     EXPECT_EQ(scene.coordinator->visualAuditionPresentation(false).lastDecisionText,
-              "Voted for Before. Next match ready.");
+              "Both candidates dropped. Next match ready.");
 }
 
 TEST(ListenRunCoordinatorVisual, TheValueBlocksShowWhatEachSideWasRenderedWith) {
     CoordinatorScene scene;
     scene.prepare();
-    ListenRunCoordinatorTestAccess a = scene.access();
-    PreparedListenRun& run = scene.run();
-    CandidateRecord& sideA =
-        a.committed().records.at(static_cast<std::size_t>(run.currentMatchIndexA()));
+    // Targets 2 and 3 hidden, as rows whose variation was not heard: the set stays current.
+    for (const std::size_t k : {2u, 3u}) {
+        ListenRunTargetVisibilityCommand hide = scene.visibilityCommand(k);
+        hide.heardTargetIds.clear();
+        ASSERT_TRUE(scene.coordinator->changeTargetVisibility(hide).saved);
+    }
+    const PreparedListenRun& run = scene.run();
+    CandidateRecord& sideA = scene.access().renderedRecord(run.currentMatchIndexA());
     sideA.values[0].value = {1234.5678, 0.5, std::nullopt, "", std::nullopt};
     sideA.values[1].value.label = "-3 dB";
     sideA.values[1].status = CandidateTargetValueStatus::unconfirmed;
@@ -104,8 +104,6 @@ TEST(ListenRunCoordinatorVisual, TheValueBlocksShowWhatEachSideWasRenderedWith) 
     sideA.values[3].targetId = "gone";
     sideA.values[3].value.label = "1";
     sideA.omittedTargetIds = {scene.id(3), "gone too"};
-    a.targets().targets[2].hidden = true;
-    a.targets().targets[3].hidden = true;
 
     const VisualAuditionPresentation visual = scene.coordinator->visualAuditionPresentation(true);
     ASSERT_TRUE(visual.available);

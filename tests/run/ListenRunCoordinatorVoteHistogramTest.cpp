@@ -58,7 +58,7 @@ TEST(ListenRunCoordinatorVoteHistograms, StoresTheRunsVotesAddedToTheProjects) {
         {"a first preparation with earlier votes writes nothing",
          [](PreparedRunScene& s) {
              storeEarlierVotes(s);
-             s.prepareCommitted();
+             s.prepare();
          },
          [](PreparedRunScene& s) {
              EXPECT_EQ(s.host.activeProject().histogramSaves, 0);
@@ -67,9 +67,8 @@ TEST(ListenRunCoordinatorVoteHistograms, StoresTheRunsVotesAddedToTheProjects) {
         {"votes are added to earlier counts and the earlier winner stays",
          [](PreparedRunScene& s) {
              storeEarlierVotes(s);
-             s.prepareCommitted();
+             s.prepare();
              s.castVotes({Vote::sideA});
-             s.access().storeVoteHistograms(s.access().runVoteHistograms());
          },
          [](PreparedRunScene& s) {
              EXPECT_EQ(s.host.activeProject().histogramSaves, 1);
@@ -81,18 +80,20 @@ TEST(ListenRunCoordinatorVoteHistograms, StoresTheRunsVotesAddedToTheProjects) {
          }},
         {"unchanged histograms are not written again",
          [](PreparedRunScene& s) {
-             s.prepareCommitted();
+             s.prepare();
              s.castVotes({Vote::sideA});
-             s.access().storeVoteHistograms(s.access().runVoteHistograms());
-             s.access().storeVoteHistograms(s.access().runVoteHistograms());
+             // The extension stores the run's votes again, as they were.
+             fixture::require(
+                 s.coordinator->extendUnfinishedIteration(s.preparationCommand(2)).status ==
+                     ListenRunCommandStatus::applied,
+                 "the iteration is not extended");
          },
          [](PreparedRunScene& s) { EXPECT_EQ(s.host.activeProject().histogramSaves, 1); }},
         {"a failed save shows in the run status",
          [](PreparedRunScene& s) {
-             s.prepareCommitted();
-             s.castVotes({Vote::sideA});
+             s.prepare();
              s.host.failing.insert("saveVoteHistograms");
-             s.access().storeVoteHistograms(s.access().runVoteHistograms());
+             s.castVotes({Vote::sideA});
          },
          [](PreparedRunScene& s) {
              EXPECT_TRUE(s.access().voteHistogramSaveFailed());
@@ -102,11 +103,13 @@ TEST(ListenRunCoordinatorVoteHistograms, StoresTheRunsVotesAddedToTheProjects) {
          }},
         {"the run's winner marker survives a refinement store",
          [](PreparedRunScene& s) {
-             s.prepareCommitted();
+             s.prepare();
              s.decideTournament();
-             s.access().storeVoteHistograms(s.access().runVoteHistograms());
-             ASSERT_TRUE(s.run().breakTournamentForRefinement());
-             s.access().storeVoteHistograms(s.access().runVoteHistograms());
+             ListenRunPreparationCommand refinement = s.preparationCommand(2);
+             refinement.refine = true;
+             fixture::require(s.coordinator->prepareCandidates(refinement).status ==
+                                  ListenRunCommandStatus::applied,
+                              "the refinement is refused");
          },
          [](PreparedRunScene& s) {
              std::int32_t winners = 0;
@@ -119,17 +122,19 @@ TEST(ListenRunCoordinatorVoteHistograms, StoresTheRunsVotesAddedToTheProjects) {
          }},
         {"a count near the 32-bit limit stops there",
          [](PreparedRunScene& s) {
-             s.prepareCommitted();
-             s.castVotes({Vote::sideA});
-             const VoteHistogramMap own = s.access().runVoteHistograms();
-             VoteHistogramMap stored = own;
+             // The project stores the largest counts at the sites the same run votes on.
+             PreparedRunScene same;
+             same.prepare();
+             same.castVotes({Vote::sideA});
+             VoteHistogramMap stored = same.access().runVoteHistograms();
              for (auto& [id, sites] : stored) {
                  for (TargetRowOutcomeSite& site : sites) {
                      site = {site.position, kLargest, kLargest, kLargest, {}};
                  }
              }
-             s.access().voteHistogramBase() = stored;
-             s.access().storeVoteHistograms(own);
+             s.host.activeProject().storedHistogramsText = serializeVoteHistograms(stored);
+             s.prepare();
+             s.castVotes({Vote::sideA});
          },
          [](PreparedRunScene& s) {
              const VoteHistogramMap stored =

@@ -21,33 +21,27 @@ struct PoolCase {
 
 TEST(ListenRunCoordinatorVote, PoolGrewOnlyWhenAFirstPassWinnerJoinsThePool) {
     const std::vector<PoolCase> cases = {
-        {"a first-pass win", nullptr, true},
+        {"a first-pass win", [](PreparedRunScene& s) { s.prepare(); }, true},
         {"a pool challenge",
          [](PreparedRunScene& s) {
              // Three candidates of an exhausted search: the third challenges the first winner.
-             std::vector<CandidateRecord> three = s.access().committed().records;
-             three.resize(3);
-             fixture::require(s.run().prepare(three, s.access().committed().plans, 7, true, false),
-                              "the run does not prepare");
+             s.narrowTheSearch(2);
+             s.prepare();
              s.voteFor(s.run().currentMatchIndexA());
              fixture::require(s.run().poolChallengeActive(), "no pool challenge");
-             s.loadCurrentPair();
          },
          false},
         {"a tournament vote",
          [](PreparedRunScene& s) {
+             s.prepare();
              s.finishFirstPass();
-             s.loadCurrentPair();
          },
          false},
     };
     for (const PoolCase& c : cases) {
         SCOPED_TRACE(c.name);
         PreparedRunScene scene;
-        scene.prepareCommitted();
-        if (c.arrange) {
-            c.arrange(scene);
-        }
+        c.arrange(scene);
         bool poolGrew = !c.poolGrew;
         const ListenRunCommandResult result = scene.coordinator->voteCurrentCandidate(&poolGrew);
         EXPECT_EQ(result.status, ListenRunCommandStatus::applied);
@@ -77,7 +71,7 @@ TEST(ListenRunCoordinatorVote, TournamentDropBothWithFewEntriesAsksFirstAndKeeps
         SCOPED_TRACE(c.entries);
         PreparedRunScene scene;
         scene.playAudition(0.5, c.candidates);
-        scene.playFirstPass();
+        scene.finishFirstPass();
         ASSERT_TRUE(scene.run().tournamentActive());
         ASSERT_EQ(scene.run().tournamentActiveCandidateCount(), c.entries);
         const std::size_t decided = scene.run().history().size();
@@ -86,7 +80,7 @@ TEST(ListenRunCoordinatorVote, TournamentDropBothWithFewEntriesAsksFirstAndKeeps
         EXPECT_EQ(asked.status, ListenRunCommandStatus::applied);
         EXPECT_EQ(asked.message, "Drop Both confirmation is required.");
         EXPECT_TRUE(scene.host.transport.playing);
-        EXPECT_TRUE(scene.access().probe().outputActive());
+        EXPECT_TRUE(scene.snapshot().outputActive);
         EXPECT_FALSE(scene.coordinator->matchTransitionInProgress());
         EXPECT_EQ(scene.run().history().size(), decided);
 
@@ -102,31 +96,39 @@ TEST(ListenRunCoordinatorVote, TournamentDropBothWithFewEntriesAsksFirstAndKeeps
         EXPECT_EQ(confirmed.message, c.confirmed);
         EXPECT_EQ(scene.run().history().size(), decided + 1);
         EXPECT_EQ(scene.run().tournamentWinnerDecisionAvailable(), c.winnerDecided);
-        EXPECT_FALSE(scene.access().probe().outputActive());
+        EXPECT_FALSE(scene.snapshot().outputActive);
         EXPECT_FALSE(scene.host.transport.playing);
     }
 }
 
 TEST(ListenRunCoordinatorVote, CancellingWithNothingPendingOnlyAnswers) {
     PreparedRunScene scene;
-    scene.prepareCommitted();
+    scene.prepare();
+    // The host calls of a snapshot, beside its looks at the active project.
+    const auto snapshotCalls = [&scene] {
+        std::vector<std::string> calls;
+        for (const std::string& call : scene.host.calls) {
+            if (call != "currentProjectIdentity") {
+                calls.push_back(call);
+            }
+        }
+        scene.host.calls.clear();
+        return calls;
+    };
     scene.host.calls.clear();
-    scene.access().commandResult(ListenRunCommandStatus::rejected, "");
-    const std::vector<std::string> resultCalls = scene.host.calls;
-    scene.host.calls.clear();
+    scene.snapshot();
+    const std::vector<std::string> expected = snapshotCalls();
     const ListenRunCommandResult result = scene.coordinator->cancelTournamentDropBoth();
     EXPECT_EQ(result.status, ListenRunCommandStatus::rejected);
     EXPECT_EQ(result.message, "No Tournament Drop Both confirmation is pending.");
-    // Beside the result's own snapshot, only the guard's look at the active project.
-    std::vector<std::string> expected = {"currentProjectIdentity"};
-    expected.insert(expected.end(), resultCalls.begin(), resultCalls.end());
-    EXPECT_EQ(scene.host.calls, expected);
+    // Beside the guard's look at the active project, only the result's own snapshot.
+    EXPECT_EQ(snapshotCalls(), expected);
 }
 
 TEST(ListenRunCoordinatorVote, TheLastTournamentVoteStopsTheOutputInsteadOfFading) {
     PreparedRunScene scene;
     scene.playAudition(0.5);
-    scene.playFirstPass();
+    scene.finishFirstPass();
     while (!scene.nextVoteDecidesTournament()) {
         ASSERT_EQ(scene.voteForSide(scene.run().currentSide()).status,
                   ListenRunCommandStatus::applied);
@@ -138,7 +140,7 @@ TEST(ListenRunCoordinatorVote, TheLastTournamentVoteStopsTheOutputInsteadOfFadin
     EXPECT_EQ(last.snapshot.phase, ListenRunPhase::decisionPending);
     EXPECT_TRUE(scene.run().tournamentWinnerDecisionAvailable());
     EXPECT_FALSE(scene.coordinator->matchTransitionInProgress());
-    EXPECT_FALSE(scene.access().probe().outputActive());
+    EXPECT_FALSE(scene.snapshot().outputActive);
     EXPECT_FALSE(scene.host.transport.playing);
     EXPECT_EQ(scene.host.activeProject().histogramSaves, saves + 1);
 
@@ -151,7 +153,7 @@ TEST(ListenRunCoordinatorVote, TheLastTournamentVoteStopsTheOutputInsteadOfFadin
 TEST(ListenRunCoordinatorVote, AFailedOutputStopAtADecisionPointUndoesTheDecision) {
     PreparedRunScene scene;
     scene.playAudition(0.5);
-    scene.playFirstPass();
+    scene.finishFirstPass();
     while (!scene.nextVoteDecidesTournament()) {
         scene.voteForSide(scene.run().currentSide());
     }
@@ -161,7 +163,7 @@ TEST(ListenRunCoordinatorVote, AFailedOutputStopAtADecisionPointUndoesTheDecisio
     EXPECT_EQ(blocked.status, ListenRunCommandStatus::recovery);
     EXPECT_EQ(blocked.message,
               "Listen decision blocked: audition output restoration is incomplete.");
-    EXPECT_EQ(scene.access().recoverySafety(), ListenRunSafety::restorationRequired);
+    EXPECT_EQ(scene.snapshot().recoverySafety, ListenRunSafety::restorationRequired);
     EXPECT_TRUE(scene.run().tournamentActive());
     EXPECT_FALSE(scene.run().tournamentWinnerDecisionAvailable());
     EXPECT_EQ(scene.run().history().size(), decided);
@@ -171,7 +173,7 @@ TEST(ListenRunCoordinatorVote, AVoteDuringALivePreviewPutsThePreviewBackFirst) {
     for (const bool restoreFails : {false, true}) {
         SCOPED_TRACE(restoreFails ? "the restore fails" : "the restore succeeds");
         PreparedRunScene scene;
-        scene.prepareCommitted();
+        scene.prepare();
         const std::vector<double> userValues = scene.projectValues();
         scene.enterLivePreview();
         ASSERT_NE(scene.projectValues(), userValues);
@@ -187,7 +189,7 @@ TEST(ListenRunCoordinatorVote, AVoteDuringALivePreviewPutsThePreviewBackFirst) {
             continue;
         }
         EXPECT_EQ(result.message, "Vote recorded.");
-        EXPECT_FALSE(scene.access().preview().liveApply().active());
+        EXPECT_FALSE(scene.snapshot().preview.liveApplyActive);
         EXPECT_EQ(scene.projectValues(), userValues);
         EXPECT_EQ(scene.run().history().size(), 1u);
     }

@@ -14,13 +14,15 @@ namespace {
 using fixture::kWinnerGain;
 using fixture::reportsWinnerApplied;
 using fixture::WinnerScene;
-using EndingCommand = fixture::SweptRunCommand<WinnerScene>;
 
-// In audition with a Level Target, so that the winner carries its exact gain, and the winner
-// (or Before) selected in the Baseline Match.
+// A Level Target, so that the winner carries its exact gain.
+struct LevelTargetScene : WinnerScene {
+    LevelTargetScene() : WinnerScene(fixture::withLevelTarget) {}
+};
+using EndingCommand = fixture::SweptRunCommand<LevelTargetScene>;
+
+// In audition with the winner (or Before) selected in the Baseline Match.
 void arrangeSelection(WinnerScene& scene, bool candidate) {
-    scene.access().auditionLevel() = {CandidateAppliedGainMode::lufsIExact, -14.0, std::nullopt,
-                                      std::nullopt, std::nullopt};
     scene.selectInBaselineMatch(candidate);
     scene.beginAudition();
 }
@@ -35,7 +37,7 @@ const std::vector<EndingCommand> kEndingCommands = {
 };
 
 class ListenRunCoordinatorWinnerSweep
-    : public testing::TestWithParam<fixture::SweptFault<WinnerScene>> {};
+    : public testing::TestWithParam<fixture::SweptFault<LevelTargetScene>> {};
 
 TEST_P(ListenRunCoordinatorWinnerSweep,
        AFaultAfterAnyHostCallLeavesBeforeOrTheWholeReportedWinner) {

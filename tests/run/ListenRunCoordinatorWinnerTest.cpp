@@ -23,6 +23,7 @@ TEST(ListenRunCoordinatorApplyWinner, WritesTheWinnerAsOneUndoStepAndEndsTheRun)
         bool withAuditionLevel;
         std::function<void(WinnerScene&)> steps;
         double stageGain; // after the apply
+        WinnerScene::Adjustment preparation = nullptr;
     };
     const std::vector<Case> cases = {
         {"the tournament's winner as it is", false, nullptr, kStageGain},
@@ -30,23 +31,14 @@ TEST(ListenRunCoordinatorApplyWinner, WritesTheWinnerAsOneUndoStepAndEndsTheRun)
          [](WinnerScene& s) { s.selectInBaselineMatch(true); }, kStageGain},
         {"at the audition level: without a Level Target the stage takes no gain", true, nullptr,
          0.0},
-        {"at the exact audition level of a Level Target", true,
-         [](WinnerScene& s) {
-             s.access().auditionLevel() = {CandidateAppliedGainMode::lufsIExact, -14.0,
-                                           std::nullopt, std::nullopt, std::nullopt};
-         },
-         kWinnerGain},
+        {"at the exact audition level of a Level Target", true, nullptr, kWinnerGain,
+         fixture::withLevelTarget},
         {"at a level still being dragged: it is set as final first", true,
-         [](WinnerScene& s) {
-             s.access().auditionLevel() = {CandidateAppliedGainMode::lufsIExact, -14.0,
-                                           std::nullopt, std::nullopt, std::nullopt};
-             s.access().auditionLevelFinal() = false;
-         },
-         kWinnerGain},
+         [](WinnerScene& s) { s.dragAuditionLevel(); }, kWinnerGain, fixture::withLevelTarget},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WinnerScene scene;
+        WinnerScene scene(c.preparation);
         if (c.steps) {
             c.steps(scene);
         }
@@ -55,6 +47,7 @@ TEST(ListenRunCoordinatorApplyWinner, WritesTheWinnerAsOneUndoStepAndEndsTheRun)
         const std::vector<double> before = scene.projectValues();
         const std::vector<double> expected = scene.winnerProjectValues();
         const bool dragged = !scene.coordinator->auditionLevelFinal();
+        const std::int32_t saves = scene.host.activeProject().histogramSaves;
 
         const ListenRunCommandResult result =
             scene.coordinator->applyWinner(false, c.withAuditionLevel);
@@ -68,9 +61,17 @@ TEST(ListenRunCoordinatorApplyWinner, WritesTheWinnerAsOneUndoStepAndEndsTheRun)
         EXPECT_FALSE(scene.run().hasPreparedCandidates());
         EXPECT_FALSE(scene.host.audition.routingHandoffActive) << "the output is handed back";
         EXPECT_TRUE(scene.host.media.retainedRenders.empty()) << "the render media is cleared";
-        EXPECT_EQ(scene.host.activeProject().histogramSaves, 1);
-        EXPECT_FALSE(
-            deserializeVoteHistograms(scene.host.activeProject().storedHistogramsText).empty());
+        // The votes were stored as they were cast; the apply stores them once more at most,
+        // and the project keeps them with the winner marked.
+        EXPECT_LE(scene.host.activeProject().histogramSaves, saves + 1);
+        bool winnerMarked = false;
+        for (const auto& [id, sites] :
+             deserializeVoteHistograms(scene.host.activeProject().storedHistogramsText)) {
+            for (const TargetRowOutcomeSite& site : sites) {
+                winnerMarked = winnerMarked || site.winner.has_value();
+            }
+        }
+        EXPECT_TRUE(winnerMarked);
         if (dragged) {
             ASSERT_FALSE(scene.host.audition.levelChanges.empty());
             EXPECT_TRUE(scene.host.audition.levelChanges.back().remeasure);
@@ -89,10 +90,10 @@ TEST(ListenRunCoordinatorApplyWinner, ARefusalLeavesTheRunAndTheProjectAsTheyWer
         bool withAuditionLevel;
         Status status;
         std::string message;
+        WinnerScene::Adjustment preparation = nullptr;
     };
-    const auto levelTarget = [](WinnerScene& s) {
-        s.access().auditionLevel() = {CandidateAppliedGainMode::lufsIExact, -14.0, std::nullopt,
-                                      std::nullopt, std::nullopt};
+    const auto replaceAutomation = [](ListenRunPreparationCommand& command) {
+        command.input.bindings.at(0).automationPolicy = AutomationTargetPolicy::replaceAutomation;
     };
     const std::vector<Case> cases = {
         {"Before is selected", [](WinnerScene& s) { s.selectInBaselineMatch(false); }, false,
@@ -102,12 +103,10 @@ TEST(ListenRunCoordinatorApplyWinner, ARefusalLeavesTheRunAndTheProjectAsTheyWer
         {"automation would be replaced unconfirmed",
          [](WinnerScene& s) {
              s.selectInBaselineMatch(true);
-             for (std::vector<LiveCandidateValue>& values : s.access().committed().liveValues) {
-                 values.at(0).automationPolicy = AutomationTargetPolicy::replaceAutomation;
-             }
              s.controls[0]->automationWriteCapability = 1;
          },
-         false, Status::rejected, "Replace Target Automation requires confirmation."},
+         false, Status::rejected, "Replace Target Automation requires confirmation.",
+         replaceAutomation},
         {"two Norm Gain stages at the audition level",
          [](WinnerScene& s) {
              s.selectInBaselineMatch(true);
@@ -117,13 +116,13 @@ TEST(ListenRunCoordinatorApplyWinner, ARefusalLeavesTheRunAndTheProjectAsTheyWer
          },
          true, Status::rejected, "Keep only one Norm Gain stage in the project."},
         {"a Level Target without the winner's measured gain",
-         [&](WinnerScene& s) {
+         [](WinnerScene& s) {
              s.selectInBaselineMatch(true);
-             levelTarget(s);
              s.host.media.handleGains.at(s.winnerHandle()).measured = false;
          },
          true, Status::rejected,
-         "Apply Winner refused: exact retained Candidate Applied Gain is unavailable."},
+         "Apply Winner refused: exact retained Candidate Applied Gain is unavailable.",
+         fixture::withLevelTarget},
         {"the winner's gain outside the stage's range",
          [](WinnerScene& s) {
              s.selectInBaselineMatch(true);
@@ -142,10 +141,11 @@ TEST(ListenRunCoordinatorApplyWinner, ARefusalLeavesTheRunAndTheProjectAsTheyWer
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WinnerScene scene;
+        WinnerScene scene(c.preparation);
         c.steps(scene);
         const WinnerScene::RunState before = scene.runState();
         const std::size_t undoBlocks = scene.host.undoBlocks.size();
+        const std::int32_t saves = scene.host.activeProject().histogramSaves;
 
         const ListenRunCommandResult result =
             scene.coordinator->applyWinner(false, c.withAuditionLevel);
@@ -156,7 +156,7 @@ TEST(ListenRunCoordinatorApplyWinner, ARefusalLeavesTheRunAndTheProjectAsTheyWer
         EXPECT_EQ(scene.host.openUndoBlocks(), 0);
         EXPECT_EQ(scene.host.activeProject().normGainStages.size(),
                   c.message == "Keep only one Norm Gain stage in the project." ? 2u : 1u);
-        EXPECT_EQ(scene.host.activeProject().histogramSaves, 0);
+        EXPECT_EQ(scene.host.activeProject().histogramSaves, saves);
         if (c.status == Status::rejected) {
             EXPECT_LE(scene.host.undoBlocks.size(), undoBlocks + 1)
                 << "at most an undo block closed as not applied";
@@ -188,7 +188,7 @@ TEST(ListenRunCoordinatorApplyWinner, AFailedWriteRollsBackAndKeepsTheRunForAnot
     result = stuck.coordinator->applyWinner(false, false);
     EXPECT_EQ(result.status, Status::recovery);
     EXPECT_EQ(result.message, "Apply Winner failed and project rollback is incomplete.");
-    EXPECT_EQ(stuck.access().recoveryKind(), ListenRunRecoveryKind::winnerRollbackPending);
+    EXPECT_EQ(stuck.snapshot().recoveryKind, ListenRunRecoveryKind::winnerRollbackPending);
     EXPECT_EQ(stuck.run().baselineMatchPendingSelection(), stuckBefore.selection);
     stuck.host.failing.clear();
     EXPECT_EQ(stuck.coordinator->applyWinner(false, false).message,
@@ -236,7 +236,7 @@ TEST(ListenRunCoordinatorApplyWinner, EachCleanupAfterTheApplyKeepsTheWinnerAndS
         const ListenRunCommandResult result = scene.coordinator->applyWinner(false, false);
         EXPECT_EQ(result.status, Status::recovery);
         EXPECT_EQ(result.message, c.message);
-        EXPECT_EQ(scene.access().recoverySafety(), ListenRunSafety::restorationRequired);
+        EXPECT_EQ(scene.snapshot().recoverySafety, ListenRunSafety::restorationRequired);
         EXPECT_FALSE(scene.access().winnerApply().pendingRollback());
         scene.host.failing.clear();
         scene.host.switchToProject(WinnerScene::kSourceProject);
@@ -260,11 +260,11 @@ TEST(ListenRunCoordinatorKeepBefore, EndsTheRunOnlyWithBeforeSelectedAndKeepsIts
     WinnerScene scene;
     scene.selectInBaselineMatch(false);
     const std::vector<double> before = scene.projectValues();
-    // The votes as the run holds them once Before is confirmed.
-    const PreparedListenRun selected = scene.run();
-    ASSERT_TRUE(scene.run().confirmBaselineMatchSelection());
-    const VoteHistogramMap votes = scene.access().runVoteHistograms();
-    scene.run() = selected;
+    // The votes as the same run holds them once Before is confirmed.
+    WinnerScene confirmed;
+    confirmed.selectInBaselineMatch(false);
+    confirmed.access().confirmBeforeSelection();
+    const VoteHistogramMap votes = confirmed.access().runVoteHistograms();
     result = scene.coordinator->keepBeforeAndEndRun();
     EXPECT_EQ(result.status, Status::applied);
     EXPECT_EQ(result.message, "Listen run cancelled.");
@@ -278,12 +278,13 @@ TEST(ListenRunCoordinatorKeepBefore, EndsTheRunOnlyWithBeforeSelectedAndKeepsIts
     WinnerScene stuck;
     stuck.selectInBaselineMatch(false);
     const WinnerScene::RunState pending = stuck.runState();
+    const std::int32_t saves = stuck.host.activeProject().histogramSaves;
     stuck.host.failing.insert("clearAuditionRenderMedia");
     result = stuck.coordinator->keepBeforeAndEndRun();
     EXPECT_EQ(result.status, Status::recovery);
     EXPECT_EQ(result.message, "Cancel Run could not clear render media; run retained.");
     EXPECT_EQ(stuck.runState(), pending);
-    EXPECT_EQ(stuck.host.activeProject().histogramSaves, 0);
+    EXPECT_EQ(stuck.host.activeProject().histogramSaves, saves);
 }
 
 TEST(ListenRunCoordinatorApplyWinner, TheAuditionLevelAvailabilityIsTheSelectedWinners) {
@@ -294,13 +295,12 @@ TEST(ListenRunCoordinatorApplyWinner, TheAuditionLevelAvailabilityIsTheSelectedW
     ASSERT_TRUE(availability.stage);
     EXPECT_EQ(availability.stageState->gainDb, kStageGain);
 
-    scene.access().auditionLevel() = {CandidateAppliedGainMode::lufsIExact, -14.0, std::nullopt,
-                                      std::nullopt, std::nullopt};
-    scene.host.media.handleGains.at(scene.winnerHandle()).measured = false;
-    EXPECT_EQ(scene.coordinator->winnerAuditionLevelAvailability().reason,
+    WinnerScene level(fixture::withLevelTarget);
+    level.host.media.handleGains.at(level.winnerHandle()).measured = false;
+    EXPECT_EQ(level.coordinator->winnerAuditionLevelAvailability().reason,
               "The winner's audition level is unverified.");
-    scene.access().auditionLevelFinal() = false;
-    EXPECT_EQ(scene.coordinator->winnerAuditionLevelAvailability().reason, "")
+    level.dragAuditionLevel();
+    EXPECT_EQ(level.coordinator->winnerAuditionLevelAvailability().reason, "")
         << "a level still being dragged asks for no exact gain yet";
 }
 

@@ -31,7 +31,7 @@ struct TargetChangeState {
 
 struct TargetChangeScene : PreparedRunScene {
     explicit TargetChangeScene(std::size_t targetCount = 4) : PreparedRunScene(targetCount) {
-        prepareCommitted();
+        prepare();
     }
 
     TargetChangeState state() {
@@ -48,7 +48,7 @@ struct TargetChangeScene : PreparedRunScene {
         }
         s.adaptation = a.committed().adaptation;
         s.staleHiddenTargetIds = {a.staleHiddenTargetIds().begin(), a.staleHiddenTargetIds().end()};
-        s.preparedSetStale = a.preparedSetStale();
+        s.preparedSetStale = snapshot().preparedSetStale;
         s.runNotice = a.runNotice();
         return s;
     }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tonvik::fixture {
@@ -14,12 +15,34 @@ namespace tonvik::fixture {
 inline constexpr double kStageGain = -6.0;
 inline constexpr double kWinnerGain = -2.5;
 
-// A run whose tournament has its winner; every render was retained at kWinnerGain.
+// The preparation with a Level Target: the run is heard at an exact level of -14 LUFS.
+inline void withLevelTarget(ListenRunPreparationCommand& command) {
+    command.input.levelTarget = {CandidateAppliedGainMode::lufsIExact, -14.0, std::nullopt,
+                                 std::nullopt, std::nullopt};
+}
+
+// A run whose tournament has its winner; every render was retained at kWinnerGain. The
+// preparation command is the panel's first one, adjusted as asked.
 struct WinnerScene : PreparedRunScene {
-    WinnerScene() {
+    using Adjustment = std::function<void(ListenRunPreparationCommand&)>;
+
+    explicit WinnerScene(const Adjustment& adjust = nullptr) {
         host.rendering.gain = CandidateAppliedGain{kWinnerGain, true};
-        prepareCommitted();
+        ListenRunPreparationCommand command = preparationCommand();
+        if (adjust) {
+            adjust(command);
+        }
+        require(coordinator->prepareCandidates(command).status == ListenRunCommandStatus::applied,
+                "the preparation is refused");
         decideTournament();
+    }
+
+    // The audition level dragged away and back: the level is as it was, not yet let go.
+    void dragAuditionLevel() {
+        const double level = coordinator->auditionLevel().value_or(-18.0);
+        coordinator->setAuditionLevel(false, level - 1.0);
+        coordinator->setAuditionLevel(false, level);
+        require(!coordinator->auditionLevelFinal(), "the level is not being dragged");
     }
 
     // The Baseline Match against the winner, with the winner (or Before) selected.
