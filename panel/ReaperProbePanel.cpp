@@ -7,13 +7,6 @@
 
 namespace tonvik {
 
-namespace {
-
-// REAPER's transport play/stop action.
-constexpr int kTransportPlayStopCommand = 40044;
-
-} // namespace
-
 ReaperProbePanel::ReaperProbePanel(reaper_plugin_info_t& pluginInfo, void* moduleInstance,
                                    std::unique_ptr<HostAdapter> hostAdapter,
                                    std::optional<std::uint64_t> fixedSeed)
@@ -79,7 +72,7 @@ void ReaperProbePanel::handleSpaceKeyForNativePanel() {
 
 void ReaperProbePanel::dispatchTransportPlayStop() const {
     if (const auto mainOnCommand = reaperapi::fetch<reaperapi::Main_OnCommand>(pluginInfo_)) {
-        mainOnCommand(kTransportPlayStopCommand, 0);
+        mainOnCommand(reaperapi::kTransportPlayStop, 0);
     }
 }
 
