@@ -37,12 +37,6 @@ bool candidatePlanCanVary(const CandidateTargetPlan& plan) {
     return range && !hostResolvedTargetValuesEqual(range->minimum, range->maximum, 0.0);
 }
 
-std::size_t positivePillCount(const DiscreteSearchSetup& discrete) {
-    return static_cast<std::size_t>(
-        std::count_if(discrete.pills.begin(), discrete.pills.end(),
-                      [](const DiscreteValuePill& pill) { return pill.weight > 0.0; }));
-}
-
 std::optional<CandidateTargetPlan> resolveCandidateTargetPlan(const CapturedTarget& target,
                                                               HostAdapter& adapter) {
     const HostAdapter::ControlOperation operation(adapter);

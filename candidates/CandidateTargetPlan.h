@@ -32,8 +32,6 @@ bool candidatePlanIsDiscrete(const CandidateTargetPlan& plan);
 // ends differ.
 bool candidatePlanCanVary(const CandidateTargetPlan& plan);
 
-// The pills of the setup that can be drawn (weight above 0).
-std::size_t positivePillCount(const DiscreteSearchSetup& discrete);
 
 // Re-resolves the target's Before value, search setup and capabilities on the host. Empty on
 // any failure, including a project or generation change seen after any host call.

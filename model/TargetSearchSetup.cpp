@@ -1,5 +1,6 @@
 #include "model/TargetSearchSetup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -165,6 +166,12 @@ CurrentValuePresentation discreteCurrentPresentation(const DiscreteSearchSetup& 
         return CurrentValuePresentation::detachedCurrent;
     }
     return CurrentValuePresentation::currentValue;
+}
+
+std::size_t positivePillCount(const DiscreteSearchSetup& discrete) {
+    return static_cast<std::size_t>(
+        std::count_if(discrete.pills.begin(), discrete.pills.end(),
+                      [](const DiscreteValuePill& pill) { return pill.weight > 0.0; }));
 }
 
 } // namespace tonvik

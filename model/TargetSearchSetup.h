@@ -2,6 +2,7 @@
 
 #include "model/ResolvedTargetValue.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -92,6 +93,8 @@ std::string validateTargetSearchSetup(const TargetSearchSetup& setup,
 // The discrete part when it is the active one, else null.
 const DiscreteSearchSetup* activeDiscreteSearchSetup(const TargetSearchSetup& setup);
 DiscreteSearchSetup* activeDiscreteSearchSetup(TargetSearchSetup& setup);
+// How many pills of the setup can be drawn (weight above 0).
+std::size_t positivePillCount(const DiscreteSearchSetup& discrete);
 
 // A setup pinned to one value: a zero-width range when continuous search is allowed,
 // else a single pill. Not validated here.

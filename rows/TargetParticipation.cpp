@@ -55,12 +55,6 @@ std::int32_t varyingTargetCount(const AdjustTargetList& list, HostAdapter& host)
     return count;
 }
 
-std::size_t positivePillCount(const DiscreteSearchSetup& discrete) {
-    return static_cast<std::size_t>(
-        std::count_if(discrete.pills.begin(), discrete.pills.end(),
-                      [](const DiscreteValuePill& pill) { return pill.weight > 0.0; }));
-}
-
 std::int32_t activeSetupValueCount(const TargetSearchSetup& setup) {
     if (setup.activeMode == TargetSearchMode::discrete) {
         const DiscreteSearchSetup* discrete = activeDiscreteSearchSetup(setup);

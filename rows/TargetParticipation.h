@@ -28,9 +28,6 @@ bool targetHasVaryingCandidateValues(const CapturedTarget& target, HostAdapter& 
 
 std::int32_t varyingTargetCount(const AdjustTargetList& list, HostAdapter& host);
 
-// How many pills of the setup have a weight above 0.
-std::size_t positivePillCount(const DiscreteSearchSetup& discrete);
-
 // How many values the active part of the setup offers, counted up to two: 0 when it is missing
 // or has no positive pill, 1 for a single positive pill or a range whose ends are one value.
 std::int32_t activeSetupValueCount(const TargetSearchSetup& setup);

@@ -49,6 +49,9 @@ class ListenRunCoordinator {
     VisualAuditionPresentation visualAuditionPresentation(bool includeValues) const;
     // Whether the audition commands can resume the prepared run.
     bool hasResumableRun() const;
+    // Candidate values are applied live for a preview: the snapshot's preview.liveApplyActive,
+    // without building a snapshot.
+    bool liveCandidateApplyActive() const { return preview_.liveApply().active(); }
     // A match transition runs, or the first fade-in is armed or running.
     bool matchTransitionInProgress() const;
     // The retained audition level in LUFS; none without an exact level.

@@ -315,6 +315,10 @@ class FakeHostAdapter : public HostAdapter {
     bool forgetsTouchedTarget = true; // clearCurrentTouchedTarget succeeds
     bool loadResolvesStoredTargets = false;
     std::optional<std::string> resourcePath;
+    // activateProject of this identity answers false and leaves the active tab as it is.
+    std::optional<std::uint64_t> refusedActivation;
+    // activateProject answers true without switching: a tab REAPER did not bring forward.
+    bool activationKeepsActiveProject = false;
     FakeSettings settings;
     std::size_t callCount(const std::string& name) const;
     void afterCall(std::size_t callNumber, std::function<void()> action);

@@ -111,10 +111,12 @@ bool FakeHostAdapter::activateProject(std::uint64_t projectIdentity) {
     const bool known = std::any_of(projects_.begin(), projects_.end(), [&](const FakeProject& p) {
         return p.identity == projectIdentity;
     });
-    if (call.fails() || !known) {
+    if (call.fails() || !known || refusedActivation == projectIdentity) {
         return false;
     }
-    activeProject_ = projectIdentity;
+    if (!activationKeepsActiveProject) {
+        activeProject_ = projectIdentity;
+    }
     return true;
 }
 

@@ -1,0 +1,159 @@
+#include "panel/ReaperProbePanel.h"
+
+#include "panel/ReaperProbePanelTexts.h"
+#include "reaper/ReaperExtensionApi.h"
+
+#include <utility>
+
+namespace tonvik {
+
+ReaperProbePanel::ReaperProbePanel(reaper_plugin_info_t& pluginInfo, void* moduleInstance,
+                                   std::unique_ptr<HostAdapter> hostAdapter,
+                                   std::optional<std::uint64_t> fixedSeed)
+    : pluginInfo_(pluginInfo), moduleInstance_(moduleInstance),
+      hostAdapter_(std::move(hostAdapter)),
+      presetController_(std::make_unique<FxTargetPresetController>(*hostAdapter_)),
+      captureSession_(std::make_unique<TargetCaptureSession>(*hostAdapter_)),
+      runCoordinator_(std::make_unique<ListenRunCoordinator>(*hostAdapter_)),
+      rowCommands_(std::make_unique<AdjustTargetRowCommands>(adjustTargets_, *hostAdapter_)),
+      fixedSeed_(fixedSeed) {
+    owningProject_ = hostAdapter_->currentProjectIdentity();
+}
+
+// The members go in reverse order of declaration: the row commands and the sessions may still
+// reach the host while they are destroyed, and the adapter goes last.
+ReaperProbePanel::~ReaperProbePanel() { close(); }
+
+std::string_view ReaperProbePanel::surfaceTitle() const {
+    return panelSurface_ == TonvikPanelSurface::diagnostics ? "Tonvik Diagnostics Panel"
+                                                             : "Tonvik Panel";
+}
+
+std::string_view ReaperProbePanel::buildStamp() { return "v0.99 - 2026-12-10 12:11:28 UTC"; }
+
+std::string_view ReaperProbePanel::previewValueStatusLabel(PreviewValueSource status) {
+    switch (status) {
+    case PreviewValueSource::candidate:
+        return "Value confirmed for this render";
+    case PreviewValueSource::equalsBefore:
+        return "Value equals Before";
+    case PreviewValueSource::held:
+        return "Value not confirmed for this rendered candidate";
+    case PreviewValueSource::manualEdit:
+        return "Manually Added Preview Value";
+    }
+    return "";
+}
+
+bool ReaperProbePanel::nextPreparationIsFurther() const {
+    return runSnapshot().nextPreparationIsFurther;
+}
+
+bool ReaperProbePanel::setSelectedModeSegment(std::int32_t segment) {
+    if (segment < 1) {
+        return endListenRun();
+    }
+    if (!prepareListenCommand(true)) {
+        return false;
+    }
+    dismissPillSuggestion();
+    selectedMode_ = 1;
+    captureSession_->setCaptureEnabled(false);
+    if (!runSnapshot().listenWindow) {
+        blindReviewVisible_ = true;
+    }
+    return true;
+}
+
+void ReaperProbePanel::handleSpaceKeyForNativePanel() {
+    dispatchTransportPlayStop();
+    ++transportDispatches_;
+}
+
+void ReaperProbePanel::dispatchTransportPlayStop() const {
+    if (const auto mainOnCommand = reaperapi::fetch<reaperapi::Main_OnCommand>(pluginInfo_)) {
+        mainOnCommand(reaperapi::kTransportPlayStop, 0);
+    }
+}
+
+void ReaperProbePanel::setRenderProgressCallback(
+    std::function<void(const std::string&)> callback) {
+    hostAdapter_->renderProgress = std::move(callback);
+}
+
+bool ReaperProbePanel::togglePreflightSection(ListenPreflightSection section) {
+    if (openSection_ == section) {
+        openSection_.reset();
+        return false;
+    }
+    openSection_ = section;
+    return true;
+}
+
+std::optional<CandidateTargetPlan>
+ReaperProbePanel::candidateTargetPlan(const CapturedTarget& target) const {
+    return resolveCandidateTargetPlan(target, *hostAdapter_);
+}
+
+std::optional<std::vector<CandidateTargetPlan>> ReaperProbePanel::candidateTargetPlans() const {
+    return candidateTargetPlans(adjustTargets_);
+}
+
+std::optional<std::vector<CandidateTargetPlan>>
+ReaperProbePanel::candidateTargetPlans(const AdjustTargetList& targets) const {
+    HostAdapter& host = *hostAdapter_;
+    const std::uint64_t project = host.currentProjectIdentity();
+    const std::uint64_t generation = host.generation;
+    std::vector<CandidateTargetPlan> plans;
+    for (const CapturedTarget& target : targets.targets) {
+        if (std::optional<CandidateTargetPlan> plan = resolveCandidateTargetPlan(target, host)) {
+            plans.push_back(std::move(*plan));
+        }
+        // Plans of two projects never mix: a moved ground gives none at all.
+        if (host.generation != generation || host.currentProjectIdentity() != project) {
+            return std::nullopt;
+        }
+    }
+    return plans;
+}
+
+bool ReaperProbePanel::targetMatchesStableId(const CapturedTarget& target, const std::string& id) {
+    return target.stableId == id || stableTargetId(target.identity) == id;
+}
+
+// --- The window's steps that need no window ---
+
+void ReaperProbePanel::beginShowOrRaise(TonvikPanelSurface surface) {
+    panelSurface_ = surface;
+    visualMode_ = hostAdapter_->visualModeEnabled();
+    decisionConfirmationStyle_ = hostAdapter_->decisionConfirmationStyle();
+    refreshProjectStateIfChanged(true);
+}
+
+void ReaperProbePanel::reloadTargetsForRaise() {
+    // A live preview or the audition hand-off works on the list in memory, not on the stored one.
+    if (!probeCandidateActive() && !auditionRoutingHandoffActive()) {
+        reloadAdjustTargetsFromProject();
+    }
+}
+
+void ReaperProbePanel::adoptNativeWindow(void* window, void* delegate) {
+    nativeWindow_ = window;
+    nativeWindowDelegate_ = delegate;
+    captureSession_->enterAdjust();
+}
+
+void ReaperProbePanel::forgetClosedWindowState() {
+    lastMatchTransitionTick_.reset();
+    cancelAdjustTargetRowGesture();
+    rowPresentation_.clear();
+    openSection_.reset();
+}
+
+void ReaperProbePanel::finishNativePanelClosed() {
+    if (captureSession_) {
+        captureSession_->leaveAdjust();
+    }
+}
+
+} // namespace tonvik

@@ -1,0 +1,478 @@
+#pragma once
+
+// ReaperProbePanel: the one controller the panel views talk to. It owns the host adapter and
+// every session over it, gates every command that changes state, and belongs to one project
+// at a time. The members of one area of work are defined in ReaperProbePanel<Area>.cpp; the
+// methods that open, raise and close the window are defined with the views (a window-less
+// definition serves the tests).
+
+#include "candidates/CandidateTargetPlan.h"
+#include "model/AdjustTargetList.h"
+#include "model/CandidateAppliedGain.h"
+#include "model/CapturedTarget.h"
+#include "model/DecisionConfirmationStyle.h"
+#include "model/HostAdapter.h"
+#include "model/ProjectTargetBrowserModel.h"
+#include "model/SearchSetupEditing.h"
+#include "model/TargetCaptureSession.h"
+#include "model/TargetSearchSetup.h"
+#include "model/VoteHistogramMap.h"
+#include "panel/BlindPreparation.h"
+#include "panel/ComparisonPresentation.h"
+#include "panel/ContextualActions.h"
+#include "panel/ListenPreflight.h"
+#include "panel/PreviewActions.h"
+#include "presets/FxPresetLoadPreflight.h"
+#include "presets/FxTargetPresetController.h"
+#include "rows/AdjustTargetRowCommands.h"
+#include "rows/AdjustTargetRowPresentation.h"
+#include "rows/ListenDecisionLayout.h"
+#include "rows/TargetRowSnapshot.h"
+#include "rows/TargetSetupDestination.h"
+#include "run/ListenRunCoordinator.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct reaper_plugin_info_t;
+
+namespace tonvik {
+
+class ReaperProbePanelTestAccess;
+
+// The face the panel window shows.
+enum class TonvikPanelSurface : std::int32_t {
+    product = 0,
+    diagnostics = 1,
+};
+
+class ReaperProbePanel {
+  public:
+    // A proposed pill layout of one row while it is previewed or after it was accepted.
+    struct SuggestedEdit {
+        TargetSearchSetup previousSetup; // written back by an undo
+        TargetSearchSetup proposedSetup;
+        std::string targetText; // the one-target list text the entry was made for
+        double hostValue = 0.0;
+        std::vector<TargetRowOutcomeSite> outcomeSites;
+        std::vector<GhostPill> ghostPills; // emptied once committed
+        bool committed = false;
+    };
+
+    // A hide of targets that vary in the prepared candidates, waiting for confirmation.
+    struct PendingTargetHide {
+        std::vector<std::string> rowIds;
+        bool clearing = false;
+    };
+
+    // The extend-unfinished and refine flags of the next candidate preparation.
+    struct ContextualPreparationFlags {
+        bool extendUnfinished = false;
+        bool refine = false;
+    };
+
+    // --- Construction ---
+    // Over REAPER's own adapter; defined by the extension shell, which links the REAPER side.
+    ReaperProbePanel(reaper_plugin_info_t& pluginInfo, void* moduleInstance);
+    // Over any host adapter; a fixed seed replaces every fresh preparation seed.
+    ReaperProbePanel(reaper_plugin_info_t& pluginInfo, void* moduleInstance,
+                     std::unique_ptr<HostAdapter> hostAdapter,
+                     std::optional<std::uint64_t> fixedSeed = std::nullopt);
+    // Closes the window first; the host adapter is destroyed last.
+    ~ReaperProbePanel();
+    ReaperProbePanel(const ReaperProbePanel&) = delete;
+    ReaperProbePanel& operator=(const ReaperProbePanel&) = delete;
+
+    // --- Core: surface, accessors, mode, Space key, candidate plans ---
+    TonvikPanelSurface surface() const { return panelSurface_; }
+    std::string_view surfaceTitle() const;
+    static std::string_view buildStamp();
+    static std::string_view previewValueStatusLabel(PreviewValueSource status);
+    const AdjustTargetList& adjustTargets() const { return adjustTargets_; }
+    bool visualMode() const { return visualMode_; }
+    DecisionConfirmationStyle decisionConfirmationStyle() const {
+        return decisionConfirmationStyle_;
+    }
+    bool nextPreparationIsFurther() const;
+    HostAdapter& hostAdapter() const { return *hostAdapter_; }
+    std::int32_t selectedModeSegment() const { return selectedMode_; }
+    bool setSelectedModeSegment(std::int32_t segment);
+    std::uint32_t transportDispatchCount() const { return transportDispatches_; }
+    // Space always reaches the transport, whatever the panel refuses.
+    void handleSpaceKeyForNativePanel();
+    std::optional<ListenPreflightSection> openPreflightSection() const { return openSection_; }
+    bool togglePreflightSection(ListenPreflightSection section);
+    std::optional<CandidateTargetPlan> candidateTargetPlan(const CapturedTarget& target) const;
+    // None when the project or the generation moved while the plans were resolved.
+    std::optional<std::vector<CandidateTargetPlan>> candidateTargetPlans() const;
+    std::optional<std::vector<CandidateTargetPlan>>
+    candidateTargetPlans(const AdjustTargetList& targets) const;
+    static bool targetMatchesStableId(const CapturedTarget& target, const std::string& id);
+
+    // --- Gates ---
+    bool prepareListenCommand(bool newWork);
+    bool requireNewWork();
+    bool newWorkAvailable() const;
+
+    // --- Target capture and the project target browser ---
+    bool tickTargetCaptureForAdjust();
+    bool adjustTargetRowGestureActive() const;
+    bool adjustTargetRowsActive() const;
+    bool touchedTargetCaptureEnabled() const;
+    bool setTouchedTargetCaptureEnabled(bool enabled);
+    bool targetIdentityChangesAvailable() const;
+    bool refreshProjectTargetBrowser();
+    std::vector<ProjectTargetBrowserVisibleItem> projectTargetBrowserItems() const;
+    const std::string& projectTargetBrowserSearchText() const;
+    void setProjectTargetBrowserSearchText(std::string text);
+    void setProjectTargetBrowserExpanded(const std::string& id, bool expanded);
+    void setProjectTargetBrowserFocusedItem(std::string id);
+    bool setProjectTargetBrowserLeafChecked(const std::string& id, bool checked);
+    void notifyPanelFocusReturned();
+
+    // --- Target row display ---
+    std::vector<TargetRowSnapshot> adjustTargetRowSnapshots();
+    TargetRowDisplayText targetRowDisplay(const CapturedTarget& target) const;
+    std::optional<double> currentTargetValue(const TargetIdentity& identity) const;
+    bool setAdjustTargetRowHidden(const std::string& rowId, bool hidden, bool confirmed);
+    bool finishAdjustTargetRowCommand(bool succeeded, const std::string& rowId);
+    bool setAdjustTargetRowExpanded(const std::string& rowId, bool expanded);
+    bool anyAdjustTargetRowExpanded() const;
+    bool toggleAllAdjustTargetRows();
+    std::vector<std::string> takeAdjustTargetRowRevealIds();
+
+    // --- Target row edits and gestures ---
+    bool applyAdjustTargetRowSetup(const std::string& rowId, TargetSetupDestination destination);
+    bool selectAdjustTargetRowPill(const std::string& rowId, const std::string& pillId);
+    bool addAdjustTargetRowPill(const std::string& rowId, double hostValue,
+                                std::optional<double> weight);
+    bool setAdjustTargetRowPillWeight(const std::string& rowId, const std::string& pillId,
+                                      double weight);
+    bool removeAdjustTargetRowPill(const std::string& rowId, const std::string& pillId,
+                                   std::optional<std::string> replacementPillId);
+    bool setAdjustTargetRowParticipation(const std::string& rowId, bool participates);
+    bool beginAdjustTargetRowGesture(const std::string& rowId, ContinuousTargetGesture role);
+    bool updateAdjustTargetRowGesture(double coordinate);
+    bool completeAdjustTargetRowGesture();
+    bool beginAdjustTargetRowPillValueGesture(const std::string& rowId, const std::string& pillId);
+    bool updateAdjustTargetRowPillValueGesture(double coordinate);
+    bool completeAdjustTargetRowPillValueGesture();
+    bool beginAdjustTargetRowPillWeightGesture(const std::string& rowId,
+                                               const std::string& pillId);
+    bool updateAdjustTargetRowPillWeightGesture(double share);
+    bool completeAdjustTargetRowPillWeightGesture();
+    // Possible while the panel refuses new work; the start is restored only in its project.
+    bool cancelAdjustTargetRowGesture();
+    bool setAdjustTargetsHidden(const std::vector<std::string>& rowIds, bool hidden,
+                                bool clearing, bool confirmed);
+    bool clearAdjustTargets(bool confirmed);
+    bool preparedTargetHideConfirmationPending() const { return pendingTargetHide_.has_value(); }
+    const std::string& preparedTargetHideConfirmationDetail() const {
+        return preparedTargetHideDetail_;
+    }
+    bool confirmPreparedTargetHide();
+    void cancelPreparedTargetHide();
+    std::vector<std::string> preparedVariationTargetIds(const std::vector<std::string>& ids) const;
+    bool preparedSetStaleBecauseHiddenTargets() const;
+    std::int32_t varyingTargetCount() const;
+    bool setAdjustRangeFollowsCenter(bool follows);
+    std::optional<ResolvedTargetValue> resolveAdjustTargetRowPillPreview(const std::string& rowId,
+                                                                        double coordinate) const;
+    AutomationTargetPolicy automationTargetPolicy() const { return panelAutomationPolicy_; }
+    std::string_view automationTargetPolicyName() const;
+    bool setAutomationTargetPolicy(AutomationTargetPolicy policy);
+    bool setAdjustTargetAutomationPolicy(std::size_t row, AutomationTargetPolicy policy);
+    bool targetExcludedByAutomation(const CapturedTarget& target) const;
+    std::string automationPolicyWarning(const CapturedTarget& target) const;
+
+    // --- Pill suggestions ---
+    bool activatePillSuggestion(const std::string& rowId, TargetRowSnapshot::Suggestion suggestion);
+    bool acceptPillSuggestion(const std::string& rowId, const std::string& ghostId);
+    bool dismissPillSuggestion();
+    bool commitPillSuggestion(const std::string& rowId, bool undo);
+
+    // --- Search setup edits ---
+    std::string targetSearchSetupSummary(const CapturedTarget& target) const;
+    std::string voteHistogramSummary(const CapturedTarget& target);
+    const std::string& searchSetupEditStatus() const { return editStatus_; }
+    std::string formattedTargetValue(const TargetIdentity& identity, double hostValue) const;
+    void reportSearchSetupInputError(std::string text);
+    bool rejectSearchSetupEdit(std::string text);
+    bool commitAdjustTargets(AdjustTargetList targets);
+    bool compatibilityFillActiveRun(const std::vector<std::string>& targetIds);
+    bool finishSearchSetupEdit(AdjustTargetList edited, const SearchSetupEditResult& result);
+    bool finishSearchSetupEdit(AdjustTargetList edited, const SearchSetupEditResult& result,
+                               std::size_t row);
+    bool setAdjustTargetSearchMode(std::size_t row, TargetSearchMode mode);
+    bool setAdjustTargetContinuousMinimum(std::size_t row, double hostValue);
+    bool setAdjustTargetContinuousMaximum(std::size_t row, double hostValue);
+    bool moveAdjustTargetCenter(std::size_t row, double hostValue);
+    bool addAdjustTargetPill(std::size_t row, double hostValue, std::optional<double> weight);
+    bool selectAdjustTargetPill(std::size_t row, const std::string& pillId);
+    bool moveAdjustTargetCurrentPill(std::size_t row, double hostValue);
+    bool setAdjustTargetPillWeight(std::size_t row, const std::string& pillId, double weight);
+    bool removeAdjustTargetPill(std::size_t row, const std::string& pillId);
+    bool nudgeTopAdjustTarget(double delta);
+
+    // --- FX target presets ---
+    bool fxTargetPresetEntryPointVisible() const;
+    bool openFxTargetPresetLibrary();
+    void closeFxTargetPresetLibrary();
+    bool fxTargetPresetLibraryOpen() const { return presetLibraryOpen_; }
+    const std::vector<FxInstanceReference>& fxTargetPresetInstances() const;
+    const FxPresetLibraryScan& fxTargetPresetScan() const;
+    const std::string& fxTargetPresetStatus() const { return presetStatus_; }
+    std::string fxTargetPresetInstanceLabel(std::size_t instance) const;
+    std::string fxTargetPresetEntryLabel(std::size_t entry) const;
+    std::string fxTargetPresetTargetRowLabel(std::size_t row) const;
+    std::vector<std::size_t> fxTargetPresetEntriesForInstance(std::size_t instance) const;
+    std::vector<std::size_t> defaultFxTargetPresetMemberRows(std::size_t instance) const;
+    std::vector<std::size_t> compatibleFxTargetPresetMemberRows(std::size_t entry,
+                                                                std::size_t instance);
+    std::optional<std::string> promptFxTargetPresetName(const std::string& title,
+                                                        const std::string& defaultName);
+    bool saveFxTargetPresetAs(std::size_t instance, const std::string& name);
+    bool replaceFxTargetPreset(std::size_t entry, std::size_t instance);
+    bool renameFxTargetPreset(std::size_t entry, const std::string& name);
+    bool deleteFxTargetPreset(std::size_t entry, bool confirmed);
+    bool beginFxTargetPresetLoadSelection();
+    std::string materializeFactoryPresetForInstance(std::size_t instance);
+    // No members: a full load; else a compatible-subset load of exactly those members.
+    bool loadFxTargetPreset(std::size_t entry, std::optional<std::size_t> destination,
+                            bool automationReviewConfirmed,
+                            const std::vector<std::size_t>& members);
+    bool fxTargetPresetCompatibleSubsetAvailable() const;
+    bool fxTargetPresetAutomationReviewPending() const;
+    const std::vector<FxPresetAutomationReview>& fxTargetPresetAutomationReview() const;
+    bool fxTargetPresetRecoveryActive() const;
+    // Both act only in the project the interrupted load ran in, while the panel owns it.
+    bool retryFxTargetPresetRestore();
+    bool acceptFxTargetPresetCurrentState(bool confirmed);
+
+    // --- Listen preflight ---
+    ListenPreflightSnapshot listenPreflightSnapshot() const;
+    std::string automationPreflightSummary() const;
+
+    // --- Run preparation and settings ---
+    const std::vector<std::int32_t>& candidateCountChoices() const;
+    std::int32_t selectedCandidateCount() const;
+    bool canEditCandidateCount() const;
+    bool setSelectedCandidateCount(std::int32_t count);
+    bool canEditListenRenderCap() const;
+    bool setListenRenderCapSeconds(double seconds);
+    std::optional<double> promptListenRenderCapSeconds();
+    bool setMatchFadeDurationSeconds(double seconds);
+    std::optional<double> promptMatchFadeDurationSeconds();
+    std::string matchFadeDurationLabel() const;
+    bool setLowerQualityCandidateRendering(bool lowerQuality);
+    const CandidateAppliedGainRequest& optimizerLevelTarget() const { return levelTarget_; }
+    bool canEditOptimizerLevelTarget() const;
+    bool setOptimizerLevelTargetMode(CandidateAppliedGainMode mode);
+    bool setTargetLufsI(std::optional<double> value);
+    bool setMinimumLufsI(std::optional<double> value);
+    bool setMaximumLufsI(std::optional<double> value);
+    bool setCeilingDbtp(std::optional<double> value);
+    ProductNormGainStatus productNormGainStatus() const;
+    bool toggleProductNormGainEnabled();
+    std::string preparationRangeText() const;
+    bool blindPreparationReviewVisible() const { return blindReviewVisible_; }
+    BlindPreparationReviewSnapshot blindPreparationReviewSnapshot() const;
+    BlindPreparationDraft blindPreparationDraft() const;
+
+    // --- Run commands, settings and status texts ---
+    bool stopAudition();
+    bool endListenRun();
+    bool resumeAuditionProbe();
+    bool applyAuditionWinner(bool replaceAutomationConfirmed, bool withAuditionLevel);
+    bool startBaselineMatchAgainstBefore();
+    bool continueBaselineMatch();
+    bool keepBaselineAndEndRun();
+    bool prepareAuditionTransportStart();
+    bool restoreAuditionRoutingHandoff();
+    bool switchAuditionCandidate();
+    bool saveCurrentAuditionRender();
+    bool retryMutedAudition();
+    bool setAuditionLevel(double levelLufsI, bool final);
+    // A bool and a double convert into each other silently: only (double, bool) may reach it.
+    template <typename Level, typename Final> bool setAuditionLevel(Level, Final) = delete;
+    bool voteCurrentCandidateWithPoolChange(bool& poolChanged);
+    bool voteCurrentCandidate();
+    bool dropBoth();
+    bool confirmTournamentDropBoth();
+    bool cancelTournamentDropBoth();
+    bool setVisualModeEnabled(bool enabled);
+    bool setDecisionConfirmationStyle(DecisionConfirmationStyle style);
+    bool applyWinnerActionAvailable() const;
+    bool tournamentIndicatorActive() const;
+    bool auditionRoutingHandoffActive() const;
+    bool staleAuditionRecoveryRequired() const;
+    bool hasResumableListenRun() const;
+    bool auditionMutePending() const;
+    bool tournamentDropConfirmationPending() const;
+    std::string tournamentDropConfirmationDetail() const;
+    bool keepBaselineAndEndRunActionAvailable() const;
+    bool auditionWinnerRequiresReplaceAutomationConfirmation() const;
+    std::string auditionWinnerReplaceAutomationDetail() const;
+    bool furtherRefinementActionAvailable() const;
+    double auditionLevel() const;
+    std::string blindModeLabel() const;
+    std::string auditionLevelText() const;
+    std::string visualCandidateTargetValues(std::int32_t side) const;
+    std::string productOutputStatus() const;
+    std::string candidateValueStatus() const;
+    std::string comparisonActionTitle(const ListenRunSnapshot& snapshot) const;
+    std::string comparisonActionTitle() const;
+    std::string cancelRunButtonTitle() const;
+    std::string productRunStatus(const ListenRunSnapshot& snapshot) const;
+    std::string productRunStatus() const;
+    ComparisonPresentation comparisonPresentation() const;
+    ListenDecisionSnapshot listenDecisionSnapshot() const;
+
+    // --- Candidate preview and safety ---
+    bool enterCurrentCandidatePreview();
+    bool enterBeforePreview();
+    bool applyProbeCandidate();
+    bool applyProbeCandidateB();
+    bool restoreProbeCandidate();
+    bool applyPreviewCandidate(bool confirmed);
+    bool performPreviewAction(NativePanelPreviewAction action, bool confirmed);
+    bool promoteExternallyEditedPreviewTargets();
+    bool probeCandidateActive() const;
+    bool previewCandidateRequiresReplaceAutomationConfirmation() const;
+    std::string previewCandidateReplaceAutomationDetail() const;
+    bool activeStateFocusWarningRequired() const;
+    PreviewActionsPresentation previewActionsPresentation() const;
+    std::string activeSafetyStatus() const;
+    bool handleCandidatePreviewCloseDecision(CandidatePreviewCloseDecision decision,
+                                             bool confirmed);
+    bool handleAuditionFocusDecision(AuditionFocusDecision decision);
+    bool handlePreviewFocusDecision(PreviewFocusDecision decision, bool confirmed);
+    bool tickMatchTransitionForNativePanel(std::chrono::steady_clock::time_point now);
+
+    // --- Contextual actions ---
+    ContextualActionsPresentation contextualActionsPresentation();
+    bool dispatchContextualAction(ContextualActionCommand command, const std::string& contextKey,
+                                  bool replaceConfirmed);
+    bool dismissAutomaticContextualAction(const std::string& automaticKey);
+    bool searchSetupEditorVisible() const { return false; }
+
+    // --- Project lifecycle ---
+    void notifyProjectLifecycleChange();
+    void notifyProjectUndo();
+    bool refreshProjectStateIfChanged(bool tick);
+    bool projectSwitchBlocked() const { return switchBlocked_; }
+    bool returnToSourceProject();
+    void reloadAdjustTargetsFromProject();
+    void resetTransientStateForProjectChange();
+
+    // --- Candidate preparation ---
+    bool beginContextualCandidatePreparation();
+    bool canPrepareCandidates() const;
+    std::string prepareCandidatesButtonTitle() const;
+    bool renderBlindPreparationReview(const BlindPreparationDraft& draft,
+                                      std::string* errorText);
+    bool renderBlindPreparationReview();
+    bool cancelBlindPreparationReview();
+    bool renderSelectedPreparation();
+    bool renderProbeCandidate();
+    bool prepareCandidateIteration(bool further, RenderBaselineMode baselineMode, bool extend);
+    bool prepareAuditionProbe();
+    bool synchronizeAdaptationTargets();
+    bool rebaseAdaptationTarget(std::size_t row);
+    bool clearPreparedCandidateValues();
+
+    // --- The window (defined with the views) ---
+    bool showOrRaise(TonvikPanelSurface surface);
+    void close();
+    void markNativePanelClosed();
+    // REAPER's transport play/stop, fetched by name at each call; nothing when it is missing.
+    void dispatchTransportPlayStop() const;
+    // Moves the function into the host adapter's progress callback; empty clears it.
+    void setRenderProgressCallback(std::function<void(const std::string&)> callback);
+
+  private:
+    friend class ReaperProbePanelTestAccess;
+
+    // --- The window's steps that need no window ---
+    // Stores the surface, reads the two view settings and runs the project check.
+    void beginShowOrRaise(TonvikPanelSurface surface);
+    // A raise reads the stored targets back unless a preview or the hand-off uses the list.
+    void reloadTargetsForRaise();
+    // Keeps the new window and its delegate and lets capture enter Adjust.
+    void adoptNativeWindow(void* window, void* delegate);
+    // What closing forgets before the window is released.
+    void forgetClosedWindowState();
+    // Capture leaves Adjust once the window is gone.
+    void finishNativePanelClosed();
+
+    // --- Project lifecycle ---
+    bool handleProjectChange(std::uint64_t seenProject);
+    bool handleUndoCheck(std::uint64_t seenProject);
+    bool tickChecksInOwningProject(std::uint64_t seenProject);
+    bool owningProjectHoldsState();
+    // Restores a gesture or preset recovery of the owning project; true when nothing is left.
+    bool restoreOwningProjectState();
+    void blockSwitch(std::uint64_t blockedProject);
+    void acceptProjectChange(std::uint64_t seenProject);
+    void tellRunOfReloadedTargets();
+    // The active project is the owning one and the one the interrupted load ran in.
+    bool presetRecoveryInOwningProject() const;
+    bool refusePresetRecovery();
+    ListenRunSnapshot runSnapshot() const { return runCoordinator_->snapshot(false); }
+
+    reaper_plugin_info_t& pluginInfo_;
+    void* moduleInstance_;
+    std::unique_ptr<HostAdapter> hostAdapter_;
+    std::unique_ptr<FxTargetPresetController> presetController_;
+    std::unique_ptr<TargetCaptureSession> captureSession_;
+    std::unique_ptr<ListenRunCoordinator> runCoordinator_;
+    AdjustTargetList adjustTargets_;
+    std::unordered_map<std::string, SuggestedEdit> suggestedEdits_;
+    ProjectTargetBrowserModel targetBrowser_;
+    std::optional<std::uint64_t> targetBrowserRevision_;
+    std::uint64_t targetBrowserProject_ = 0;
+    std::unique_ptr<AdjustTargetRowCommands> rowCommands_;
+    AdjustTargetRowPresentation rowPresentation_;
+    std::vector<std::string> rowRevealIds_;
+    std::string rowGestureTargetId_;
+    bool rowGestureRestorePending_ = false;
+    std::optional<ContinuousTargetGesture> rowGestureKind_;
+    void* nativeWindow_ = nullptr;
+    bool skipNextCaptureTick_ = false;
+    void* nativeWindowDelegate_ = nullptr;
+    TonvikPanelSurface panelSurface_ = TonvikPanelSurface::product;
+    std::uint32_t transportDispatches_ = 0;
+    AutomationTargetPolicy panelAutomationPolicy_ = AutomationTargetPolicy::excludeAutomated;
+    CandidateAppliedGainRequest levelTarget_;
+    std::unordered_map<std::string, double> automatedTargetAppliedValues_;
+    std::int32_t selectedMode_ = 0; // 0 Adjust, 1 Blind
+    bool visualMode_ = false;
+    DecisionConfirmationStyle decisionConfirmationStyle_ = DecisionConfirmationStyle::standard;
+    std::optional<std::uint64_t> fixedSeed_;
+    std::string editStatus_;
+    std::optional<PendingTargetHide> pendingTargetHide_;
+    std::string preparedTargetHideDetail_;
+    bool presetLibraryOpen_ = false;
+    std::optional<FxPresetLoadPreflightResult> presetLoadPreflight_;
+    std::string presetStatus_;
+    std::uint64_t owningProject_ = 0;
+    bool projectLifecycleChangePending_ = false;
+    bool projectUndoPending_ = false;
+    bool switchBlocked_ = false;
+    std::uint64_t blockedProject_ = 0;
+    bool blindReviewVisible_ = false;
+    std::int32_t continuationPrompt_ = 0;
+    ContextualPreparationFlags contextualPreparationFlags_;
+    std::optional<ListenPreflightSection> openSection_;
+    std::optional<std::chrono::steady_clock::time_point> lastMatchTransitionTick_;
+};
+
+} // namespace tonvik

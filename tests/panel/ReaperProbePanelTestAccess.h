@@ -1,0 +1,48 @@
+#pragma once
+
+// The panel's tests reach the sessions the panel owns and read its state through this friend;
+// states are reached through commands wherever a command of the panel already exists.
+
+#include "panel/ReaperProbePanel.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tonvik {
+
+class ReaperProbePanelTestAccess {
+  public:
+    explicit ReaperProbePanelTestAccess(ReaperProbePanel& panel) : panel_(panel) {}
+
+    ListenRunCoordinator& run() { return *panel_.runCoordinator_; }
+    FxTargetPresetController& presets() { return *panel_.presetController_; }
+    AdjustTargetRowCommands& rowCommands() { return *panel_.rowCommands_; }
+    AdjustTargetRowPresentation& rowPresentation() { return panel_.rowPresentation_; }
+    TargetCaptureSession& capture() { return *panel_.captureSession_; }
+
+    // A continuous drag begun as the rows view begins one.
+    bool beginContinuousGesture(const std::string& rowId, ContinuousTargetGesture role) {
+        if (!panel_.rowCommands_->beginContinuousGesture(rowId, role)) {
+            return false;
+        }
+        panel_.rowGestureTargetId_ = rowId;
+        panel_.rowGestureKind_ = role;
+        return true;
+    }
+
+    std::uint64_t owningProject() const { return panel_.owningProject_; }
+    std::uint64_t blockedProject() const { return panel_.blockedProject_; }
+    bool lifecycleChangePending() const { return panel_.projectLifecycleChangePending_; }
+    bool undoPending() const { return panel_.projectUndoPending_; }
+    bool gestureRestorePending() const { return panel_.rowGestureRestorePending_; }
+    bool skipNextCaptureTick() const { return panel_.skipNextCaptureTick_; }
+    const std::string& editStatus() const { return panel_.editStatus_; }
+    const std::string& presetStatus() const { return panel_.presetStatus_; }
+    bool blindReviewVisible() const { return panel_.blindReviewVisible_; }
+    void* nativeWindow() const { return panel_.nativeWindow_; }
+
+  private:
+    ReaperProbePanel& panel_;
+};
+
+} // namespace tonvik
