@@ -4,6 +4,7 @@
 #include "reaper/ReaperClock.h"
 #include "reaper/ReaperExtensionApi.h"
 #include "reaper/automation/ReaperEnvelopePoints.h"
+#include "reaper/render/ReaperMediaHashCache.h"
 #include "reaper/render/ReaperRenderContext.h"
 #include "reaper/render/ReaperRenderMedia.h"
 #include "reaper/render/ReaperRenderProbe.h"
@@ -248,6 +249,8 @@ class ReaperHostAdapter : public HostAdapter {
     // The retained media, handed out for the render probe to fill.
     RetainedAuditionMedia& retainedAuditionMedia() { return retainedMedia_; }
     const LoadedAuditionPair& loadedAuditionPair() const { return loadedPair_; }
+    // The media hashes every render context reads through.
+    const MediaHashCache& mediaHashCache() const { return mediaHashes_; }
     const std::optional<CandidateMediaCheckpoint>& candidateMediaCheckpoint() const {
         return mediaCheckpoint_;
     }
@@ -374,7 +377,30 @@ class ReaperHostAdapter : public HostAdapter {
     // The device sample rate for the render context; none when the device cannot tell.
     std::optional<double> deviceSampleRate(bool allowAudioStart);
 
+    // Marks one of the adapter's own writes to the audition tracks, which the render context
+    // leaves out: the change count it leaves is taken as unchanged when nothing else moved the
+    // count since the cached context was taken. A nested write belongs to the outermost one.
+    class OwnAuditionWrite {
+      public:
+        explicit OwnAuditionWrite(ReaperHostAdapter& adapter);
+        ~OwnAuditionWrite();
+        OwnAuditionWrite(const OwnAuditionWrite&) = delete;
+        OwnAuditionWrite& operator=(const OwnAuditionWrite&) = delete;
+
+      private:
+        ReaperHostAdapter& adapter_;
+        bool outermost_;
+        std::uint64_t project_ = 0;
+        std::optional<std::uint64_t> before_;
+    };
+    // The change count the render-context key holds: the cached context's own count when the
+    // live count of its project moved only by the adapter's own audition writes.
+    std::optional<std::uint64_t> renderContextChangeCount(std::uint64_t project,
+                                                          std::optional<std::uint64_t> live) const;
+
     RenderContextCache renderContextCache_;
+    MediaHashCache mediaHashes_;
+    int ownAuditionWriteDepth_ = 0;
     // The last device sample rate read, for the project it was read in; 0 for none.
     ReaProject* sampleRateProject_ = nullptr;
     double sampleRateMemory_ = 0.0;

@@ -88,6 +88,7 @@ bool ReaperHostAdapter::loadAuditionPairMedia(const NativeOperation& operation, 
 
 bool ReaperHostAdapter::loadAuditionCandidatePairInternal(
     std::int32_t first, std::int32_t second, std::optional<ProbeCandidateSide> silenced) {
+    const OwnAuditionWrite own(*this);
     const NativeOperation operation(api_, this);
     if (!operation.current()) {
         return false;
@@ -155,6 +156,7 @@ bool ReaperHostAdapter::loadAuditionHandlePair(std::uint64_t first, std::uint64_
 }
 
 bool ReaperHostAdapter::loadAuditionBaselineCandidatePair(std::int32_t candidate) {
+    const OwnAuditionWrite own(*this);
     const NativeOperation operation(api_, this);
     if (!operation.current()) {
         return false;
@@ -195,6 +197,7 @@ bool ReaperHostAdapter::loadAuditionBaselineCandidateHandle(std::uint64_t handle
 }
 
 bool ReaperHostAdapter::setAuditionCandidateGainScale(ProbeCandidateSide side, double scale) {
+    const OwnAuditionWrite own(*this);
     const NativeOperation operation(api_, this);
     const bool usable = scale == 0.0 || (std::isfinite(scale) && scale > 0.0 && scale <= 1.0);
     if (!loadedPair_.loaded || !usable || !operation.current() || !auditionRoutingHandoffActive()) {
@@ -204,6 +207,7 @@ bool ReaperHostAdapter::setAuditionCandidateGainScale(ProbeCandidateSide side, d
 }
 
 bool ReaperHostAdapter::applyLoadedAuditionCandidateGains(ProbeCandidateSide side) {
+    const OwnAuditionWrite own(*this);
     return loadedPair_.loaded &&
            setAuditionCandidateGains(api_, this, side, loadedPair_.gainA, loadedPair_.gainB, 1.0);
 }

@@ -183,13 +183,17 @@ ReaperHostAdapter::renderRelevantProjectContext(const ResolvedListenWindow& wind
         return std::nullopt;
     }
     const bool lowerQuality = lowerQualityCandidateRendering();
-    const std::string key = cacheKey(operation.project(), generation, changeCount, window, handoff,
+    // The adapter's own audition writes move the count but not the text.
+    const std::uint64_t project = projectIdentityOf(operation.project());
+    const std::optional<std::uint64_t> keyCount = renderContextChangeCount(project, changeCount);
+    const std::string key = cacheKey(operation.project(), generation, keyCount, window, handoff,
                                      rawRate, rawUseRate, *rate, lowerQuality);
     if (!allowAudioStart && changeCount && renderContextCache_.context &&
         mediaFilesUnchanged(renderContextCache_.media) && renderContextCache_.key == key) {
         return renderContextCache_.context;
     }
-    RenderContextCapture capture(operation, *this, window, *rate, handoffSnapshot_.get());
+    RenderContextCapture capture(operation, *this, window, *rate, handoffSnapshot_.get(),
+                                 mediaHashes_);
     if (!operation.current() || !capture.addProjectLines(lowerQuality) || !capture.addTracks()) {
         return std::nullopt;
     }
@@ -199,7 +203,8 @@ ReaperHostAdapter::renderRelevantProjectContext(const ResolvedListenWindow& wind
         return std::nullopt;
     }
     if (changeCount) {
-        renderContextCache_ = RenderContextCache{key, text, capture.mediaStamps()};
+        renderContextCache_ =
+            RenderContextCache{key, text, capture.mediaStamps(), project, keyCount, changeCount};
     }
     return text;
 }

@@ -51,6 +51,11 @@ struct RenderContextCache {
     std::string key;
     std::optional<std::string> context;
     std::map<std::string, MediaFileStamp> media; // by path
+    // The project and change count the text was taken at, and the count the adapter's own
+    // writes to the audition tracks have left since (the same count when there were none).
+    std::uint64_t project = 0;
+    std::optional<std::uint64_t> changeCount;
+    std::optional<std::uint64_t> ownWritesCount;
 };
 
 // True when every file still shows the size and time recorded for it.

@@ -38,9 +38,10 @@ std::string quotedMediaPath(const std::string& path) {
 
 RenderContextCapture::RenderContextCapture(const NativeOperation& operation, HostAdapter& adapter,
                                            const ResolvedListenWindow& window, double sampleRate,
-                                           const RoutingSnapshot* handoff)
+                                           const RoutingSnapshot* handoff,
+                                           MediaHashCache& hashes)
     : operation_(operation), api_(operation.api()), adapter_(adapter), window_(window),
-      sampleRate_(sampleRate), handoff_(handoff) {}
+      sampleRate_(sampleRate), handoff_(handoff), hashes_(hashes) {}
 
 bool RenderContextCapture::addProjectLines(bool lowerQuality) {
     const auto timeSignature = reaperapi::fetch<reaperapi::GetProjectTimeSignature2>(api_);
@@ -324,7 +325,7 @@ bool RenderContextCapture::recordMedia(const std::string& itemChunk) {
         if (media_.contains(path.string())) {
             continue;
         }
-        const std::optional<HashedMediaFile> hashed = hashMediaFile(path);
+        const std::optional<HashedMediaFile> hashed = hashes_.hash(path);
         if (!hashed) {
             return false;
         }

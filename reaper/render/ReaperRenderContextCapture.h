@@ -8,6 +8,7 @@
 
 #include "model/ListenWindow.h"
 #include "reaper/ReaperExtensionApi.h"
+#include "reaper/render/ReaperMediaHashCache.h"
 #include "reaper/render/ReaperRenderContext.h"
 #include "reaper/routing/ReaperRouting.h"
 
@@ -26,7 +27,7 @@ class RenderContextCapture {
   public:
     RenderContextCapture(const NativeOperation& operation, HostAdapter& adapter,
                          const ResolvedListenWindow& window, double sampleRate,
-                         const RoutingSnapshot* handoff);
+                         const RoutingSnapshot* handoff, MediaHashCache& hashes);
 
     // The lines before the tracks: timing, project settings, sample rate, the quality flag
     // and the tempo markers.
@@ -57,6 +58,7 @@ class RenderContextCapture {
     ResolvedListenWindow window_;
     double sampleRate_;
     const RoutingSnapshot* handoff_;
+    MediaHashCache& hashes_;
     std::string text_;
     std::set<std::string> trackKeys_;
     RoutingProjectState routing_;

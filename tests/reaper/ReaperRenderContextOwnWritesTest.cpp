@@ -1,0 +1,123 @@
+// The render context through an audition: the run's own gain writes, side selections and pair
+// loads leave it cached, while any edit of the user's is found by the next capture, and a
+// media file is read whole only once it changed.
+
+#include "RoutingHandoffScene.h"
+#include "standin/reaper/StandinPcmSource.h"
+
+#include <chrono>
+#include <functional>
+
+namespace tonvik::test {
+namespace {
+
+class ReaperRenderContextOwnWritesTest : public RoutingHandoffScene {
+  protected:
+    std::string source = writeRender("source", sineSegments({{-12.0, 6.0}}));
+    MediaItem* item = nullptr;
+    int keysFx = -1;
+    std::optional<std::string> before;
+
+    void SetUp() override {
+        RoutingHandoffScene::SetUp();
+        item = host.addSourceItem(keys, standin::StandinPcmSource::fromFile(source))->item;
+        keysFx = host.addFx(keys, "Gain", {{"Gain", "gain", 0.5}}, standin::kTestGainFxIdent);
+        ASSERT_TRUE(adapter->applyAuditionRoutingHandoff(window));
+        before = context(true);
+        ASSERT_TRUE(before);
+    }
+
+    std::optional<std::string> context(bool refresh = false) {
+        return adapter->renderRelevantProjectContext(window, refresh);
+    }
+    std::uint64_t hashes() { return reaper().mediaHashCache().filesHashed(); }
+    int chunkReads() const {
+        return host.callCount("GetTrackStateChunk") + host.callCount("GetItemStateChunk");
+    }
+    // What one fade tick of the run writes: the audition gain of the side that plays.
+    void ownTick(double gain) {
+        ASSERT_TRUE(adapter->setAuditionCandidateGainScale(ProbeCandidateSide::A, gain));
+    }
+    // The source with other sound of the same length, a moment later, under the same name.
+    void replaceSource() {
+        const auto stamp = std::filesystem::last_write_time(source);
+        writeRender("source", sineSegments({{-18.0, 6.0}}));
+        std::filesystem::last_write_time(source, stamp + std::chrono::seconds(1));
+    }
+};
+
+TEST_F(ReaperRenderContextOwnWritesTest, TheRunsOwnWritesNeverRefreshTheContext) {
+    const int changes = project->changeCount;
+    const std::uint64_t hashed = hashes();
+    const int reads = chunkReads();
+    for (int tick = 0; tick < 8; ++tick) {
+        ownTick(0.125 * tick);
+        EXPECT_EQ(context(), before);
+    }
+    ASSERT_TRUE(adapter->selectAuditionCandidate(ProbeCandidateSide::B));
+    EXPECT_EQ(context(), before);
+    ASSERT_TRUE(reaper().loadAuditionCandidatePair(1, 0));
+    ASSERT_TRUE(adapter->setAuditionCandidateGainScale(ProbeCandidateSide::B, 0.0));
+    ASSERT_TRUE(reaper().loadAuditionCandidatePair(0, 1));
+    EXPECT_EQ(context(), before);
+    ASSERT_GT(project->changeCount, changes + 10) << "the writes move REAPER's change count";
+    EXPECT_EQ(chunkReads(), reads);
+    EXPECT_EQ(hashes(), hashed);
+
+    // A fresh context reads the chunks again but not the unchanged media file.
+    EXPECT_EQ(context(true), before);
+    EXPECT_GT(chunkReads(), reads);
+    EXPECT_EQ(hashes(), hashed);
+}
+
+// Each edit lands between two of the run's own writes, as it does between two ticks, and the
+// capture right after the second write is taken afresh and shows it. The simulated host's
+// track chunk carries no plug-in state, so an FX parameter shows only in the fresh capture.
+TEST_F(ReaperRenderContextOwnWritesTest, AUsersEditIsFoundByTheNextCapture) {
+    const auto setTrack = reaperapi::fetch<reaperapi::SetMediaTrackInfo_Value>(api());
+    const auto setItem = reaperapi::fetch<reaperapi::SetMediaItemInfo_Value>(api());
+    const auto setParam = reaperapi::fetch<reaperapi::TrackFX_SetParamNormalized>(api());
+    struct Edit {
+        std::string name;
+        std::function<void()> make;
+        bool inChunk;
+    };
+    const std::vector<Edit> edits = {
+        {"a fader moved", [&] { setTrack(keys, "D_VOL", 0.5); }, true},
+        {"an FX parameter changed", [&] { setParam(keys, keysFx, 0, 0.75); }, false},
+        {"the media file replaced under its name", [&] { replaceSource(); }, true},
+        {"the item moved", [&] { setItem(item, "D_POSITION", 0.5); }, true},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        ownTick(0.5);
+        ASSERT_EQ(context(), before);
+        const std::uint64_t hashed = hashes();
+        const int reads = chunkReads();
+        edit.make();
+        ownTick(0.75);
+        const std::optional<std::string> after = context();
+        EXPECT_GT(chunkReads(), reads) << "the capture is taken afresh";
+        EXPECT_EQ(after != before, edit.inChunk);
+        EXPECT_EQ(context(true), after) << "the capture is the project as it is now";
+        EXPECT_LE(hashes(), hashed + 1) << "only a changed file is read again";
+        before = context(true);
+        ASSERT_TRUE(before);
+    }
+}
+
+TEST_F(ReaperRenderContextOwnWritesTest, AFreshContextReadsOnlyAChangedFileAgain) {
+    const std::uint64_t hashed = hashes();
+    EXPECT_EQ(context(true), before);
+    EXPECT_EQ(hashes(), hashed);
+    replaceSource();
+    const std::optional<std::string> replaced = context(true);
+    ASSERT_TRUE(replaced);
+    EXPECT_NE(replaced, before);
+    EXPECT_EQ(hashes(), hashed + 1);
+    std::filesystem::remove(source);
+    EXPECT_EQ(context(true), std::nullopt) << "a vanished file gives no context";
+}
+
+} // namespace
+} // namespace tonvik::test
