@@ -88,8 +88,10 @@ bool ReaperHostAdapter::loadAuditionPairMedia(const NativeOperation& operation, 
 
 bool ReaperHostAdapter::loadAuditionCandidatePairInternal(
     std::int32_t first, std::int32_t second, std::optional<ProbeCandidateSide> silenced) {
-    const OwnAuditionWrite own(*this);
+    // The operation first: the write's own change-count read is then one of its calls, and a
+    // tab switch right after it stops the write.
     const NativeOperation operation(api_, this);
+    const OwnAuditionWrite own(*this);
     if (!operation.current()) {
         return false;
     }
@@ -156,8 +158,8 @@ bool ReaperHostAdapter::loadAuditionHandlePair(std::uint64_t first, std::uint64_
 }
 
 bool ReaperHostAdapter::loadAuditionBaselineCandidatePair(std::int32_t candidate) {
-    const OwnAuditionWrite own(*this);
     const NativeOperation operation(api_, this);
+    const OwnAuditionWrite own(*this);
     if (!operation.current()) {
         return false;
     }
@@ -197,8 +199,8 @@ bool ReaperHostAdapter::loadAuditionBaselineCandidateHandle(std::uint64_t handle
 }
 
 bool ReaperHostAdapter::setAuditionCandidateGainScale(ProbeCandidateSide side, double scale) {
-    const OwnAuditionWrite own(*this);
     const NativeOperation operation(api_, this);
+    const OwnAuditionWrite own(*this);
     const bool usable = scale == 0.0 || (std::isfinite(scale) && scale > 0.0 && scale <= 1.0);
     if (!loadedPair_.loaded || !usable || !operation.current() || !auditionRoutingHandoffActive()) {
         return false;
@@ -207,8 +209,9 @@ bool ReaperHostAdapter::setAuditionCandidateGainScale(ProbeCandidateSide side, d
 }
 
 bool ReaperHostAdapter::applyLoadedAuditionCandidateGains(ProbeCandidateSide side) {
+    const NativeOperation operation(api_, this);
     const OwnAuditionWrite own(*this);
-    return loadedPair_.loaded &&
+    return operation.current() && loadedPair_.loaded &&
            setAuditionCandidateGains(api_, this, side, loadedPair_.gainA, loadedPair_.gainB, 1.0);
 }
 
