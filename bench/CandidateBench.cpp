@@ -125,11 +125,9 @@ BENCHMARK(BM_GenerateExhaustive)
     ->ArgsProduct({{3}, {7}, {0, 1}, {0, 2}})
     ->ArgsProduct({{4}, {4}, {0, 1}, {0, 2}})
     ->ArgsProduct({{5}, {3}, {0, 1}, {0, 2}})
-    // Late in a long run: sixty to a hundred earlier candidates.
-    ->Args({2, 16, 0, 30})
-    ->Args({2, 16, 1, 30})
-    ->Args({3, 7, 0, 30})
-    ->Args({3, 7, 1, 30})
+    // Late in a long run: thirty and sixty earlier batches, up to 180 earlier candidates.
+    ->ArgsProduct({{2}, {16}, {0, 1}, {30, 60}})
+    ->ArgsProduct({{3}, {7}, {0, 1}, {30, 60}})
     ->Args({4, 4, 0, 20})
     ->Unit(benchmark::kMillisecond);
 

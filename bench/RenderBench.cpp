@@ -3,6 +3,8 @@
 // host's mix and write alone, a batch of eight candidates against the host's nine renders, the
 // render context read afresh and from its cache, and the cold loudness measure of the render in
 // every mode.
+//
+// The measured render lies in a folder of its own: the batch clears the probe's folder.
 
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/render/ReaperRenderFiles.h"
@@ -30,6 +32,7 @@ struct RenderScene {
     ReaProject* project = host.addProject("/Users/mix/Songs/Bench.rpp");
     std::unique_ptr<HostAdapter> adapter = makeReaperHostAdapter(*host.api());
     std::filesystem::path folder = probeRenderDir(*host.api());
+    std::filesystem::path measureFolder = folder.parent_path() / "TonvikBenchMeasure";
     ResolvedListenWindow window{.start = 1.0, .end = 1.0 + kWindowSeconds};
     std::string measured;
     TargetIdentity gain;
@@ -37,6 +40,7 @@ struct RenderScene {
     RenderScene() {
         host.removeFunction("ShowMessageBox"); // no settling check
         std::filesystem::create_directories(folder);
+        std::filesystem::create_directories(measureFolder);
         for (int i = 0; i < kTracks; ++i) {
             const std::string path = (folder / ("source" + std::to_string(i) + ".wav")).string();
             const auto tone =
@@ -52,7 +56,7 @@ struct RenderScene {
         gain.kind = TargetKind::fxParameter;
         gain.fxParameter =
             FxParameterAddress{host.trackGuidText(first), host.fxGuidText(first, fx), fx, 0, 0};
-        measured = adapterRender();
+        measured = adapterRender(measureFolder);
     }
 
     // Eight candidates of one gain, each with the baseline rendered afresh for the first.
@@ -68,15 +72,15 @@ struct RenderScene {
                                                      RenderBaselineMode::renderFresh, {}, window);
     }
 
-    std::string adapterRender() {
+    std::string adapterRender(const std::filesystem::path& into) {
         const RenderOperation operation = RenderOperation::of(*adapter);
         const std::optional<RenderSettingsSnapshot> saved =
             snapshotRenderSettings(*host.api(), operation, false);
         const std::string pattern = renderPattern("bench");
-        configureRenderSettings(*host.api(), operation, window, folder.string(), pattern, false);
+        configureRenderSettings(*host.api(), operation, window, into.string(), pattern, false);
         reaperapi::fetch<reaperapi::Main_OnCommand> (*host.api())(
             reaperapi::kRenderWithLastSettings, 0);
-        const std::optional<std::filesystem::path> file = findRenderedWav(folder, pattern);
+        const std::optional<std::filesystem::path> file = findRenderedWav(into, pattern);
         restoreRenderSettings(*host.api(), *saved, operation);
         return file ? file->string() : std::string();
     }
@@ -97,7 +101,7 @@ void removeRender(const std::string& path) {
 void BM_AdapterRender(benchmark::State& state) {
     RenderScene& scene = RenderScene::get();
     for (auto _ : state) {
-        const std::string path = scene.adapterRender();
+        const std::string path = scene.adapterRender(scene.folder);
         state.PauseTiming();
         removeRender(path);
         state.ResumeTiming();
@@ -167,7 +171,13 @@ void BM_MeasureRenderGain(benchmark::State& state) {
     target.truePeakCeiling = -1.0;
     auto& reaper = static_cast<ReaperHostAdapter&>(*scene.adapter);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(reaper.measureRenderedSourceGainDb(scene.measured, target));
+        const std::optional<double> gainDb =
+            reaper.measureRenderedSourceGainDb(scene.measured, target);
+        if (!gainDb) {
+            state.SkipWithError("the measure answered none");
+            break;
+        }
+        benchmark::DoNotOptimize(gainDb);
     }
 }
 BENCHMARK(BM_MeasureRenderGain)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);

@@ -33,6 +33,7 @@ CandidateExhaustiveBatchSearch::CandidateExhaustiveBatchSearch(const CandidateBa
     missing_.assign(n_ * width_, 0);
     present_.assign(n_, 0);
     nearestExisting_.assign(n_, kNotMeasurable);
+    nearFirst_.assign(n_, 0);
     prefixCollisions_.assign(n_, 0);
     prefixMinimum_.assign(n_, 1.0);
     prepareBounds();
@@ -86,13 +87,22 @@ bool CandidateExhaustiveBatchSearch::place(std::size_t p, std::size_t j) {
         const std::size_t from = static_cast<std::size_t>(t) * n_;
         const std::size_t to = from + n_;
         // The last plan's shares towards the existing records are added where the record is
-        // completed, and only as far as needed there.
+        // completed, and only as far as needed there. On the way, the record's nearest
+        // existing record: no completion brings it farther than the largest shares still to
+        // come allow.
         if (p + 1 < planCount_) {
             const double* shares = dimension.existing.data() + entry * existing_;
             const double* before = existingSums_.data() + (from + j) * existing_;
             double* after = existingSums_.data() + (to + j) * existing_;
+            const double* left = existingShareLeft_.data() + (t + 1) * existing_;
+            double reach = kNotMeasurable;
             for (std::size_t e = 0; e < existing_; ++e) {
                 after[e] = before[e] + shares[e];
+                const double farthest = after[e] + left[e];
+                reach = farthest < reach ? farthest : reach;
+            }
+            if (haveBest_ && existingReachBeaten(reach, p)) {
+                return false;
             }
         }
         // A pair's share is taken from its earlier record's row, as the scorer takes it.
@@ -216,9 +226,9 @@ bool CandidateExhaustiveBatchSearch::beatenBy(double minimum) const {
 }
 
 // The distance of record j to its nearest existing record, or, when bounded, as soon as one
-// lies so near that the best is beaten, that one's. Dividing by the dimension count keeps the
-// order of sums.
-double CandidateExhaustiveBatchSearch::nearestExisting(std::size_t j, bool bounded) const {
+// lies so near that the best is beaten, that one's: the branch then ends, whichever it was.
+// Dividing by the dimension count keeps the order of sums.
+double CandidateExhaustiveBatchSearch::nearestExisting(std::size_t j, bool bounded) {
     if (existing_ == 0) {
         return kNotMeasurable;
     }
@@ -237,12 +247,20 @@ double CandidateExhaustiveBatchSearch::nearestExisting(std::size_t j, bool bound
         shares = dimension.existing.data() + entry * existing_;
     }
     const auto count = static_cast<double>(count_);
+    const auto sumTo = [&](std::size_t e) { return shares ? sums[e] + shares[e] : sums[e]; };
+    // The existing record that last ended a branch of this record mostly ends the next one.
+    if (bounded) {
+        if (const double sum = sumTo(nearFirst_[j]); beatenBy(sum / count)) {
+            return sum / count;
+        }
+    }
     double least = kNotMeasurable;
     for (std::size_t e = 0; e < existing_; ++e) {
-        const double sum = shares ? sums[e] + shares[e] : sums[e];
+        const double sum = sumTo(e);
         if (sum < least) {
             least = sum;
             if (bounded && beatenBy(least / count)) {
+                nearFirst_[j] = e;
                 return least / count;
             }
         }

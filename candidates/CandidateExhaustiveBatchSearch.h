@@ -22,8 +22,10 @@ namespace tonvik {
 // below: collisions from entries without a token; distances from the sums so far and what the
 // later dimensions add, each record at most their largest share and all records together
 // exactly the shares of the entries they are dealt; signatures from the tokens so far followed
-// by the smallest ones. Once the last plan has placed a few records, those records are
-// complete: other records only add collisions and only bring records closer.
+// by the smallest ones. Each record placed before the last plan bounds them too: its nearest
+// existing record is no farther than the largest shares still to come allow. Once the last plan has
+// placed a few records, those records are complete: other records only add collisions and only
+// bring records closer.
 //
 // When every share is 0 or 1 (targets on pills), scores that differ do so by far more than the
 // tolerance, so "better" orders them strictly: of entries of a plan that score alike only the
@@ -45,7 +47,7 @@ class CandidateExhaustiveBatchSearch {
     // complete show that no combination that starts with them can beat the best.
     bool place(std::size_t p, std::size_t j);
     bool completeRecord(std::size_t j);
-    double nearestExisting(std::size_t j, bool bounded) const;
+    double nearestExisting(std::size_t j, bool bounded);
     bool beatenBy(double minimum) const;
     void evaluateCombination();
     double meanNearestDistance() const;
@@ -56,6 +58,7 @@ class CandidateExhaustiveBatchSearch {
     void prepareBounds();
     void prepareSharesLeft();
     bool branchCannotBeat(std::size_t p);
+    bool existingReachBeaten(double reach, std::size_t p) const;
     // Upper bounds of the smallest and the mean nearest-neighbour distance.
     std::pair<double, double> distanceBounds(std::size_t level);
     // The largest smallest of values (ascending, finite) that a total can be spread over, each
@@ -85,6 +88,7 @@ class CandidateExhaustiveBatchSearch {
     // Per complete record: what it and the records before it show.
     std::vector<char> present_;
     std::vector<double> nearestExisting_; // infinite: none measurable
+    std::vector<std::size_t> nearFirst_;  // per record: the existing record to look at first
     std::vector<std::int32_t> prefixCollisions_;
     std::vector<double> prefixMinimum_;
 
@@ -100,6 +104,8 @@ class CandidateExhaustiveBatchSearch {
     std::vector<double> pairTotalLeft_;
     std::vector<double> existingTotalLeft_;
     std::vector<std::uint64_t> combinationsFrom_;
+    // Per dimension level: the existing record whose spread level last set the bound.
+    std::vector<std::size_t> lowestExisting_;
     // Per plan and entry: the first entry that scores alike; empty unless every share is whole.
     std::vector<std::vector<std::int32_t>> entryClass_;
     // Per signature part: every entry of it and of the parts after it has a token.

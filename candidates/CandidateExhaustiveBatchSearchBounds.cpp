@@ -16,6 +16,7 @@ constexpr double kBoundSlack = 1e-13;
 // A bound costs about as much as scoring a few dozen combinations, and prunes little just
 // above the leaves: below that many it is not worth it.
 constexpr std::uint64_t kBoundWorth = 32;
+constexpr double kSpreadRounding = 1e-12;
 
 } // namespace
 
@@ -27,6 +28,7 @@ void CandidateExhaustiveBatchSearch::prepareBounds() {
         partsBefore_[p + 1] = partsBefore_[p] + (partOfPlan_[p] >= 0 ? 1 : 0);
     }
     prepareSharesLeft();
+    lowestExisting_.assign(count_ + 1, 0);
     // The combinations below a branch before plan p, (N!)^(P - p), counted as far as the
     // question whether a bound is worth it needs.
     std::uint64_t factorial = 1;
@@ -123,26 +125,51 @@ std::pair<double, double> CandidateExhaustiveBatchSearch::distanceBounds(std::si
     std::fill(nearest.begin(), nearest.end(), whole);
     std::array<double, kMaxBatch*(kMaxBatch - 1) / 2> values;
     // Towards each existing record: no record nearer than its own largest shares allow, and
-    // the records together exactly the shares of all entries.
-    for (std::size_t e = 0; e < existing_; ++e) {
+    // the records together exactly the shares of all entries. A spread level is never below
+    // the smallest sum it spreads over but for the rounding of a few additions, far less than
+    // kSpreadRounding of it: where that sum cannot lower the minimum, the level is not worked
+    // out. The record that lowered it last is looked at first.
+    std::size_t lowest = existing_;
+    const auto towards = [&](std::size_t e) {
         const double cap = existingShareLeft_[level * existing_ + e];
         const double total = existingTotalLeft_[level * existing_ + e];
         bool finite = std::isfinite(cap) && std::isfinite(total);
         double capped = 0.0;
         double all = total;
+        double least = whole;
         for (std::size_t j = 0; j < n_; ++j) {
             const double sum = existingSums_[(level * n_ + j) * existing_ + e];
             values[j] = sum;
             nearest[j] = std::min(nearest[j], sum + cap);
             capped += std::min(whole, sum + cap);
             all += sum;
+            least = std::min(least, sum);
             finite = finite && std::isfinite(sum);
         }
-        if (finite) {
-            sortFew(values.data(), n_);
-            minimum = std::min(minimum, spreadLevel(values.data(), n_, total, cap));
-            meanSum = std::min(meanSum, std::min(capped, all));
+        if (!finite) {
+            return;
         }
+        meanSum = std::min(meanSum, std::min(capped, all));
+        if (least - least * kSpreadRounding < minimum) {
+            sortFew(values.data(), n_);
+            if (const double spread = spreadLevel(values.data(), n_, total, cap);
+                spread < minimum) {
+                minimum = spread;
+                lowest = e;
+            }
+        }
+    };
+    const std::size_t first = lowestExisting_[level];
+    if (first < existing_) {
+        towards(first);
+    }
+    for (std::size_t e = 0; e < existing_; ++e) {
+        if (e != first) {
+            towards(e);
+        }
+    }
+    if (lowest < existing_) {
+        lowestExisting_[level] = lowest;
     }
     // Between records: likewise, and each record's nearest is at most its mean distance to
     // the others.
@@ -202,6 +229,23 @@ bool CandidateExhaustiveBatchSearch::signaturesCannotBeat(std::size_t parts) {
                   signatureBound_.begin() + static_cast<std::ptrdiff_t>(r * width_));
     }
     return !(signatureBound_ < bestScore_.signatureTokens);
+}
+
+// A record's nearest existing record bounds the smallest distance of every completion: below
+// the best's, they all lose, unless they could still have fewer collisions than the best
+// (records with an entry without a token so far surely collide).
+bool CandidateExhaustiveBatchSearch::existingReachBeaten(double reach, std::size_t p) const {
+    const double minimum = reach / static_cast<double>(count_) + kBoundSlack;
+    if (!(bestScore_.minimumDistance - minimum > kScoreTolerance)) {
+        return false;
+    }
+    const std::size_t parts = partsBefore_[p];
+    std::int32_t collisions = 0;
+    for (std::size_t j = 0; j < n_ && collisions < bestScore_.collisions; ++j) {
+        const char* gaps = missing_.data() + j * width_;
+        collisions += std::find(gaps, gaps + parts, 1) == gaps + parts ? 0 : 1;
+    }
+    return collisions >= bestScore_.collisions;
 }
 
 bool CandidateExhaustiveBatchSearch::branchCannotBeat(std::size_t p) {

@@ -12,14 +12,37 @@ namespace tonvik {
 namespace {
 
 using Items = std::vector<ProjectTargetBrowserItem>;
+using Targets = std::vector<ProjectTargetBrowserTarget>;
+
+bool isLeaf(const ProjectTargetBrowserItem& item) {
+    return item.target >= 0;
+}
+
+const ProjectTargetBrowserTarget& leafTarget(const Targets& targets,
+                                             const ProjectTargetBrowserItem& item) {
+    return targets[static_cast<std::size_t>(item.target)];
+}
+
+const std::string& idOf(const Targets& targets, const ProjectTargetBrowserItem& item) {
+    return isLeaf(item) ? leafTarget(targets, item).id : item.id;
+}
+
+const std::string& labelOf(const Targets& targets, const ProjectTargetBrowserItem& item) {
+    if (!isLeaf(item)) {
+        return item.label;
+    }
+    const CapturedTarget& target = leafTarget(targets, item).target;
+    return target.controlName.empty() ? target.controlDetail : target.controlName;
+}
 
 // Depth-first, pre-order, so the first item in tree order wins.
-const ProjectTargetBrowserItem* findItem(const Items& items, const std::string& id) {
+const ProjectTargetBrowserItem* findItem(const Items& items, const Targets& targets,
+                                         const std::string& id) {
     for (const ProjectTargetBrowserItem& item : items) {
-        if (item.id == id) {
+        if (idOf(targets, item) == id) {
             return &item;
         }
-        if (const ProjectTargetBrowserItem* found = findItem(item.children, id)) {
+        if (const ProjectTargetBrowserItem* found = findItem(item.children, targets, id)) {
             return found;
         }
     }
@@ -36,15 +59,15 @@ std::string lowercased(std::string text) {
 
 using ListedTargets = std::unordered_map<std::string, const CapturedTarget*>;
 
-void markSelection(Items& items, const ListedTargets& listed) {
+void markSelection(Items& items, const Targets& targets, const ListedTargets& listed) {
     for (ProjectTargetBrowserItem& item : items) {
-        if (item.target) {
-            const auto row = listed.find(item.id);
+        if (isLeaf(item)) {
+            const auto row = listed.find(leafTarget(targets, item).id);
             item.selected = row != listed.end() && !row->second->hidden;
             item.selectedHidden = row != listed.end() && row->second->hidden;
             item.selectedCount = item.selected ? 1 : 0;
         } else {
-            markSelection(item.children, listed);
+            markSelection(item.children, targets, listed);
             item.selectedCount = 0;
             for (const ProjectTargetBrowserItem& child : item.children) {
                 item.selectedCount += child.selectedCount;
@@ -54,6 +77,7 @@ void markSelection(Items& items, const ListedTargets& listed) {
 }
 
 struct VisibleListing {
+    const Targets& targets;
     const std::string& query; // lowercased; empty without a search
     const std::set<std::string>& expandedIds;
     const std::set<std::string>& searchCollapsedIds;
@@ -61,10 +85,12 @@ struct VisibleListing {
     void append(const ProjectTargetBrowserItem& item, std::int32_t depth, bool ancestorMatched,
                 std::vector<ProjectTargetBrowserVisibleItem>& rows) const {
         const bool searching = !query.empty();
-        const bool matched = !searching || ancestorMatched ||
-                             lowercased(item.label).find(query) != std::string::npos;
+        const std::string& id = idOf(targets, item);
+        const std::string& label = labelOf(targets, item);
+        const bool matched =
+            !searching || ancestorMatched || lowercased(label).find(query) != std::string::npos;
         const bool expanded =
-            searching ? !searchCollapsedIds.contains(item.id) : expandedIds.contains(item.id);
+            searching ? !searchCollapsedIds.contains(id) : expandedIds.contains(id);
         // While searching, a collapsed branch is still listed when something below it
         // matches; only its children stay hidden.
         std::vector<ProjectTargetBrowserVisibleItem> childRows;
@@ -76,9 +102,9 @@ struct VisibleListing {
         if (!matched && childRows.empty()) {
             return;
         }
-        const bool isTarget = item.target.has_value();
-        rows.push_back({item.id, item.label, depth, isTarget, expanded, item.selected,
-                        item.selectedHidden, item.selectedCount});
+        const bool isTarget = isLeaf(item);
+        rows.push_back({id, label, depth, isTarget, expanded, item.selected, item.selectedHidden,
+                        item.selectedCount});
         if (!isTarget && expanded) {
             rows.insert(rows.end(), std::make_move_iterator(childRows.begin()),
                         std::make_move_iterator(childRows.end()));
@@ -88,15 +114,39 @@ struct VisibleListing {
 
 } // namespace
 
+ProjectTargetBrowserModel::ProjectTargetBrowserModel() = default;
+ProjectTargetBrowserModel::~ProjectTargetBrowserModel() = default;
+ProjectTargetBrowserModel::ProjectTargetBrowserModel(ProjectTargetBrowserModel&&) noexcept =
+    default;
+ProjectTargetBrowserModel&
+ProjectTargetBrowserModel::operator=(ProjectTargetBrowserModel&&) noexcept = default;
+
 void ProjectTargetBrowserModel::refresh(const ProjectTargetBrowserTopology& topology,
                                         const AdjustTargetList& adjustTargets) {
     const bool firstFill = items_.empty();
-    // The old tree goes first, so that the new one is built in the memory it leaves.
+    // The old tree goes first, so that the new one is built in the memory it leaves. A leaf
+    // whose target did not change keeps its copy and its id, which follows from the identity;
+    // a leaf with an id always holds its own target.
     items_.clear();
     items_.shrink_to_fit();
-    ProjectTargetBrowserTreeBuilder builder(topology.leaves.size());
-    for (const ProjectTargetBrowserLeaf& leaf : topology.leaves) {
-        builder.addLeaf(leaf, firstFill ? &expandedIds_ : nullptr);
+    targets_.resize(topology.leaves.size());
+    if (!builder_) {
+        builder_ = std::make_unique<ProjectTargetBrowserTreeBuilder>();
+    }
+    ProjectTargetBrowserTreeBuilder& builder = *builder_;
+    builder.reset(topology.leaves.size());
+    for (std::size_t i = 0; i < topology.leaves.size(); ++i) {
+        const ProjectTargetBrowserLeaf& leaf = topology.leaves[i];
+        ProjectTargetBrowserTarget& entry = targets_[i];
+        const bool kept = !entry.id.empty() && entry.target == leaf.target;
+        if (!kept) {
+            entry.id.clear();
+        }
+        const bool placed = builder.addLeaf(leaf, static_cast<std::uint32_t>(i), entry.id,
+                                            firstFill ? &expandedIds_ : nullptr);
+        if (!kept && (placed || !entry.id.empty())) {
+            entry.target = leaf.target;
+        }
     }
     const auto stale = [&](const std::string& id) { return !builder.namesItem(id); };
     std::erase_if(expandedIds_, stale);
@@ -114,12 +164,12 @@ void ProjectTargetBrowserModel::refreshSelection(const AdjustTargetList& adjustT
     for (const CapturedTarget& target : adjustTargets.targets) {
         listed.try_emplace(stableTargetId(target.identity), &target);
     }
-    markSelection(items_, listed);
+    markSelection(items_, targets_, listed);
 }
 
 std::vector<ProjectTargetBrowserVisibleItem> ProjectTargetBrowserModel::visibleItems() const {
     const std::string query = lowercased(searchText_);
-    const VisibleListing listing{query, expandedIds_, searchCollapsedIds_};
+    const VisibleListing listing{targets_, query, expandedIds_, searchCollapsedIds_};
     std::vector<ProjectTargetBrowserVisibleItem> rows;
     for (const ProjectTargetBrowserItem& root : items_) {
         listing.append(root, 0, false, rows);
@@ -140,7 +190,7 @@ void ProjectTargetBrowserModel::setSearchText(std::string text) {
 }
 
 void ProjectTargetBrowserModel::setExpanded(const std::string& id, bool expanded) {
-    if (findItem(items_, id) == nullptr) {
+    if (findItem(items_, targets_, id) == nullptr) {
         return;
     }
     if (!searchText_.empty()) {
@@ -159,14 +209,17 @@ void ProjectTargetBrowserModel::setExpanded(const std::string& id, bool expanded
 void ProjectTargetBrowserModel::setFocusedItem(const std::string& id) {
     if (id.empty()) {
         focusedItemId_.clear();
-    } else if (findItem(items_, id) != nullptr) {
+    } else if (findItem(items_, targets_, id) != nullptr) {
         focusedItemId_ = id;
     }
 }
 
 std::optional<CapturedTarget> ProjectTargetBrowserModel::target(const std::string& id) const {
-    const ProjectTargetBrowserItem* item = findItem(items_, id);
-    return item != nullptr ? item->target : std::nullopt;
+    const ProjectTargetBrowserItem* item = findItem(items_, targets_, id);
+    if (item == nullptr || !isLeaf(*item)) {
+        return std::nullopt;
+    }
+    return leafTarget(targets_, *item).target;
 }
 
 } // namespace tonvik

@@ -5,6 +5,7 @@
 #include "model/ProjectTargetBrowserTopology.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,13 +13,23 @@
 
 namespace tonvik {
 
+class ProjectTargetBrowserTreeBuilder;
+
+// What a leaf of the browser offers: its target and the target's stable id. Held once, by the
+// topology's leaf order, so that the tree's leaves hold only a place and a refresh keeps what
+// did not change.
+struct ProjectTargetBrowserTarget {
+    std::string id;
+    CapturedTarget target;
+};
+
 // One node of the browser tree: a branch from the topology's ancestors, or a leaf that
 // offers one target.
 struct ProjectTargetBrowserItem {
-    std::string id; // the ancestor's id for a branch, the target's stable id for a leaf
-    std::string label;
-    std::int32_t kind = 0;                // the ancestor's kind for a branch, 0 for a leaf
-    std::optional<CapturedTarget> target; // present exactly for leaves
+    std::string id;           // branch only: the ancestor's id (a leaf's is its target's)
+    std::string label;        // branch only: the ancestor's label
+    std::int32_t kind = 0;    // the ancestor's kind for a branch, 0 for a leaf
+    std::int32_t target = -1; // leaf only: its place among the model's targets
     std::vector<ProjectTargetBrowserItem> children; // empty for leaves
     std::int32_t selectedCount = 0; // a leaf's own selection, a branch's sum over its children
     bool selected = false;          // leaf only: in the adjust-target list and shown there
@@ -46,6 +57,11 @@ struct ProjectTargetBrowserVisibleItem {
 // talks to the host; the panel hands it the topology and the adjust targets.
 class ProjectTargetBrowserModel {
   public:
+    ProjectTargetBrowserModel();
+    ~ProjectTargetBrowserModel();
+    ProjectTargetBrowserModel(ProjectTargetBrowserModel&&) noexcept;
+    ProjectTargetBrowserModel& operator=(ProjectTargetBrowserModel&&) noexcept;
+
     // Rebuilds the tree, in time linear in the topology. The first fill expands every track;
     // later ones keep the expansion, search and focus state of every id that still exists and
     // expand nothing new. A leaf below more ancestors than any project has (a faulty host's
@@ -74,9 +90,14 @@ class ProjectTargetBrowserModel {
 
   private:
     std::vector<ProjectTargetBrowserItem> items_; // roots, in the order first met
-    std::set<std::string> expandedIds_;           // expanded while no search is active
-    std::set<std::string> savedExpandedIds_;      // expandedIds_ as the search started
-    std::set<std::string> searchCollapsedIds_;    // collapsed during the current search
+    // Per leaf of the last topology, kept from one refresh to the next; an entry without an id
+    // holds nothing meaningful.
+    std::vector<ProjectTargetBrowserTarget> targets_;
+    // The builder's storage, kept for the next refresh; made at the first.
+    std::unique_ptr<ProjectTargetBrowserTreeBuilder> builder_;
+    std::set<std::string> expandedIds_;        // expanded while no search is active
+    std::set<std::string> savedExpandedIds_;   // expandedIds_ as the search started
+    std::set<std::string> searchCollapsedIds_; // collapsed during the current search
     std::string searchText_;
     std::string focusedItemId_;
 };

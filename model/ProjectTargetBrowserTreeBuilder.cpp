@@ -32,40 +32,47 @@ std::size_t ProjectTargetBrowserTreeBuilder::BranchKeyHash::operator()(const Bra
     return std::hash<std::string_view>()(key.id) ^ (std::size_t{key.parent} * 0x9e3779b97f4a7c15u);
 }
 
-ProjectTargetBrowserTreeBuilder::ProjectTargetBrowserTreeBuilder(std::size_t leafCount)
-    : nodes_(1) {
+void ProjectTargetBrowserTreeBuilder::reset(std::size_t leafCount) {
+    nodes_.assign(1, Node{});
     nodes_.reserve(leafCount + 1);
-    leafIdTexts_.reserve(leafCount);
+    branches_.clear();
+    branchIds_.clear();
+    leafIds_.clear();
+    leafIds_.reserve(leafCount);
     std::size_t slots = 16;
     while (slots < 2 * leafCount) {
         slots *= 2;
     }
-    leafSlots_.resize(slots);
+    leafSlots_.assign(slots, LeafSlot{});
+    path_.clear();
 }
 
-void ProjectTargetBrowserTreeBuilder::addLeaf(const ProjectTargetBrowserLeaf& leaf,
+bool ProjectTargetBrowserTreeBuilder::addLeaf(const ProjectTargetBrowserLeaf& leaf,
+                                              std::uint32_t index, std::string& id,
                                               std::set<std::string>* expandTracks) {
     const TargetIdentity& identity = leaf.target.identity;
     if (!canCaptureTarget(identity) || !completeIdentity(identity) ||
-        2 * leafIdTexts_.size() >= leafSlots_.size()) {
-        return;
+        2 * leafIds_.size() >= leafSlots_.size()) {
+        return false;
     }
-    std::string id = stableTargetId(identity);
+    if (id.empty()) {
+        id = stableTargetId(identity);
+    }
     const std::uint64_t hash = std::hash<std::string_view>()(id);
     LeafSlot& slot = leafSlots_[leafSlotIndex(id, hash)];
     if (slot.text != kNoText) {
-        return; // a leaf of this id came first
+        return false; // a leaf of this id came first
     }
-    slot = {hash, static_cast<std::uint32_t>(leafIdTexts_.size()), kNone, 0};
-    leafIdTexts_.push_back(std::move(id));
+    slot = {hash, static_cast<std::uint32_t>(leafIds_.size()), kNone, 0};
+    leafIds_.emplace_back(id);
     if (leaf.ancestors.size() > kMaxAncestorDepth) {
-        return;
+        return false;
     }
     std::uint32_t parent = 0;
     for (std::size_t depth = 0; depth < leaf.ancestors.size(); ++depth) {
         const ProjectTargetBrowserAncestor& ancestor = leaf.ancestors[depth];
         if (ancestor.id.empty() || ancestor.label.empty()) {
-            return; // the branches made so far stay
+            return false; // the branches made so far stay
         }
         if (depth < path_.size() && path_[depth].first->id == ancestor.id) {
             parent = path_[depth].second;
@@ -76,8 +83,9 @@ void ProjectTargetBrowserTreeBuilder::addLeaf(const ProjectTargetBrowserLeaf& le
         path_.emplace_back(&ancestor, parent);
     }
     path_.resize(leaf.ancestors.size());
-    slot.node = append(parent, Node{nullptr, &leaf, slot.text});
+    slot.node = append(parent, Node{nullptr, index});
     slot.parent = parent;
+    return true;
 }
 
 // The slot that holds the id, or the empty one where it belongs.
@@ -86,7 +94,7 @@ std::size_t ProjectTargetBrowserTreeBuilder::leafSlotIndex(std::string_view id,
     const std::size_t mask = leafSlots_.size() - 1;
     for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
         const LeafSlot& slot = leafSlots_[index];
-        if (slot.text == kNoText || (slot.hash == hash && leafIdTexts_[slot.text] == id)) {
+        if (slot.text == kNoText || (slot.hash == hash && leafIds_[slot.text] == id)) {
             return index;
         }
     }
@@ -111,7 +119,7 @@ std::uint32_t ProjectTargetBrowserTreeBuilder::child(std::uint32_t parent,
         leaf != nullptr && leaf->node != kNone && leaf->parent == parent) {
         return found->second = leaf->node;
     }
-    found->second = append(parent, Node{&ancestor, nullptr, 0});
+    found->second = append(parent, Node{&ancestor, 0});
     branchIds_.insert(ancestor.id);
     if (expandTracks != nullptr && ancestor.kind == 0) {
         expandTracks->insert(ancestor.id);
@@ -150,11 +158,8 @@ std::vector<ProjectTargetBrowserItem> ProjectTargetBrowserTreeBuilder::items(std
          index = nodes_[index].nextSibling) {
         const Node& node = nodes_[index];
         ProjectTargetBrowserItem& item = list.emplace_back();
-        if (node.leaf != nullptr) {
-            const CapturedTarget& target = node.leaf->target;
-            item.id = std::move(leafIdTexts_[node.leafId]);
-            item.label = target.controlName.empty() ? target.controlDetail : target.controlName;
-            item.target = target;
+        if (node.ancestor == nullptr) {
+            item.target = static_cast<std::int32_t>(node.leaf);
         } else {
             item.id = node.ancestor->id;
             item.label = node.ancestor->label;

@@ -19,19 +19,24 @@ namespace tonvik {
 // Builds the browser model's tree from a topology in time linear in its size, however many
 // siblings a level has. The shape is laid out first as small nodes that point into the
 // topology, each branch found among its siblings through one index of (parent, id), and the
-// items are made at the end, each list at its final size. The topology must outlive the
-// builder.
+// items are made at the end, each list at its final size. A leaf's item holds only the leaf's
+// place in the topology: its id and target stay with the caller. The topology and the ids must
+// outlive the tree's build; the builder keeps its storage from one build to the next, so a
+// refresh of a big project does not fetch it afresh.
 class ProjectTargetBrowserTreeBuilder {
   public:
     // Deeper ancestor chains than this are no project's tree but a faulty host's. Their leaves
     // are left out, which bounds the depth of every walk over the tree.
     static constexpr std::size_t kMaxAncestorDepth = 256;
 
-    explicit ProjectTargetBrowserTreeBuilder(std::size_t leafCount);
+    // Starts a new tree for up to leafCount leaves, in the storage of the last one.
+    void reset(std::size_t leafCount);
 
-    // Places one leaf of the topology, or leaves it out; on a first fill, new track branches
-    // join `expandTracks`.
-    void addLeaf(const ProjectTargetBrowserLeaf& leaf, std::set<std::string>* expandTracks);
+    // Places the topology's leaf at `index`, or leaves it out (false); on a first fill, new
+    // track branches join `expandTracks`. `id` is the leaf's stable id, worked out here when
+    // empty; it must stay where it is while the builder lives.
+    bool addLeaf(const ProjectTargetBrowserLeaf& leaf, std::uint32_t index, std::string& id,
+                 std::set<std::string>* expandTracks);
 
     // Whether an item of the tree has this id; asked before takeItems.
     bool namesItem(const std::string& id) const;
@@ -42,11 +47,11 @@ class ProjectTargetBrowserTreeBuilder {
   private:
     static constexpr std::uint32_t kNone = 0;
 
-    // A branch (its ancestor) or a leaf (its leaf and id); the children as a list of siblings.
+    // A branch (its ancestor) or a leaf (no ancestor; its place in the topology); the children
+    // as a list of siblings.
     struct Node {
         const ProjectTargetBrowserAncestor* ancestor = nullptr;
-        const ProjectTargetBrowserLeaf* leaf = nullptr;
-        std::uint32_t leafId = 0; // into leafIdTexts_
+        std::uint32_t leaf = 0;
         std::uint32_t firstChild = kNone;
         std::uint32_t lastChild = kNone;
         std::uint32_t nextSibling = kNone;
@@ -65,7 +70,7 @@ class ProjectTargetBrowserTreeBuilder {
     static constexpr std::uint32_t kNoText = UINT32_MAX;
     struct LeafSlot {
         std::uint64_t hash = 0;
-        std::uint32_t text = kNoText; // into leafIdTexts_; kNoText marks an empty slot
+        std::uint32_t text = kNoText; // into leafIds_; kNoText marks an empty slot
         std::uint32_t node = kNone;   // kNone until the leaf made it into the tree
         std::uint32_t parent = 0;
     };
@@ -80,7 +85,7 @@ class ProjectTargetBrowserTreeBuilder {
     std::vector<Node> nodes_; // 0 stands for the list of roots
     std::unordered_map<BranchKey, std::uint32_t, BranchKeyHash> branches_;
     std::unordered_set<std::string_view> branchIds_;
-    std::vector<std::string> leafIdTexts_;
+    std::vector<std::string_view> leafIds_;
     std::vector<LeafSlot> leafSlots_; // a power of two, at least twice the leaves
     // The previous leaf's ancestors and their nodes: neighbouring leaves mostly share them.
     std::vector<std::pair<const ProjectTargetBrowserAncestor*, std::uint32_t>> path_;

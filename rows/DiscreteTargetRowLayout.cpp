@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <set>
 #include <string>
 
 namespace tonvik {
@@ -180,9 +182,60 @@ PillActionBarWidths actionBarWidths(const DiscreteTargetRowSnapshot& part,
             hovered.valueEditable ? 22.0 : 0.0, hovered.removable ? 22.0 : 0.0};
 }
 
+// Where the pills of each lane stand, kept as covered pills move, so that asking whether a
+// lane has room beside a pill walks only the pills near it. Built at the first covered pill.
+class LaneOccupancy {
+  public:
+    explicit LaneOccupancy(const std::vector<PendingPill>& pending) {
+        for (const PendingPill& pill : pending) {
+            add(pill.separatedX, pill.lane);
+        }
+    }
+
+    void move(double x, std::int32_t from, std::int32_t to) {
+        if (tracked(x, from)) {
+            lanes_[static_cast<std::size_t>(from)].erase(
+                lanes_[static_cast<std::size_t>(from)].find(x));
+        }
+        add(x, to);
+    }
+
+    // Whether a pill other than the one at x (which lies in `lane` when selfInLane) stands in
+    // the lane less than a pill's size away. The window is a little wider than the size and
+    // the distance itself decides, as a walk over every pill would.
+    bool blocked(std::int32_t lane, double x, bool selfInLane) const {
+        if (!tracked(x, lane)) {
+            return false; // a position that is not finite is near nothing
+        }
+        const std::multiset<double>& xs = lanes_[static_cast<std::size_t>(lane)];
+        const int needed = selfInLane ? 2 : 1;
+        int near = 0;
+        constexpr double margin = 1e-6;
+        for (auto other = xs.lower_bound(x - pillSize - margin);
+             other != xs.end() && *other <= x + pillSize + margin; ++other) {
+            if (std::fabs(*other - x) < pillSize && ++near == needed) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    static bool tracked(double x, std::int32_t lane) {
+        return std::isfinite(x) && lane >= 0 && lane < maximumLanes;
+    }
+    void add(double x, std::int32_t lane) {
+        if (tracked(x, lane)) {
+            lanes_[static_cast<std::size_t>(lane)].insert(x);
+        }
+    }
+
+    std::array<std::multiset<double>, maximumLanes> lanes_;
+};
+
 // The lane a pill covered by an expanded row's action bar moves to: the nearest one beside
 // the hovered lane that is clear of the bar and where no pill is in its way.
-std::int32_t laneClearOfBar(const std::vector<PendingPill>& pending, const PendingPill& pill,
+std::int32_t laneClearOfBar(const LaneOccupancy& occupancy, const PendingPill& pill,
                             std::int32_t hoveredLane, const TargetRowRect& bar,
                             const Lanes& lanes) {
     for (const std::int32_t offset : {1, -1, 2, -2}) {
@@ -194,12 +247,7 @@ std::int32_t laneClearOfBar(const std::vector<PendingPill>& pending, const Pendi
         if (bandTop < bar.y + bar.height && bar.y < bandTop + pillSize) {
             continue;
         }
-        const bool blocked =
-            std::any_of(pending.begin(), pending.end(), [&](const PendingPill& other) {
-                return &other != &pill && other.lane == lane &&
-                       std::fabs(other.separatedX - pill.separatedX) < pillSize;
-            });
-        if (!blocked) {
+        if (!occupancy.blocked(lane, pill.separatedX, pill.lane == lane)) {
             return lane;
         }
     }
@@ -208,12 +256,18 @@ std::int32_t laneClearOfBar(const std::vector<PendingPill>& pending, const Pendi
 
 void clearActionBar(std::vector<PendingPill>& pending, const PendingPill& hovered,
                     const TargetRowRect& bar, const Lanes& lanes, bool expanded) {
+    std::optional<LaneOccupancy> occupancy;
     for (PendingPill& pill : pending) {
         if (&pill == &hovered || !lanes.body(pill.separatedX, pill.lane).overlaps(bar)) {
             continue;
         }
         if (expanded) {
-            pill.lane = laneClearOfBar(pending, pill, hovered.lane, bar, lanes);
+            if (!occupancy) {
+                occupancy.emplace(pending);
+            }
+            const std::int32_t lane = laneClearOfBar(*occupancy, pill, hovered.lane, bar, lanes);
+            occupancy->move(pill.separatedX, pill.lane, lane);
+            pill.lane = lane;
         } else {
             pill.lane = hovered.lane == 0 ? 1 : 0;
         }

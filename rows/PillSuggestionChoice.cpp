@@ -135,8 +135,8 @@ bool isOther(const SuggestionWork& work, SiteIndex i) {
 }
 
 bool isUnvotedUserPill(const SuggestionWork& work, SiteIndex i) {
-    const SiteList& list = work.unvotedUserPills;
-    return std::find(list.begin(), list.end(), i) != list.end();
+    const SiteList& list = work.unvotedUserPills; // ascending
+    return std::binary_search(list.begin(), list.end(), i);
 }
 
 void findCalmSites(SuggestionWork& work) {
@@ -166,13 +166,17 @@ SiteIndex bestTie(const SuggestionWork& work) {
 }
 
 SiteIndex bestNearRed(const SuggestionWork& work) {
+    std::vector<bool> chosenIn(work.clusters.size(), false);
+    for (const SiteIndex m : work.chosen) {
+        if (const std::int32_t cluster = work.clusterOf[static_cast<std::size_t>(m)];
+            cluster >= 0) {
+            chosenIn[static_cast<std::size_t>(cluster)] = true;
+        }
+    }
     SiteList candidates;
     for (const SiteIndex i : work.nearRed) {
         const std::int32_t cluster = work.clusterOf[static_cast<std::size_t>(i)];
-        const bool clusterChosen =
-            cluster >= 0 && std::any_of(work.clusters[static_cast<std::size_t>(cluster)].begin(),
-                                        work.clusters[static_cast<std::size_t>(cluster)].end(),
-                                        [&](SiteIndex m) { return work.isChosen(m); });
+        const bool clusterChosen = cluster >= 0 && chosenIn[static_cast<std::size_t>(cluster)];
         if (isOther(work, i) && work.isInRange(i) && !work.isChosen(i) &&
             (work.chosen.empty() || !clusterChosen)) {
             candidates.push_back(i);

@@ -35,6 +35,10 @@ double Site::multiplier() const {
     return 1.0;
 }
 
+bool coordinateBefore(double a, double b) {
+    return !std::isnan(a) && (std::isnan(b) || a < b);
+}
+
 bool supportsBefore(const Site& a, const Site& b) {
     const double sa = a.support();
     const double sb = b.support();

@@ -43,6 +43,10 @@ struct Gap {
     std::int32_t taken = 0;
 };
 
+// Coordinates in order, NaN last, so that a damaged coordinate cannot break the order of the
+// others.
+bool coordinateBefore(double a, double b);
+
 // The support order: stronger support first; on equal support a site with a pill first.
 bool supportsBefore(const Site& a, const Site& b);
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -84,10 +85,25 @@ struct SuggestionWork {
     // The voted-list position of a site; nothing when it has no votes.
     std::optional<std::size_t> votedPosition(SiteIndex i) const;
 
+    // The first site equal to the value within the rounding tolerance, else a new one.
     SiteIndex findOrAddSite(const ResolvedTargetValue& value);
+    void replaceSiteValue(SiteIndex i, ResolvedTargetValue value);
+    // Sorts the sites by coordinate (NaN last), keeping the order of equal ones.
+    void sortSites();
     // Appends an in-range site not chosen yet while the budget allows.
     void choose(SiteIndex i);
     void protect(SiteIndex i);
+
+  private:
+    void indexSite(SiteIndex i);
+    void unindexSite(SiteIndex i);
+
+    // Where the sites stand by value, so that finding one costs no walk over all of them:
+    // stepped sites by step, and the sites with a finite coordinate by coordinate, all of them
+    // and those without a step identity.
+    std::multimap<std::int64_t, SiteIndex> byStep_;
+    std::multimap<double, SiteIndex> byCoordinate_;
+    std::multimap<double, SiteIndex> steplessByCoordinate_;
 };
 
 // The site with the smallest key (tuples compare field by field, false before true); an

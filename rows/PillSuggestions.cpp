@@ -18,11 +18,6 @@ constexpr double kContinuousClusterDistance = 0.11;
 constexpr int kSampleCount = 65;
 constexpr double kSampleStep = 0.015625;
 
-// NaN sorts last, so that a damaged coordinate cannot break the order of the others.
-bool coordinateBefore(double a, double b) {
-    return !std::isnan(a) && (std::isnan(b) || a < b);
-}
-
 bool withinRange(const SuggestionWork& work, double coordinate) {
     return work.lo <= coordinate && coordinate <= work.hi;
 }
@@ -86,13 +81,14 @@ bool addOutcomeSites(SuggestionWork& work) {
             resolved->value = *outcome.winner;
             resolved->normalizedCoordinate = outcome.position;
         }
-        Site& site = work.site(work.findOrAddSite(*resolved));
+        const SiteIndex index = work.findOrAddSite(*resolved);
+        Site& site = work.site(index);
         site.green = outcome.green;
         site.amber = outcome.amber;
         site.red = outcome.red;
         site.winner = outcome.winner.has_value();
         if (site.winner && site.pill < 0) {
-            site.value = std::move(*resolved);
+            work.replaceSiteValue(index, std::move(*resolved));
         }
     }
     return true;
@@ -186,9 +182,7 @@ bool collectSites(SuggestionWork& work, std::vector<TargetRowOutcomeSite> outcom
     if (!addOutcomeSites(work) || !addSamples(work)) {
         return false;
     }
-    std::stable_sort(work.sites.begin(), work.sites.end(), [](const Site& a, const Site& b) {
-        return coordinateBefore(a.coordinate(), b.coordinate());
-    });
+    work.sortSites();
     return true;
 }
 

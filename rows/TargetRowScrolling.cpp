@@ -3,6 +3,8 @@
 #include "rows/RowGeometryMath.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace tonvik {
 
@@ -52,11 +54,12 @@ double restoreTargetRowScrollAnchor(const std::vector<TargetRowGeometry>& rows,
 double scrollTargetRowsToReveal(const std::vector<TargetRowGeometry>& rows,
                                 const std::vector<std::string>& rowIds, double scrollTop,
                                 double viewportHeight) {
+    const std::unordered_set<std::string_view> wanted(rowIds.begin(), rowIds.end());
     bool matched = false;
     double top = 0.0;
     double bottom = 0.0;
     for (const TargetRowGeometry& row : rows) {
-        if (std::find(rowIds.begin(), rowIds.end(), row.stableId) == rowIds.end()) {
+        if (!wanted.contains(row.stableId)) {
             continue;
         }
         top = matched ? std::min(top, row.bounds.y) : row.bounds.y;

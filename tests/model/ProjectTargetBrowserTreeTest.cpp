@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -149,6 +150,44 @@ TEST(ProjectTargetBrowserTree, BuildsWhatThePlainLevelByLevelBuildBuilds) {
         ProjectTargetBrowserModel model;
         model.refresh(topology, {});
         ASSERT_EQ(wholeTree(model), plainTree(topology)) << "round " << round;
+    }
+}
+
+// One model through a run of refreshes, each topology mostly the last one with a few leaves
+// renamed, moved or replaced: what a later refresh keeps from the last one never shows.
+TEST(ProjectTargetBrowserTree, ALaterRefreshBuildsWhatAFreshOneBuilds) {
+    std::mt19937 random(46);
+    ProjectTargetBrowserModel model;
+    ProjectTargetBrowserTopology topology = randomTopology(random);
+    for (int round = 0; round < 200; ++round) {
+        model.refresh(topology, {});
+        ASSERT_EQ(wholeTree(model), plainTree(topology)) << "round " << round;
+        ProjectTargetBrowserModel freshModel;
+        freshModel.refresh(topology, {});
+        for (const ProjectTargetBrowserLeaf& leaf : topology.leaves) {
+            const std::string id = stableTargetId(leaf.target.identity);
+            EXPECT_EQ(model.target(id), freshModel.target(id)) << "round " << round;
+        }
+        const ProjectTargetBrowserTopology fresh = randomTopology(random);
+        if (round % 20 == 19) {
+            topology = fresh; // another size
+            continue;
+        }
+        for (std::size_t i = 0; i < topology.leaves.size(); ++i) {
+            switch (random() % 8) {
+            case 0:
+                topology.leaves[i].target.controlName += " renamed";
+                break;
+            case 1:
+                std::swap(topology.leaves[i], topology.leaves[random() % topology.leaves.size()]);
+                break;
+            case 2:
+                topology.leaves[i] = fresh.leaves[random() % fresh.leaves.size()];
+                break;
+            default:
+                break;
+            }
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 #include "rows/PillSuggestionSite.h"
+#include "rows/PillSuggestionWork.h"
 #include "rows/WaveLeaders.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace tonvik {
@@ -101,6 +103,56 @@ TEST(WaveLeaders, BumpsReachTheirLimitAndNoFurther) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(nearbyWaveLeaders(pair, c.x, c.bounded), c.leaders) << c.x << " " << c.bounded;
+    }
+}
+
+// The sites found by value against a walk over every site, through additions, value
+// replacements and a sort, over values close within and beyond the rounding tolerance.
+TEST(PillSuggestionWork, FindsTheFirstEqualSiteAsAWalkOverAllWould) {
+    const double coordinates[] = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  0.5 + 0.6 * kRoundingTolerance,
+                                  0.5 + 1.2 * kRoundingTolerance,
+                                  0.5 - 1.0 * kRoundingTolerance,
+                                  0.75,
+                                  std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937 random(46);
+    const auto randomValue = [&] {
+        ResolvedTargetValue value;
+        value.normalizedCoordinate = coordinates[random() % std::size(coordinates)];
+        if (random() % 2 == 0) {
+            value.stepIdentity = static_cast<std::int64_t>(random() % 3);
+        }
+        return value;
+    };
+    const TargetSearchSetup setup;
+    const ResolvedTargetValue current;
+    const TargetSearchCoordinateResolver resolve;
+    for (int round = 0; round < 50; ++round) {
+        pill_suggestions::SuggestionWork work(setup, current, resolve, false);
+        for (int step = 0; step < 40; ++step) {
+            if (step == 20) {
+                work.sortSites();
+            }
+            const ResolvedTargetValue value = randomValue();
+            if (!work.sites.empty() && random() % 4 == 0) {
+                const auto i = static_cast<SiteIndex>(random() % work.sites.size());
+                work.replaceSiteValue(i, value);
+                continue;
+            }
+            SiteIndex walked = -1;
+            for (std::size_t i = 0; i < work.sites.size() && walked < 0; ++i) {
+                if (hostResolvedTargetValuesEqual(work.sites[i].value, value, kRoundingTolerance)) {
+                    walked = static_cast<SiteIndex>(i);
+                }
+            }
+            const std::size_t before = work.sites.size();
+            const SiteIndex found = work.findOrAddSite(value);
+            EXPECT_EQ(found, walked < 0 ? static_cast<SiteIndex>(before) : walked)
+                << round << " " << step;
+        }
     }
 }
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,6 +132,48 @@ TEST(DisambiguateCollidingValueLabels, AppendsWhatTellsEqualLabelsApart) {
             labels.push_back(value.label);
         }
         EXPECT_EQ(labels, c.labels);
+    }
+}
+
+// Against the pairwise statement of the rule, over many values that share few labels, steps
+// and coordinates, the odd ones (-0, infinite, not a number) among them.
+TEST(DisambiguateCollidingValueLabels, MarksWhatComparingEveryPairMarks) {
+    const double coordinates[] = {0.0,
+                                  -0.0,
+                                  0.25,
+                                  0.5,
+                                  std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937 random(46);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<ResolvedTargetValue> values;
+        const int count = 1 + static_cast<int>(random() % 12);
+        for (int i = 0; i < count; ++i) {
+            ResolvedTargetValue value;
+            value.normalizedCoordinate = coordinates[random() % std::size(coordinates)];
+            if (random() % 2 == 0) {
+                value.stepIdentity = static_cast<std::int64_t>(random() % 3);
+            }
+            value.label = std::string(1, static_cast<char>('a' + random() % 2));
+            values.push_back(value);
+        }
+        std::vector<bool> colliding(values.size(), false);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            for (std::size_t j = 0; j < values.size(); ++j) {
+                colliding[i] =
+                    colliding[i] || (i != j && values[i].label == values[j].label &&
+                                     !hostResolvedTargetValuesEqual(values[i], values[j], 0.0));
+            }
+        }
+        std::vector<ResolvedTargetValue> marked = values;
+        std::vector<ResolvedTargetValue*> pointers;
+        for (ResolvedTargetValue& value : marked) {
+            pointers.push_back(&value);
+        }
+        disambiguateCollidingValueLabels(pointers);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            EXPECT_EQ(marked[i].label != values[i].label, colliding[i]) << round << " " << i;
+        }
     }
 }
 
