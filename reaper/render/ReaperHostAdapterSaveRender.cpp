@@ -220,8 +220,12 @@ std::optional<std::string> ReaperHostAdapter::saveCandidateAuditionRender(std::u
         return std::nullopt;
     }
     reaperapi::fetch<reaperapi::Undo_BeginBlock2>(api_)(project);
-    TrackCreation made = createSavedRenderTrack(
-        operation, {copy, name->name, *outputs, position, *takeVolume, name->trackCount});
+    // A project closed or left now gets no track.
+    TrackCreation made =
+        operation.current()
+            ? createSavedRenderTrack(operation, {copy, name->name, *outputs, position,
+                                                 *takeVolume, name->trackCount})
+            : TrackCreation{};
     if (!made.complete && made.track != nullptr && operation.current()) {
         reaperapi::fetch<reaperapi::DeleteTrack>(api_)(made.track);
         made.ownsCopy = made.ownsCopy && !operation.current();

@@ -99,6 +99,15 @@ TEST_F(ReaperSaveRenderTest, WithoutAProjectFolderOrARetainedRenderNothingIsSave
 }
 
 // Any call that fails while the track is made takes the track and the copy away again.
+TEST_F(ReaperSaveRenderTest, AProjectClosedAsTheUndoBlockOpensGetsNoTrack) {
+    ReaProject* other = host.addProject("/Users/mix/Songs/Other.rpp");
+    host.afterCall("Undo_BeginBlock2", 1, [&] { host.closeProject(project); });
+    EXPECT_EQ(adapter->saveCandidateAuditionRender(kHandle), std::nullopt);
+    EXPECT_TRUE(other->tracks.empty());
+    EXPECT_FALSE(fs::exists(songs / "Saved render #1.wav"));
+    EXPECT_EQ(host.closedProjectUses(), 0);
+}
+
 TEST_F(ReaperSaveRenderTest, AFailureWhileTheTrackIsMadeLeavesNeitherTrackNorCopy) {
     const std::size_t start = host.callLog().size();
     ASSERT_TRUE(adapter->saveCandidateAuditionRender(kHandle));
