@@ -5,7 +5,7 @@
 // through the stale restore.
 
 #include "ReaperRenderProbeScene.h"
-#include "reaper/ReaperAuditionRestoreMarker.h"
+#include "reaper/audition/ReaperAuditionRestoreMarker.h"
 
 #include <functional>
 #include <map>
