@@ -40,8 +40,13 @@ bool saveRenderFunctionsAvailable(const reaper_plugin_info_t& api) {
            reaperapi::fetch<reaperapi::EnumProjects>(api) != nullptr;
 }
 
-// The project's folder, when the project has one that exists.
+// The project's folder, when the project has one that exists. An unsaved project is told by
+// its file name: REAPER may name its default media folder for one.
 std::optional<fs::path> projectFolder(const NativeOperation& operation) {
+    const std::optional<std::string> file = projectFilePath(operation.api(), operation.project());
+    if (!operation.current() || !file || file->empty()) {
+        return std::nullopt;
+    }
     std::array<char, kProjectPathBuffer> path{};
     reaperapi::fetch<reaperapi::GetProjectPathEx>(operation.api())(operation.project(), path.data(),
                                                                    kProjectPathBuffer);

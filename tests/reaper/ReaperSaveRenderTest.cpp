@@ -23,7 +23,7 @@ class ReaperSaveRenderTest : public ReaperRenderScene {
 
     void SetUp() override {
         fs::create_directories(songs);
-        project->projectFolder = songs.string();
+        project->path = (songs / "Ballad.rpp").string();
         host.addTrack(project, "Vocal");
         setOutputValues(project->master->hardwareOutputs.emplace_back(), out);
         retain();
@@ -79,7 +79,15 @@ TEST_F(ReaperSaveRenderTest, AMasterWithoutOutputsStillSaves) {
 TEST_F(ReaperSaveRenderTest, WithoutAProjectFolderOrARetainedRenderNothingIsSaved) {
     std::ofstream(songs / "notes.txt") << "not a folder";
     const std::vector<std::pair<const char*, std::function<void()>>> cases = {
-        {"unsaved project", [&] { project->projectFolder = ""; }},
+        {"unsaved project", [&] { project->path.clear(); }},
+        // REAPER may name its default media folder for an unsaved project.
+        {"unsaved project with a media folder",
+         [&] {
+             project->path.clear();
+             host.readings.projectPathIsRecordingFolder = true;
+             fs::create_directories(fs::path(host.resourcePath()) /
+                                    standin::kStandinDefaultMediaFolder);
+         }},
         {"a file for a folder", [&] { project->projectFolder = (songs / "notes.txt").string(); }},
         {"a folder that is gone", [&] { project->projectFolder = (songs / "gone").string(); }},
         {"unknown handle", [&] { reaper().retainedAuditionMedia().auditions.clear(); }},
@@ -89,7 +97,9 @@ TEST_F(ReaperSaveRenderTest, WithoutAProjectFolderOrARetainedRenderNothingIsSave
     };
     for (const auto& [name, arrange] : cases) {
         SCOPED_TRACE(name);
-        project->projectFolder = songs.string();
+        project->path = (songs / "Ballad.rpp").string();
+        project->projectFolder.reset();
+        host.readings.projectPathIsRecordingFolder = false;
         retain();
         arrange();
         EXPECT_EQ(adapter->saveCandidateAuditionRender(kHandle), std::nullopt);
