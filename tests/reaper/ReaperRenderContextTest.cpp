@@ -159,6 +159,23 @@ TEST_F(ReaperRenderContextTest, RelativeMediaAreFoundWhereverREAPERKeepsRecordin
     EXPECT_FALSE(context());
 }
 
+// REAPER quotes a media path holding a double quote with an apostrophe, one holding both with
+// a backquote, and escapes nothing.
+TEST_F(ReaperRenderContextTest, MediaPathsAreReadInTheQuotesREAPERWritesThem) {
+    for (const std::string name : {"take \"2\".wav", "it's \"best\".wav", "back\\slash.wav"}) {
+        SCOPED_TRACE(name);
+        writeMedia(name, "RIFF one");
+        setSourceFile(drumItem, name);
+        host.touch(project);
+        const std::optional<std::string> before = context();
+        ASSERT_TRUE(before);
+        writeMedia(name, "RIFF two");
+        const std::optional<std::string> after = context();
+        ASSERT_TRUE(after);
+        EXPECT_NE(after, before);
+    }
+}
+
 TEST_F(ReaperRenderContextTest, UnwritableSoloAndMuteGiveNoFingerprintAndNoContext) {
     const std::vector<std::pair<const char*, std::function<void()>>> cases = {
         {"solo safe", [&] { drums->info["I_SOLO"] = 5.0; }},
