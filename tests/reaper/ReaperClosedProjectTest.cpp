@@ -18,6 +18,8 @@ class ReaperClosedProjectTest : public ReaperRenderProbeScene {
     // Without the settling question a batch makes no check render.
     ReaperClosedProjectTest() { host.removeFunction("ShowMessageBox"); }
 
+    void* const showMessageBox = host.function("ShowMessageBox");
+
     const ResolvedListenWindow handoffWindow{.source = ListenWindowSource::loopPoints,
                                              .sourceStart = 3.0,
                                              .sourceEnd = 4.5,
@@ -177,6 +179,46 @@ TEST_F(ReaperClosedProjectTest, ACloseDuringASoloMuteRestoreLeavesNothingPending
             recorded.back().solo = 1;
         },
         [&] { adapter->restoreProjectSoloMute(recorded); });
+}
+
+// The tab is saved and closed while a batch asks whether to wait for a slow plug-in, with the
+// batch's temporary changes of that tab held for their restore.
+TEST_F(ReaperClosedProjectTest, ACloseWhileTheSettlingQuestionIsOpenLeavesNothingHeld) {
+    host.restoreFunction("ShowMessageBox", showMessageBox);
+    // The question needs a render context, and so media read from a file.
+    const std::string media = (folder / "slow.wav").string();
+    standin::writeAudioFile(
+        media, standin::StandinPcmSource::tone(440.0, 0.25, 48000.0, 3.0)->interleaved(), 2,
+        48000.0);
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "reopened in place" : "reopened elsewhere");
+        ReaProject* tab = openHandoffTab();
+        MediaTrack* slow = host.addTrack(tab, "Slow");
+        host.addSourceItem(slow, standin::StandinPcmSource::fromFile(media));
+        const int fx = host.addFx(slow, "Slow", {{"Gain", "gain", 0.5}},
+                                  standin::kSlowSettlingFxIdent);
+        host.appendFx(slow, host.newStaticNormGain());
+        TargetIdentity target;
+        target.kind = TargetKind::fxParameter;
+        target.fxParameter =
+            FxParameterAddress{host.trackGuidText(slow), host.fxGuidText(slow, fx), fx, 0, 0};
+        std::optional<standin::ProjectFile> file;
+        host.messageBoxQuestions.clear();
+        host.messageBoxAnswers = {reaperapi::kMessageBoxYes};
+        host.whileMessageBoxOpen = [&] {
+            file = host.saveProject(tab);
+            host.closeProject(tab);
+        };
+        const CandidateRenderBatchResult result =
+            batch({{value(target, 0.25)}, {value(target, 0.75)}});
+        host.whileMessageBoxOpen = nullptr;
+        EXPECT_TRUE(result.outcomes.empty());
+        ASSERT_EQ(host.messageBoxQuestions.size(), 1u);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(host.deletedTrackUses(), 0);
+        expectOtherTabFree();
+        reopenAndRecover(*file, inPlace ? tab : nullptr);
+    }
 }
 
 TEST_F(ReaperClosedProjectTest, WorkHeldForAClosedTabGoesAndItsStaleRestoreIsOffered) {
