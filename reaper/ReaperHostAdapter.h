@@ -395,10 +395,14 @@ class ReaperHostAdapter : public HostAdapter {
 
     // Work held for a project whose tab has been closed is dropped before anything refuses
     // because of it; a project is told from one opened later at its address by its master.
+    struct HeldProject {
+        MediaTrack* master = nullptr; // null: REAPER could not name it
+        bool closedWhenNoted = false; // the work was recorded after its project was closed
+    };
     void noteHeldProject(ReaProject* project);
     bool heldProjectOpen(ReaProject* project);
     void dropWorkOfClosedProjects();
-    std::unordered_map<ReaProject*, MediaTrack*> heldProjectMasters_;
+    std::unordered_map<ReaProject*, HeldProject> heldProjectMasters_;
     ReaProject* pendingNormGainBypassProject_ = nullptr;
 
     // The audition routing hand-off held in memory; its marker is in the project.

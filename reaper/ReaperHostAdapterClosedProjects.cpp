@@ -22,11 +22,13 @@ MediaTrack* masterOf(const reaper_plugin_info_t& api, ReaProject* project) {
 
 } // namespace
 
+// Work recorded after its project was closed (a restore that failed because of the close)
+// belongs to no project opened later at that address. A closed project's pointer never
+// reaches REAPER.
 void ReaperHostAdapter::noteHeldProject(ReaProject* project) {
-    // A closed project's pointer never reaches REAPER.
     if (project != nullptr && heldProjectMasters_.count(project) == 0) {
-        heldProjectMasters_[project] =
-            projectIsOpen(api_, project) ? masterOf(api_, project) : nullptr;
+        const bool open = projectIsOpen(api_, project);
+        heldProjectMasters_[project] = {open ? masterOf(api_, project) : nullptr, !open};
     }
 }
 
@@ -37,11 +39,17 @@ bool ReaperHostAdapter::heldProjectOpen(ReaProject* project) {
         return false;
     }
     const auto found = heldProjectMasters_.find(project);
-    if (found == heldProjectMasters_.end() || found->second == nullptr) {
+    if (found == heldProjectMasters_.end()) {
+        return true;
+    }
+    if (found->second.closedWhenNoted) {
+        return false;
+    }
+    if (found->second.master == nullptr) {
         return true;
     }
     MediaTrack* master = masterOf(api_, project);
-    return master == nullptr || master == found->second;
+    return master == nullptr || master == found->second.master;
 }
 
 void ReaperHostAdapter::dropWorkOfClosedProjects() {

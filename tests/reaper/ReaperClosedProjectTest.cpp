@@ -76,7 +76,10 @@ class ReaperClosedProjectTest : public ReaperRenderProbeScene {
     // The file opened again: what it recorded is restored through the stale restore, and its
     // outputs are back.
     void reopenAndRecover(const standin::ProjectFile& file, ReaProject* at) {
-        ReaProject* again = host.openProject(file, at);
+        recover(host.openProject(file, at));
+    }
+    void recover(ReaProject* again) {
+        host.selectProject(again);
         const bool recorded = markerStored(again);
         EXPECT_EQ(adapter->staleAuditionRecoveryRequired(), recorded);
         if (recorded) {
@@ -87,7 +90,13 @@ class ReaperClosedProjectTest : public ReaperRenderProbeScene {
         host.closeProject(again);
     }
 
-    enum class Move { tabSwitch, closeReopenedElsewhere, closeReopenedInPlace };
+    // A project opened again in place may be opened before the other tab renders.
+    enum class Move {
+        tabSwitch,
+        closeReopenedElsewhere,
+        closeReopenedInPlace,
+        closeReopenedInPlaceFirst
+    };
 
     // Runs the operation undisturbed to learn its calls, then once for the first and the last
     // call of each function REAPER serves it and each move (the switch after every call is the
@@ -109,8 +118,8 @@ class ReaperClosedProjectTest : public ReaperRenderProbeScene {
             ASSERT_TRUE(adapter->restoreAuditionRoutingHandoff());
         }
         host.closeProject(tab);
-        for (const Move move :
-             {Move::tabSwitch, Move::closeReopenedElsewhere, Move::closeReopenedInPlace}) {
+        for (const Move move : {Move::tabSwitch, Move::closeReopenedElsewhere,
+                                Move::closeReopenedInPlace, Move::closeReopenedInPlaceFirst}) {
             for (const auto& [function, count] : counts) {
                 for (const int nth : count == 1 ? std::vector{1} : std::vector{1, count}) {
                     SCOPED_TRACE(std::string(name) + " after " + function + " " +
@@ -152,6 +161,12 @@ class ReaperClosedProjectTest : public ReaperRenderProbeScene {
             file = host.saveProject(tab);
             host.closeProject(tab);
         }
+        if (move == Move::closeReopenedInPlaceFirst) {
+            ReaProject* again = host.openProject(*file, tab);
+            expectOtherTabFree(render);
+            recover(again);
+            return;
+        }
         expectOtherTabFree(render);
         reopenAndRecover(*file, move == Move::closeReopenedInPlace ? tab : nullptr);
     }
@@ -190,8 +205,9 @@ TEST_F(ReaperClosedProjectTest, ACloseWhileTheSettlingQuestionIsOpenLeavesNothin
     standin::writeAudioFile(
         media, standin::StandinPcmSource::tone(440.0, 0.25, 48000.0, 3.0)->interleaved(), 2,
         48000.0);
-    for (const bool inPlace : {false, true}) {
-        SCOPED_TRACE(inPlace ? "reopened in place" : "reopened elsewhere");
+    for (const Move reopen : {Move::closeReopenedElsewhere, Move::closeReopenedInPlace,
+                              Move::closeReopenedInPlaceFirst}) {
+        SCOPED_TRACE(static_cast<int>(reopen));
         ReaProject* tab = openHandoffTab();
         MediaTrack* slow = host.addTrack(tab, "Slow");
         host.addSourceItem(slow, standin::StandinPcmSource::fromFile(media));
@@ -216,8 +232,14 @@ TEST_F(ReaperClosedProjectTest, ACloseWhileTheSettlingQuestionIsOpenLeavesNothin
         ASSERT_EQ(host.messageBoxQuestions.size(), 1u);
         ASSERT_TRUE(file);
         EXPECT_EQ(host.deletedTrackUses(), 0);
+        if (reopen == Move::closeReopenedInPlaceFirst) {
+            ReaProject* again = host.openProject(*file, tab);
+            expectOtherTabFree();
+            recover(again);
+            continue;
+        }
         expectOtherTabFree();
-        reopenAndRecover(*file, inPlace ? tab : nullptr);
+        reopenAndRecover(*file, reopen == Move::closeReopenedInPlace ? tab : nullptr);
     }
 }
 
