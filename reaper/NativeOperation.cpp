@@ -2,6 +2,8 @@
 
 #include "reaper/ReaperHostAdapter.h"
 
+#include <vector>
+
 namespace tonvik {
 
 std::uint64_t projectIdentityOf(ReaProject* project) {
@@ -25,6 +27,24 @@ bool projectIsOpen(const reaper_plugin_info_t& api, ReaProject* project) {
         }
         if (open == project) {
             return true;
+        }
+    }
+}
+
+std::optional<std::string> projectFilePath(const reaper_plugin_info_t& api, ReaProject* project) {
+    constexpr std::size_t kPathBuffer = 32768;
+    const auto enumProjects = reaperapi::fetch<reaperapi::EnumProjects>(api);
+    if (enumProjects == nullptr || project == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<char> path(kPathBuffer, '\0');
+    for (int index = 0;; ++index) {
+        ReaProject* open = enumProjects(index, path.data(), static_cast<int>(path.size()));
+        if (open == nullptr) {
+            return std::nullopt;
+        }
+        if (open == project) {
+            return path.back() == '\0' ? std::optional<std::string>(path.data()) : std::nullopt;
         }
     }
 }

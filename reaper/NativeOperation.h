@@ -3,6 +3,8 @@
 #include "reaper/ReaperExtensionApi.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace tonvik {
 
@@ -16,6 +18,9 @@ std::uint64_t projectIdentityOf(ReaProject* project);
 ReaProject* activeProject(const reaper_plugin_info_t& api);
 // Whether the project is one of the open tabs.
 bool projectIsOpen(const reaper_plugin_info_t& api, ReaProject* project);
+// The path of the project's file as EnumProjects names it: empty for an unsaved project; none
+// when the project is not open or its path does not fit 32768 bytes.
+std::optional<std::string> projectFilePath(const reaper_plugin_info_t& api, ReaProject* project);
 
 // The guard of one multi-step REAPER operation: it captures the adapter's generation and the
 // active project at the start, and every REAPER call is followed by current(). An operation

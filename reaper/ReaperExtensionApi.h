@@ -234,9 +234,10 @@ TONVIK_REAPER_FUNCTION(TrackFX_FormatParamValue, bool (*)(MediaTrack* track, int
 TONVIK_REAPER_FUNCTION(TrackFX_FormatParamValueNormalized,
                        bool (*)(MediaTrack* track, int fx, int parameter, double value, char* text,
                                 int textSize))
-// Not every REAPER offers it.
+// Not every REAPER offers it. It answers nothing: a parameter without a group leaves the
+// buffer as it was.
 TONVIK_REAPER_FUNCTION(TrackFX_GetParamSectionName,
-                       bool (*)(MediaTrack* track, int fx, int parameter, char* name, int nameSize))
+                       void (*)(MediaTrack* track, int fx, int parameter, char* name, int nameSize))
 
 // The last-touched FX parameter: track 0 is the master, a track number's high 16 bits name
 // a media item (take FX), FX bit 24 marks record-input and monitoring FX.

@@ -238,6 +238,9 @@ class ReaperHostAdapter : public HostAdapter {
     // False once a render call left something unrestored or saw the project change.
     bool renderContinuation() const { return renderContinuation_; }
     bool normGainBypassPending() const { return pendingNormGainBypass_ != nullptr; }
+    // Keeps the session's bypass for a later restore, in the project the run captured.
+    void keepNormGainBypassPending(std::unique_ptr<NormGainStageBypassSession> session,
+                                   ReaProject* project);
     bool loadAuditionCandidatePair(std::int32_t first, std::int32_t second) override;
     bool candidateAuditionAvailable(std::uint64_t handle) override;
     bool baselineAuditionAvailable() override;
@@ -415,6 +418,18 @@ class ReaperHostAdapter : public HostAdapter {
     std::unique_ptr<NormGainStageBypassSession> pendingNormGainBypass_;
     std::vector<std::string> omittedTargetIds_;
     bool renderContinuation_ = true;
+
+    // Work held for a project whose tab has been closed is dropped before anything refuses
+    // because of it; a project is told from one opened later at its address by its master.
+    struct HeldProject {
+        MediaTrack* master = nullptr; // null: REAPER could not name it
+        bool closedWhenNoted = false; // the work was recorded after its project was closed
+    };
+    void noteHeldProject(ReaProject* project);
+    bool heldProjectOpen(ReaProject* project);
+    void dropWorkOfClosedProjects();
+    std::unordered_map<ReaProject*, HeldProject> heldProjectMasters_;
+    ReaProject* pendingNormGainBypassProject_ = nullptr;
 
     // The audition routing hand-off held in memory; its marker is in the project.
     void holdHandoff(const RoutingSnapshot& snapshot, ReaProject* project);

@@ -61,9 +61,10 @@ MediaTrack* masterByKey(const NativeOperation& operation, const std::string& gui
         certainty.doubt();
         return nullptr;
     }
-    const std::string masterKey = guid == kMasterTrackKey
-                                      ? guid
-                                      : readTrackGuid(operation.api(), master, operation.adapter());
+    if (guid == kMasterTrackKey) {
+        return master;
+    }
+    const std::string masterKey = readTrackGuid(operation.api(), master, operation.adapter());
     if (!operation.current()) {
         failed = true;
         return nullptr;

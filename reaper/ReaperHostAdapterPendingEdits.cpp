@@ -8,6 +8,7 @@
 namespace tonvik {
 
 bool ReaperHostAdapter::restorePendingProjectEdits() {
+    dropWorkOfClosedProjects();
     const NativeOperation operation(api_, this);
     if (!operation.current() || !restorePendingCandidateTargets() || !operation.current() ||
         !restorePendingRenderSettings() || !operation.current()) {
@@ -18,6 +19,7 @@ bool ReaperHostAdapter::restorePendingProjectEdits() {
             return false;
         }
         pendingNormGainBypass_.reset();
+        pendingNormGainBypassProject_ = nullptr;
     }
     if (!restorePendingSoloMute()) {
         return false;

@@ -14,6 +14,31 @@ using NameBuffer = std::array<char, kNameBuffer>;
 
 } // namespace
 
+std::string nameBufferText(char* buffer, std::size_t size) {
+    if (size == 0) {
+        return {};
+    }
+    buffer[size - 1] = '\0';
+    std::string text = buffer;
+    if (text.size() + 1 < size) {
+        return text;
+    }
+    std::size_t lead = text.size();
+    while (lead > 0 && text.size() - lead < 4 &&
+           (static_cast<unsigned char>(text[lead - 1]) & 0xC0u) == 0x80u) {
+        --lead;
+    }
+    if (lead == 0) {
+        return text;
+    }
+    const auto first = static_cast<unsigned char>(text[lead - 1]);
+    const std::size_t length = first >= 0xF0u ? 4 : first >= 0xE0u ? 3 : first >= 0xC0u ? 2 : 1;
+    if (text.size() - (lead - 1) < length) {
+        text.resize(lead - 1);
+    }
+    return text;
+}
+
 std::string guidToString(const reaper_plugin_info_t& api, const GUID* guid) {
     const auto toString = reaperapi::fetch<reaperapi::guidToString>(api);
     if (guid == nullptr || toString == nullptr) {
@@ -32,8 +57,7 @@ std::string readTrackName(const reaper_plugin_info_t& api, MediaTrack* track) {
         !getName(track, name.data(), static_cast<int>(name.size()))) {
         return {};
     }
-    name.back() = '\0';
-    return name.data();
+    return nameBufferText(name.data(), name.size());
 }
 
 std::string readFxName(const reaper_plugin_info_t& api, MediaTrack* track, int fx) {
@@ -43,8 +67,7 @@ std::string readFxName(const reaper_plugin_info_t& api, MediaTrack* track, int f
         !getName(track, fx, name.data(), static_cast<int>(name.size()))) {
         return {};
     }
-    name.back() = '\0';
-    return name.data();
+    return nameBufferText(name.data(), name.size());
 }
 
 std::string readParamName(const reaper_plugin_info_t& api, MediaTrack* track, int fx,
@@ -55,8 +78,7 @@ std::string readParamName(const reaper_plugin_info_t& api, MediaTrack* track, in
         !getName(track, fx, parameter, name.data(), static_cast<int>(name.size()))) {
         return {};
     }
-    name.back() = '\0';
-    return name.data();
+    return nameBufferText(name.data(), name.size());
 }
 
 double readTrackInfoValue(const reaper_plugin_info_t& api, MediaTrack* track, const char* key) {
@@ -172,8 +194,7 @@ std::string sendDisplayName(const reaper_plugin_info_t& api, MediaTrack* track, 
         !operation.current()) {
         return {};
     }
-    sendName.back() = '\0';
-    return sendName.data();
+    return nameBufferText(sendName.data(), sendName.size());
 }
 
 } // namespace tonvik

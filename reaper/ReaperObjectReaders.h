@@ -5,6 +5,7 @@
 
 #include "reaper/ReaperExtensionApi.h"
 
+#include <cstddef>
 #include <string>
 
 namespace tonvik {
@@ -15,6 +16,9 @@ class HostAdapter;
 inline constexpr const char* kMasterTrackKey = "MASTER";
 
 std::string guidToString(const reaper_plugin_info_t& api, const GUID* guid);
+// The text REAPER wrote into a name buffer of the size; when it filled the buffer, a last
+// character it had to cut is left out, so the text is whole UTF-8.
+std::string nameBufferText(char* buffer, std::size_t size);
 std::string readTrackName(const reaper_plugin_info_t& api, MediaTrack* track);
 std::string readFxName(const reaper_plugin_info_t& api, MediaTrack* track, int fx);
 std::string readParamName(const reaper_plugin_info_t& api, MediaTrack* track, int fx,

@@ -2,6 +2,7 @@
 
 #include "reaper/NativeOperation.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace tonvik {
@@ -34,6 +35,26 @@ bool deletePoint(const NativeOperation& operation, TrackEnvelope* envelope, int 
                              ? deleteEx(envelope, reaperapi::kEnvelopeItself, index)
                              : deletePlain != nullptr && deletePlain(envelope, index);
     return deleted && operation.current();
+}
+
+// The same points in time order; REAPER's sort may put points with equal times in any order,
+// so those compare as a set.
+bool samePointsInTimeOrder(const std::vector<EnvelopePointSnapshot>& restored,
+                           const std::vector<EnvelopePointSnapshot>& points) {
+    if (restored.size() != points.size()) {
+        return false;
+    }
+    for (auto run = points.begin(); run != points.end();) {
+        const auto end = std::find_if(run, points.end(), [&](const EnvelopePointSnapshot& point) {
+            return !sameBits(point.time, run->time);
+        });
+        const auto from = restored.begin() + (run - points.begin());
+        if (!std::is_permutation(run, end, from)) {
+            return false;
+        }
+        run = end;
+    }
+    return true;
 }
 
 template <typename Ex, typename Plain> bool offersEither(const reaper_plugin_info_t& api) {
@@ -157,7 +178,7 @@ bool restoreEnvelopePoints(const NativeOperation& operation, TrackEnvelope* enve
     }
     const std::optional<std::vector<EnvelopePointSnapshot>> restored =
         snapshotEnvelopePoints(operation, envelope);
-    return restored && *restored == points;
+    return restored && samePointsInTimeOrder(*restored, points);
 }
 
 } // namespace tonvik

@@ -25,8 +25,10 @@ struct StateRead {
     std::optional<std::string> text;
 };
 
-// The state text of one kind, in buffers that double until a terminator lies before the
-// last byte; no text when REAPER has none of that kind or it does not fit 16 MiB.
+// The state text of one kind, in buffers that double until REAPER answers true with a
+// terminator before the last byte; no text when REAPER has none of that kind or it does not
+// fit 16 MiB. A false answer doubles the buffer too: REAPER may refuse a buffer too small for
+// the text rather than cut it.
 StateRead readState(const NativeOperation& operation, const ResolvedFxInstance& instance,
                     const char* kind) {
     const auto getConfig = reaperapi::fetch<reaperapi::TrackFX_GetNamedConfigParm>(operation.api());
@@ -36,10 +38,7 @@ StateRead readState(const NativeOperation& operation, const ResolvedFxInstance& 
         if (!operation.current()) {
             return {false, std::nullopt};
         }
-        if (!answered) {
-            return {};
-        }
-        const void* end = std::memchr(buffer.data(), '\0', buffer.size() - 1);
+        const void* end = answered ? std::memchr(buffer.data(), '\0', buffer.size() - 1) : nullptr;
         if (end != nullptr) {
             const auto length =
                 static_cast<std::size_t>(static_cast<const char*>(end) - buffer.data());

@@ -1,6 +1,7 @@
 #include "reaper/normgain/ReaperNormGainRecognition.h"
 
 #include "reaper/NativeOperation.h"
+#include "reaper/ReaperObjectReaders.h"
 
 #include <algorithm>
 #include <vector>
@@ -43,8 +44,7 @@ std::string displayName(NameGetter<Object> getName, Object* object, int fx) {
     if (!getName(object, fx, name.data(), static_cast<int>(name.size()))) {
         return {};
     }
-    name.back() = '\0';
-    return name.data();
+    return nameBufferText(name.data(), name.size());
 }
 
 bool isNormGainFile(std::string_view file) {

@@ -38,19 +38,22 @@ struct SourceNormalizer {
         return std::isfinite(db) ? std::optional(db) : std::nullopt;
     }
 
+    // The gain for the target, when the normalisation follows its target: silence and other
+    // files REAPER cannot measure answer one factor for every target, or none.
+    std::optional<double> followingGainDb(int normalizeTo, double target) const {
+        const std::optional<double> g1 = gainDb(normalizeTo, target);
+        const std::optional<double> g2 = gainDb(normalizeTo, target - 1.0);
+        return g1 && g2 && std::fabs(*g1 - *g2) >= 1e-9 ? g1 : std::nullopt;
+    }
+
+    // In every mode a file whose normalisation ignores the target has no gain.
     std::optional<double> levelTargetGain(const CandidateAppliedGainRequest& target) const {
         switch (target.mode) {
-        case CandidateAppliedGainMode::lufsIExact: {
-            // Silence and other files whose normalisation ignores the target have no gain.
-            const std::optional<double> g1 =
-                gainDb(reaperapi::kNormalizeLoudness, *target.lufsIExactTarget);
-            const std::optional<double> g2 =
-                gainDb(reaperapi::kNormalizeLoudness, *target.lufsIExactTarget - 1.0);
-            return g1 && g2 && std::fabs(*g1 - *g2) >= 1e-9 ? g1 : std::nullopt;
-        }
+        case CandidateAppliedGainMode::lufsIExact:
+            return followingGainDb(reaperapi::kNormalizeLoudness, *target.lufsIExactTarget);
         case CandidateAppliedGainMode::lufsIRange: {
             const std::optional<double> lo =
-                gainDb(reaperapi::kNormalizeLoudness, *target.lufsIRangeMinimum);
+                followingGainDb(reaperapi::kNormalizeLoudness, *target.lufsIRangeMinimum);
             const std::optional<double> hi =
                 gainDb(reaperapi::kNormalizeLoudness, *target.lufsIRangeMaximum);
             if (!lo || !hi) {
@@ -61,7 +64,7 @@ struct SourceNormalizer {
         case CandidateAppliedGainMode::truePeakCeiling: {
             // Renders are only ever lowered to the ceiling.
             const std::optional<double> g =
-                gainDb(reaperapi::kNormalizeTruePeak, *target.truePeakCeiling);
+                followingGainDb(reaperapi::kNormalizeTruePeak, *target.truePeakCeiling);
             return g ? std::optional(std::fmin(*g, 0.0)) : std::nullopt;
         }
         case CandidateAppliedGainMode::off:

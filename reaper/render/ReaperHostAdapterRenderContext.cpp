@@ -24,6 +24,9 @@ std::optional<RenderRelevantTrackMixState> trackMixState(const NativeOperation& 
                                                          MediaTrack* track, std::string key) {
     const auto get = reaperapi::fetch<reaperapi::GetMediaTrackInfo_Value>(operation.api());
     const double mute = get(track, "B_MUTE");
+    if (!operation.current()) {
+        return std::nullopt; // the track may have gone with its project
+    }
     const double solo = get(track, "I_SOLO");
     if (!operation.current() || !(mute == 0.0 || mute == 1.0) || !std::isfinite(solo) ||
         solo < 0.0 || solo > 2.0 || std::trunc(solo) != solo) {

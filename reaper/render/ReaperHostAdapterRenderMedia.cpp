@@ -217,11 +217,13 @@ bool ReaperHostAdapter::clearAuditionRenderMedia() {
 }
 
 bool ReaperHostAdapter::beginCandidateMediaTransaction() {
+    dropWorkOfClosedProjects();
     if (mediaCheckpoint_) {
         return false;
     }
     mediaCheckpoint_ = CandidateMediaCheckpoint{currentProjectIdentity(), retainedMedia_,
                                                 referencedMediaFiles(retainedMedia_)};
+    noteHeldProject(activeProject(api_));
     return true;
 }
 
@@ -282,6 +284,7 @@ bool ReaperHostAdapter::baselineAuditionAvailable() {
 }
 
 bool ReaperHostAdapter::restorePendingRenderSettings() {
+    dropWorkOfClosedProjects();
     if (!pendingRenderSettings_) {
         return true;
     }

@@ -59,6 +59,7 @@ CandidateRenderBatchResult ReaperHostAdapter::renderPreparedCandidateBatch(
     RenderBaselineMode mode, const CandidateAppliedGainRequest& levelTarget,
     const ResolvedListenWindow& window) {
     renderContinuation_ = true;
+    dropWorkOfClosedProjects();
     CandidateRenderBatchResult result{.accepted = true, .rendered = false, .outcomes = {}};
     RenderSettlingState settling;
     const RenderOperation operation = RenderOperation::of(*this);

@@ -40,8 +40,13 @@ bool saveRenderFunctionsAvailable(const reaper_plugin_info_t& api) {
            reaperapi::fetch<reaperapi::EnumProjects>(api) != nullptr;
 }
 
-// The project's folder, when the project has one that exists.
+// The project's folder, when the project has one that exists. An unsaved project is told by
+// its file name: REAPER may name its default media folder for one.
 std::optional<fs::path> projectFolder(const NativeOperation& operation) {
+    const std::optional<std::string> file = projectFilePath(operation.api(), operation.project());
+    if (!operation.current() || !file || file->empty()) {
+        return std::nullopt;
+    }
     std::array<char, kProjectPathBuffer> path{};
     reaperapi::fetch<reaperapi::GetProjectPathEx>(operation.api())(operation.project(), path.data(),
                                                                    kProjectPathBuffer);
@@ -220,8 +225,12 @@ std::optional<std::string> ReaperHostAdapter::saveCandidateAuditionRender(std::u
         return std::nullopt;
     }
     reaperapi::fetch<reaperapi::Undo_BeginBlock2>(api_)(project);
-    TrackCreation made = createSavedRenderTrack(
-        operation, {copy, name->name, *outputs, position, *takeVolume, name->trackCount});
+    // A project closed or left now gets no track.
+    TrackCreation made =
+        operation.current()
+            ? createSavedRenderTrack(operation, {copy, name->name, *outputs, position,
+                                                 *takeVolume, name->trackCount})
+            : TrackCreation{};
     if (!made.complete && made.track != nullptr && operation.current()) {
         reaperapi::fetch<reaperapi::DeleteTrack>(api_)(made.track);
         made.ownsCopy = made.ownsCopy && !operation.current();

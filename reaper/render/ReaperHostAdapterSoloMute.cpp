@@ -87,11 +87,13 @@ bool ReaperHostAdapter::restoreProjectSoloMute(
     if (!operation.current() || !writeSoloMute(operation, before)) {
         pendingSoloMute_ = before;
         pendingSoloMuteProject_ = operation.project();
+        noteHeldProject(pendingSoloMuteProject_);
     }
     return false;
 }
 
 bool ReaperHostAdapter::restorePendingSoloMute() {
+    dropWorkOfClosedProjects();
     const NativeOperation operation(api_, this);
     if (!operation.current()) {
         return false;
@@ -108,6 +110,7 @@ bool ReaperHostAdapter::restorePendingSoloMute() {
     }
     pendingSoloMute_ = pending;
     pendingSoloMuteProject_ = operation.project();
+    noteHeldProject(pendingSoloMuteProject_);
     return false;
 }
 

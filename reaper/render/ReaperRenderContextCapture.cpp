@@ -334,8 +334,23 @@ bool RenderContextCapture::recordMedia(const std::string& itemChunk) {
     return true;
 }
 
+// Relative media paths are relative to the project file's folder. GetProjectPathEx may name
+// the recording folder instead, so it is asked only for an unsaved project, whose media REAPER
+// keeps where it names.
 std::optional<std::string> RenderContextCapture::projectFolder() {
     if (projectFolder_) {
+        return projectFolder_;
+    }
+    const std::optional<std::string> file = projectFilePath(api_, operation_.project());
+    if (!operation_.current() || !file) {
+        return std::nullopt;
+    }
+    if (!file->empty()) {
+        const std::filesystem::path folder = std::filesystem::path(*file).parent_path();
+        if (folder.empty()) {
+            return std::nullopt;
+        }
+        projectFolder_ = folder.string();
         return projectFolder_;
     }
     const auto getPath = reaperapi::fetch<reaperapi::GetProjectPathEx>(api_);

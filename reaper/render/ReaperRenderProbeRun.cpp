@@ -50,6 +50,7 @@ void RenderProbeRun::progress(const std::string& text) const {
 
 bool RenderProbeRun::run() {
     adapter_.omittedTargetIds_.clear();
+    adapter_.dropWorkOfClosedProjects();
     if (adapter_.pendingNormGainBypass_ || adapter_.pendingRenderSettings_ ||
         !adapter_.pendingCandidateRestores_.empty()) {
         return refuse(false);
@@ -137,7 +138,7 @@ bool RenderProbeRun::beginBypass() {
         return true;
     }
     if (session_->active()) {
-        adapter_.pendingNormGainBypass_ = std::move(session_);
+        adapter_.keepNormGainBypassPending(std::move(session_), operation_.project);
     }
     return refuse(!adapter_.pendingNormGainBypass_ && holds());
 }
@@ -168,6 +169,7 @@ bool RenderProbeRun::prepareTracks() {
         reaperapi::fetch<reaperapi::Undo_EndBlock2>(api_) == nullptr) {
         return refuse(restoreBypass());
     }
+    adapter_.noteHeldProject(snapshot->project);
     adapter_.pendingRenderSettings_ = std::move(snapshot);
     return true;
 }
@@ -331,13 +333,13 @@ void RenderProbeRun::measureGains() {
 bool RenderProbeRun::restoreBypass() {
     if (!holds()) {
         if (session_ && session_->active()) {
-            adapter_.pendingNormGainBypass_ = std::move(session_);
+            adapter_.keepNormGainBypassPending(std::move(session_), operation_.project);
         }
         return false;
     }
     const bool restored = session_->restore();
     if (!restored && session_->active()) {
-        adapter_.pendingNormGainBypass_ = std::move(session_);
+        adapter_.keepNormGainBypassPending(std::move(session_), operation_.project);
     }
     return restored;
 }

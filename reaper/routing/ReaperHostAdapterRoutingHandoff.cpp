@@ -115,6 +115,7 @@ std::optional<bool> restoreHandoffRouting(const NativeOperation& operation,
 void ReaperHostAdapter::holdHandoff(const RoutingSnapshot& snapshot, ReaProject* project) {
     handoffSnapshot_ = std::make_unique<RoutingSnapshot>(snapshot);
     handoffProject_ = project;
+    noteHeldProject(project);
 }
 
 void ReaperHostAdapter::dropHandoff() {
@@ -123,6 +124,7 @@ void ReaperHostAdapter::dropHandoff() {
 }
 
 bool ReaperHostAdapter::applyAuditionRoutingHandoff(const ResolvedListenWindow& window) {
+    dropWorkOfClosedProjects();
     const NativeOperation operation(api_, this);
     if (operation.project() == nullptr || !handoffFunctionsAvailable(api_) ||
         !operation.current()) {
@@ -172,6 +174,7 @@ bool ReaperHostAdapter::applyAuditionRoutingHandoff(const ResolvedListenWindow& 
 }
 
 bool ReaperHostAdapter::restoreAuditionRoutingHandoff() {
+    dropWorkOfClosedProjects();
     const NativeOperation operation(api_, this);
     if (operation.project() == nullptr || !handoffFunctionsAvailable(api_) ||
         !operation.current()) {

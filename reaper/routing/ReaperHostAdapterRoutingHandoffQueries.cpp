@@ -52,6 +52,7 @@ std::optional<bool> hiddenAuditionTrackMuted(const NativeOperation& operation,
 } // namespace
 
 bool ReaperHostAdapter::auditionRoutingHandoffActive() {
+    dropWorkOfClosedProjects();
     if (handoffSnapshot_ != nullptr) {
         return true;
     }
@@ -60,6 +61,7 @@ bool ReaperHostAdapter::auditionRoutingHandoffActive() {
 }
 
 bool ReaperHostAdapter::staleAuditionRecoveryRequired() {
+    dropWorkOfClosedProjects();
     if (handoffSnapshot_ != nullptr) {
         return false;
     }
@@ -68,6 +70,7 @@ bool ReaperHostAdapter::staleAuditionRecoveryRequired() {
 }
 
 bool ReaperHostAdapter::auditionRoutingInvariantHolds() {
+    dropWorkOfClosedProjects();
     const NativeOperation operation(api_, this);
     if (!operation.current() ||
         (handoffSnapshot_ != nullptr && handoffProject_ != operation.project())) {
@@ -151,6 +154,7 @@ bool ReaperHostAdapter::auditionTracksDisconnected() {
 }
 
 bool ReaperHostAdapter::selectAuditionCandidate(ProbeCandidateSide side) {
+    dropWorkOfClosedProjects();
     const NativeOperation operation(api_, this);
     if (!operation.current()) {
         return false;

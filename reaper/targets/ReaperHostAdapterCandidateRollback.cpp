@@ -28,6 +28,7 @@ bool ReaperHostAdapter::captureCandidateValueRollback(const TargetIdentity& targ
     }
     pendingCandidateRestores_.push_back(
         {target, value, policy, window, projectOfIdentity(currentProjectIdentity())});
+    noteHeldProject(pendingCandidateRestores_.back().project);
     return true;
 }
 
@@ -40,6 +41,7 @@ void ReaperHostAdapter::discardCandidateValueRollback(const TargetIdentity& targ
 }
 
 bool ReaperHostAdapter::restorePendingCandidateTargets() {
+    dropWorkOfClosedProjects();
     const std::uint64_t startGeneration = generation;
     while (!pendingCandidateRestores_.empty()) {
         const CandidateTargetRestore entry = pendingCandidateRestores_.back();

@@ -132,10 +132,11 @@ std::string parameterSection(const reaper_plugin_info_t& api, MediaTrack* track,
                              int parameter) {
     const auto sectionName = reaperapi::fetch<reaperapi::TrackFX_GetParamSectionName>(api);
     std::array<char, kSectionBuffer> section{};
-    if (sectionName == nullptr ||
-        !sectionName(track, fx, parameter, section.data(), static_cast<int>(section.size()))) {
+    if (sectionName == nullptr) {
         return {};
     }
+    // The zeroed buffer tells: REAPER returns no answer.
+    sectionName(track, fx, parameter, section.data(), static_cast<int>(section.size()));
     section.back() = '\0';
     return section.data();
 }

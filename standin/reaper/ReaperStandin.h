@@ -8,6 +8,7 @@
 #include "reaper/ReaperExtensionApi.h"
 #include "standin/reaper/StandinMixBuffers.h"
 #include "standin/reaper/StandinObjects.h"
+#include "standin/reaper/StandinReadings.h"
 
 #include <chrono>
 #include <cstdint>
@@ -202,6 +203,9 @@ class ReaperStandin {
     std::vector<MessageBoxQuestion> messageBoxQuestions;
     std::vector<int> messageBoxAnswers;
     std::function<void()> whileMessageBoxOpen;
+
+    // Where REAPER's documentation leaves an answer open: which reading the host gives.
+    StandinReadings readings;
 
     // --- State chunks ---
     // Rewrites every track chunk REAPER hands out, as a damaged or unusual project would.

@@ -39,6 +39,20 @@ bool earlier(const EnvelopePoint& a, const EnvelopePoint& b) {
     return a.time < b.time;
 }
 
+// Points with equal times keep their order, or are reversed with sortReversesEqualTimes.
+void sortByTime(const ReaperStandin& host, std::vector<EnvelopePoint>& points) {
+    std::stable_sort(points.begin(), points.end(), earlier);
+    if (!host.readings.sortReversesEqualTimes) {
+        return;
+    }
+    for (auto run = points.begin(); run != points.end();) {
+        const auto end = std::find_if(
+            run, points.end(), [&](const EnvelopePoint& point) { return earlier(*run, point); });
+        std::reverse(run, end);
+        run = end;
+    }
+}
+
 int countPoints(TrackEnvelope* envelope, int item, const char* name) {
     StandinCall call(name);
     const std::vector<EnvelopePoint>* points = pointsOf(call, envelope, item);
@@ -96,7 +110,7 @@ bool insertPoint(const char* name, TrackEnvelope* envelope, int item, const Enve
     }
     points->push_back(point);
     if (noSort == nullptr || !*noSort) {
-        std::stable_sort(points->begin(), points->end(), earlier);
+        sortByTime(call.host(), *points);
     }
     call.host().touch(envelope->track->project);
     return true;
@@ -139,7 +153,7 @@ bool sortPoints(const char* name, TrackEnvelope* envelope, int item) {
     if (points == nullptr) {
         return false;
     }
-    std::stable_sort(points->begin(), points->end(), earlier);
+    sortByTime(call.host(), *points);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "standin/reaper/ReaperStandin.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tonvik::standin {
@@ -46,7 +47,11 @@ int getProjExtState(ReaProject* project, const char* section, const char* key, c
         return 0;
     }
     copyToBuffer(found->second, value, valueSize);
-    return static_cast<int>(found->second.size());
+    const bool copiedLength = call.host().readings.projExtStateAnswersCopiedLength;
+    return static_cast<int>(copiedLength && value != nullptr && valueSize > 0
+                                ? std::min(found->second.size(),
+                                           static_cast<std::size_t>(valueSize - 1))
+                                : found->second.size());
 }
 
 // An empty key removes the whole section, an empty value the key; the answer is the size of

@@ -79,7 +79,8 @@ bool copyNamedConfig(std::vector<Fx>* chain, int fx, const Fx* found, const char
         return false;
     }
     const std::optional<std::string> text = namedConfig(chain, fx, *found, key);
-    if (!text) {
+    if (!text || (ReaperStandin::current().readings.namedConfigRefusesShortBuffers &&
+                  text->size() >= static_cast<std::size_t>(std::max(valueSize, 0)))) {
         return false;
     }
     copyToBuffer(*text, value, valueSize);

@@ -110,12 +110,15 @@ bool trackFxFormatParamValue(MediaTrack* track, int fx, int parameter, double va
     return !formatted.empty();
 }
 
-bool trackFxGetParamSectionName(MediaTrack* track, int fx, int parameter, char* name,
+// As REAPER: no answer, and a parameter without a group (or none at all) leaves the buffer
+// as it was.
+void trackFxGetParamSectionName(MediaTrack* track, int fx, int parameter, char* name,
                                 int nameSize) {
     StandinCall call("TrackFX_GetParamSectionName");
     const Parameter* found = liveParameter(call, track, fx, parameter);
-    copyToBuffer(found == nullptr ? std::string() : found->section, name, nameSize);
-    return found != nullptr;
+    if (found != nullptr && !found->section.empty()) {
+        copyToBuffer(found->section, name, nameSize);
+    }
 }
 
 // REAPER's own wording of volumes and pans differs from the adapter's fallbacks, so tests see

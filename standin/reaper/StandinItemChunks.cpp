@@ -4,6 +4,7 @@
 #include "standin/reaper/StandinItemChunks.h"
 #include "standin/reaper/StandinPcmSource.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -18,6 +19,18 @@ std::string chunkQuoted(const std::string& text) {
         out += c;
     }
     return out + "\"";
+}
+
+std::string chunkFileValue(std::string path) {
+    const auto holds = [&](char c) { return path.find(c) != std::string::npos; };
+    char quote = '"';
+    if (holds('"')) {
+        quote = !holds('\'') ? '\'' : '`';
+        if (holds('`') && holds('\'')) {
+            std::replace(path.begin(), path.end(), '`', '\'');
+        }
+    }
+    return quote + path + quote;
 }
 
 std::string chunkNumber(double value) {
@@ -39,7 +52,7 @@ std::string itemChunkText(MediaItem& item) {
         if (take->source != nullptr) {
             const char* file = take->source->GetFileName();
             text += "<SOURCE " + std::string(take->source->GetType()) + "\nFILE " +
-                    chunkQuoted(file == nullptr ? "" : file) + "\n>\n";
+                    chunkFileValue(file == nullptr ? "" : file) + "\n>\n";
         }
     }
     return text + ">\n";

@@ -1,6 +1,6 @@
 // CalculateNormalization of the simulated host, measured with libebur128: the factor that
 // moves the source's integrated loudness (normalizeTo 0) or true peak (3) to the target.
-// Silence has no loudness, so it answers 1 for every target; other kinds of normalisation are
+// Silence has no loudness, so it answers one factor for every target (StandinReadings); other kinds of normalisation are
 // not simulated and answer 0.
 
 #include "standin/reaper/ReaperStandin.h"
@@ -60,7 +60,7 @@ double calculateNormalization(PCM_source* source, int normalizeTo, double target
     const double measured =
         normalizeTo == reaperapi::kNormalizeLoudness ? *own->integratedLoudness : *own->truePeak;
     if (!std::isfinite(measured)) {
-        return 1.0;
+        return call.host().readings.silenceNormalization;
     }
     return std::pow(10.0, (target - measured) / 20.0);
 }

@@ -59,6 +59,21 @@ void updateTimeline() {
     const StandinCall call("UpdateTimeline");
 }
 
+// The project file's folder, or with projectPathIsRecordingFolder its recording subfolder,
+// and for an unsaved project the default media folder.
+std::string projectPathAnswer(const ReaperStandin& host, const ReaProject& project) {
+    if (project.projectFolder) {
+        return *project.projectFolder;
+    }
+    const std::filesystem::path folder = std::filesystem::path(project.path).parent_path();
+    if (!host.readings.projectPathIsRecordingFolder) {
+        return folder.string();
+    }
+    return project.path.empty()
+               ? (std::filesystem::path(host.resourcePath()) / kStandinDefaultMediaFolder).string()
+               : (folder / kStandinRecordingFolder).string();
+}
+
 void getProjectPathEx(ReaProject* project, char* path, int pathSize) {
     StandinCall call("GetProjectPathEx");
     ReaProject* resolved = call.failed() ? nullptr : call.host().resolveProject(project);
@@ -66,9 +81,7 @@ void getProjectPathEx(ReaProject* project, char* path, int pathSize) {
         copyToBuffer({}, path, pathSize);
         return;
     }
-    const std::string folder = resolved->projectFolder.value_or(
-        std::filesystem::path(resolved->path).parent_path().string());
-    copyToBuffer(folder, path, pathSize);
+    copyToBuffer(projectPathAnswer(call.host(), *resolved), path, pathSize);
 }
 
 } // namespace

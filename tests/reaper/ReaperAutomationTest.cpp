@@ -375,6 +375,25 @@ TEST_F(ReaperAutomationTest, OddAndManyPointsComeBackBitForBit) {
     EXPECT_TRUE(sameBits(envelope->points, before));
 }
 
+// REAPER's sort may keep points at one time in the order they were inserted or not; the
+// restore succeeds either way.
+TEST_F(ReaperAutomationTest, TwoPointsAtOneTimeRestoreInTheOrderREAPERSortsThem) {
+    const TargetIdentity volume = trackTarget(vocal, TargetKind::trackVolume);
+    TrackEnvelope* envelope = host.addTrackEnvelope(vocal, "<VOLENV2");
+    envelope->points = {{1.0, 500.0}, {4.0, 700.0, 1}, {4.0, 300.0}, {8.0, 600.0}};
+    const std::vector<EnvelopePoint> before = envelope->points;
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        host.readings.sortReversesEqualTimes = reversed;
+        envelope->points = before;
+        ASSERT_TRUE(adapter->setCandidateTargetValue(volume, 0.5, kListenWindow, window(2, 6)));
+        EXPECT_TRUE(adapter->restoreCandidateTargetValue(volume, 1.0, kListenWindow, window(2, 6)));
+        const std::vector<EnvelopePoint> sorted =
+            reversed ? std::vector{before[0], before[2], before[1], before[3]} : before;
+        EXPECT_TRUE(sameBits(envelope->points, sorted));
+    }
+}
+
 // A window that is not a forward span of finite times, or a value the envelope cannot hold,
 // writes nothing.
 TEST_F(ReaperAutomationTest, AWindowOrValueOutsideTheEnvelopeWritesNothing) {

@@ -101,6 +101,21 @@ TEST_F(ReaperFxInstancesTest, ParametersAreFoundByIdentsThatReadBackTheSame) {
     EXPECT_EQ(adapter->fxParameterFromIdent(bassComp(), "attack"), std::nullopt);
 }
 
+// REAPER may cut a state too large for the buffer or answer false for it; either way a 64 KiB
+// state is captured whole, after a kind the plug-in does not have.
+TEST_F(ReaperFxInstancesTest, ALargeStateIsCapturedWhetherShortBuffersAreCutOrRefused) {
+    const std::string state(std::size_t{64} << 10, 'A');
+    compFx().states["vst_chunk"] = state;
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "cut");
+        host.readings.namedConfigRefusesShortBuffers = refused;
+        const std::optional<FxProcessorState> captured = adapter->captureFxProcessorState(bassComp());
+        ASSERT_TRUE(captured);
+        EXPECT_EQ(captured->kind, FxProcessorStateKind::VstChunk);
+        EXPECT_EQ(captured->base64, state);
+    }
+}
+
 TEST_F(ReaperFxInstancesTest, ProcessorStatesAreCanonicalBase64InTheFirstFormThatHasOne) {
     compFx().states["vst_chunk_program"] = "not base64!";
     compFx().states["vst_chunk"] = "QUJD";

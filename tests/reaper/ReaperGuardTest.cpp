@@ -21,15 +21,17 @@ class ReaperGuardTest : public ReaperScene {
     // Runs the operation once undisturbed to learn its calls, then once per REAPER call with a
     // tab switch right after that call: every run must end with the neutral answer and make
     // no further call than the guard's own reads of the active tab. (A switch right after a
-    // guard read is only seen by the next check, after the next call.)
+    // guard read is only seen by the next check, after the next call.) The last call is left
+    // out only for an operation that has finished its work before it.
     void expectEverySwitchStops(const std::function<bool()>& operationSucceeded,
-                                const std::function<void()>& reset) {
+                                const std::function<void()>& reset, bool lastCallToo = true) {
         reset();
         const std::size_t start = host.callLog().size();
         ASSERT_TRUE(operationSucceeded());
         const std::vector<std::string> calls(
             host.callLog().begin() + static_cast<std::ptrdiff_t>(start), host.callLog().end());
-        for (std::size_t nth = 1; nth < calls.size(); ++nth) {
+        const std::size_t switches = lastCallToo ? calls.size() : calls.size() - 1;
+        for (std::size_t nth = 1; nth <= switches; ++nth) {
             if (calls[nth - 1] == "EnumProjects") {
                 continue;
             }
@@ -47,10 +49,16 @@ class ReaperGuardTest : public ReaperScene {
     }
 };
 
+// By the master's key a lookup ends with GetMasterTrack; by a GUID it scans the tracks.
 TEST_F(ReaperGuardTest, ProjectSwitchInsideALookupStopsItAtOnce) {
-    const std::string guid = host.trackGuidText(pad);
-    expectEverySwitchStops([&] { return findTrackByGuid(api(), guid, adapter.get()) == pad; },
-                           [&] { reaper().trackIndexCache() = {}; });
+    const std::vector<std::pair<std::string, MediaTrack*>> lookups = {
+        {host.trackGuidText(pad), pad}, {"MASTER", project->master}};
+    for (const auto& lookup : lookups) {
+        SCOPED_TRACE(lookup.first);
+        expectEverySwitchStops(
+            [&] { return findTrackByGuid(api(), lookup.first, adapter.get()) == lookup.second; },
+            [&] { reaper().trackIndexCache() = {}; });
+    }
 }
 
 TEST_F(ReaperGuardTest, ProjectSwitchDuringALoadStopsItWithoutAWriteToEitherProject) {
@@ -82,12 +90,13 @@ TEST_F(ReaperGuardTest, ProjectSwitchDuringALoadStopsItWithoutAWriteToEitherProj
     ASSERT_EQ(adapter->loadAdjustTargets().targets.size(), 2u);
     ASSERT_NE(host.projectExtState(project, kExtensionSection, kAdjustTargetsKey), text);
 
+    // The load's last call marks the project dirty after the list is written back.
     expectEverySwitchStops(
         [&] {
             return !adapter->loadAdjustTargets().targets.empty() &&
                    host.projectExtState(project, kExtensionSection, kAdjustTargetsKey) != text;
         },
-        reset);
+        reset, false);
     EXPECT_TRUE(other->extState.empty());
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace tonvik::test {
@@ -24,6 +25,12 @@ Result callSlot(void* object, std::size_t slot, Arguments... arguments) {
     void** table = *static_cast<void***>(object);
     using Entry = Result (*)(void*, Arguments...);
     return reinterpret_cast<Entry>(table[slot])(object, arguments...);
+}
+
+// A function declared with a result REAPER does not give reads whatever the register holds.
+TEST(ReaperInterfaceLayoutTest, ParameterSectionNamesAnswerNothingAsInReaper) {
+    EXPECT_TRUE((std::is_same_v<reaperapi::TrackFX_GetParamSectionName::type,
+                                void (*)(MediaTrack*, int, int, char*, int)>));
 }
 
 TEST(ReaperInterfaceLayoutTest, StateContextFunctionsSitInReapersSlots) {

@@ -91,10 +91,17 @@ TEST_F(ReaperLoudnessTest, TruePeakModeReadsTheTruePeakAndNeverRaises) {
     EXPECT_EQ(gain(path, ceiling(-4.0)), 0.0);
 }
 
-TEST_F(ReaperLoudnessTest, SilenceHasNoExactGain) {
+// REAPER's normalisation of silence follows no target, whatever factor it answers for it.
+TEST_F(ReaperLoudnessTest, SilenceIsNotMeasuredInAnyMode) {
     const std::string path = writeRender("silence", std::vector<double>(96000, 0.0));
-    EXPECT_FALSE(gain(path, exact(-23.0)));
-    EXPECT_EQ(gain(path, ceiling(-1.0)), 0.0);
+    for (const double factor : {1.0, 0.0, HUGE_VAL}) {
+        host.readings.silenceNormalization = factor;
+        for (const CandidateAppliedGainRequest& target :
+             {exact(-23.0), range(-30.0, -10.0), range(-14.0, -14.0), ceiling(-1.0)}) {
+            EXPECT_FALSE(gain(path, target))
+                << factor << " mode " << static_cast<int>(target.mode);
+        }
+    }
 }
 
 class ReaperAuditionLevelTest : public ReaperLoudnessTest {

@@ -37,16 +37,21 @@ class ReaperProjectStateTest : public ReaperScene {
     }
 };
 
+// A cut text is told by where it ends, whether REAPER answers the whole length or the length
+// it copied.
 TEST_F(ReaperProjectStateTest, ReaderGrowsPastOneMebibyteAndRefusesNothingItCanHold) {
-    for (const std::size_t size :
-         {std::size_t{1048574}, std::size_t{1048575}, std::size_t{3} << 20}) {
-        const std::string text(size, 'v');
-        host.setProjectExtState(project, kExtensionSection, "big", text);
-        const int reads = host.callCount("GetProjExtState");
-        EXPECT_EQ(loadProjectExtState(api(), "big"), text) << size;
-        EXPECT_EQ(host.callCount("GetProjExtState") - reads,
-                  size < 1048575 ? 1 : (size < (std::size_t{2} << 20) ? 2 : 3))
-            << size;
+    for (const bool copiedLength : {false, true}) {
+        host.readings.projExtStateAnswersCopiedLength = copiedLength;
+        for (const std::size_t size :
+             {std::size_t{1048574}, std::size_t{1048575}, std::size_t{3} << 20}) {
+            const std::string text(size, 'v');
+            host.setProjectExtState(project, kExtensionSection, "big", text);
+            const int reads = host.callCount("GetProjExtState");
+            EXPECT_EQ(loadProjectExtState(api(), "big"), text) << size << " " << copiedLength;
+            EXPECT_EQ(host.callCount("GetProjExtState") - reads,
+                      size < 1048575 ? 1 : (size < (std::size_t{2} << 20) ? 2 : 3))
+                << size << " " << copiedLength;
+        }
     }
     EXPECT_EQ(loadProjectExtState(api(), "missing"), std::nullopt);
     host.removeFunction("GetProjExtState");

@@ -4,7 +4,7 @@ namespace tonvik::test {
 
 ReaperRenderContextScene::ReaperRenderContextScene() {
     projectFolder = host.resourcePath() + "/project";
-    project->projectFolder = projectFolder;
+    project->path = projectFolder + "/Ballad.rpp";
     std::filesystem::create_directories(projectFolder);
     vocal = host.addTrack(project, "Vocal");
     drums = host.addTrack(project, "Drums");

@@ -122,12 +122,58 @@ TEST_F(ReaperRenderContextTest, MediaFilesCountByTheirContent) {
     const std::string elsewhere = host.resourcePath() + "/elsewhere.wav";
     std::ofstream(elsewhere) << "RIFF";
     setSourceFile(drumItem, elsewhere);
-    project->projectFolder = "";
+    project->path.clear();
     host.touch(project);
     EXPECT_TRUE(context());
     setSourceFile(drumItem, "drums.wav");
     host.touch(project);
     EXPECT_FALSE(context());
+}
+
+// Relative media lie beside the project file, whether REAPER names that folder or its
+// recording folder as the project's path; an unsaved project's lie in the media folder REAPER
+// names for it, when it names one.
+TEST_F(ReaperRenderContextTest, RelativeMediaAreFoundWhereverREAPERKeepsRecordings) {
+    for (const bool recordingFolder : {false, true}) {
+        SCOPED_TRACE(recordingFolder);
+        host.readings.projectPathIsRecordingFolder = recordingFolder;
+        host.touch(project);
+        const std::optional<std::string> text = context();
+        ASSERT_TRUE(text);
+        EXPECT_NE(text->find("MEDIA \"" + projectFolder + "/drums.wav\" 10 "), std::string::npos);
+    }
+    project->path.clear();
+    host.readings.projectPathIsRecordingFolder = false;
+    host.touch(project);
+    EXPECT_FALSE(context());
+    host.readings.projectPathIsRecordingFolder = true;
+    const std::string media = host.resourcePath() + "/" + standin::kStandinDefaultMediaFolder;
+    std::filesystem::create_directories(media);
+    std::ofstream(media + "/drums.wav") << "RIFF media";
+    host.touch(project);
+    const std::optional<std::string> unsaved = context();
+    ASSERT_TRUE(unsaved);
+    EXPECT_NE(unsaved->find("MEDIA \"" + media + "/drums.wav\" 10 "), std::string::npos);
+    host.removeFunction("GetProjectPathEx");
+    host.touch(project);
+    EXPECT_FALSE(context());
+}
+
+// REAPER quotes a media path holding a double quote with an apostrophe, one holding both with
+// a backquote, and escapes nothing.
+TEST_F(ReaperRenderContextTest, MediaPathsAreReadInTheQuotesREAPERWritesThem) {
+    for (const std::string name : {"take \"2\".wav", "it's \"best\".wav", "back\\slash.wav"}) {
+        SCOPED_TRACE(name);
+        writeMedia(name, "RIFF one");
+        setSourceFile(drumItem, name);
+        host.touch(project);
+        const std::optional<std::string> before = context();
+        ASSERT_TRUE(before);
+        writeMedia(name, "RIFF two");
+        const std::optional<std::string> after = context();
+        ASSERT_TRUE(after);
+        EXPECT_NE(after, before);
+    }
 }
 
 TEST_F(ReaperRenderContextTest, UnwritableSoloAndMuteGiveNoFingerprintAndNoContext) {
@@ -235,8 +281,7 @@ TEST_F(ReaperRenderContextTest, EveryFunctionItReadsThroughIsNeeded) {
                                             "GetTrackNumSends",
                                             "GetTrackSendInfo_Value",
                                             "GetMediaTrackInfo_Value",
-                                            "GetAudioDeviceInfo",
-                                            "GetProjectPathEx"};
+                                            "GetAudioDeviceInfo"};
     for (const char* name : names) {
         void* function = host.function(name);
         host.removeFunction(name);

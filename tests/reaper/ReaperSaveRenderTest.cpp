@@ -23,7 +23,7 @@ class ReaperSaveRenderTest : public ReaperRenderScene {
 
     void SetUp() override {
         fs::create_directories(songs);
-        project->projectFolder = songs.string();
+        project->path = (songs / "Ballad.rpp").string();
         host.addTrack(project, "Vocal");
         setOutputValues(project->master->hardwareOutputs.emplace_back(), out);
         retain();
@@ -79,7 +79,15 @@ TEST_F(ReaperSaveRenderTest, AMasterWithoutOutputsStillSaves) {
 TEST_F(ReaperSaveRenderTest, WithoutAProjectFolderOrARetainedRenderNothingIsSaved) {
     std::ofstream(songs / "notes.txt") << "not a folder";
     const std::vector<std::pair<const char*, std::function<void()>>> cases = {
-        {"unsaved project", [&] { project->projectFolder = ""; }},
+        {"unsaved project", [&] { project->path.clear(); }},
+        // REAPER may name its default media folder for an unsaved project.
+        {"unsaved project with a media folder",
+         [&] {
+             project->path.clear();
+             host.readings.projectPathIsRecordingFolder = true;
+             fs::create_directories(fs::path(host.resourcePath()) /
+                                    standin::kStandinDefaultMediaFolder);
+         }},
         {"a file for a folder", [&] { project->projectFolder = (songs / "notes.txt").string(); }},
         {"a folder that is gone", [&] { project->projectFolder = (songs / "gone").string(); }},
         {"unknown handle", [&] { reaper().retainedAuditionMedia().auditions.clear(); }},
@@ -89,7 +97,9 @@ TEST_F(ReaperSaveRenderTest, WithoutAProjectFolderOrARetainedRenderNothingIsSave
     };
     for (const auto& [name, arrange] : cases) {
         SCOPED_TRACE(name);
-        project->projectFolder = songs.string();
+        project->path = (songs / "Ballad.rpp").string();
+        project->projectFolder.reset();
+        host.readings.projectPathIsRecordingFolder = false;
         retain();
         arrange();
         EXPECT_EQ(adapter->saveCandidateAuditionRender(kHandle), std::nullopt);
@@ -99,6 +109,15 @@ TEST_F(ReaperSaveRenderTest, WithoutAProjectFolderOrARetainedRenderNothingIsSave
 }
 
 // Any call that fails while the track is made takes the track and the copy away again.
+TEST_F(ReaperSaveRenderTest, AProjectClosedAsTheUndoBlockOpensGetsNoTrack) {
+    ReaProject* other = host.addProject("/Users/mix/Songs/Other.rpp");
+    host.afterCall("Undo_BeginBlock2", 1, [&] { host.closeProject(project); });
+    EXPECT_EQ(adapter->saveCandidateAuditionRender(kHandle), std::nullopt);
+    EXPECT_TRUE(other->tracks.empty());
+    EXPECT_FALSE(fs::exists(songs / "Saved render #1.wav"));
+    EXPECT_EQ(host.closedProjectUses(), 0);
+}
+
 TEST_F(ReaperSaveRenderTest, AFailureWhileTheTrackIsMadeLeavesNeitherTrackNorCopy) {
     const std::size_t start = host.callLog().size();
     ASSERT_TRUE(adapter->saveCandidateAuditionRender(kHandle));
