@@ -193,7 +193,6 @@ void MacInstallTransaction::recovery() {
         write(content, change->path);
     }
     removeJournal();
-    changed();
 }
 
 fs::path MacInstallTransaction::apply(const std::vector<ChangeRequest>& changes) {
@@ -258,7 +257,6 @@ void MacInstallTransaction::replaceAll(const std::vector<ChangeRequest>& changes
         write(request.content, request.path);
     }
     removeJournal();
-    changed();
 }
 
 std::optional<Bytes> MacInstallTransaction::readJournal() const {
@@ -271,14 +269,22 @@ void MacInstallTransaction::writeJournal(const Bytes& record) const {
     replaceFileAt(installerFolder_, journalName(), record, root() / journalPath);
 }
 
+// Removing the journal ends a run: from then on the run is complete, or rolled back, so
+// nothing that can fail comes after it. The name is proved once, before; both removals then
+// go through the held folder, which they reach even when the name is moved meanwhile.
 void MacInstallTransaction::removeJournal() const {
     requireInstallerFolderInPlace();
+    removeJournalTemporaryAt();
     removeEntryAt(installerFolder_, journalName(), root() / journalPath);
-    removeJournalTemporary();
+    changed();
 }
 
 void MacInstallTransaction::removeJournalTemporary() const {
     requireInstallerFolderInPlace();
+    removeJournalTemporaryAt();
+}
+
+void MacInstallTransaction::removeJournalTemporaryAt() const {
     const std::string temporary = temporaryName(journalName());
     removeEntryAt(installerFolder_, temporary, root() / installerFolder / temporary);
 }

@@ -82,8 +82,9 @@ class MacInstallTransaction {
     // so no run ends with its journal in a folder that was moved away.
     std::optional<Bytes> readJournal() const;
     void writeJournal(const Bytes& record) const;
-    void removeJournal() const;
+    void removeJournal() const; // the last step of a run; reports its change
     void removeJournalTemporary() const;
+    void removeJournalTemporaryAt() const; // no proof: for removeJournal, which has proved it
     void requireInstallerFolderInPlace() const;
 
     ResourceFiles files_; // the standardized root, free of links, held open

@@ -209,6 +209,61 @@ TEST(HostileFolder, AFolderSwappedForALinkMidRunNeverRedirectsAWrite) {
     EXPECT_GT(refused, 0) << "no swap was ever seen";
 }
 
+// "Tonvik" swapped for a link at the moment its journal is removed, when the run's outcome is
+// settled: a run that completed reports success, one that was rolled back reports its own
+// failure, and the next run finds the folder as that outcome left it.
+TEST(HostileFolder, ATonvikFolderSwappedAsTheJournalGoesKeepsTheRunsOutcome) {
+    const struct {
+        const RaceScenario& scenario;
+        int reaperOpensAtTest; // REAPER is found running at this call of the test, if any
+        std::string message;
+        bool rolledBack;
+    } cases[] = {
+        {raceScenarios[2], 0, "", false},
+        // the constructor and apply ask first; the first replacement then meets REAPER
+        {raceScenarios[1], 3,
+         "REAPER reopened during installation. Quit it and run setup again to recover.", true},
+    };
+    for (const auto& c : cases) {
+        const RaceFolders folders(c.scenario);
+        const Snapshot before = snapshot(folders.resource);
+        const Snapshot outside = snapshot(folders.outside, true);
+        const fs::path tonvik = folders.resource / "Tonvik";
+        const fs::path link = folders.resource / "Tonvik.swap";
+        fs::create_directory_symlink(folders.outside, link);
+        bool journalSeen = false;
+        bool swapped = false;
+        int reaperTests = 0;
+        const std::string message = refusal([&] {
+            MacInstallTransaction transaction(
+                folders.resource, [&] { return ++reaperTests == c.reaperOpensAtTest; },
+                [&] {
+                    if (swapped) {
+                        return;
+                    }
+                    if (fs::exists(folders.resource / journalPath)) {
+                        journalSeen = true;
+                    } else if (journalSeen) {
+                        exchange(tonvik, link);
+                        swapped = true;
+                    }
+                });
+            c.scenario.operation(transaction);
+        });
+        if (swapped) {
+            exchange(tonvik, link);
+        }
+        fs::remove(link);
+        const std::string trace = c.scenario.name + ": " + message;
+        EXPECT_TRUE(swapped) << trace;
+        EXPECT_EQ(message, c.message) << trace;
+        { MacInstallTransaction next(folders.resource, reaperClosed); }
+        EXPECT_EQ(snapshot(folders.resource), c.rolledBack ? before : completedState(c.scenario))
+            << trace;
+        EXPECT_EQ(snapshot(folders.outside, true), outside) << trace;
+    }
+}
+
 // Every file named "install-pending-mac.json" anywhere under root.
 std::vector<fs::path> journalsUnder(const fs::path& root) {
     std::vector<fs::path> found;
