@@ -239,10 +239,8 @@ StepOutcome generateCandidates(const PreparationContext& context, PreparedBatch&
 
 // Every generated record, main and reserve, gets the values to write for it.
 StepOutcome bindCandidateLiveValues(PreparedBatch& batch,
-                                    const std::vector<std::string>& unreadable,
-                                    std::map<std::uint64_t, std::size_t>& positionOfId) {
-    for (std::size_t position = 0; position < batch.candidates.size(); ++position) {
-        CandidateRecord& candidate = batch.candidates[position];
+                                    const std::vector<std::string>& unreadable) {
+    for (CandidateRecord& candidate : batch.candidates) {
         omitTargets(candidate, unreadable);
         std::optional<std::vector<LiveCandidateValue>> live =
             liveValuesForCandidate(batch.input.bindings, candidate);
@@ -251,29 +249,26 @@ StepOutcome bindCandidateLiveValues(PreparedBatch& batch,
                            kNoWritableValues);
         }
         batch.candidateLiveValues.push_back(std::move(*live));
-        positionOfId[candidate.candidateId] = position;
     }
     return std::nullopt;
 }
 
 // Writes, reads back and restores each candidate on the host, repairing from the reserve.
-StepOutcome realizeCandidates(const PreparationContext& context, PreparedBatch& batch,
-                              std::map<std::uint64_t, std::size_t> positionOfId) {
+// Attempts run in candidate order (the render stage's replacements go on where realisation
+// stopped), so each attempt takes the live values at its own position: main and reserve
+// records may share an id.
+StepOutcome realizeCandidates(const PreparationContext& context, PreparedBatch& batch) {
     std::map<std::string, std::string> planKeyOf;
     for (const CandidatePreparationTargetBinding& binding : batch.input.bindings) {
         planKeyOf[stableTargetId(binding.target)] = binding.plan.targetId;
     }
-    batch.realizer = [&context, &batch, positionOfId = std::move(positionOfId),
-                      planKeyOf](const CandidateRecord& candidate) {
-        if (!context.holds()) {
-            return CandidateHostRealization{};
-        }
-        const auto position = positionOfId.find(candidate.candidateId);
-        if (position == positionOfId.end()) {
+    batch.realizer = [&context, &batch, planKeyOf](const CandidateRecord&) {
+        const std::size_t position = batch.realizerAttempts++;
+        if (!context.holds() || position >= batch.candidateLiveValues.size()) {
             return CandidateHostRealization{};
         }
         CandidateHostRealization realization =
-            safelyRealizeCandidate(context.adapter(), batch.candidateLiveValues[position->second],
+            safelyRealizeCandidate(context.adapter(), batch.candidateLiveValues[position],
                                    batch.input.listenWindow);
         realization.targetIds = planKeys(realization.targetIds, planKeyOf);
         realization.skippedTargetIds = planKeys(realization.skippedTargetIds, planKeyOf);
@@ -401,17 +396,16 @@ CandidatePreparationTransaction::execute(HostAdapter& adapter,
     }
     PreparedBatch batch;
     std::vector<std::string> unreadable;
-    std::map<std::uint64_t, std::size_t> positionOfId;
     if (StepOutcome ended = bindReadableTargets(context, input, batch, unreadable)) {
         return *ended;
     }
     if (StepOutcome ended = generateCandidates(context, batch)) {
         return *ended;
     }
-    if (StepOutcome ended = bindCandidateLiveValues(batch, unreadable, positionOfId)) {
+    if (StepOutcome ended = bindCandidateLiveValues(batch, unreadable)) {
         return *ended;
     }
-    if (StepOutcome ended = realizeCandidates(context, batch, std::move(positionOfId))) {
+    if (StepOutcome ended = realizeCandidates(context, batch)) {
         return *ended;
     }
     if (StepOutcome ended = settleRenderedRecords(batch)) {

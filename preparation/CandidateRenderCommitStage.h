@@ -56,6 +56,7 @@ struct PreparedBatch {
     std::vector<std::vector<LiveCandidateValue>> renderLiveValues;
     std::vector<std::uint64_t> priorHandles;
     CandidateRealizer realizer;
+    std::size_t realizerAttempts = 0; // positions in `candidates` the realiser has taken
 };
 
 struct StageResult {

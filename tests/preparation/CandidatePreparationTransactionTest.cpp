@@ -213,6 +213,56 @@ TEST(CandidatePreparationTransaction, ARenderThatRepeatsAnotherIsDropped) {
     EXPECT_EQ(scene.host.media.retainedRenders, handlesOf(*result.committedState));
 }
 
+// A two-state control searched over its own value and one other: Before is left out, whichever
+// place it has among the pills, and the one other value is prepared. A request of one that draws
+// Before first (the first pill of equal weight) prepares nothing: the generator removes the one
+// candidate it drew.
+TEST(CandidatePreparationTransaction, ADiscreteTargetPreparesTheSameWhereverBeforeIsListed) {
+    struct Case {
+        std::vector<double> pills;
+        std::int32_t count;
+        bool prepared;
+    };
+    const std::vector<Case> cases = {
+        {{0.5, 0.8}, 2, true}, {{0.8, 0.5}, 2, true},  {{0.5, 0.8}, 4, true},
+        {{0.8, 0.5}, 4, true}, {{0.8, 0.5}, 1, true}, {{0.5, 0.8}, 1, false}};
+    for (const Case& c : cases) {
+        for (const std::uint64_t seed : {0x5eedULL, 7ULL, 0xdecafULL}) {
+            PreparationScene scene(1);
+            FakeControl& control = *scene.controls[0];
+            control.value = 0.5;
+            scene.startValues[0] = 0.5;
+            DiscreteSearchSetup pills;
+            for (std::size_t k = 0; k < c.pills.size(); ++k) {
+                pills.pills.push_back({"pill-" + std::to_string(k + 1),
+                                       scene.resolve(control, c.pills[k]), 1.0, false});
+            }
+            pills.current = scene.resolve(control, 0.5);
+            CandidatePreparationTransactionInput in = scene.input(c.count);
+            in.seed = seed;
+            in.bindings[0] = scene.bind(
+                control, TargetSearchSetup{TargetSearchMode::discrete, std::nullopt, pills});
+            const CandidatePreparationTransactionResult result = scene.execute(in);
+            SCOPED_TRACE("pills " + std::to_string(c.pills[0]) + "," + std::to_string(c.pills[1]) +
+                         " count " + std::to_string(c.count) + " seed " + std::to_string(seed) +
+                         ": " + result.message);
+            scene.expectProjectUntouched();
+            if (!c.prepared) {
+                EXPECT_EQ(result.status, Status::notPrepared);
+                EXPECT_EQ(result.message, "Candidate search space is exhausted");
+                continue;
+            }
+            ASSERT_EQ(result.status, Status::committed);
+            const std::vector<CandidateRecord>& rendered = result.committedState->renderedRecords;
+            ASSERT_EQ(rendered.size(), 1u);
+            ASSERT_EQ(rendered[0].values.size(), 1u);
+            EXPECT_DOUBLE_EQ(rendered[0].values[0].value.value, 0.8);
+            EXPECT_EQ(rendered[0].values[0].status, CandidateTargetValueStatus::realised);
+            EXPECT_EQ(scene.host.media.retainedRenders, handlesOf(*result.committedState));
+        }
+    }
+}
+
 TEST(CandidatePreparationTransaction, ThePendingFinalCandidateIsRetriedUnderItsNumber) {
     PreparationScene scene(1);
     FakeControl& control = *scene.controls[0];
