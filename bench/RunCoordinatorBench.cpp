@@ -98,6 +98,88 @@ void InitialFadeTickInAudition(benchmark::State& state) {
     fadeTicksOf(state, scene);
 }
 
+// --- A large run: 200 targets, 16 matches decided through the coordinator's commands ---
+
+constexpr std::size_t kLargeTargets = 200;
+constexpr std::int32_t kLargeCandidates = 64;
+constexpr std::int32_t kDecidedMatches = 16;
+constexpr std::int32_t kTimedVotes = 12;
+
+// A 200-target run heard with fades of `fadeSeconds`, 16 matches decided by votes.
+void arrangeLargeRun(fixture::PreparedRunScene& scene, double fadeSeconds) {
+    scene.playAudition(fadeSeconds, kLargeCandidates);
+    for (std::int32_t k = 0; k < kDecidedMatches; ++k) {
+        fixture::require(scene.coordinator->voteCurrentCandidate(nullptr).status ==
+                             ListenRunCommandStatus::applied,
+                         "the vote is refused");
+        scene.tickThrough();
+    }
+}
+
+// A vote with its result's snapshot: the first snapshot after the history grew.
+void VoteAt200Targets(benchmark::State& state) {
+    fixture::PreparedRunScene scene(kLargeTargets);
+    arrangeLargeRun(scene, 0.0);
+    scene.host.logCalls = false;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scene.coordinator->voteCurrentCandidate(nullptr));
+    }
+}
+
+void SnapshotAt200Targets(benchmark::State& state) {
+    fixture::PreparedRunScene scene(kLargeTargets);
+    arrangeLargeRun(scene, 0.0);
+    scene.host.logCalls = false;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scene.coordinator->snapshot(false));
+    }
+}
+
+void LivePreviewSnapshotAt200Targets(benchmark::State& state) {
+    fixture::PreparedRunScene scene(kLargeTargets);
+    arrangeLargeRun(scene, 0.0);
+    scene.enterLivePreview();
+    fixture::require(scene.coordinator->snapshot(false).preview.liveApplyActive,
+                     "the preview is not live");
+    scene.host.logCalls = false;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scene.coordinator->snapshot(false));
+    }
+}
+
+void FadeTickAt200Targets(benchmark::State& state) {
+    fixture::PreparedRunScene scene(kLargeTargets);
+    arrangeLargeRun(scene, 0.5);
+    scene.coordinator->voteCurrentCandidate(nullptr);
+    while (scene.snapshot().transitionPhase != ListenRunTransitionPhase::fadeIn) {
+        scene.tick();
+    }
+    fadeTicksOf(state, scene);
+}
+
+// 20 targets late in a long run: 130 matches decided.
+void SnapshotAt20TargetsAfter130Matches(benchmark::State& state) {
+    fixture::PreparedRunScene scene(kTargets);
+    scene.playAudition(0.0, 160);
+    while (scene.run().history().size() < 130) {
+        if (scene.coordinator->voteCurrentCandidate(nullptr).status !=
+            ListenRunCommandStatus::applied) {
+            break;
+        }
+        scene.tickThrough();
+    }
+    state.counters["decided matches"] = static_cast<double>(scene.run().history().size());
+    scene.host.logCalls = false;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scene.coordinator->snapshot(false));
+    }
+}
+
+BENCHMARK(VoteAt200Targets)->Unit(benchmark::kMicrosecond)->Iterations(kTimedVotes);
+BENCHMARK(SnapshotAt200Targets)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LivePreviewSnapshotAt200Targets)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FadeTickAt200Targets)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SnapshotAt20TargetsAfter130Matches)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SnapshotInAudition)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FadeInTickInAudition)->Unit(benchmark::kMicrosecond);
 BENCHMARK(InitialFadeTickInAudition)->Unit(benchmark::kMicrosecond);

@@ -113,6 +113,10 @@ CandidatePreviewResult CandidatePreviewSession::enterValues(
     }
 
     bindings_ = environment.bindings;
+    bindingByStableId_.clear();
+    for (std::size_t k = 0; k < bindings_.size(); ++k) {
+        bindingByStableId_.try_emplace(stableTargetId(bindings_[k].target), k);
+    }
     const bool begun =
         liveApply_.beginPreview(values, dormantTargets, resolution.origin.side, normGain);
     if (!operation.current()) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -125,6 +126,9 @@ class CandidatePreviewSession {
     LiveCandidateApplySession liveApply_;
     std::optional<PreviewResolution> activeResolution_;
     std::vector<CandidatePreparationTargetBinding> bindings_;
+    // Each binding's position by its target's stable id (the first binding of an id), built
+    // with bindings_: a snapshot of a live preview looks up every previewed target.
+    std::unordered_map<std::string, std::size_t> bindingByStableId_;
     std::optional<SuspendedPreview> suspended_;
     bool restoredForAudition_ = false;
 };

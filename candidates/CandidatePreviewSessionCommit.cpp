@@ -86,6 +86,7 @@ bool CandidatePreviewSession::clearRestored() {
     activeResolution_.reset();
     suspended_.reset();
     bindings_.clear();
+    bindingByStableId_.clear();
     restoredForAudition_ = false;
     return true;
 }

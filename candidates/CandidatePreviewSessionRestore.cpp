@@ -126,19 +126,15 @@ std::optional<std::vector<LiveCandidateValue>> CandidatePreviewSession::currentV
         return std::nullopt;
     }
     for (const TargetIdentity& target : liveApply_.previewTargets()) {
-        const std::string id = stableTargetId(target);
-        const auto binding = std::find_if(bindings_.begin(), bindings_.end(),
-                                          [&](const CandidatePreparationTargetBinding& candidate) {
-                                              return stableTargetId(candidate.target) == id;
-                                          });
-        if (binding == bindings_.end()) {
+        const auto binding = bindingByStableId_.find(stableTargetId(target));
+        if (binding == bindingByStableId_.end()) {
             return std::nullopt;
         }
         const std::optional<double> live = adapter_.getTargetValue(target);
         if (!live || !liveApply_.contextMatches(generation)) {
             return std::nullopt;
         }
-        values.push_back({target, *live, binding->automationPolicy});
+        values.push_back({target, *live, bindings_[binding->second].automationPolicy});
     }
     return values;
 }

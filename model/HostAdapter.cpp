@@ -276,6 +276,9 @@ std::optional<std::string> HostAdapter::storedAdjustTargetsText() {
 VoteHistogramMap HostAdapter::loadVoteHistograms() {
     return {};
 }
+std::optional<std::string> HostAdapter::storedVoteHistogramsText() {
+    return std::nullopt;
+}
 bool HostAdapter::saveVoteHistograms(const VoteHistogramMap&) {
     return true;
 }

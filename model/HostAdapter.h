@@ -193,6 +193,10 @@ class HostAdapter {
     // None when nothing is stored or it cannot be read.
     virtual std::optional<std::string> storedAdjustTargetsText();
     virtual VoteHistogramMap loadVoteHistograms();
+    // The histograms' text exactly as the project stores it, so a caller can tell a damaged
+    // text (which loadVoteHistograms reads as none) from none stored. None when nothing is
+    // stored or it cannot be read.
+    virtual std::optional<std::string> storedVoteHistogramsText();
     virtual bool saveVoteHistograms(const VoteHistogramMap& histograms);
     virtual bool saveAdjustTargets(const AdjustTargetList& list) = 0;
     virtual CandidateAppliedGainRequest loadOptimizerLevelTarget();

@@ -222,4 +222,8 @@ VoteHistogramMap deserializeVoteHistograms(std::string_view text) {
     return readVoteHistograms(text).value_or(VoteHistogramMap{});
 }
 
+bool voteHistogramsTextReadable(std::string_view text) {
+    return text.empty() || readVoteHistograms(text).has_value();
+}
+
 } // namespace tonvik

@@ -26,4 +26,7 @@ bool voteHistogramsStorable(const VoteHistogramMap& map);
 // damaged project reads as one without stored histograms.
 VoteHistogramMap deserializeVoteHistograms(std::string_view text);
 
+// Whether the reader takes the text whole; the empty text is the empty map.
+bool voteHistogramsTextReadable(std::string_view text);
+
 } // namespace tonvik

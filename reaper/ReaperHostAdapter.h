@@ -170,6 +170,7 @@ class ReaperHostAdapter : public HostAdapter {
     // --- Project persistence ---
     AdjustTargetList loadAdjustTargets() override;
     std::optional<std::string> storedAdjustTargetsText() override;
+    std::optional<std::string> storedVoteHistogramsText() override;
     VoteHistogramMap loadVoteHistograms() override;
     bool saveVoteHistograms(const VoteHistogramMap& histograms) override;
     bool saveAdjustTargets(const AdjustTargetList& list) override;

@@ -241,6 +241,7 @@ class ListenRunCoordinator {
     // Before the first fade-in: no fade when the fade is off, else the heard side starts silent.
     bool armInitialFade();
     ListenRunCommandResult validateAuditionRoutingInternal(bool allowMutedRetry);
+    ListenRunCommandResult routingPassed();
     ListenRunCommandResult validateMutedRetry(bool allowMutedRetry);
     ListenRunCommandResult validateAuditioningRouting(bool allowMutedRetry);
     ListenRunCommandResult discardInterruptedComparison(const std::string& message,
@@ -387,6 +388,7 @@ class ListenRunCoordinator {
     std::uint64_t decisionActions() const;
     bool saveRenderAvailable(const ListenRunSnapshot& partial, bool routingActive) const;
     std::vector<ListenRunTargetFeedback> targetFeedback() const;
+    std::vector<std::string> adjustTargetIds() const;
     const std::vector<std::vector<VoteHistogramBin>>&
     voteHistogramsOf(const std::vector<std::string>& targetIds) const;
     ListenRunPreviewSnapshot previewSnapshot() const;
@@ -431,6 +433,8 @@ class ListenRunCoordinator {
     VoteHistogramMap voteHistogramBase_;
     std::optional<std::uint64_t> voteHistogramBaseProject_;
     bool voteHistogramSaveFailed_ = false;
+    // The cache project's stored text is there but cannot be read: nothing is stored over it.
+    bool voteHistogramTextUnreadable_ = false;
     std::optional<std::uint64_t> voteHistogramCacheProject_;
     std::vector<CandidatePreparationTargetBinding> preparationBindings_;
     AdjustTargetList targets_;
@@ -462,7 +466,7 @@ class ListenRunCoordinator {
     // the ones they were built from: the panel asks for many snapshots between two votes.
     struct FeedbackHistograms {
         std::vector<std::string> targetIds;
-        std::vector<ListenMatchHistoryEntry> history;
+        std::uint64_t historyRevision = 0;
         std::vector<std::vector<VoteHistogramBin>> histograms;
     };
     mutable std::optional<FeedbackHistograms> feedbackHistograms_;

@@ -98,7 +98,19 @@ bool ListenRunCoordinator::beginAudition() {
 
 ListenRunCommandResult ListenRunCoordinator::validateAuditionRouting() {
     const Operation operation(adapter_);
-    return validateAuditionRoutingInternal(false);
+    ListenRunCommandResult routing = validateAuditionRoutingInternal(false);
+    return routing.status == ListenRunCommandStatus::applied ? applied("") : routing;
+}
+
+// The commands read only the status of their routing check, so its pass builds no snapshot: the
+// command's own result builds the one the panel draws.
+ListenRunCommandResult ListenRunCoordinator::routingPassed() {
+    const Operation operation(adapter_);
+    const std::optional<std::uint64_t>& source = probe_.sourceProject();
+    if (source && operation.projectIdentity() != *source) {
+        return interruptedComparison();
+    }
+    return {ListenRunCommandStatus::applied, {}, ""};
 }
 
 ListenRunCommandResult ListenRunCoordinator::validateAuditionRoutingInternal(bool allowMutedRetry) {
@@ -140,7 +152,7 @@ ListenRunCommandResult ListenRunCoordinator::validateAuditionRoutingInternal(boo
     if (probe_.state() == ListenProbeState::auditioning) {
         return validateAuditioningRouting(allowMutedRetry);
     }
-    return applied("");
+    return routingPassed();
 }
 
 // The host muted the audition earlier and waits for the user's Unmute and retry.
@@ -156,7 +168,7 @@ ListenRunCommandResult ListenRunCoordinator::validateMutedRetry(bool allowMutedR
     if (!disconnected) {
         return discardInterruptedComparison(kOutputChanged, &operation);
     }
-    return allowMutedRetry ? applied("") : rejected(kMuted);
+    return allowMutedRetry ? routingPassed() : rejected(kMuted);
 }
 
 ListenRunCommandResult ListenRunCoordinator::validateAuditioningRouting(bool allowMutedRetry) {
@@ -190,14 +202,14 @@ ListenRunCommandResult ListenRunCoordinator::validateAuditioningRouting(bool all
                 return discardInterruptedComparison(kAuditionMediaFailed, &operation);
             }
         }
-        return allowMutedRetry ? applied("") : rejected(kMuted);
+        return allowMutedRetry ? routingPassed() : rejected(kMuted);
     }
     const bool holds = handedOver && adapter_.auditionRoutingInvariantHolds();
     if (!operation.current()) {
         return interruptedComparison();
     }
     if (holds) {
-        return applied("");
+        return routingPassed();
     }
     return discardInterruptedComparison(kOutputChanged, &operation);
 }

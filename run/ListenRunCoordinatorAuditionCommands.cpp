@@ -25,7 +25,7 @@ ListenRunCommandResult ListenRunCoordinator::switchCandidate() {
             "Candidate switch blocked by incomplete Temporary Live Candidate Apply restoration.",
             ListenRunSafety::restorationRequired);
     }
-    ListenRunCommandResult routing = validateAuditionRouting();
+    ListenRunCommandResult routing = validateAuditionRoutingInternal(false);
     if (routing.status != ListenRunCommandStatus::applied) {
         return routing;
     }
@@ -118,6 +118,7 @@ bool ListenRunCoordinator::auditionLevelVerified() const {
 
 ListenRunCommandResult ListenRunCoordinator::saveCurrentAuditionRender() {
     const Operation operation(adapter_);
+    // Save Render reads the offered actions off the routing check's snapshot.
     ListenRunCommandResult routing = validateAuditionRouting();
     if (routing.status != ListenRunCommandStatus::applied) {
         return routing;

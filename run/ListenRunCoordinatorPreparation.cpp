@@ -39,7 +39,7 @@ ListenRunCoordinator::preparationBlocked(std::optional<AuditionTransportSnapshot
         return *failed;
     }
     if (committed_.run.hasPreparedCandidates() && !preview_.liveApply().active()) {
-        ListenRunCommandResult routing = validateAuditionRouting();
+        ListenRunCommandResult routing = validateAuditionRoutingInternal(false);
         if (routing.status != ListenRunCommandStatus::applied) {
             return routing;
         }

@@ -18,7 +18,12 @@ std::string refusalPrefix(PreviewKind kind) {
     return kind == PreviewKind::before ? "Before Preview refused: " : "Candidate Preview refused: ";
 }
 
+// A running Baseline Match comes first: the tournament winner's own Baseline Match leaves the
+// winner decision available while Before and the winner are heard.
 PreviewDecisionState previewDecisionState(const PreparedListenRun& run) {
+    if (run.baselineMatchActive()) {
+        return PreviewDecisionState::baselineMatch;
+    }
     if (run.tournamentWinnerDecisionAvailable()) {
         return PreviewDecisionState::tournamentWinnerDecision;
     }
@@ -27,9 +32,6 @@ PreviewDecisionState previewDecisionState(const PreparedListenRun& run) {
     }
     if (run.poolChallengeActive()) {
         return PreviewDecisionState::poolChallenge;
-    }
-    if (run.baselineMatchActive()) {
-        return PreviewDecisionState::baselineMatch;
     }
     if (run.completionRoute() == ListenRunCompletionRoute::singleContender) {
         return PreviewDecisionState::singleContender;
@@ -43,7 +45,7 @@ ListenRunCommandResult ListenRunCoordinator::enterPreview(ListenRunPreviewChoice
     const Operation operation(adapter_);
     std::optional<ListenRunCommandResult> routing;
     if (!staleSetPreviewable()) {
-        routing = validateAuditionRouting();
+        routing = validateAuditionRoutingInternal(false);
     }
     if (!operation.current()) {
         return recovery(kCandidateEntryInterrupted, ListenRunSafety::restorationRequired);

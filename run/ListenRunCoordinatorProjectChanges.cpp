@@ -14,13 +14,22 @@ ListenRunCommandResult ListenRunCoordinator::toggleNormGainEnabled() {
         return rejected("Norm Gain Enable/Bypass is unavailable during active Listen output or "
                         "Candidate Preview.");
     }
+    // Only the run's own project, and only the project the command began in: a stage found in
+    // one tab is never switched in another.
+    const std::optional<std::uint64_t>& source = probe_.sourceProject();
+    if (!operation.current() || (source && *source != operation.projectIdentity())) {
+        return rejected(kNormGainChangeFailed);
+    }
     const NormGainStageDiscovery discovery = adapter_.discoverNormGainStage();
+    if (!operation.current()) {
+        return rejected(kNormGainChangeFailed);
+    }
     if (discovery.status != NormGainStageDiscoveryStatus::found || !discovery.identity) {
         return rejected("Exactly one readable Tonvik Norm Gain Stage is required.");
     }
     const std::optional<NormGainStageState> state =
         adapter_.readNormGainStageState(*discovery.identity);
-    if (!state) {
+    if (!state || !operation.current()) {
         return rejected(kNormGainChangeFailed);
     }
     if (!adapter_.setNormGainStageEnabled(*discovery.identity, !state->enabled)) {
@@ -68,6 +77,7 @@ ListenRunCommandResult ListenRunCoordinator::projectLifecycleChange(bool awaitRe
         // The next preparation loads the new project's histograms.
         voteHistogramCache_.clear();
         voteHistogramSaveFailed_ = false;
+        voteHistogramTextUnreadable_ = false;
         voteHistogramCacheProject_.reset();
     }
     return prepared;

@@ -31,7 +31,7 @@ ListenRunCommandResult ListenRunCoordinator::resumeAudition() {
         !preparedContextHolds()) {
         return discardInterruptedComparison(kAuditionProjectChanged, nullptr);
     }
-    ListenRunCommandResult routing = validateAuditionRouting();
+    ListenRunCommandResult routing = validateAuditionRoutingInternal(false);
     if (routing.status != ListenRunCommandStatus::applied) {
         return routing;
     }
@@ -85,7 +85,11 @@ ListenRunCommandResult ListenRunCoordinator::resumeFromPreviewOrigin() {
         return interruptedComparison();
     }
     probe_.setState(ListenProbeState::pairLoaded);
-    probe_.setSide(origin.side);
+    // The Baseline pair load put the run on Before; the run records the side the origin heard.
+    if (committed_.run.currentSide() != static_cast<std::int32_t>(origin.side)) {
+        committed_.run.toggleCurrentCandidate();
+    }
+    probe_.setSide(static_cast<ProbeCandidateSide>(committed_.run.currentSide()));
     if (!beginAudition()) {
         return discardInterruptedComparison(kAuditionOutputFailed, &operation);
     }
@@ -104,7 +108,11 @@ ListenRunCommandResult ListenRunCoordinator::resumeFromRun() {
     }
     PreparedListenRun& run = committed_.run;
     bool loaded = false;
-    if (run.tournamentActive()) {
+    // A running Baseline Match first: the tournament winner's own Baseline Match leaves the
+    // winner decision available, and the winner pair would put the winner on both sides.
+    if (run.baselineMatchActive()) {
+        loaded = loadBaselinePair();
+    } else if (run.tournamentActive()) {
         loaded = loadCurrentPair();
     } else if (run.tournamentWinnerDecisionAvailable()) {
         loaded = loadTournamentWinnerPair();
@@ -116,7 +124,7 @@ ListenRunCommandResult ListenRunCoordinator::resumeFromRun() {
             result != BaselineMatchResult::candidateChosen &&
             result != BaselineMatchResult::beforeKept &&
             result != BaselineMatchResult::bothDropped) {
-            if (!run.baselineMatchActive() && !run.startBaselineMatch()) {
+            if (!run.startBaselineMatch()) {
                 return rejected("Baseline Match could not start.");
             }
             loaded = loadBaselinePair();

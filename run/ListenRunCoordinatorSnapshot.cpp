@@ -123,7 +123,7 @@ bool ListenRunCoordinator::fillPresentation(ListenRunSnapshot& snapshot, bool ro
     presentation.safetyStatus = makeSafetyStatus(routingActive, snapshot.staleAuditionRecovery);
     presentation.decisionActionSummary = makeDecisionActionSummary(snapshot.staleAuditionRecovery);
     presentation.runStatus = makeRunStatus(snapshot);
-    if (voteHistogramSaveFailed_ && voteHistogramCacheProject_ &&
+    if ((voteHistogramSaveFailed_ || voteHistogramTextUnreadable_) && voteHistogramCacheProject_ &&
         *voteHistogramCacheProject_ == operation.projectIdentity()) {
         presentation.runStatus += kStatisticsNotSaved;
     }
@@ -243,11 +243,17 @@ ListenRunPromptKind ListenRunCoordinator::promptKind() const {
                                                       : ListenRunPromptKind::none;
 }
 
-std::vector<ListenRunTargetFeedback> ListenRunCoordinator::targetFeedback() const {
+std::vector<std::string> ListenRunCoordinator::adjustTargetIds() const {
     std::vector<std::string> ids;
+    ids.reserve(targets_.targets.size());
     for (const CapturedTarget& target : targets_.targets) {
         ids.push_back(target.stableId);
     }
+    return ids;
+}
+
+std::vector<ListenRunTargetFeedback> ListenRunCoordinator::targetFeedback() const {
+    std::vector<std::string> ids = adjustTargetIds();
     const std::vector<std::vector<VoteHistogramBin>>& histograms = voteHistogramsOf(ids);
     std::vector<ListenRunTargetFeedback> feedback;
     for (std::size_t k = 0; k < ids.size(); ++k) {
@@ -264,15 +270,15 @@ std::vector<ListenRunTargetFeedback> ListenRunCoordinator::targetFeedback() cons
     return feedback;
 }
 
-// Rebuilt, in one pass over the history, only when the history or the targets changed; the
-// comparison costs a fraction of the rebuild, which grows with every decided match.
+// Rebuilt, in one pass over the history, only when the history or the targets changed: the
+// history is known by its revision, so a snapshot never compares it whole.
 const std::vector<std::vector<VoteHistogramBin>>&
 ListenRunCoordinator::voteHistogramsOf(const std::vector<std::string>& targetIds) const {
-    const std::vector<ListenMatchHistoryEntry>& history = committed_.run.history();
-    if (!feedbackHistograms_ || feedbackHistograms_->targetIds != targetIds ||
-        feedbackHistograms_->history != history) {
-        feedbackHistograms_ =
-            FeedbackHistograms{targetIds, history, voteHistograms(history, targetIds)};
+    const PreparedListenRun& run = committed_.run;
+    if (!feedbackHistograms_ || feedbackHistograms_->historyRevision != run.historyRevision() ||
+        feedbackHistograms_->targetIds != targetIds) {
+        feedbackHistograms_ = FeedbackHistograms{targetIds, run.historyRevision(),
+                                                 voteHistograms(run.history(), targetIds)};
     }
     return feedbackHistograms_->histograms;
 }

@@ -124,7 +124,8 @@ ListenRunCoordinator::saveTargetVisibility(const ListenRunTargetVisibilityComman
                                            const Operation& operation) {
     const std::string label = undoLabel(command);
     adapter_.beginUndoBlock();
-    const bool saved = adapter_.saveAdjustTargets(command.targets);
+    // Left while the undo block opened, the list must not be saved into the other project.
+    const bool saved = operation.current() && adapter_.saveAdjustTargets(command.targets);
     if (saved) {
         adapter_.endUndoBlock(label, true);
         if (!operation.current()) {

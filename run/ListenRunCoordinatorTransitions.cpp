@@ -47,7 +47,7 @@ ListenRunCommandResult ListenRunCoordinator::advanceMatchTransition(double elaps
     if (!std::isfinite(elapsedSeconds) || elapsedSeconds < 0.0) {
         return rejected(kNoTransition);
     }
-    ListenRunCommandResult routing = validateAuditionRouting();
+    ListenRunCommandResult routing = validateAuditionRoutingInternal(false);
     if (routing.status != ListenRunCommandStatus::applied) {
         return routing;
     }
@@ -165,7 +165,7 @@ bool ListenRunCoordinator::prepareNextTransitionMatch(
         return false;
     }
     const auto routingHolds = [this, &operation] {
-        return validateAuditionRouting().status == ListenRunCommandStatus::applied &&
+        return validateAuditionRoutingInternal(false).status == ListenRunCommandStatus::applied &&
                operation.current();
     };
     if (!probe_.prepareNextMatch(currentPair(), committed_.listenWindow, std::move(transport),

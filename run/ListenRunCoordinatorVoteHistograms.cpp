@@ -1,6 +1,8 @@
 #include "run/ListenRunCoordinator.h"
 #include "run/VoteHistogramFold.h"
 
+#include "model/VoteHistogramText.h"
+
 #include <cmath>
 
 namespace tonvik {
@@ -59,9 +61,19 @@ const VoteHistogramMap& ListenRunCoordinator::adjustVoteHistograms() {
     if (!operation.current()) {
         return kNone;
     }
+    // A damaged text reads as none; only its own text tells it from none stored.
+    bool unreadable = false;
+    if (loaded.empty()) {
+        const std::optional<std::string> text = adapter_.storedVoteHistogramsText();
+        if (!operation.current()) {
+            return kNone;
+        }
+        unreadable = text && !voteHistogramsTextReadable(*text);
+    }
     voteHistogramCache_ = std::move(loaded);
     voteHistogramCacheProject_ = operation.projectIdentity();
     voteHistogramSaveFailed_ = false;
+    voteHistogramTextUnreadable_ = unreadable;
     return voteHistogramCache_;
 }
 
@@ -84,13 +96,22 @@ VoteHistogramMap ListenRunCoordinator::runVoteHistograms() const {
         winner = recordAt(selectedCandidateIndex());
     }
     VoteHistogramMap histograms;
-    for (const ListenRunTargetFeedback& row : targetFeedback()) {
-        for (const VoteHistogramBin& bin : row.voteHistogram) {
+    // The cached bins themselves: the snapshot's copies are not needed here.
+    const std::vector<std::string> ids = adjustTargetIds();
+    const std::vector<std::vector<VoteHistogramBin>>& bins = voteHistogramsOf(ids);
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        const std::string& targetId = ids[k];
+        const CandidateTargetValue* won =
+            winner ? findCandidateTargetValue(winner->values, targetId) : nullptr;
+        if (won && won->status == CandidateTargetValueStatus::unconfirmed) {
+            won = nullptr;
+        }
+        for (const VoteHistogramBin& bin : bins[k]) {
             const double position = bin.value.normalizedCoordinate;
             if (!std::isfinite(position) || position < 0.0 || position > 1.0) {
                 continue;
             }
-            std::vector<TargetRowOutcomeSite>& sites = histograms[row.targetId];
+            std::vector<TargetRowOutcomeSite>& sites = histograms[targetId];
             if (sites.empty() || sites.back().position != position) {
                 sites.push_back({position, 0, 0, 0, std::nullopt});
             }
@@ -98,15 +119,8 @@ VoteHistogramMap ListenRunCoordinator::runVoteHistograms() const {
             site.green += bin.green;
             site.amber += bin.amber;
             site.red += bin.red;
-            if (!winner) {
-                continue;
-            }
-            for (const CandidateTargetValue& value : winner->values) {
-                if (value.targetId == row.targetId &&
-                    value.status != CandidateTargetValueStatus::unconfirmed &&
-                    hostResolvedTargetValuesEqual(value.value, bin.value, kRoundingTolerance)) {
-                    site.winner = value.value.value;
-                }
+            if (won && hostResolvedTargetValuesEqual(won->value, bin.value, kRoundingTolerance)) {
+                site.winner = won->value.value;
             }
         }
     }
@@ -120,8 +134,9 @@ void ListenRunCoordinator::storeVoteHistograms(const VoteHistogramMap& runHistog
         return;
     }
     const std::optional<std::uint64_t>& source = probe_.sourceProject();
-    // Without the stored histograms the run began from, a store could only erase them.
-    if (voteHistogramCacheProject_ != operation.projectIdentity() ||
+    // Without the stored histograms the run began from, or over a text that cannot be read, a
+    // store could only erase them.
+    if (voteHistogramTextUnreadable_ || voteHistogramCacheProject_ != operation.projectIdentity() ||
         (source && *source != *voteHistogramCacheProject_) ||
         voteHistogramBaseProject_ != voteHistogramCacheProject_) {
         return;

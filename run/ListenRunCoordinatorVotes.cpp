@@ -6,7 +6,7 @@ namespace tonvik {
 // live Candidate Preview is put back first. None when the decision may go ahead.
 std::optional<ListenRunCommandResult>
 ListenRunCoordinator::decisionBlocked(const char* previewBlocked) {
-    ListenRunCommandResult routing = validateAuditionRouting();
+    ListenRunCommandResult routing = validateAuditionRoutingInternal(false);
     if (routing.status != ListenRunCommandStatus::applied) {
         return routing;
     }

@@ -56,7 +56,7 @@ ListenRunCommandResult ListenRunCoordinator::applyWinner(bool replaceAutomationC
         return recovery("Restore the interrupted winner transaction before applying again.",
                         ListenRunSafety::restorationRequired);
     }
-    ListenRunCommandResult routing = validateAuditionRouting();
+    ListenRunCommandResult routing = validateAuditionRoutingInternal(false);
     if (!operation.current()) {
         return recovery("Apply Winner validation interrupted by a project context change.",
                         ListenRunSafety::restorationRequired);

@@ -5,6 +5,7 @@
 #include "model/TargetSearchSetup.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <set>
 
@@ -24,6 +25,12 @@ PreparedListenRun::PreparedListenRun() {
     clear();
 }
 
+void PreparedListenRun::historyChanged() {
+    // One counter for every run, so two histories that differ never share a revision.
+    static std::atomic<std::uint64_t> revisions{0};
+    historyRevision_ = ++revisions;
+}
+
 void PreparedListenRun::clear() {
     resetTournament();
     tournamentEliminated_.clear();
@@ -32,6 +39,7 @@ void PreparedListenRun::clear() {
     targetPlans_.clear();
     tournamentCandidates_.clear();
     history_.clear();
+    historyChanged();
     adaptationCheckpoints_.clear();
     beforeValues_.clear();
     preparedCandidateCount_ = 0;
@@ -63,6 +71,7 @@ bool PreparedListenRun::prepare(const std::vector<CandidateRecord>& records,
     std::vector<std::int32_t> contenders = std::move(tournamentCandidates_);
     std::vector<std::int32_t> eliminated = std::move(tournamentEliminated_);
     std::vector<ListenMatchHistoryEntry> history = std::move(history_);
+    const std::uint64_t historyRevision = historyRevision_;
     std::vector<SearchAdaptationCheckpoint> checkpoints = std::move(adaptationCheckpoints_);
     const std::int32_t completedIterations = completedIterationCount_;
     std::vector<CandidateRecord> existingRecords = std::move(candidateRecords_);
@@ -75,6 +84,7 @@ bool PreparedListenRun::prepare(const std::vector<CandidateRecord>& records,
         tournamentCandidates_ = std::move(contenders);
         tournamentEliminated_ = std::move(eliminated);
         history_ = std::move(history);
+        historyRevision_ = historyRevision;
         adaptationCheckpoints_ = std::move(checkpoints);
         completedIterationCount_ = completedIterations;
         candidateRecords_ = std::move(existingRecords);
@@ -395,6 +405,7 @@ ListenMatchHistoryEntry PreparedListenRun::recordMatch(ListenMatchKind kind,
         entry.participantB.outcome = aWon ? 0 : 1;
     }
     history_.push_back(entry);
+    historyChanged();
     return entry;
 }
 

@@ -119,6 +119,9 @@ class PreparedListenRun {
     }
     const std::vector<ListenMatch>& matches() const { return matches_; }
     const std::vector<ListenMatchHistoryEntry>& history() const { return history_; }
+    // Changes whenever the history does, never back to an earlier value; a copy of the run
+    // keeps it while its history is the same. Caches of what the history gives key on it.
+    std::uint64_t historyRevision() const { return historyRevision_; }
     const std::vector<SearchAdaptationCheckpoint>& adaptationCheckpoints() const {
         return adaptationCheckpoints_;
     }
@@ -175,6 +178,7 @@ class PreparedListenRun {
     std::int32_t currentCandidateIndex() const;
 
   private:
+    void historyChanged();
     bool voteFirstPass();
     bool dropBothFirstPass();
     bool voteTournament();
@@ -201,6 +205,7 @@ class PreparedListenRun {
     std::vector<CandidateTargetPlan> targetPlans_;
     std::vector<std::int32_t> tournamentCandidates_;
     std::vector<ListenMatchHistoryEntry> history_;
+    std::uint64_t historyRevision_ = 0;
     std::vector<SearchAdaptationCheckpoint> adaptationCheckpoints_;
     std::vector<CandidateTargetValue> beforeValues_;
     std::int32_t preparedCandidateCount_ = 0;

@@ -73,6 +73,10 @@ VoteHistogramMap ReaperHostAdapter::loadVoteHistograms() {
     return text ? deserializeVoteHistograms(*text) : VoteHistogramMap{};
 }
 
+std::optional<std::string> ReaperHostAdapter::storedVoteHistogramsText() {
+    return loadProjectExtState(api_, kVoteHistogramsKey);
+}
+
 CandidateAppliedGainRequest ReaperHostAdapter::loadOptimizerLevelTarget() {
     const std::optional<std::string> text = loadProjectExtState(api_, kLevelTargetKey);
     return text ? deserializeCandidateAppliedGainRequest(*text) : CandidateAppliedGainRequest{};

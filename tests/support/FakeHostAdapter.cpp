@@ -128,6 +128,8 @@ FakeHostAdapter::ProjectValues FakeHostAdapter::projectValues(std::uint64_t iden
     for (const FakeNormGainStage& stage : scene.normGainStages) {
         values.stages.emplace_back(stage.state.gainDb, stage.state.enabled);
     }
+    values.storedTargetsText = scene.storedTargetsText;
+    values.storedHistogramsText = scene.storedHistogramsText;
     return values;
 }
 
@@ -138,6 +140,8 @@ void PrintTo(const FakeHostAdapter::ProjectValues& values, std::ostream* out) {
     for (const auto& [gain, enabled] : values.stages) {
         *out << "stage=" << gain << (enabled ? "" : " bypassed") << " ";
     }
+    *out << "targets text=" << (values.storedTargetsText ? *values.storedTargetsText : "none")
+         << " histograms text=" << values.storedHistogramsText << " ";
 }
 
 FakeProject& FakeHostAdapter::project(std::uint64_t identity) {

@@ -225,6 +225,10 @@ struct FakeAudition {
     bool staleRecoveryRequired = false; // a restore of the hand-off clears it
     std::optional<ProbeCandidateSide> selectedSide;
     std::optional<std::pair<std::int32_t, std::int32_t>> loadedPair; // -1 on A: Before
+    // The side the host makes heard, as REAPER sets the audition tracks' volumes: a hand-off
+    // makes A heard, a side selection or a gain write its side; a pair load puts both at unity
+    // and a restore of the hand-off gives the output back (none: no one side is heard).
+    std::optional<ProbeCandidateSide> audibleSide;
     std::map<ProbeCandidateSide, double> gainScales;
     // Every gain scale the host took, in order (not kept while logCalls is off).
     std::vector<std::pair<ProbeCandidateSide, double>> gainScaleWrites;
@@ -261,17 +265,22 @@ class FakeHostAdapter : public HostAdapter {
     // the active project's, each control and stage with a value of its own; a write or a stage
     // change that reaches the wrong project shows in its values.
     FakeProject& addTwinProject(std::uint64_t identity, std::string name);
-    // The value of every control of a project, by stable id, and the gain and enabled state of
-    // each of its stages.
+    // The value of every control of a project, by stable id, the gain and enabled state of
+    // each of its stages, and the texts it stores.
     struct ProjectValues {
         std::map<std::string, std::optional<double>> controls;
         std::vector<std::pair<double, bool>> stages;
+        std::optional<std::string> storedTargetsText;
+        std::string storedHistogramsText;
 
         bool operator==(const ProjectValues&) const = default;
         // Test failures print the values, not the bytes.
         friend void PrintTo(const ProjectValues& values, std::ostream* out);
     };
     ProjectValues projectValues(std::uint64_t identity);
+    // The loaded pair's entry the listener hears (-1: Before): none unless the output is handed
+    // over with one side heard.
+    std::optional<std::int32_t> heardLoadedIndex() const;
     FakeProject& project(std::uint64_t identity);
     FakeProject& activeProject();
     // Makes another project the active tab. The panel, not the host, raises generation.
@@ -453,6 +462,7 @@ class FakeHostAdapter : public HostAdapter {
     AdjustTargetList loadAdjustTargets() override;
     std::optional<std::string> storedAdjustTargetsText() override;
     VoteHistogramMap loadVoteHistograms() override;
+    std::optional<std::string> storedVoteHistogramsText() override;
     bool saveVoteHistograms(const VoteHistogramMap& histograms) override;
     bool saveAdjustTargets(const AdjustTargetList& list) override;
     CandidateAppliedGainRequest loadOptimizerLevelTarget() override;

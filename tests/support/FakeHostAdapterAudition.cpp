@@ -28,6 +28,20 @@ bool FakeHostAdapter::staleAuditionRecoveryRequired() {
     return !call.fails() && audition.staleRecoveryRequired;
 }
 
+std::optional<std::int32_t> FakeHostAdapter::heardLoadedIndex() const {
+    if (!audition.routingHandoffActive || !audition.loadedPair) {
+        return std::nullopt;
+    }
+    if (audition.loadedPair->first == audition.loadedPair->second) {
+        return audition.loadedPair->first; // the same render on both sides
+    }
+    if (!audition.audibleSide) {
+        return std::nullopt;
+    }
+    return *audition.audibleSide == ProbeCandidateSide::A ? audition.loadedPair->first
+                                                          : audition.loadedPair->second;
+}
+
 // --- Transport ---
 
 std::optional<AuditionTransportSnapshot> FakeHostAdapter::captureAuditionTransport() {
@@ -87,6 +101,7 @@ bool FakeHostAdapter::prepareAuditionTransportStart(ProbeCandidateSide side,
         return false;
     }
     audition.selectedSide = side;
+    audition.audibleSide = side;
     transport.loopRange = range;
     transport.repeat = true;
     transport.position = window.start;

@@ -69,6 +69,7 @@ bool FakeHostAdapter::applyAuditionRoutingHandoff(const ResolvedListenWindow&) {
         return false;
     }
     audition.routingHandoffActive = true;
+    audition.audibleSide = ProbeCandidateSide::A;
     return true;
 }
 
@@ -79,6 +80,7 @@ bool FakeHostAdapter::restoreAuditionRoutingHandoff() {
     }
     audition.routingHandoffActive = false;
     audition.staleRecoveryRequired = false;
+    audition.audibleSide.reset();
     return true;
 }
 
@@ -93,6 +95,7 @@ bool FakeHostAdapter::selectAuditionCandidate(ProbeCandidateSide side) {
         return false;
     }
     audition.selectedSide = side;
+    audition.audibleSide = side;
     return true;
 }
 
@@ -102,6 +105,7 @@ bool FakeHostAdapter::setAuditionCandidateGainScale(ProbeCandidateSide side, dou
         return false;
     }
     audition.gainScales[side] = scale;
+    audition.audibleSide = side;
     if (logCalls) {
         audition.gainScaleWrites.emplace_back(side, scale);
     }
@@ -182,6 +186,7 @@ bool FakeHostAdapter::loadAuditionCandidatePair(std::int32_t first, std::int32_t
         return false;
     }
     audition.loadedPair = std::make_pair(first, second);
+    audition.audibleSide.reset();
     return true;
 }
 
@@ -204,6 +209,7 @@ bool FakeHostAdapter::loadAuditionBaselineCandidatePair(std::int32_t candidate) 
         return false;
     }
     audition.loadedPair = std::make_pair(-1, candidate);
+    audition.audibleSide.reset();
     return true;
 }
 

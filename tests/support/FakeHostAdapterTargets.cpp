@@ -383,6 +383,15 @@ VoteHistogramMap FakeHostAdapter::loadVoteHistograms() {
                         : deserializeVoteHistograms(activeProject().storedHistogramsText);
 }
 
+std::optional<std::string> FakeHostAdapter::storedVoteHistogramsText() {
+    const Call call = enter("storedVoteHistogramsText");
+    const std::string& text = activeProject().storedHistogramsText;
+    if (call.fails() || text.empty()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
 bool FakeHostAdapter::saveVoteHistograms(const VoteHistogramMap& histograms) {
     const Call call = enter("saveVoteHistograms");
     if (call.fails() || !voteHistogramsStorable(histograms)) {

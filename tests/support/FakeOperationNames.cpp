@@ -112,6 +112,7 @@ constexpr std::array kLoggedOperations = {
     "staleAuditionRecoveryRequired",
     "stopAuditionPlayback",
     "storedAdjustTargetsText",
+    "storedVoteHistogramsText",
     "targetHasAutomation",
     "targetSearchCapabilities",
     "targetValueLabel",
