@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 
@@ -116,7 +117,23 @@ void arrangeLargeRun(fixture::PreparedRunScene& scene, double fadeSeconds) {
     }
 }
 
-// A vote with its result's snapshot: the first snapshot after the history grew.
+// The panel's first snapshot after a vote (the vote itself untimed): the history has grown.
+void FirstSnapshotAfterVoteAt200Targets(benchmark::State& state) {
+    fixture::PreparedRunScene scene(kLargeTargets);
+    arrangeLargeRun(scene, 0.0);
+    scene.host.logCalls = false;
+    for (auto _ : state) {
+        fixture::require(scene.coordinator->voteCurrentCandidate(nullptr).status ==
+                             ListenRunCommandStatus::applied,
+                         "the vote is refused");
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(scene.coordinator->snapshot(false));
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+// A whole vote command, with the one snapshot of its result.
 void VoteAt200Targets(benchmark::State& state) {
     fixture::PreparedRunScene scene(kLargeTargets);
     arrangeLargeRun(scene, 0.0);
@@ -175,6 +192,10 @@ void SnapshotAt20TargetsAfter130Matches(benchmark::State& state) {
     }
 }
 
+BENCHMARK(FirstSnapshotAfterVoteAt200Targets)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kTimedVotes)
+    ->UseManualTime();
 BENCHMARK(VoteAt200Targets)->Unit(benchmark::kMicrosecond)->Iterations(kTimedVotes);
 BENCHMARK(SnapshotAt200Targets)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LivePreviewSnapshotAt200Targets)->Unit(benchmark::kMicrosecond);

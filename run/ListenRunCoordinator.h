@@ -388,9 +388,9 @@ class ListenRunCoordinator {
     std::uint64_t decisionActions() const;
     bool saveRenderAvailable(const ListenRunSnapshot& partial, bool routingActive) const;
     std::vector<ListenRunTargetFeedback> targetFeedback() const;
-    std::vector<std::string> adjustTargetIds() const;
-    const std::vector<std::vector<VoteHistogramBin>>&
-    voteHistogramsOf(const std::vector<std::string>& targetIds) const;
+    // The run's histogram of each adjust target, in row order, with the targets' ids.
+    struct FeedbackHistograms;
+    const FeedbackHistograms& feedbackHistograms() const;
     ListenRunPreviewSnapshot previewSnapshot() const;
 
     // --- Status texts ---
@@ -467,7 +467,7 @@ class ListenRunCoordinator {
     struct FeedbackHistograms {
         std::vector<std::string> targetIds;
         std::uint64_t historyRevision = 0;
-        std::vector<std::vector<VoteHistogramBin>> histograms;
+        std::vector<SharedVoteHistogram> histograms;
     };
     mutable std::optional<FeedbackHistograms> feedbackHistograms_;
 };

@@ -2,6 +2,9 @@
 
 #include "candidates/LiveCandidateValues.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace tonvik {
 
 namespace {
@@ -243,44 +246,51 @@ ListenRunPromptKind ListenRunCoordinator::promptKind() const {
                                                       : ListenRunPromptKind::none;
 }
 
-std::vector<std::string> ListenRunCoordinator::adjustTargetIds() const {
-    std::vector<std::string> ids;
-    ids.reserve(targets_.targets.size());
-    for (const CapturedTarget& target : targets_.targets) {
-        ids.push_back(target.stableId);
-    }
-    return ids;
-}
-
 std::vector<ListenRunTargetFeedback> ListenRunCoordinator::targetFeedback() const {
-    std::vector<std::string> ids = adjustTargetIds();
-    const std::vector<std::vector<VoteHistogramBin>>& histograms = voteHistogramsOf(ids);
+    const FeedbackHistograms& histograms = feedbackHistograms();
     std::vector<ListenRunTargetFeedback> feedback;
-    for (std::size_t k = 0; k < ids.size(); ++k) {
-        ListenRunTargetFeedback entry;
-        if (const TargetAdaptationState* state = committed_.adaptation.target(ids[k])) {
-            entry.adaptationMessage = state->evaluationReason;
-        }
-        if (!entry.adaptationMessage.empty() || !histograms[k].empty()) {
-            entry.targetId = std::move(ids[k]);
-            entry.voteHistogram = histograms[k];
-            feedback.push_back(std::move(entry));
+    for (std::size_t k = 0; k < histograms.targetIds.size(); ++k) {
+        const std::string& id = histograms.targetIds[k];
+        const TargetAdaptationState* state = committed_.adaptation.target(id);
+        if ((state && !state->evaluationReason.empty()) || !histograms.histograms[k].empty()) {
+            feedback.push_back(
+                {id, state ? state->evaluationReason : std::string(), histograms.histograms[k]});
         }
     }
     return feedback;
 }
 
+namespace {
+
+bool sameTargetIds(const std::vector<std::string>& ids, const std::vector<CapturedTarget>& targets) {
+    return ids.size() == targets.size() &&
+           std::equal(ids.begin(), ids.end(), targets.begin(),
+                      [](const std::string& id, const CapturedTarget& target) {
+                          return id == target.stableId;
+                      });
+}
+
+} // namespace
+
 // Rebuilt, in one pass over the history, only when the history or the targets changed: the
-// history is known by its revision, so a snapshot never compares it whole.
-const std::vector<std::vector<VoteHistogramBin>>&
-ListenRunCoordinator::voteHistogramsOf(const std::vector<std::string>& targetIds) const {
+// history is known by its revision, so a snapshot never compares it whole, and the bins are
+// shared with every snapshot built from it.
+const ListenRunCoordinator::FeedbackHistograms& ListenRunCoordinator::feedbackHistograms() const {
     const PreparedListenRun& run = committed_.run;
-    if (!feedbackHistograms_ || feedbackHistograms_->historyRevision != run.historyRevision() ||
-        feedbackHistograms_->targetIds != targetIds) {
-        feedbackHistograms_ = FeedbackHistograms{targetIds, run.historyRevision(),
-                                                 voteHistograms(run.history(), targetIds)};
+    if (feedbackHistograms_ && feedbackHistograms_->historyRevision == run.historyRevision() &&
+        sameTargetIds(feedbackHistograms_->targetIds, targets_.targets)) {
+        return *feedbackHistograms_;
     }
-    return feedbackHistograms_->histograms;
+    FeedbackHistograms built{{}, run.historyRevision(), {}};
+    for (const CapturedTarget& target : targets_.targets) {
+        built.targetIds.push_back(target.stableId);
+    }
+    for (std::vector<VoteHistogramBin>& bins : voteHistograms(run.history(), built.targetIds)) {
+        built.histograms.emplace_back(
+            std::make_shared<const std::vector<VoteHistogramBin>>(std::move(bins)));
+    }
+    feedbackHistograms_ = std::move(built);
+    return *feedbackHistograms_;
 }
 
 ListenRunPreviewSnapshot ListenRunCoordinator::previewSnapshot() const {

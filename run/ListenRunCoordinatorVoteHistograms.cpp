@@ -97,16 +97,15 @@ VoteHistogramMap ListenRunCoordinator::runVoteHistograms() const {
     }
     VoteHistogramMap histograms;
     // The cached bins themselves: the snapshot's copies are not needed here.
-    const std::vector<std::string> ids = adjustTargetIds();
-    const std::vector<std::vector<VoteHistogramBin>>& bins = voteHistogramsOf(ids);
-    for (std::size_t k = 0; k < ids.size(); ++k) {
-        const std::string& targetId = ids[k];
+    const FeedbackHistograms& feedback = feedbackHistograms();
+    for (std::size_t k = 0; k < feedback.targetIds.size(); ++k) {
+        const std::string& targetId = feedback.targetIds[k];
         const CandidateTargetValue* won =
             winner ? findCandidateTargetValue(winner->values, targetId) : nullptr;
         if (won && won->status == CandidateTargetValueStatus::unconfirmed) {
             won = nullptr;
         }
-        for (const VoteHistogramBin& bin : bins[k]) {
+        for (const VoteHistogramBin& bin : feedback.histograms[k]) {
             const double position = bin.value.normalizedCoordinate;
             if (!std::isfinite(position) || position < 0.0 || position > 1.0) {
                 continue;

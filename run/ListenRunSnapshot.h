@@ -3,6 +3,7 @@
 #include "candidates/PreviewResolution.h"
 #include "model/ListenWindow.h"
 #include "run/ListenRunSafety.h"
+#include "run/SharedVoteHistogram.h"
 #include "runstate/VoteHistogramFromHistory.h"
 
 #include <array>
@@ -129,7 +130,7 @@ struct ListenRunPreviewSnapshot {
 struct ListenRunTargetFeedback {
     std::string targetId;
     std::string adaptationMessage;
-    std::vector<VoteHistogramBin> voteHistogram;
+    SharedVoteHistogram voteHistogram;
 
     bool operator==(const ListenRunTargetFeedback&) const = default;
 };

@@ -89,6 +89,8 @@ const std::vector<RunCommand> kRunCommands = {
      [](PreparedRunScene& s) {
          return s.coordinator->changeTargetVisibility(s.visibilityCommand(0)).result;
      }},
+    {"toggle Norm Gain", [](PreparedRunScene&) {},
+     [](PreparedRunScene& s) { return s.coordinator->toggleNormGainEnabled(); }},
 };
 
 class ListenRunCoordinatorCommandSweep

@@ -1,5 +1,6 @@
 #include "run/ListenRunCoordinator.h"
 
+#include "tests/run/HeardSideCheck.h"
 #include "tests/run/ListenRunPreparationFixtures.h"
 #include "tests/run/RunCommandFaultSweep.h"
 
@@ -8,6 +9,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -23,8 +26,14 @@ using fixture::PreparedRunScene;
 
 constexpr std::uint64_t kOther = fixture::kSweptOtherProject;
 constexpr std::int32_t kSteps = 60;
-constexpr std::uint32_t kWalksPerShard = 12;
 constexpr std::uint32_t kShards = 8;
+
+// 12 walks a shard; TONVIK_WALKS_PER_SHARD asks for more in a run by hand.
+std::uint32_t walksPerShard() {
+    const char* asked = std::getenv("TONVIK_WALKS_PER_SHARD");
+    const long walks = asked ? std::strtol(asked, nullptr, 10) : 0;
+    return walks > 0 ? static_cast<std::uint32_t>(walks) : 12u;
+}
 
 // A user at the panel, pressing whatever is on offer or not, in any tab, with the host giving
 // way under a command now and then: the project switched, the generation raised or a call
@@ -56,8 +65,13 @@ class RandomUser {
             weights.begin(), weights.end())(random_)];
         std::function<ListenRunCommandResult()> run = command.build(*this);
         const std::string fault = armFault();
+        const fixture::HeardSideCheck heard(s_);
         const ListenRunCommandResult result = run();
         disarm();
+        votesRecorded += heard.voteRecorded() ? 1 : 0;
+        if (std::string mismatch = heard.mismatch(); !mismatch.empty()) {
+            heardMismatches.push_back(std::string(command.name) + fault + ": " + mismatch);
+        }
         if (fixture::reportsWinnerApplied(result.message) ||
             fixture::reportsPreviewApplied(result.message)) {
             keepSourceProject();
@@ -90,6 +104,9 @@ class RandomUser {
     // The source project as it was before the walk, or as the last result reported kept left it.
     std::vector<double> keptValues;
     double keptStage = 0.0;
+    // Every vote that counted for another render than the one the host played.
+    std::vector<std::string> heardMismatches;
+    std::int32_t votesRecorded = 0;
 
   private:
     struct Command {
@@ -154,8 +171,10 @@ class RandomUser {
         const std::size_t n = s_.host.calls.size() + 1 + below(80);
         switch (below(3)) {
         case 0:
-            s_.host.afterCall(n, [this] {
-                if (armed_) {
+            // Never right after an identity read: no check can see that switch before the
+            // next write.
+            s_.host.afterCall(n, [this, n] {
+                if (armed_ && s_.host.calls[n - 1] != "currentProjectIdentity") {
                     switchTab();
                 }
             });
@@ -430,8 +449,18 @@ class ListenRunCoordinatorRandomWalk : public testing::TestWithParam<std::uint32
 // project holds what it held before, or the last result reported kept, with nothing of the run
 // left behind.
 TEST_P(ListenRunCoordinatorRandomWalk, EndsWithTheProjectAsBeforeOrAsLastKept) {
-    for (std::uint32_t walk = 0; walk < kWalksPerShard; ++walk) {
-        const std::uint32_t seed = GetParam() * kWalksPerShard + walk;
+    const std::uint32_t walks = walksPerShard();
+    std::int32_t votes = 0;
+    std::int32_t mismatches = 0;
+    // The heard-side figures of the shard, for a run by hand.
+    const auto report = [&] {
+        if (std::getenv("TONVIK_WALKS_PER_SHARD")) {
+            std::printf("shard %u: %u walks, %d votes recorded, %d heard-side mismatches\n",
+                        GetParam(), walks, votes, mismatches);
+        }
+    };
+    for (std::uint32_t walk = 0; walk < walks; ++walk) {
+        const std::uint32_t seed = GetParam() * walks + walk;
         PreparedRunScene scene;
         scene.host.addTwinProject(kOther, "Other");
         const fake::FakeHostAdapter::ProjectValues other = scene.host.projectValues(kOther);
@@ -460,6 +489,11 @@ TEST_P(ListenRunCoordinatorRandomWalk, EndsWithTheProjectAsBeforeOrAsLastKept) {
         }
         SCOPED_TRACE("seed " + std::to_string(seed) + trail);
         EXPECT_FALSE(idleWithValuesMoved) << "the run ended with the source project's values moved";
+        for (const std::string& mismatch : user.heardMismatches) {
+            ADD_FAILURE() << mismatch;
+        }
+        votes += user.votesRecorded;
+        mismatches += static_cast<std::int32_t>(user.heardMismatches.size());
         EXPECT_EQ(scene.host.openUndoBlocks(), 0);
         EXPECT_EQ(scene.host.projectValues(kOther), other);
         EXPECT_EQ(scene.projectValues(), user.keptValues);
@@ -470,9 +504,11 @@ TEST_P(ListenRunCoordinatorRandomWalk, EndsWithTheProjectAsBeforeOrAsLastKept) {
         EXPECT_FALSE(scene.access().winnerApply().pendingRollback());
         EXPECT_EQ(scene.snapshot().phase, ListenRunPhase::idle);
         if (HasFailure()) {
+            report();
             return;
         }
     }
+    report();
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ListenRunCoordinatorRandomWalk, testing::Range(0u, kShards));

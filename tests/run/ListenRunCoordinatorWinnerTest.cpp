@@ -207,7 +207,7 @@ TEST(ListenRunCoordinatorApplyWinner, EachCleanupAfterTheApplyKeepsTheWinnerAndS
     const std::vector<Case> cases = {
         {"the project changes right after the apply",
          [](WinnerScene& s) {
-             s.host.afterNamedCall("endWinnerApplyUndo", 1, [&s] { s.host.switchToProject(2); });
+             s.host.afterNamedCall("endWinnerApplyUndo", 1, [&s] { s.host.switchToProject(3); });
          },
          "Winner applied; return to its source project to finish cleanup."},
         {"the output stays handed over",
@@ -222,14 +222,14 @@ TEST(ListenRunCoordinatorApplyWinner, EachCleanupAfterTheApplyKeepsTheWinnerAndS
         {"the project changes while the media is cleared",
          [](WinnerScene& s) {
              s.host.afterNamedCall("clearAuditionRenderMedia", 1,
-                                   [&s] { s.host.switchToProject(2); });
+                                   [&s] { s.host.switchToProject(3); });
          },
          "Winner applied; source-project cleanup was interrupted."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WinnerScene scene;
-        scene.host.addTwinProject(2, "Other");
+        scene.host.addTwinProject(3, "Other");
         scene.beginAudition();
         const std::vector<double> expected = scene.winnerProjectValues();
         c.fault(scene);

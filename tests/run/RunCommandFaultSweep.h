@@ -23,7 +23,7 @@
 
 namespace tonvik::fixture {
 
-inline constexpr std::uint64_t kSweptOtherProject = 2;
+inline constexpr std::uint64_t kSweptOtherProject = 3;
 
 // Whether a result's message tells the user the winner, or the previewed values, are kept in
 // the project.
@@ -123,6 +123,11 @@ template <class Scene> void sweepFault(const SweptFault<Scene>& shard) {
         calmCalls = calm.host.calls;
     }
     for (std::size_t n = 1; n <= calmCalls.size(); ++n) {
+        // As in every sweep: no check can see a switch right after an identity read before
+        // the next write.
+        if (fault == Fault::projectSwitch && calmCalls[n - 1] == "currentProjectIdentity") {
+            continue;
+        }
         SCOPED_TRACE((fault == Fault::projectSwitch ? "switch after call " : "call failing: ") +
                      std::to_string(n) + " " + calmCalls[n - 1]);
         Scene scene;

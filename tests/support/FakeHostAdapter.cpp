@@ -84,7 +84,18 @@ void FakeHostAdapter::raiseGenerationAfterCall(std::size_t callNumber) {
 
 // --- Scene building ---
 
+// Two tabs never share an identity: a second would be shadowed by the first, and every check of
+// "the other project" would look at the wrong one.
+void FakeHostAdapter::refuseKnownIdentity(std::uint64_t identity) const {
+    for (const FakeProject& known : projects_) {
+        if (known.identity == identity) {
+            throw std::logic_error("a fake project with this identity exists already");
+        }
+    }
+}
+
 FakeProject& FakeHostAdapter::addProject(std::uint64_t identity, std::string name) {
+    refuseKnownIdentity(identity);
     FakeProject created;
     created.identity = identity;
     created.name = std::move(name);
@@ -96,6 +107,7 @@ FakeProject& FakeHostAdapter::addProject(std::uint64_t identity, std::string nam
 }
 
 FakeProject& FakeHostAdapter::addTwinProject(std::uint64_t identity, std::string name) {
+    refuseKnownIdentity(identity);
     FakeProject twin = activeProject();
     twin.identity = identity;
     twin.name = std::move(name);

@@ -513,6 +513,7 @@ class FakeHostAdapter : public HostAdapter {
     bool clearAuditionRenderMedia() override;
 
   private:
+    void refuseKnownIdentity(std::uint64_t identity) const;
     // One logged call; runs the hooks due after it when the operation returns.
     class Call {
       public:
