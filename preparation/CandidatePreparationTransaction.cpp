@@ -267,9 +267,8 @@ StepOutcome realizeCandidates(const PreparationContext& context, PreparedBatch& 
         if (!context.holds() || position >= batch.candidateLiveValues.size()) {
             return CandidateHostRealization{};
         }
-        CandidateHostRealization realization =
-            safelyRealizeCandidate(context.adapter(), batch.candidateLiveValues[position],
-                                   batch.input.listenWindow);
+        CandidateHostRealization realization = safelyRealizeCandidate(
+            context.adapter(), batch.candidateLiveValues[position], batch.input.listenWindow);
         realization.targetIds = planKeys(realization.targetIds, planKeyOf);
         realization.skippedTargetIds = planKeys(realization.skippedTargetIds, planKeyOf);
         return realization;

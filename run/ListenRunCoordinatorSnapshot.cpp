@@ -262,7 +262,8 @@ std::vector<ListenRunTargetFeedback> ListenRunCoordinator::targetFeedback() cons
 
 namespace {
 
-bool sameTargetIds(const std::vector<std::string>& ids, const std::vector<CapturedTarget>& targets) {
+bool sameTargetIds(const std::vector<std::string>& ids,
+                   const std::vector<CapturedTarget>& targets) {
     return ids.size() == targets.size() &&
            std::equal(ids.begin(), ids.end(), targets.begin(),
                       [](const std::string& id, const CapturedTarget& target) {

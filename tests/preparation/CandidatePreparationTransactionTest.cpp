@@ -223,9 +223,9 @@ TEST(CandidatePreparationTransaction, ADiscreteTargetPreparesTheSameWhereverBefo
         std::int32_t count;
         bool prepared;
     };
-    const std::vector<Case> cases = {
-        {{0.5, 0.8}, 2, true}, {{0.8, 0.5}, 2, true},  {{0.5, 0.8}, 4, true},
-        {{0.8, 0.5}, 4, true}, {{0.8, 0.5}, 1, true}, {{0.5, 0.8}, 1, false}};
+    const std::vector<Case> cases = {{{0.5, 0.8}, 2, true}, {{0.8, 0.5}, 2, true},
+                                     {{0.5, 0.8}, 4, true}, {{0.8, 0.5}, 4, true},
+                                     {{0.8, 0.5}, 1, true}, {{0.5, 0.8}, 1, false}};
     for (const Case& c : cases) {
         for (const std::uint64_t seed : {0x5eedULL, 7ULL, 0xdecafULL}) {
             PreparationScene scene(1);

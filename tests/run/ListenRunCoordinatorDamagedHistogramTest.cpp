@@ -3,6 +3,7 @@
 #include "model/VoteHistogramText.h"
 
 #include "tests/run/ListenRunPreparationFixtures.h"
+#include "tests/run/RunCommandSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,9 @@ namespace tonvik {
 namespace {
 
 using fixture::PreparedRunScene;
-using Status = ListenRunCommandStatus;
+using fixture::requireApplied;
 
 constexpr const char* kNotSaved = "Could not save target statistics to this project.";
-
-void require(const ListenRunCommandResult& result, const char* what) {
-    ASSERT_EQ(result.status, Status::applied) << what << ": " << result.message;
-}
 
 // Earlier runs' votes as the project stores them.
 std::string storedText(const PreparedRunScene& scene) {
@@ -32,23 +29,18 @@ std::string storedText(const PreparedRunScene& scene) {
 // The run status after the first vote is kept in `firstStatus`.
 void decideRun(PreparedRunScene& scene, bool keepBefore, std::string& firstStatus) {
     scene.playAudition(0.0, 4);
-    for (int vote = 0;
-         vote < 8 && scene.snapshot().decisionKind != ListenRunDecisionKind::tournamentWinner;
-         ++vote) {
-        require(scene.coordinator->voteCurrentCandidate(nullptr), "vote");
-        scene.tickThrough();
-        if (vote == 0) {
-            firstStatus = scene.snapshot().presentation.runStatus;
-        }
-    }
+    fixture::requireApplied(scene.coordinator->voteCurrentCandidate(nullptr), "a first vote");
+    scene.tickThrough();
+    firstStatus = scene.snapshot().presentation.runStatus;
+    fixture::voteToTournamentWinner(scene);
     if (!keepBefore) {
-        require(scene.coordinator->applyWinner(true, false), "Apply Winner");
+        requireApplied(scene.coordinator->applyWinner(true, false), "Apply Winner");
         return;
     }
-    require(scene.coordinator->startBaselineMatch(), "Start Baseline Match");
+    requireApplied(scene.coordinator->startBaselineMatch(), "Start Baseline Match");
     scene.tickThrough();
-    require(scene.coordinator->voteCurrentCandidate(nullptr), "select Before");
-    require(scene.coordinator->keepBeforeAndEndRun(), "Keep Before");
+    requireApplied(scene.coordinator->voteCurrentCandidate(nullptr), "select Before");
+    requireApplied(scene.coordinator->keepBeforeAndEndRun(), "Keep Before");
 }
 
 // A stored text the reader refuses is the project's, not the run's to replace: a whole run

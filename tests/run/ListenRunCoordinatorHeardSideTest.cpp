@@ -2,6 +2,7 @@
 
 #include "tests/run/HeardSideCheck.h"
 #include "tests/run/ListenRunPreparationFixtures.h"
+#include "tests/run/RunCommandSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -13,29 +14,19 @@ namespace tonvik {
 namespace {
 
 using fixture::PreparedRunScene;
-using Status = ListenRunCommandStatus;
-
-void require(const ListenRunCommandResult& result, const char* what) {
-    ASSERT_EQ(result.status, Status::applied) << what << ": " << result.message;
-}
+using fixture::requireApplied;
 
 // Four candidates heard through their first pass and tournament, the winner's Baseline Match
 // started: Before on A, the winner on B.
 void arrangeWinnersBaselineMatch(PreparedRunScene& scene) {
     scene.playAudition(0.0, 4);
-    for (int vote = 0;
-         vote < 8 && scene.snapshot().decisionKind != ListenRunDecisionKind::tournamentWinner;
-         ++vote) {
-        require(scene.coordinator->voteCurrentCandidate(nullptr), "vote");
-        scene.tickThrough();
-    }
-    ASSERT_EQ(scene.snapshot().decisionKind, ListenRunDecisionKind::tournamentWinner);
-    require(scene.coordinator->startBaselineMatch(), "Start Baseline Match");
+    fixture::voteToTournamentWinner(scene);
+    requireApplied(scene.coordinator->startBaselineMatch(), "Start Baseline Match");
     scene.tickThrough();
 }
 
 void switchSide(PreparedRunScene& scene) {
-    require(scene.coordinator->switchCandidate(), "switch");
+    requireApplied(scene.coordinator->switchCandidate(), "switch");
     scene.tickThrough();
 }
 
@@ -49,32 +40,35 @@ TEST(ListenRunCoordinatorHeardSide, AVoteAfterAResumeCountsForTheRenderPlayed) {
     const std::vector<Case> cases = {
         {"stop and resume",
          [](PreparedRunScene& s) {
-             require(s.coordinator->stopAudition(), "stop");
-             require(s.coordinator->resumeAudition(), "resume");
+             requireApplied(s.coordinator->stopAudition(), "stop");
+             requireApplied(s.coordinator->resumeAudition(), "resume");
          }},
         {"stop, resume and switch",
          [](PreparedRunScene& s) {
-             require(s.coordinator->stopAudition(), "stop");
-             require(s.coordinator->resumeAudition(), "resume");
+             requireApplied(s.coordinator->stopAudition(), "stop");
+             requireApplied(s.coordinator->resumeAudition(), "resume");
              switchSide(s);
          }},
         {"a Live Preview of the candidate on B, then resume",
          [](PreparedRunScene& s) {
              switchSide(s);
-             require(s.coordinator->enterPreview(ListenRunPreviewChoice::heardSide), "preview");
-             require(s.coordinator->resumeAudition(), "resume");
+             requireApplied(s.coordinator->enterPreview(ListenRunPreviewChoice::heardSide),
+                            "preview");
+             requireApplied(s.coordinator->resumeAudition(), "resume");
          }},
         {"a Live Preview of the candidate on B, resume and switch",
          [](PreparedRunScene& s) {
              switchSide(s);
-             require(s.coordinator->enterPreview(ListenRunPreviewChoice::heardSide), "preview");
-             require(s.coordinator->resumeAudition(), "resume");
+             requireApplied(s.coordinator->enterPreview(ListenRunPreviewChoice::heardSide),
+                            "preview");
+             requireApplied(s.coordinator->resumeAudition(), "resume");
              switchSide(s);
          }},
         {"a Live Preview of Before on A, then resume",
          [](PreparedRunScene& s) {
-             require(s.coordinator->enterPreview(ListenRunPreviewChoice::heardSide), "preview");
-             require(s.coordinator->resumeAudition(), "resume");
+             requireApplied(s.coordinator->enterPreview(ListenRunPreviewChoice::heardSide),
+                            "preview");
+             requireApplied(s.coordinator->resumeAudition(), "resume");
          }},
     };
     for (const Case& c : cases) {
@@ -87,7 +81,7 @@ TEST(ListenRunCoordinatorHeardSide, AVoteAfterAResumeCountsForTheRenderPlayed) {
         EXPECT_EQ(before.decisionKind, ListenRunDecisionKind::baselineMatch);
         EXPECT_EQ(before.heardSide, scene.run().currentSide()) << "the run and the probe differ";
         const fixture::HeardSideCheck heard(scene);
-        require(scene.coordinator->voteCurrentCandidate(nullptr), "the vote");
+        requireApplied(scene.coordinator->voteCurrentCandidate(nullptr), "the vote");
         EXPECT_TRUE(heard.voteRecorded());
         EXPECT_EQ(heard.mismatch(), "");
     }
