@@ -42,9 +42,14 @@ class HeardSideCheck {
     // Whether the command recorded a vote for a side.
     bool voteRecorded() const { return recorded().has_value(); }
 
+    // Whether a vote was recorded while the host made no one side heard: the output given
+    // back, or a pair loaded at unity. The run offers its vote with a stopped pair still loaded.
+    bool votedUnheard() const { return voteRecorded() && !heard_; }
+
+    // A vote recorded for another render than the one the host made heard.
     std::string mismatch() const {
         const std::optional<std::optional<std::int32_t>> entry = recorded();
-        if (!entry || (heard_ && *entry == heard_)) {
+        if (!entry || !heard_ || *entry == heard_) {
             return {};
         }
         const auto text = [](const std::optional<std::int32_t>& index) {

@@ -69,6 +69,7 @@ class RandomUser {
         const ListenRunCommandResult result = run();
         disarm();
         votesRecorded += heard.voteRecorded() ? 1 : 0;
+        votesUnheard += heard.votedUnheard() ? 1 : 0;
         if (std::string mismatch = heard.mismatch(); !mismatch.empty()) {
             heardMismatches.push_back(std::string(command.name) + fault + ": " + mismatch);
         }
@@ -107,6 +108,7 @@ class RandomUser {
     // Every vote that counted for another render than the one the host played.
     std::vector<std::string> heardMismatches;
     std::int32_t votesRecorded = 0;
+    std::int32_t votesUnheard = 0; // recorded while no one side was heard
 
   private:
     struct Command {
@@ -451,12 +453,14 @@ class ListenRunCoordinatorRandomWalk : public testing::TestWithParam<std::uint32
 TEST_P(ListenRunCoordinatorRandomWalk, EndsWithTheProjectAsBeforeOrAsLastKept) {
     const std::uint32_t walks = walksPerShard();
     std::int32_t votes = 0;
+    std::int32_t unheard = 0;
     std::int32_t mismatches = 0;
     // The heard-side figures of the shard, for a run by hand.
     const auto report = [&] {
         if (std::getenv("TONVIK_WALKS_PER_SHARD")) {
-            std::printf("shard %u: %u walks, %d votes recorded, %d heard-side mismatches\n",
-                        GetParam(), walks, votes, mismatches);
+            std::printf("shard %u: %u walks, %d votes recorded (%d with no one side heard), %d "
+                        "heard-side mismatches\n",
+                        GetParam(), walks, votes, unheard, mismatches);
         }
     };
     for (std::uint32_t walk = 0; walk < walks; ++walk) {
@@ -493,6 +497,7 @@ TEST_P(ListenRunCoordinatorRandomWalk, EndsWithTheProjectAsBeforeOrAsLastKept) {
             ADD_FAILURE() << mismatch;
         }
         votes += user.votesRecorded;
+        unheard += user.votesUnheard;
         mismatches += static_cast<std::int32_t>(user.heardMismatches.size());
         EXPECT_EQ(scene.host.openUndoBlocks(), 0);
         EXPECT_EQ(scene.host.projectValues(kOther), other);
