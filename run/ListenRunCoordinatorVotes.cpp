@@ -2,10 +2,20 @@
 
 namespace tonvik {
 
-// Before a decision changes the run: the routing must still hold and, when a text is given, a
-// live Candidate Preview is put back first. None when the decision may go ahead.
+// Before a decision changes the run: the host must play the run's match, the routing must still
+// hold and, when a text is given, a live Candidate Preview is put back first. None when the
+// decision may go ahead. While the last match fades out, or the next one loads, the host still
+// plays the last match; an interrupted decision may have moved the run on with the host still
+// playing the pair it interrupted, and that comparison is only discarded.
 std::optional<ListenRunCommandResult>
 ListenRunCoordinator::decisionBlocked(const char* previewBlocked) {
+    if (comparisonDiscardPending_) {
+        return interruptedComparison();
+    }
+    if (transitionPhase_ == ListenRunTransitionPhase::fadeOut ||
+        transitionPhase_ == ListenRunTransitionPhase::loadingNextMatch) {
+        return commandResult(ListenRunCommandStatus::rejected, "Next match...");
+    }
     ListenRunCommandResult routing = validateAuditionRoutingInternal(false);
     if (routing.status != ListenRunCommandStatus::applied) {
         return routing;
