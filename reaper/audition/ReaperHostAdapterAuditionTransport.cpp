@@ -43,7 +43,11 @@ std::optional<AuditionTransportSnapshot> ReaperHostAdapter::captureAuditionTrans
     if (!operation.current() || !std::isfinite(snapshot.position)) {
         return std::nullopt;
     }
-    snapshot.loopRange = candidates.loopRange;
+    // REAPER reports "no loop" as a range that starts where it ends: no range to restore. A
+    // reversed range stays, and is refused as it should be.
+    if (candidates.loopRange->start != candidates.loopRange->end) {
+        snapshot.loopRange = candidates.loopRange;
+    }
     snapshot.repeat = repeat(-1) == 1;
     if (!operation.current()) {
         return std::nullopt;

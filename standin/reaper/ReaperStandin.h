@@ -28,6 +28,9 @@ inline constexpr const char* kTestGainFxIdent = "standin-test-gain";
 // The ident of a test FX that needs time to settle: it sounds like the test gain FX, but
 // follows a written value only once slowFxSettlingSeconds have passed on the host's clock.
 inline constexpr const char* kSlowSettlingFxIdent = "standin-test-slow-gain";
+// The ident of the test FX that changes the tone: a low-pass (two one-pole stages) whose
+// first parameter is the cutoff, 20 Hz to 20 kHz on a logarithmic scale.
+inline constexpr const char* kTestLowPassFxIdent = "standin-test-lowpass";
 
 class ReaperStandin {
   public:
@@ -179,6 +182,8 @@ class ReaperStandin {
                                   double rate);
     // Every file action 42230 wrote, in order.
     const std::vector<std::string>& renderedFiles() const { return renderedFiles_; }
+    // Told of every file action 42230 writes, as it is written, with the project rendered.
+    std::function<void(const ReaProject&, const std::string&)> renderWritten;
 
     // The time the slow-settling test FX follow; a test hands in the adapter's clock.
     std::function<std::chrono::steady_clock::time_point()> clock = [] {
@@ -259,6 +264,9 @@ class ReaperStandin {
     int playState = 0;           // bit 0 playing, bit 1 paused, bit 2 recording
     double playPosition = 0.0;   // seconds
     double cursorPosition = 0.0; // the edit cursor, seconds
+    // Time passes for a playing transport: the play position moves on, and wraps at the loop
+    // range's end while repeat is on.
+    void advancePlayback(double seconds);
 
     // For the C functions: register, unregister, run a command.
     int registerName(const char* name, void* info);
@@ -303,6 +311,8 @@ class ReaperStandin {
     void serveDialogs();
     void makeResourceFolder();
     void loadUndoState(ReaProject* project, const UndoState& state);
+    std::shared_ptr<const ProjectContent> projectContent(const ReaProject& project) const;
+    void restoreProjectContent(ReaProject* project, const ProjectContent& content);
     // A project with no content, new or at the given address, listed as a tab.
     ReaProject* placeProject(std::string path, ReaProject* at);
     MediaTrack* newTrack(ReaProject* project, const SavedTrack& saved, bool master);

@@ -111,6 +111,11 @@ void ReaperStandin::runCommand(int command, int flag) {
         }
     }
     executedCommands_.push_back(command);
+    // Play from stopped starts at the edit cursor, as in REAPER.
+    if ((command == reaperapi::kTransportPlayStop || command == reaperapi::kTransportPlay) &&
+        playState == 0) {
+        playPosition = cursorPosition;
+    }
     if (command == reaperapi::kTransportPlayStop) {
         playState = playState == 0 ? 1 : 0;
     } else if (command == reaperapi::kTransportPlay) {

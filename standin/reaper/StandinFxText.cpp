@@ -3,6 +3,7 @@
 
 #include "standin/reaper/StandinFader.h"
 #include "standin/reaper/StandinFxLookup.h"
+#include "standin/reaper/StandinLowPass.h"
 
 #include <array>
 #include <cmath>
@@ -20,6 +21,15 @@ std::string valueText(const Fx& fx, double value, bool current) {
     std::array<char, 64> text{};
     if (fx.formatting == Formatting::bareNumbers) {
         std::snprintf(text.data(), text.size(), "%.3f", value);
+    } else if (fx.ident == kTestGainFxIdent || fx.ident == kSlowSettlingFxIdent) {
+        const double gain = 2.0 * value;
+        if (gain > 0.0) {
+            std::snprintf(text.data(), text.size(), "%.1f dB", 20.0 * std::log10(gain));
+        } else {
+            std::snprintf(text.data(), text.size(), "-inf dB");
+        }
+    } else if (fx.ident == kTestLowPassFxIdent) {
+        std::snprintf(text.data(), text.size(), "%.0f Hz", lowPassCutoffHz(value));
     } else {
         std::snprintf(text.data(), text.size(), "%.1f Hz", value * 1000.0);
     }

@@ -7,9 +7,11 @@
 //   feeds both channels. Then come the sends it receives (post-fader, their D_VOL, D_PAN,
 //   B_PHASE, B_MUTE), its enabled FX in chain order, its volume, pan (balance: the far side
 //   stays at unity), phase and mute.
-// - Only a few FX change the sound: the test gain FX (linear gain 2 x its "Gain" parameter) and
-//   both Norm Gain stages (the static one by the gain in its stored state, the legacy one by its
-//   parameter in dB). Each is mixed with its "Wet" parameter: dry + wet x (processed - dry).
+// - Only a few FX change the sound: the test gain FX (linear gain 2 x its "Gain" parameter),
+//   the test low-pass (two one-pole stages from silence at the span's start, the cutoff its
+//   first parameter) and both Norm Gain stages (the static one by the gain in its stored
+//   state, the legacy one by its parameter in dB). Each is mixed with its "Wet" parameter:
+//   dry + wet x (processed - dry).
 //   Every other FX passes the sound through.
 // - An envelope with points gives its control's value at every sample (volume envelopes in
 //   fader positions); an envelope without points leaves the control as it is.
@@ -21,6 +23,7 @@
 #include "standin/reaper/ReaperStandin.h"
 #include "standin/reaper/StandinEnvelopes.h"
 #include "standin/reaper/StandinFader.h"
+#include "standin/reaper/StandinLowPass.h"
 #include "standin/reaper/StandinPcmSource.h"
 
 #include <algorithm>
@@ -253,22 +256,37 @@ std::optional<ControlCurve> fxGain(const MediaTrack& track, const Fx& fx, const 
     return std::nullopt;
 }
 
+ControlCurve wetCurve(const MediaTrack& track, const Fx& fx) {
+    const auto wetAt = std::find_if(fx.parameters.begin(), fx.parameters.end(),
+                                    [](const Parameter& p) { return p.ident == ":wet"; });
+    return wetAt == fx.parameters.end()
+               ? ControlCurve(1.0, nullptr, false)
+               : ControlCurve(wetAt->value,
+                              findFxEnvelope(track, fx,
+                                             static_cast<int>(wetAt - fx.parameters.begin())),
+                              false);
+}
+
+void applyLowPassFx(Buffer& buffer, const MixSpan& span, const MediaTrack& track, const Fx& fx) {
+    const ControlCurve cutoff(fx.parameters[0].value, findFxEnvelope(track, fx, 0), false);
+    const ControlCurve wet = wetCurve(track, fx);
+    applyLowPass(
+        buffer, span.rate, [&](std::size_t frame) { return cutoff.at(span.timeOf(frame)); },
+        [&](std::size_t frame) { return wet.at(span.timeOf(frame)); });
+}
+
 void applyFx(Buffer& buffer, const MixSpan& span, const MediaTrack& track) {
     for (const Fx& fx : track.fx) {
+        if (fx.enabled && fx.ident == kTestLowPassFxIdent && !fx.parameters.empty()) {
+            applyLowPassFx(buffer, span, track, fx);
+            continue;
+        }
         const std::optional<ControlCurve> gain =
             fx.enabled ? fxGain(track, fx, span) : std::nullopt;
         if (!gain) {
             continue;
         }
-        const auto wetAt = std::find_if(fx.parameters.begin(), fx.parameters.end(),
-                                        [](const Parameter& p) { return p.ident == ":wet"; });
-        const ControlCurve wet =
-            wetAt == fx.parameters.end()
-                ? ControlCurve(1.0, nullptr, false)
-                : ControlCurve(
-                      wetAt->value,
-                      findFxEnvelope(track, fx, static_cast<int>(wetAt - fx.parameters.begin())),
-                      false);
+        const ControlCurve wet = wetCurve(track, fx);
         for (std::size_t frame = 0; frame < span.frames; ++frame) {
             const double time = span.timeOf(frame);
             const double factor = 1.0 + wet.at(time) * (gain->at(time) - 1.0);

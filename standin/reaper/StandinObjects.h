@@ -97,6 +97,9 @@ Send newHardwareOutput(std::string name);
 using ExtStateKey = std::pair<std::string, std::string>; // section, key
 using ExtStateMap = std::map<ExtStateKey, std::string>;
 
+// Everything of a project's tracks an undo state carries (StandinUndoContent.cpp).
+struct ProjectContent;
+
 struct UndoState {
     std::string description;
     int flags = 0;
@@ -104,6 +107,9 @@ struct UndoState {
     std::vector<std::string> lines;
     // The project's extension state, when this kind of undo point carries it.
     std::optional<ExtStateMap> extState;
+    // The tracks with their values, FX, sends, envelopes and items, as REAPER's undo states
+    // hold the whole project.
+    std::shared_ptr<const ProjectContent> content;
 };
 
 // A tempo or time signature marker, as GetTempoTimeSigMarker reports it.

@@ -220,6 +220,9 @@ std::optional<std::string> ReaperStandin::renderProject(ReaProject* project) {
         }
     }
     renderedFiles_.push_back(path.string());
+    if (renderWritten) {
+        renderWritten(*project, path.string());
+    }
     return path.string();
 }
 

@@ -1,6 +1,7 @@
 // Undo of the simulated host. The end of an outermost undo block makes an undo state from
 // what the project-config save callbacks write; undo and redo load a state back through the
-// begin-load and line callbacks, as REAPER does with extension chunks.
+// begin-load and line callbacks, as REAPER does with extension chunks; the project's tracks
+// come back with it.
 
 #include "standin/reaper/ReaperStandin.h"
 
@@ -50,7 +51,8 @@ void ReaperStandin::serveUndo() {
 }
 
 void ReaperStandin::makeUndoState(ReaProject* project, std::string description, int flags) {
-    UndoState state{std::move(description), flags, collectExtensionLines(project, true), {}};
+    UndoState state{std::move(description), flags, collectExtensionLines(project, true), {},
+                    projectContent(*project)};
     if ((flags & undoExtStateFlags) != 0) {
         state.extState = project->extState;
     }
@@ -80,6 +82,9 @@ bool ReaperStandin::redo(ReaProject* project) {
 }
 
 void ReaperStandin::loadUndoState(ReaProject* project, const UndoState& state) {
+    if (state.content) {
+        restoreProjectContent(project, *state.content);
+    }
     beginLoad(project, true);
     if (state.extState) {
         project->extState = *state.extState;

@@ -84,6 +84,19 @@ TEST_F(ReaperAuditionPlaybackTest, OnlyThePlayingBitCountsAsPlayingInCaptureAndR
     }
 }
 
+// REAPER reports a project without a loop as a loop range that starts where it ends.
+TEST_F(ReaperAuditionPlaybackTest, AProjectWithoutALoopIsCapturedWithNoLoopRange) {
+    project->loopStart = 0.0;
+    project->loopEnd = 0.0;
+    const std::optional<AuditionTransportSnapshot> captured = adapter->captureAuditionTransport();
+    ASSERT_TRUE(captured);
+    EXPECT_EQ(captured->loopRange, std::nullopt);
+    EXPECT_EQ(captured->position, 4.5);
+    project->loopStart = 20.0;
+    project->loopEnd = 10.0;
+    EXPECT_EQ(adapter->captureAuditionTransport()->loopRange, (ListenTimeRange{20.0, 10.0}));
+}
+
 TEST_F(ReaperAuditionPlaybackTest, APlayingSnapshotStartsPlaybackPastTheTransportHook) {
     ASSERT_EQ(host.api()->Register("hookcommand", reinterpret_cast<void*>(&transportHook)), 1);
     EXPECT_TRUE(adapter->restoreAuditionTransport(transport(true)));

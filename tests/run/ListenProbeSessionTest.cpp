@@ -214,7 +214,7 @@ TEST(ListenProbeSession, BeginFailureTexts) {
         {"armed playback with an invalid loop range",
          [](ProbeScene& s) {
              s.probe.preparedCandidates(playingAt(3.0), true);
-             s.host.transport.loopRange = ListenTimeRange{5.0, 5.0};
+             s.host.transport.loopRange = ListenTimeRange{5.0, 1.0};
          },
          kArmedPlaybackLost, true, true},
     };

@@ -191,7 +191,7 @@ TEST(ListenRunCoordinatorAudition, SaveRenderWhileAuditioningResumesAtTheCapture
     PreparedRunScene scene;
     const ListenRunCommandResult result = saveWhileAuditioning(scene);
     EXPECT_EQ(result.message,
-              "New track \"Saved Render 1\" created (muted, audition level stored as take gain)");
+              "New track \"Saved render #1\" created (muted, audition level stored as take gain)");
     EXPECT_EQ(scene.host.audition.savedRenders.size(), 1u);
     EXPECT_EQ(scene.snapshot().phase, ListenRunPhase::auditionOutputActive);
     EXPECT_TRUE(scene.host.transport.playing);
@@ -206,7 +206,7 @@ TEST(ListenRunCoordinatorAudition, SaveRenderWithAFailedResume) {
                               [&] { scene.host.failing.insert("applyAuditionRoutingHandoff"); });
     const ListenRunCommandResult result = saveWhileAuditioning(scene);
     EXPECT_EQ(
-        result.message.rfind("Saved Render as Saved Render 1, but audition resume failed: ", 0), 0u)
+        result.message.rfind("Saved Render as Saved render #1, but audition resume failed: ", 0), 0u)
         << result.message;
     EXPECT_EQ(scene.snapshot().statusText, result.message);
 }

@@ -135,6 +135,20 @@ TEST(ListenRunCoordinatorPreviewEntry, AHiddenHeardTargetStillLetsTheRunBePrevie
     EXPECT_TRUE(scene.run().hasPreparedCandidates());
 }
 
+// A project without a loop reports its loop as a range that starts where it ends.
+TEST(ListenRunCoordinatorPreviewEntry, AProjectWithoutALoopIsPreviewed) {
+    PreparedRunScene scene;
+    scene.prepare();
+    scene.host.transport = {true, false, 3.5, ListenTimeRange{0.0, 0.0}, false};
+    const ListenRunCommandResult result =
+        scene.coordinator->enterPreview(ListenRunPreviewChoice::heardSide);
+    ASSERT_EQ(result.status, ListenRunCommandStatus::applied) << result.message;
+    EXPECT_EQ(activeOrigin(scene).loopStart, std::nullopt);
+    EXPECT_EQ(activeOrigin(scene).loopEnd, std::nullopt);
+    ASSERT_EQ(scene.coordinator->restorePreview().status, ListenRunCommandStatus::applied);
+    EXPECT_EQ(scene.host.transport.loopRange, (ListenTimeRange{0.0, 0.0}));
+}
+
 TEST(ListenRunCoordinatorPreviewEntry, RefusalsWriteNothing) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr const char* kNoPosition =

@@ -88,7 +88,7 @@ TEST(ListenRunCoordinatorStatus, TheRunStatusSaysWhereTheRunIs) {
          "Prepared Candidate Set is stale because targets whose variation was heard are hidden"},
         {"a render saved", true,
          [](CoordinatorScene& s) { s.coordinator->saveCurrentAuditionRender(); },
-         "New track \"Saved Render 1\" created (muted, audition level stored as take gain)"},
+         "New track \"Saved render #1\" created (muted, audition level stored as take gain)"},
         {"first pass, stopped", true, {}, "Audition stopped"},
         {"first pass, auditioning", true, [](CoordinatorScene& s) { s.beginAudition(); }, ""},
         {"first pass after a render shortfall", true,

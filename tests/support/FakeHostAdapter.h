@@ -235,7 +235,7 @@ struct FakeAudition {
     // setRetainedAuditionLevel moves every retained gain by the level difference and, with
     // remeasure, marks them measured.
     std::vector<FakeAuditionLevelChange> levelChanges;
-    // saveCandidateAuditionRender adds a muted track "Saved Render N" to the active project,
+    // saveCandidateAuditionRender adds a muted track "Saved render #N" to the active project,
     // which joins its trackMixStates; the handles saved, in order.
     std::vector<std::uint64_t> savedRenders;
 };

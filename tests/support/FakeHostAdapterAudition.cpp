@@ -49,8 +49,13 @@ std::optional<AuditionTransportSnapshot> FakeHostAdapter::captureAuditionTranspo
     if (call.fails() || !transport.readable) {
         return std::nullopt;
     }
-    // Handed over as held, so a test can feed a caller what a misbehaving host reports.
-    return AuditionTransportSnapshot{transport.playing, transport.position, transport.loopRange,
+    // Handed over as held, so a test can feed a caller what a misbehaving host reports; a loop
+    // that starts where it ends is "no loop", as REAPER reports it.
+    std::optional<ListenTimeRange> loop = transport.loopRange;
+    if (loop && loop->start == loop->end) {
+        loop.reset();
+    }
+    return AuditionTransportSnapshot{transport.playing, transport.position, loop,
                                      transport.repeat};
 }
 
@@ -147,7 +152,7 @@ std::optional<std::string> FakeHostAdapter::saveCandidateAuditionRender(std::uin
     const std::string number =
         formatInteger(static_cast<std::int64_t>(audition.savedRenders.size()));
     activeProject().trackMixStates.push_back({"SAVED_RENDER:" + number, true, 0});
-    return "Saved Render " + number;
+    return "Saved render #" + number;
 }
 
 } // namespace tonvik::fake

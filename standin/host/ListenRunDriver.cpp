@@ -1,0 +1,504 @@
+#include "standin/host/ListenRunDriver.h"
+
+#include "candidates/CandidateTargetPlan.h"
+#include "model/ResolvedTargetValue.h"
+#include "model/TargetCaptureSession.h"
+#include "reaper/ReaperHostAdapter.h"
+#include "run/ListenRunCoordinator.h"
+#include "standin/host/SceneAudio.h"
+#include "standin/host/SceneProject.h"
+#include "standin/reaper/StandinPcmSource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+namespace tonvik::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kPanelTick = 1.0 / 30.0;
+
+struct RunStopped : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void require(bool holds, const std::string& what) {
+    if (!holds) {
+        throw RunStopped(what);
+    }
+}
+
+std::string decisionText(ListenRunDecisionKind kind) {
+    switch (kind) {
+    case ListenRunDecisionKind::firstPassMatch:
+        return "first pass";
+    case ListenRunDecisionKind::poolChallenge:
+        return "pool challenge";
+    case ListenRunDecisionKind::tournamentMatch:
+        return "tournament";
+    case ListenRunDecisionKind::baselineMatch:
+        return "Baseline Match";
+    default:
+        return "other";
+    }
+}
+
+// A fresh folder of the run's own for the project, removed with it.
+struct ProjectFolder {
+    std::string path;
+    ProjectFolder() {
+        std::string pattern = (fs::temp_directory_path() / "tonvik-listen-run-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw RunStopped("no project folder could be made");
+        }
+        path = pattern;
+    }
+    ~ProjectFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    ProjectFolder(const ProjectFolder&) = delete;
+    ProjectFolder& operator=(const ProjectFolder&) = delete;
+};
+
+bool sameValues(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](double x, double y) {
+               return std::abs(x - y) <= kRoundingTolerance;
+           });
+}
+
+// What the undo and redo checks compare: the project's values and states, not its timeline.
+const std::vector<std::string> kTimelineAndFiles = {"transport/", "project folder/"};
+// What a run must give back whatever its result: all but the target values and the stage gain.
+const std::vector<std::string> kResultEntries = {"fx ", "norm gain "};
+
+class Driver {
+  public:
+    Driver(const ListenScene& scene, const std::string& output, RunLog& log)
+        : scene_(scene), output_(output), log_(log) {
+        fs::create_directories(fs::path(output_) / "sources");
+        fs::create_directories(fs::path(output_) / "renders");
+        built_ = buildSceneProject(host_, scene_, folder_.path, output_ + "/sources");
+        adapter_ = makeReaperHostAdapter(*host_.api());
+        host_.renderWritten = [this](const ReaProject&, const std::string& path) {
+            recordRender(path);
+        };
+    }
+
+    ~Driver() { host_.renderWritten = nullptr; }
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    // The REAPER calls before a stop, for the report.
+    std::vector<std::string> lastCalls() const {
+        std::vector<std::string> calls;
+        for (const std::string& call : host_.callLog()) {
+            if (call != "EnumProjects") { // the extension's reads of the active tab
+                calls.push_back(call);
+            }
+        }
+        const std::size_t from = calls.size() > 40 ? calls.size() - 40 : 0;
+        return {calls.begin() + static_cast<std::ptrdiff_t>(from), calls.end()};
+    }
+
+    void run() {
+        log_.beforeValues = projectValues();
+        log_.goalMeasure = windowMeasure(&scene_.listener.goal);
+        log_.beforeMeasure = windowMeasure(nullptr);
+        require(log_.goalMeasure && log_.beforeMeasure, "the Listen window is silent");
+        listener_ = std::make_unique<SceneListener>(host_, *log_.goalMeasure, [this] { settle(); });
+        levelTarget_.mode = CandidateAppliedGainMode::lufsIExact;
+        levelTarget_.lufsIExactTarget = scene_.levelTargetLufs;
+        require(adapter_->saveOptimizerLevelTarget(levelTarget_), "the Level Target is not stored");
+        require(adapter_->saveMatchFadeDurationSeconds(scene_.fadeSeconds),
+                "the match fade is not stored");
+        captureTargets();
+        coordinator_ = std::make_unique<ListenRunCoordinator>(*adapter_);
+        window_ = listenWindow();
+
+        const ProjectState beforeRun = state();
+        playRun(scene_.iterations);
+        const bool candidateSelected = selection() == ListenRunDecisionKind::baselineCandidateSelected;
+        if (candidateSelected) {
+            applyAndUndo();
+        } else {
+            command("Keep Before", coordinator_->keepBeforeAndEndRun());
+            log_.checks.push_back({"Apply Winner holds the winner's values as one undo step", false,
+                                   "the listener kept Before: nothing was applied"});
+        }
+        const ProjectState afterRun = state();
+        const std::string given = stateDifference(beforeRun, afterRun, kResultEntries);
+        log_.checks.push_back({"After the applied run, routing and hardware outputs, render "
+                               "settings, solo and mute, transport, loop and repeat are as before "
+                               "and the project folder holds nothing new",
+                               given.empty(), given});
+        keepBeforeRun();
+    }
+
+  private:
+    // --- The project as the host holds it ---
+
+    std::vector<double> projectValues() const {
+        std::vector<double> values;
+        for (const TargetPlace& place : built_.targets) {
+            values.push_back(targetValue(place));
+        }
+        return values;
+    }
+
+    std::optional<double> windowMeasure(const std::vector<double>* values) {
+        const std::vector<double> mix = mixWindow(host_, scene_, built_, values);
+        return sceneMeasure(mix, 2, scene_.sampleRate, 1.0);
+    }
+
+    ProjectState state() const { return readProjectState(host_, *built_.project, built_.folder); }
+
+    void recordRender(const std::string& path) {
+        RenderRecord record;
+        record.originalName = fs::path(path).filename().string();
+        record.kind = record.originalName.find("_baseline_") != std::string::npos   ? "Before"
+                      : record.originalName.find("_settling_") != std::string::npos ? "settling check"
+                                                                                    : "candidate";
+        record.batch = batch_;
+        record.run = run_;
+        record.values = projectValues();
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "%03zu_", log_.renders.size() + 1);
+        record.file = "renders/" + std::string(prefix) + record.originalName;
+        std::error_code error;
+        fs::copy_file(path, fs::path(output_) / record.file, error);
+        if (!error) {
+            record.loudnessLufs = fileLoudnessLufs((fs::path(output_) / record.file).string());
+        }
+        if (auto source = standin::StandinPcmSource::fromFile(path)) {
+            record.measure =
+                sceneMeasure(source->interleaved(), source->channels(), source->rate(), 1.0);
+        }
+        renderIndex_[path] = static_cast<std::int32_t>(log_.renders.size());
+        log_.renders.push_back(std::move(record));
+    }
+
+    // --- The panel's part ---
+
+    void command(const std::string& name, const ListenRunCommandResult& result) {
+        log_.events.push_back(name + ": " + result.message);
+        require(result.status == ListenRunCommandStatus::applied,
+                name + " was refused: " + result.message);
+    }
+
+    // The user touches each target's control in Adjust mode; the search range is then set.
+    void captureTargets() {
+        TargetCaptureSession capture(*adapter_);
+        capture.enterAdjust();
+        capture.setCaptureEnabled(true);
+        for (std::size_t k = 0; k < built_.targets.size(); ++k) {
+            const TargetPlace& place = built_.targets[k];
+            const SceneTarget& target = scene_.targets[k];
+            const std::string name = target.track + " / " + target.fx + " / " + target.parameter;
+            host_.touchParameter(place.track, place.fx, place.parameter);
+            const TargetCaptureResult result =
+                capture.tick(targets_, AutomationTargetPolicy::excludeAutomated);
+            require(result.status == TargetCaptureStatus::added && result.stableId,
+                    "touching " + name + " added no target: " + capture.lastRefusal());
+            CapturedTarget& captured = *std::find_if(
+                targets_.targets.begin(), targets_.targets.end(),
+                [&](const CapturedTarget& t) { return t.stableId == *result.stableId; });
+            const auto resolve = [&](double value) {
+                const auto resolved = adapter_->resolveTargetSearchValue(captured.identity, value);
+                require(resolved.has_value(), "the range of " + name + " does not resolve");
+                return *resolved;
+            };
+            captured.searchSetup = TargetSearchSetup{
+                TargetSearchMode::continuous,
+                ContinuousSearchSetup{resolve(target.minimum), resolve(target.maximum),
+                                      resolve(targetValue(place))},
+                std::nullopt};
+            ids_.push_back(*result.stableId);
+            log_.events.push_back("Captured " + name);
+        }
+        capture.leaveAdjust();
+        // The list reads top down in the order the targets were touched.
+        std::stable_sort(targets_.targets.begin(), targets_.targets.end(),
+                         [&](const CapturedTarget& a, const CapturedTarget& b) {
+                             return std::find(ids_.begin(), ids_.end(), a.stableId) <
+                                    std::find(ids_.begin(), ids_.end(), b.stableId);
+                         });
+        require(adapter_->saveAdjustTargets(targets_), "the adjust targets are not stored");
+    }
+
+    // The Listen window from the time selection, cut to the render cap.
+    ResolvedListenWindow listenWindow() {
+        const ListenWindowCandidates candidates = adapter_->listenWindowCandidates();
+        require(candidates.timeSelection && validListenTimeRange(*candidates.timeSelection),
+                "the project has no time selection");
+        const ListenTimeRange selection = *candidates.timeSelection;
+        const double cap = scene_.renderCapSeconds;
+        return {ListenWindowSource::timeSelection,
+                selection.start,
+                selection.end,
+                selection.start,
+                std::min(selection.start + cap, selection.end),
+                cap,
+                selection.start + cap < selection.end};
+    }
+
+    ListenRunPreparationCommand preparationCommand(bool refine) {
+        ListenRunPreparationCommand command;
+        CandidatePreparationTransactionInput& input = command.input;
+        input.seed = scene_.seed + static_cast<std::uint64_t>(run_);
+        input.iteration = 1;
+        input.requestedCount = scene_.candidates;
+        input.firstCandidateId = 1;
+        input.firstCandidateNumber = 1;
+        input.listenWindow = window_;
+        input.levelTarget = levelTarget_;
+        // A further iteration keeps the retained Before, and with it the earlier renders.
+        input.renderBaselineMode =
+            refine ? RenderBaselineMode::reuseRetained : RenderBaselineMode::renderFresh;
+        for (const CapturedTarget& target : targets_.targets) {
+            const std::optional<CandidateTargetPlan> plan =
+                resolveCandidateTargetPlan(target, *adapter_);
+            require(plan.has_value(), "the target " + target.controlDetail + " has no plan");
+            input.bindings.push_back({*plan, target.identity, target.automationPolicy});
+        }
+        command.adjustTargets = targets_;
+        command.refine = refine;
+        return command;
+    }
+
+    void prepare(bool refine) {
+        ++batch_;
+        command(refine ? "Refine" : "Prepare candidates",
+                coordinator_->prepareCandidates(preparationCommand(refine)));
+        command("Resume audition", coordinator_->resumeAudition());
+        if ((host_.playState & 1) == 0) {
+            // The user presses play in the Listen window.
+            command("Start transport", coordinator_->prepareAuditionTransportStart());
+            host_.runCommand(reaperapi::kTransportPlay, 0);
+        }
+        settle();
+    }
+
+    // The panel's timer at 30 Hz while the transport plays on, until no fade is left.
+    void settle() {
+        for (int n = 0; coordinator_->matchTransitionInProgress(); ++n) {
+            require(n < 2000, "a match fade does not end");
+            host_.advancePlayback(kPanelTick);
+            const ListenRunCommandResult tick = coordinator_->advanceMatchTransition(kPanelTick);
+            require(tick.status != ListenRunCommandStatus::recovery,
+                    "a match fade failed: " + tick.message);
+        }
+    }
+
+    ListenRunDecisionKind decision() const { return coordinator_->snapshot(false).decisionKind; }
+
+    // The listener decides the match at hand; what the panel shows of it is kept for the report.
+    void listenToMatch() {
+        MatchRecord match;
+        match.run = run_;
+        match.batch = batch_;
+        match.decision = decisionText(decision());
+        const VisualAuditionPresentation shown = coordinator_->visualAuditionPresentation(true);
+        match.candidateNumbers = shown.candidateNumbers;
+        match.valuesA = shown.renderedValuesA;
+        match.valuesB = shown.renderedValuesB;
+        const std::optional<ListenerVote> vote = listener_->decide(*coordinator_);
+        require(vote.has_value(), "the listener could not hear both sides of the match");
+        match.vote = *vote;
+        log_.events.push_back("Vote (" + match.decision + "): " + vote->result.message);
+        require(vote->result.status == ListenRunCommandStatus::applied,
+                "the vote was refused: " + vote->result.message);
+        for (int side = 0; side < 2; ++side) {
+            const std::string& file = side == 0 ? vote->a.file : vote->b.file;
+            const auto found = renderIndex_.find(file);
+            if (found == renderIndex_.end()) {
+                continue;
+            }
+            match.renders[static_cast<std::size_t>(side)] = found->second;
+            RenderRecord& render = log_.renders[static_cast<std::size_t>(found->second)];
+            render.candidateNumber = shown.candidateNumbers[static_cast<std::size_t>(side)];
+            render.votesWon += vote->chosen == side ? 1 : 0;
+        }
+        log_.matches.push_back(std::move(match));
+    }
+
+    // From the first preparation to a selection in the Baseline Match.
+    void playRun(std::int32_t iterations) {
+        batch_ = 0;
+        prepare(false);
+        for (int step = 0; step < 1000; ++step) {
+            const ListenRunSnapshot snapshot = coordinator_->snapshot(false);
+            switch (snapshot.decisionKind) {
+            case ListenRunDecisionKind::tournamentMatch:
+                if (batch_ < iterations &&
+                    (snapshot.availableActions & kListenActionFurtherRefinement) != 0) {
+                    prepare(true);
+                    continue;
+                }
+                listenToMatch();
+                break;
+            case ListenRunDecisionKind::firstPassMatch:
+            case ListenRunDecisionKind::poolChallenge:
+            case ListenRunDecisionKind::baselineMatch:
+                listenToMatch();
+                break;
+            case ListenRunDecisionKind::soleSelection:
+            case ListenRunDecisionKind::tournamentWinner:
+                command("Start Baseline Match", coordinator_->startBaselineMatch());
+                settle();
+                break;
+            case ListenRunDecisionKind::baselineCandidateSelected:
+            case ListenRunDecisionKind::baselineBeforeSelected:
+                return;
+            default:
+                throw RunStopped("the run stopped at \"" + snapshot.statusText + "\"");
+            }
+        }
+        throw RunStopped("the run did not reach a decision");
+    }
+
+    ListenRunDecisionKind selection() const { return decision(); }
+
+    // The candidate of the Baseline Match is the side the visual mode does not call Before.
+    std::vector<double> baselineCandidateValues() const {
+        for (auto match = log_.matches.rbegin(); match != log_.matches.rend(); ++match) {
+            for (std::size_t side = 0; side < 2; ++side) {
+                if (match->decision == "Baseline Match" && match->candidateNumbers[side] != 0 &&
+                    match->renders[side] >= 0) {
+                    return log_.renders[static_cast<std::size_t>(match->renders[side])].values;
+                }
+            }
+        }
+        return {};
+    }
+
+    void applyAndUndo() {
+        log_.votesToWinner = static_cast<std::int32_t>(log_.matches.size());
+        const std::vector<double> winner = baselineCandidateValues();
+        const ProjectState beforeApply = state();
+        const std::size_t undoStates = built_.project->undoStates.size();
+        command("Apply Winner", coordinator_->applyWinner(false, true));
+        log_.winnerApplied = true;
+        log_.winnerValues = projectValues();
+        log_.winnerMeasure = windowMeasure(nullptr);
+        const ProjectState applied = state();
+        const bool oneStep = built_.project->undoStates.size() == undoStates + 1;
+        log_.checks.push_back(
+            {"Apply Winner holds the winner's values as one undo step",
+             oneStep && sameValues(log_.winnerValues, winner) &&
+                 !stateDifference(beforeApply, applied, kTimelineAndFiles).empty(),
+             oneStep ? (sameValues(log_.winnerValues, winner) ? "" : "the values differ from the "
+                                                                      "winner's render")
+                     : "undo states: " + std::to_string(undoStates) + " -> " +
+                           std::to_string(built_.project->undoStates.size())});
+
+        host_.undo(built_.project);
+        command("Undo notification", coordinator_->projectUndoNotification(false));
+        const std::string undone = stateDifference(beforeApply, state(), kTimelineAndFiles);
+        log_.checks.push_back({"Undo gives back every value and the Norm Gain gain", undone.empty(),
+                               undone});
+        host_.redo(built_.project);
+        command("Redo notification", coordinator_->projectUndoNotification(false));
+        const std::string redone = stateDifference(applied, state(), kTimelineAndFiles);
+        log_.checks.push_back({"Redo applies the winner again", redone.empty(), redone});
+    }
+
+    // A second run on the applied project, ended with Keep Before: the project stays as it was.
+    void keepBeforeRun() {
+        run_ = 2;
+        const ProjectState before = state();
+        playRun(1);
+        if (decision() == ListenRunDecisionKind::baselineCandidateSelected) {
+            // The user keeps what the project holds: Before selected in the Baseline Match.
+            command("Continue Baseline Match", coordinator_->continueBaselineMatch());
+            if (listener_->audibleSide() != 0) {
+                command("Switch to Before", coordinator_->switchCandidate());
+                settle();
+            }
+            command("Select Before", coordinator_->voteCurrentCandidate(nullptr));
+            settle();
+        }
+        command("Keep Before", coordinator_->keepBeforeAndEndRun());
+        const std::string kept = stateDifference(before, state());
+        log_.checks.push_back({"After a run ended with Keep Before the project is as before, "
+                               "values, routing, render settings, transport and folder alike",
+                               kept.empty(), kept});
+    }
+
+    const ListenScene& scene_;
+    std::string output_;
+    RunLog& log_;
+    ProjectFolder folder_;
+    standin::ReaperStandin host_;
+    SceneProject built_;
+    std::unique_ptr<HostAdapter> adapter_;
+    std::unique_ptr<ListenRunCoordinator> coordinator_;
+    std::unique_ptr<SceneListener> listener_;
+    CandidateAppliedGainRequest levelTarget_;
+    AdjustTargetList targets_;
+    std::vector<std::string> ids_;
+    ResolvedListenWindow window_;
+    std::map<std::string, std::int32_t> renderIndex_;
+    std::int32_t run_ = 1;
+    std::int32_t batch_ = 0;
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+void addResultCheck(RunLog& log) {
+    std::vector<double> firstBatch;
+    for (const RenderRecord& render : log.renders) {
+        if (render.run == 1 && render.batch == 1 && render.measure && log.goalMeasure &&
+            render.kind == "candidate") {
+            firstBatch.push_back(measureDistance(*render.measure, *log.goalMeasure));
+        }
+    }
+    if (!firstBatch.empty()) {
+        log.medianFirstBatchDistance = median(firstBatch);
+    }
+    if (!log.winnerMeasure || !log.goalMeasure || !log.beforeMeasure ||
+        !log.medianFirstBatchDistance) {
+        log.checks.push_back({"The winner is closer to the goal than Before and than the median "
+                              "first-batch candidate",
+                              false, "no winner was applied"});
+        return;
+    }
+    const double winner = measureDistance(*log.winnerMeasure, *log.goalMeasure);
+    const double before = measureDistance(*log.beforeMeasure, *log.goalMeasure);
+    log.checks.push_back(
+        {"The winner is closer to the goal than Before and than the median first-batch candidate",
+         winner < before && winner < *log.medianFirstBatchDistance, ""});
+}
+
+} // namespace
+
+RunLog runListenScene(const ListenScene& scene, const std::string& outputFolder) {
+    RunLog log;
+    try {
+        Driver driver(scene, outputFolder, log);
+        try {
+            driver.run();
+        } catch (const RunStopped& stopped) {
+            log.failure = stopped.what();
+            log.lastCalls = driver.lastCalls();
+        }
+    } catch (const RunStopped& stopped) {
+        log.failure = stopped.what();
+    }
+    addResultCheck(log);
+    return log;
+}
+
+} // namespace tonvik::host

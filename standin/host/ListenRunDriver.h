@@ -1,0 +1,70 @@
+#pragma once
+
+// The panel's part of a Listen Run, played over the simulated REAPER through the run engine's
+// public commands only: the targets captured as touches, the preparation command from the
+// Listen window and the Level Target, the match fades ticked at 30 Hz while the play position
+// moves, the listener's votes, refinement batches, the Baseline Match, Apply Winner (with its
+// undo and redo) and a second run ended with Keep Before. What it saw is kept for the report.
+//
+// The seam for the extension entry: everything the runner asks of the extension goes through
+// the HostAdapter and the ListenRunCoordinator made in ListenRunDriver::run.
+
+#include "standin/host/ListenScene.h"
+#include "standin/host/RunChecks.h"
+#include "standin/host/SceneListener.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tonvik::host {
+
+struct RenderRecord {
+    std::string file;          // the copy under renders/, relative to the output folder
+    std::string originalName;  // the render's own file name
+    std::int32_t batch = 0;    // 1 the first preparation
+    std::int32_t run = 1;      // 1 the applied run, 2 the run ended with Keep Before
+    std::vector<double> values; // the targets' values as the render was made
+    std::optional<double> loudnessLufs;
+    std::optional<double> measure;
+    std::int32_t votesWon = 0;
+    std::int32_t candidateNumber = -1; // as the visual mode names it; 0 Before, -1 not seen
+    // What the render probe made it for: "Before", "candidate", or "settling check" (a plug-in
+    // that follows a written value slowly is found by rendering the same values again).
+    std::string kind;
+};
+
+struct MatchRecord {
+    std::int32_t run = 1;
+    std::int32_t batch = 0;
+    std::string decision; // what the decision strip is at
+    std::array<std::int32_t, 2> candidateNumbers{};
+    std::string valuesA;
+    std::string valuesB;
+    ListenerVote vote;
+    std::array<std::int32_t, 2> renders{-1, -1}; // indexes into the render records
+};
+
+struct RunLog {
+    std::vector<RenderRecord> renders;
+    std::vector<MatchRecord> matches;
+    std::vector<std::string> events; // commands and their messages, in order
+    std::vector<double> beforeValues;
+    std::vector<double> winnerValues;
+    std::optional<double> goalMeasure;
+    std::optional<double> beforeMeasure;
+    std::optional<double> winnerMeasure;
+    std::optional<double> medianFirstBatchDistance;
+    std::int32_t votesToWinner = 0;
+    bool winnerApplied = false;
+    std::vector<CheckResult> checks;
+    std::string failure; // why the run stopped early; empty when it ran through
+    std::vector<std::string> lastCalls; // the REAPER calls before the stop
+};
+
+// Runs the scene, copying the sources and every render into the output folder.
+RunLog runListenScene(const ListenScene& scene, const std::string& outputFolder);
+
+} // namespace tonvik::host
