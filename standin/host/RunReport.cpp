@@ -96,6 +96,19 @@ void resultSection(std::ostringstream& out, const RunLog& log) {
     }
 }
 
+// What the render was: Before, a candidate by its number, or a candidate nobody heard.
+std::string renderLabel(const RenderRecord& render) {
+    if (render.kind != "candidate") {
+        return render.kind;
+    }
+    if (render.candidateNumber <= 0) {
+        return "not heard";
+    }
+    std::string label = "#";
+    label += std::to_string(render.candidateNumber);
+    return label;
+}
+
 void batchSection(std::ostringstream& out, const ListenScene& scene, const RunLog& log) {
     out << "## Batches\n\nEvery render, with the targets' values as it was made and its "
            "integrated loudness measured with libebur128 straight from the file.\n\n";
@@ -107,10 +120,7 @@ void batchSection(std::ostringstream& out, const ListenScene& scene, const RunLo
     for (const RenderRecord& render : log.renders) {
         out << "| " << render.run << " | " << render.batch << " | [" << render.originalName
             << "](" << render.file << ") | "
-            << (render.kind != "candidate" ? render.kind
-                : render.candidateNumber > 0   ? "#" + std::to_string(render.candidateNumber)
-                                               : std::string("not heard"))
-            << " | " << valuesText(render.values) << " | "
+            << renderLabel(render) << " | " << valuesText(render.values) << " | "
             << maybe(render.loudnessLufs, 2, " LUFS") << " | " << maybe(render.measure, 0, " Hz")
             << " | " << distanceText(render.measure, log) << " | " << render.votesWon << " |\n";
     }
