@@ -9,7 +9,6 @@ namespace tonvik {
 
 namespace {
 
-constexpr double kScoreTolerance = 1e-12;
 // Bounds sum the remaining shares in another order than the distances will: this covers the
 // rounding, and stays below the tolerance so that exact ties stay ties.
 constexpr double kBoundSlack = 1e-13;
@@ -236,7 +235,7 @@ bool CandidateExhaustiveBatchSearch::signaturesCannotBeat(std::size_t parts) {
 // (records with an entry without a token so far surely collide).
 bool CandidateExhaustiveBatchSearch::existingReachBeaten(double reach, std::size_t p) const {
     const double minimum = reach / static_cast<double>(count_) + kBoundSlack;
-    if (!(bestScore_.minimumDistance - minimum > kScoreTolerance)) {
+    if (!(bestScore_.minimumDistance - minimum > kArithmeticTolerance)) {
         return false;
     }
     const std::size_t parts = partsBefore_[p];
@@ -265,16 +264,16 @@ bool CandidateExhaustiveBatchSearch::branchCannotBeat(std::size_t p) {
         return false; // scored 1 whatever it holds
     }
     const auto [minimum, mean] = distanceBounds(dimensionsBefore_[p]);
-    if (minimum - bestScore_.minimumDistance > kScoreTolerance) {
+    if (minimum - bestScore_.minimumDistance > kArithmeticTolerance) {
         return false;
     }
-    if (bestScore_.minimumDistance - minimum > kScoreTolerance) {
+    if (bestScore_.minimumDistance - minimum > kArithmeticTolerance) {
         return true;
     }
-    if (mean - bestScore_.meanNearestDistance > kScoreTolerance) {
+    if (mean - bestScore_.meanNearestDistance > kArithmeticTolerance) {
         return false;
     }
-    if (bestScore_.meanNearestDistance - mean > kScoreTolerance) {
+    if (bestScore_.meanNearestDistance - mean > kArithmeticTolerance) {
         return true;
     }
     return signaturesCannotBeat(parts);
