@@ -431,6 +431,11 @@ inline constexpr int kMessageBoxYesNo = 4;
 inline constexpr int kMessageBoxYes = 6;
 inline constexpr int kMessageBoxNo = 7;
 TONVIK_REAPER_FUNCTION(ShowMessageBox, int (*)(const char* text, const char* title, int type))
+// A modal prompt of fieldCount text fields; the buffer holds the defaults on entry and the
+// comma-separated answers on return. False when the user cancels.
+TONVIK_REAPER_FUNCTION(GetUserInputs, bool (*)(const char* title, int fieldCount,
+                                               const char* captions, char* buffer,
+                                               int bufferSize))
 
 #undef TONVIK_REAPER_FUNCTION
 

@@ -208,6 +208,17 @@ class ReaperStandin {
     std::vector<MessageBoxQuestion> messageBoxQuestions;
     std::vector<int> messageBoxAnswers;
     std::function<void()> whileMessageBoxOpen;
+    // GetUserInputs records every prompt and answers with the next scripted text (copied into
+    // the caller's buffer, cut to fit), or cancels for an empty answer or when none is left.
+    struct UserInputsPrompt {
+        std::string title;
+        int fieldCount = 0;
+        std::string captions;
+        std::string defaultText; // the buffer's text on entry
+        int bufferSize = 0;
+    };
+    std::vector<UserInputsPrompt> userInputsPrompts;
+    std::vector<std::optional<std::string>> userInputsAnswers;
 
     // Where REAPER's documentation leaves an answer open: which reading the host gives.
     StandinReadings readings;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,31 @@ TEST(ReaperStandinTest, RegistrationsTimersAndFailingCalls) {
     EXPECT_EQ(api.GetFunc("NoSuchFunction"), nullptr);
     host.removeFunction("CountTracks");
     EXPECT_EQ(api.GetFunc("CountTracks"), nullptr);
+}
+
+TEST(ReaperStandinTest, PromptsAnswerInTurnCutToTheBufferAndRecordWhatTheyAsked) {
+    standin::ReaperStandin host;
+    const auto prompt = reaperapi::fetch<reaperapi::GetUserInputs>(*host.api());
+    ASSERT_NE(prompt, nullptr);
+    host.userInputsAnswers = {std::string("12.5"), std::nullopt, std::string("a long answer")};
+    std::array<char, 8> buffer{};
+    std::string("8").copy(buffer.data(), 1);
+    EXPECT_TRUE(prompt("Cap", 1, "Seconds", buffer.data(), static_cast<int>(buffer.size())));
+    EXPECT_EQ(std::string(buffer.data()), "12.5");
+    EXPECT_FALSE(prompt("Cap", 1, "Seconds", buffer.data(), static_cast<int>(buffer.size())));
+    EXPECT_EQ(std::string(buffer.data()), "12.5");
+    EXPECT_TRUE(prompt("Name", 1, "Name", buffer.data(), static_cast<int>(buffer.size())));
+    EXPECT_EQ(std::string(buffer.data()), "a long ");
+    EXPECT_FALSE(prompt("Name", 1, "Name", buffer.data(), static_cast<int>(buffer.size())));
+    ASSERT_EQ(host.userInputsPrompts.size(), 4U);
+    EXPECT_EQ(host.userInputsPrompts[0].title, "Cap");
+    EXPECT_EQ(host.userInputsPrompts[0].fieldCount, 1);
+    EXPECT_EQ(host.userInputsPrompts[0].captions, "Seconds");
+    EXPECT_EQ(host.userInputsPrompts[0].defaultText, "8");
+    EXPECT_EQ(host.userInputsPrompts[0].bufferSize, 8);
+    EXPECT_EQ(host.userInputsPrompts[3].defaultText, "a long ");
+    host.removeFunction("GetUserInputs");
+    EXPECT_EQ(reaperapi::fetch<reaperapi::GetUserInputs>(*host.api()), nullptr);
 }
 
 TEST(ReaperStandinTest, ChangesCountAndBuffersAreCutAndTerminated) {
