@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -76,9 +77,11 @@ std::optional<TextVersion> readHeader(std::string_view line) {
     return std::nullopt;
 }
 
-// Whether any of the eight bytes at text is a TAB or a backslash (the zero-byte test on the
-// word XORed with each).
-bool holdsFieldMark(const char* text) {
+// The TABs and backslashes among the eight bytes at text, as the high bit of each such byte
+// (the zero-byte test on the word XORed with each). A borrow can only mark a byte above a
+// true one, so the lowest mark is exact.
+std::uint64_t fieldMarks(const char* text) {
+    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
     constexpr std::uint64_t ones = 0x0101010101010101u;
     constexpr std::uint64_t highs = 0x8080808080808080u;
     std::uint64_t word = 0;
@@ -88,33 +91,37 @@ bool holdsFieldMark(const char* text) {
     return (((tabs - ones) & ~tabs) | ((backslashes - ones) & ~backslashes)) & highs;
 }
 
+// The place of the next TAB or backslash from `from`, or the line's size: eight bytes at a
+// time, since fields are short and a search per field would cost more than its bytes.
+std::size_t nextFieldMark(std::string_view line, std::size_t from) {
+    for (; line.size() - from >= 8; from += 8) {
+        if (const std::uint64_t marks = fieldMarks(line.data() + from); marks != 0) {
+            return from + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+        }
+    }
+    while (from < line.size() && line[from] != '\t' && line[from] != '\\') {
+        ++from;
+    }
+    return from;
+}
+
 // The TAB-separated fields of a line into fields, or false when it has more than maxFields,
-// so a hostile line costs no more than the fields a well-formed one has. One pass over the
-// line, eight bytes at a time where they hold no TAB or backslash: fields are short, and a
-// search per field would cost more than its bytes.
+// so a hostile line costs no more than the fields a well-formed one has.
 bool splitFields(std::string_view line, std::size_t maxFields, Fields& fields) {
     maxFields = std::min(maxFields, Fields::capacity);
     std::size_t start = 0;
     bool escaped = false;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        if (line.size() - i >= 8 && !holdsFieldMark(line.data() + i)) {
-            i += 8;
+    for (std::size_t i = nextFieldMark(line, 0); i < line.size(); i = nextFieldMark(line, i + 1)) {
+        if (line[i] == '\\') {
+            escaped = true;
             continue;
         }
-        for (const std::size_t stop = std::min(i + 8, line.size()); i < stop; ++i) {
-            const char c = line[i];
-            if (c == '\\') {
-                escaped = true;
-            } else if (c == '\t') {
-                if (fields.size() + 1 >= maxFields) {
-                    return false;
-                }
-                fields.push_back(line.substr(start, i - start), escaped);
-                start = i + 1;
-                escaped = false;
-            }
+        if (fields.size() + 1 >= maxFields) {
+            return false;
         }
+        fields.push_back(line.substr(start, i - start), escaped);
+        start = i + 1;
+        escaped = false;
     }
     fields.push_back(line.substr(start), escaped);
     return true;
