@@ -1,6 +1,7 @@
 // The rows view lays out every row at each refresh, 30 times a second on the host's UI thread,
 // and hit-tests presses against the result: a frame of 200 rows with its hit tests should stay
-// within 0.2 ms. A vote wave rendered afresh should take at most 1 ms, its cached path far less.
+// within 0.2 ms, and the cost per row flat to 3,200 rows. A vote wave rendered afresh should take
+// at most 1 ms, its cached path far less.
 #include "rows/TargetOutcomeWave.h"
 #include "rows/TargetRowHitTest.h"
 #include "rows/TargetRowLayout.h"
@@ -72,28 +73,58 @@ std::vector<TargetRowSnapshot> frameOfRows(int count) {
     return rows;
 }
 
+int hitTestFrame(const std::vector<TargetRowGeometry>& rows,
+                 const std::vector<TargetRowSnapshot>& snapshots) {
+    int hits = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TargetRowGeometry& row = rows[i];
+        const TargetRowPoint press{row.bounds.width * 0.37, row.bounds.y + 52.0};
+        hits += hitTestPillSuggestion(row, snapshots[i], press).has_value();
+        if (row.discrete) {
+            hits += hitTestDiscreteTargetRow(*row.discrete, press).has_value();
+        } else if (row.continuous) {
+            hits += beginContinuousTargetGesture(*row.continuous, press).has_value();
+        }
+    }
+    return hits;
+}
+
+// The view's refresh: the frame laid out into the storage of the last-but-one frame, then
+// hit-tested. The cost per row should stay flat as the list grows.
 void BM_LayoutAndHitTestFrame(benchmark::State& state) {
-    const std::vector<TargetRowSnapshot> snapshots = frameOfRows(200);
+    const std::vector<TargetRowSnapshot> snapshots = frameOfRows(static_cast<int>(state.range(0)));
+    std::vector<TargetRowGeometry> previous = layoutTargetRows(snapshots, 760.0, 8.0, 8.0, nullptr);
+    std::vector<TargetRowGeometry> rows = layoutTargetRows(snapshots, 760.0, 8.0, 8.0, &previous);
+    for (auto _ : state) {
+        layoutTargetRowsInto(rows, snapshots, 760.0, 8.0, 8.0, &previous);
+        benchmark::DoNotOptimize(hitTestFrame(rows, snapshots));
+        previous.swap(rows);
+    }
+    state.counters["per_row"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LayoutAndHitTestFrame)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMicrosecond);
+
+// The same with every frame in fresh storage.
+void BM_LayoutAndHitTestFreshFrame(benchmark::State& state) {
+    const std::vector<TargetRowSnapshot> snapshots = frameOfRows(static_cast<int>(state.range(0)));
     std::vector<TargetRowGeometry> previous = layoutTargetRows(snapshots, 760.0, 8.0, 8.0, nullptr);
     for (auto _ : state) {
         std::vector<TargetRowGeometry> rows =
             layoutTargetRows(snapshots, 760.0, 8.0, 8.0, &previous);
-        int hits = 0;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const TargetRowGeometry& row = rows[i];
-            const TargetRowPoint press{row.bounds.width * 0.37, row.bounds.y + 52.0};
-            hits += hitTestPillSuggestion(row, snapshots[i], press).has_value();
-            if (row.discrete) {
-                hits += hitTestDiscreteTargetRow(*row.discrete, press).has_value();
-            } else if (row.continuous) {
-                hits += beginContinuousTargetGesture(*row.continuous, press).has_value();
-            }
-        }
-        benchmark::DoNotOptimize(hits);
+        benchmark::DoNotOptimize(hitTestFrame(rows, snapshots));
         previous.swap(rows);
     }
+    state.counters["per_row"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LayoutAndHitTestFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutAndHitTestFreshFrame)
+    ->Arg(200)
+    ->Arg(800)
+    ->Arg(3200)
+    ->Unit(benchmark::kMicrosecond);
 
 // A 700-point discrete track with 20 sites whose equal green and amber votes tie along it.
 struct WaveCase {

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
 namespace tonvik {
@@ -59,51 +60,51 @@ CapturedTarget benchTarget(int index) {
     return target;
 }
 
-AdjustTargetList benchList() {
+AdjustTargetList benchList(std::int64_t count) {
     AdjustTargetList list;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < count; ++i) {
         list.targets.push_back(benchTarget(i));
     }
     return list;
 }
 
 void BM_AdjustTargetListWrite(benchmark::State& state) {
-    const AdjustTargetList list = benchList();
+    const AdjustTargetList list = benchList(state.range(0));
     for (auto _ : state) {
         benchmark::DoNotOptimize(serializeAdjustTargets(list));
     }
 }
-BENCHMARK(BM_AdjustTargetListWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdjustTargetListWrite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // What a save does: the check that the reader takes the text back, then the write.
 void BM_AdjustTargetListCheckedWrite(benchmark::State& state) {
-    const AdjustTargetList list = benchList();
+    const AdjustTargetList list = benchList(state.range(0));
     for (auto _ : state) {
         if (adjustTargetsStorable(list)) {
             benchmark::DoNotOptimize(serializeAdjustTargets(list));
         }
     }
 }
-BENCHMARK(BM_AdjustTargetListCheckedWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdjustTargetListCheckedWrite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_AdjustTargetListRead(benchmark::State& state) {
-    const std::string text = serializeAdjustTargets(benchList());
+    const std::string text = serializeAdjustTargets(benchList(state.range(0)));
     state.counters["bytes"] = static_cast<double>(text.size());
     for (auto _ : state) {
         benchmark::DoNotOptimize(deserializeAdjustTargetsChecked(text));
     }
 }
-BENCHMARK(BM_AdjustTargetListRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdjustTargetListRead)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_AdjustTargetListRoundTrip(benchmark::State& state) {
-    const AdjustTargetList list = benchList();
+    const AdjustTargetList list = benchList(state.range(0));
     for (auto _ : state) {
         const std::string text = serializeAdjustTargets(list);
         auto readBack = deserializeAdjustTargetsChecked(text);
         benchmark::DoNotOptimize(readBack);
     }
 }
-BENCHMARK(BM_AdjustTargetListRoundTrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdjustTargetListRoundTrip)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 VoteHistogramMap benchHistograms() {
     VoteHistogramMap map;

@@ -22,6 +22,9 @@ class TextLineReader {
         return line;
     }
 
+    // The text not yet handed out as lines.
+    std::string_view rest() const { return rest_; }
+
   private:
     std::string_view rest_;
 };

@@ -2,6 +2,7 @@
 
 #include "rows/RowGeometryMath.h"
 #include "rows/SeparatedPositions.h"
+#include "rows/TargetRowGeometryStorage.h"
 #include "rows/TargetRowReadOnlyField.h"
 
 #include <array>
@@ -89,14 +90,15 @@ ContinuousTargetHandleGeometry handleGeometry(const PositionedRole& role, double
 
 } // namespace
 
-std::optional<ContinuousTargetRowGeometry>
-layoutContinuousTargetRow(const TargetRowSnapshot& snapshot,
-                          const ContinuousTargetRowLayoutInputs& inputs) {
+void layoutContinuousTargetRow(std::optional<ContinuousTargetRowGeometry>& out,
+                               const TargetRowSnapshot& snapshot,
+                               const ContinuousTargetRowLayoutInputs& inputs) {
     if (snapshot.searchSetup.activeMode != TargetSearchMode::continuous || !snapshot.continuous) {
-        return std::nullopt;
+        out.reset();
+        return;
     }
     const ContinuousTargetRowSnapshot& part = *snapshot.continuous;
-    ContinuousTargetRowGeometry geometry;
+    ContinuousTargetRowGeometry& geometry = clearedPart(out);
     geometry.stableId = snapshot.stableId;
 
     const double handleWidth = atLeast(inputs.handleWidth, 0.0);
@@ -147,7 +149,6 @@ layoutContinuousTargetRow(const TargetRowSnapshot& snapshot,
     geometry.showsCenterLabel = true;
     geometry.showsMinimumField = snapshot.expanded || active(ContinuousTargetGesture::Minimum);
     geometry.showsMaximumField = snapshot.expanded || active(ContinuousTargetGesture::Maximum);
-    return geometry;
 }
 
 } // namespace tonvik

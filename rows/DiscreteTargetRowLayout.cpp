@@ -3,6 +3,7 @@
 #include "model/NumberText.h"
 #include "rows/PillActionBar.h"
 #include "rows/RowGeometryMath.h"
+#include "rows/TargetRowGeometryStorage.h"
 #include "rows/TargetRowReadOnlyField.h"
 
 #include <algorithm>
@@ -422,13 +423,13 @@ TargetRowReadOnlyFieldGeometry readOut(const DiscreteTargetRowGeometry& geometry
 void layoutDiscreteTargetRow(std::optional<DiscreteTargetRowGeometry>& out,
                              const TargetRowSnapshot& snapshot, const DiscreteRowFrame& frame,
                              const TargetRowGeometry* previous, DiscreteRowLayoutScratch& scratch) {
-    out.reset();
     if (snapshot.searchSetup.activeMode != TargetSearchMode::discrete || !snapshot.discrete) {
+        out.reset();
         return;
     }
     const DiscreteTargetRowSnapshot& part = *snapshot.discrete;
     const bool expanded = snapshot.expanded;
-    DiscreteTargetRowGeometry& geometry = out.emplace();
+    DiscreteTargetRowGeometry& geometry = clearedPart(out);
     geometry.stableId = snapshot.stableId;
     geometry.expanded = expanded;
     const TargetRowRect& body = frame.body;

@@ -43,7 +43,7 @@ struct DiscreteRowFrame {
 // action bar with the pills it covers moved out of its way, the new-pill preview, the ring at
 // an automation-held value and the read-out. Nothing unless the row is in discrete mode and
 // its snapshot has the discrete part. `previous` keeps each pill in its lane across refreshes.
-// Built in place: a refresh lays out many rows.
+// Built in place, into the storage of a part already there: a refresh lays out many rows.
 void layoutDiscreteTargetRow(std::optional<DiscreteTargetRowGeometry>& geometry,
                              const TargetRowSnapshot& snapshot, const DiscreteRowFrame& frame,
                              const TargetRowGeometry* previous, DiscreteRowLayoutScratch& scratch);

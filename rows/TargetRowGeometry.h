@@ -64,6 +64,8 @@ struct ContinuousTargetHandleGeometry {
     bool operator==(const ContinuousTargetHandleGeometry&) const = default;
 };
 
+// The row geometries and their parts are cleared for reuse member by member
+// (TargetRowGeometryStorage.h): a member added to one is cleared there too.
 struct ContinuousTargetRowGeometry {
     std::string stableId;
     TargetRowRect track;

@@ -4,6 +4,7 @@
 #include "rows/DiscreteTargetRowLayout.h"
 #include "rows/FirstIdIndex.h"
 #include "rows/RowGeometryMath.h"
+#include "rows/TargetRowGeometryStorage.h"
 #include "rows/TargetRowReadOnlyField.h"
 
 #include <cmath>
@@ -119,7 +120,7 @@ void layoutContinuousPart(TargetRowGeometry& row, const TargetRowSnapshot& snaps
     ContinuousTargetRowLayoutInputs inputs;
     inputs.track = {24.0, row.bodyRect.y + f.trackOffset, atLeast(row.bodyRect.width - 28.0, 1.0),
                     20.0};
-    row.continuous = layoutContinuousTargetRow(snapshot, inputs);
+    layoutContinuousTargetRow(row.continuous, snapshot, inputs);
     if (!row.continuous) {
         return;
     }
@@ -176,7 +177,8 @@ void layoutSuggestion(TargetRowGeometry& row, const TargetRowSnapshot& snapshot,
                      f.expanded);
 }
 
-// Fills a default-constructed geometry in place: a row is large, and a refresh lays out many.
+// Fills a default-constructed geometry, or one cleared by clearKeepingStorage, in place: a row
+// is large, and a refresh lays out many.
 void layoutRow(TargetRowGeometry& row, const TargetRowSnapshot& snapshot, double width, double top,
                const TargetRowGeometry* previous, DiscreteRowLayoutScratch& scratch) {
     RowFrame f = rowFrame(snapshot, width, top);
@@ -224,6 +226,14 @@ TargetRowGeometry layoutTargetRow(const TargetRowSnapshot& snapshot, double widt
 std::vector<TargetRowGeometry> layoutTargetRows(const std::vector<TargetRowSnapshot>& snapshots,
                                                 double width, double top, double spacing,
                                                 const std::vector<TargetRowGeometry>* previous) {
+    std::vector<TargetRowGeometry> rows;
+    layoutTargetRowsInto(rows, snapshots, width, top, spacing, previous);
+    return rows;
+}
+
+void layoutTargetRowsInto(std::vector<TargetRowGeometry>& rows,
+                          const std::vector<TargetRowSnapshot>& snapshots, double width, double top,
+                          double spacing, const std::vector<TargetRowGeometry>* previous) {
     DiscreteRowLayoutScratch scratch;
     FirstIdIndex index;
     if (previous) {
@@ -232,17 +242,17 @@ std::vector<TargetRowGeometry> layoutTargetRows(const std::vector<TargetRowSnaps
             index.insert((*previous)[i].stableId, i);
         }
     }
-    std::vector<TargetRowGeometry> rows;
-    rows.reserve(snapshots.size());
+    rows.resize(snapshots.size());
     const double gap = atLeast(spacing, 0.0);
     double y = top;
-    for (const TargetRowSnapshot& snapshot : snapshots) {
-        TargetRowGeometry& row = rows.emplace_back();
+    for (std::size_t i = 0; i < snapshots.size(); ++i) {
+        const TargetRowSnapshot& snapshot = snapshots[i];
+        TargetRowGeometry& row = rows[i];
+        clearKeepingStorage(row);
         layoutRow(row, snapshot, width, y, previousRow(previous, index, snapshot.stableId),
                   scratch);
         y += gap + row.bounds.height;
     }
-    return rows;
 }
 
 TargetRowsExpansionControlPresentation targetRowsExpansionControlPresentation(bool anyRowExpanded) {

@@ -22,6 +22,13 @@ std::vector<TargetRowGeometry> layoutTargetRows(const std::vector<TargetRowSnaps
                                                 double width, double top, double spacing,
                                                 const std::vector<TargetRowGeometry>* previous);
 
+// The same into rows, whose geometries lend the storage of their strings and vectors to the
+// new ones: a view that keeps its last two frames and swaps them lays out a steady list
+// without allocating for it. rows must not be *previous.
+void layoutTargetRowsInto(std::vector<TargetRowGeometry>& rows,
+                          const std::vector<TargetRowSnapshot>& snapshots, double width, double top,
+                          double spacing, const std::vector<TargetRowGeometry>* previous);
+
 TargetRowsExpansionControlPresentation targetRowsExpansionControlPresentation(bool anyRowExpanded);
 
 // The title of a row's pill-suggestion button for its suggestion state.

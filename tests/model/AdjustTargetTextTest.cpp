@@ -262,6 +262,35 @@ TEST(AdjustTargetText, EscapesFieldsReversibly) {
     }
 }
 
+// The reader looks at eight bytes at a time for TABs and backslashes: each escape, and each
+// field after one, reads right wherever it falls in those eight, and a line with one field
+// too many is refused wherever its extra TAB falls.
+TEST(AdjustTargetText, FieldsReadWhereverTheirTabsAndEscapesFall) {
+    for (std::size_t offset = 0; offset < 20; ++offset) {
+        SCOPED_TRACE(offset);
+        const std::string pad(offset, 'x');
+        AdjustTargetList list;
+        list.targets = {target(trackIdentity(TargetKind::trackPan, "{T" + pad + "}"),
+                               continuousOnly(0.25, 0.75, 0.5), pad + "\\" + pad.substr(offset / 2),
+                               pad + "\t")};
+        list.targets[0].controlDetail = pad; // a plain field after an escaped one
+        list.targets[0].searchSetup->continuous->center.label = "\n" + pad + "\\";
+        const std::string text = serializeAdjustTargets(list);
+        const std::optional<AdjustTargetList> read = deserializeAdjustTargetsChecked(text);
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(read->targets == asStored(list).targets);
+
+        std::string extraField = text;
+        extraField.insert(extraField.find("\nX\t"), "\t" + pad);
+        EXPECT_FALSE(deserializeAdjustTargetsChecked(extraField));
+        if (offset > 0) { // a TAB inside the track name
+            std::string extraFieldInside = text;
+            extraFieldInside.insert(extraFieldInside.find("\tx") + 1 + offset / 2, "\t");
+            EXPECT_FALSE(deserializeAdjustTargetsChecked(extraFieldInside));
+        }
+    }
+}
+
 TEST(AdjustTargetText, UnescapesWhatNoWriterWrites) {
     const struct {
         const char* stored;

@@ -23,6 +23,7 @@ namespace {
 
 using fixture::continuousRow;
 using fixture::discreteRow;
+using fixture::labelled;
 using fixture::pillAt;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -33,6 +34,13 @@ void expectRect(const TargetRowRect& actual, const TargetRowRect& expected) {
     EXPECT_NEAR(actual.y, expected.y, 1e-9) << actual << " vs " << expected;
     EXPECT_NEAR(actual.width, expected.width, 1e-9) << actual << " vs " << expected;
     EXPECT_NEAR(actual.height, expected.height, 1e-9) << actual << " vs " << expected;
+}
+
+std::optional<ContinuousTargetRowGeometry>
+continuousPart(const TargetRowSnapshot& row, const ContinuousTargetRowLayoutInputs& inputs) {
+    std::optional<ContinuousTargetRowGeometry> part;
+    layoutContinuousTargetRow(part, row, inputs);
+    return part;
 }
 
 TEST(TargetRowLayout, WidthsBelowTheMinimumOrNotFiniteLayOutAsTheMinimum) {
@@ -247,7 +255,7 @@ TEST(TargetRowLayout, AContinuousModeRowWithoutItsContinuousPartGetsNoTrack) {
     EXPECT_FALSE(geometry.discrete);
     EXPECT_FALSE(geometry.suggestionButtonRect);
     EXPECT_TRUE(geometry.ghostPills.empty());
-    EXPECT_FALSE(layoutContinuousTargetRow(row, {}));
+    EXPECT_FALSE(continuousPart(row, {}));
 }
 
 TEST(TargetRowLayout, HandlesKeepTheirOrderAndAHandleAndGapApart) {
@@ -296,7 +304,7 @@ TEST(TargetRowLayout, ContinuousPartFromItsOwnInputs) {
     inputs.hitWidth = 0;   // the padding decides instead: 2 * 5 + 14
     inputs.hitHeight = -1; // 2 * 5 + 22 for a bound handle
     inputs.centerHandleHeight = -3;
-    const ContinuousTargetRowGeometry part = *layoutContinuousTargetRow(row, inputs);
+    const ContinuousTargetRowGeometry part = *continuousPart(row, inputs);
     expectRect(part.track, {0, 0, 100, 0});
     expectRect(part.handles[0].hitRect, {-12, -16, 24, 32});
     expectRect(part.handles[1].rect, {43, 0, 14, 0});
@@ -310,9 +318,48 @@ TEST(TargetRowLayout, ContinuousPartFromItsOwnInputs) {
     EXPECT_FALSE(part.showsMinimumField || part.showsMaximumField);
     EXPECT_FALSE(part.readOnlyField);
     row.activeContinuousGesture = ContinuousTargetGesture::Maximum;
-    EXPECT_TRUE(layoutContinuousTargetRow(row, inputs)->showsMaximumField);
+    EXPECT_TRUE(continuousPart(row, inputs)->showsMaximumField);
     row.expanded = true;
-    EXPECT_TRUE(layoutContinuousTargetRow(row, inputs)->showsMinimumField);
+    EXPECT_TRUE(continuousPart(row, inputs)->showsMinimumField);
+}
+
+// Frames laid out into the storage of the last-but-one frame equal frames laid out afresh,
+// while rows change mode, id, expansion, pills, ghosts and read-outs between them.
+TEST(TargetRowLayout, FramesIntoReusedStorageEqualFreshFrames) {
+    TargetRowSnapshot busy = discreteRow("a", {pillAt("pill-1", 0.2), pillAt("pill-2", 0.21),
+                                               pillAt("pill-3", 0.6), pillAt("pill-4", 0.9)});
+    busy.expanded = busy.varyControlShown = true;
+    busy.hoveredPillId = "pill-3";
+    busy.automationNotice = "Automated: excluded from the search";
+    busy.suggestion = TargetRowSnapshot::Suggestion::Previewing;
+    busy.ghostPills = {{"pill-5", 0.4, std::nullopt, "Add"}, {"pill-6", 0.41, 0.9, "Move"}};
+    busy.discrete->automationOverriddenValue = labelled(0.7, "held");
+    TargetRowSnapshot dragged = continuousRow("b", 0.1, 0.5, 0.9);
+    dragged.activeContinuousGesture = ContinuousTargetGesture::Minimum;
+    dragged.suggestion = TargetRowSnapshot::Suggestion::Available;
+    dragged.detailParts = {"EQ", "Band 2"};
+    TargetRowSnapshot busyAsContinuous = continuousRow("a", 0.3, 0.4, 0.5);
+    TargetRowSnapshot previewing = discreteRow("b", {pillAt("pill-1", 0.5)});
+    previewing.discrete->pillPreviewValue = labelled(0.25, "new");
+    const std::vector<std::vector<TargetRowSnapshot>> frames = {
+        {busy, dragged, continuousRow("c", 0.0, 0.5, 1.0)},
+        {busyAsContinuous, previewing},
+        {dragged, busy, previewing, busyAsContinuous, discreteRow("e", {})},
+        {continuousRow("c", 0.2, 0.2, 0.2)},
+        {busy, dragged, continuousRow("c", 0.0, 0.5, 1.0)},
+        {previewing, busy},
+    };
+    std::vector<TargetRowGeometry> last;
+    std::vector<TargetRowGeometry> spare; // holds the last-but-one frame
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<TargetRowGeometry>* previous = i == 0 ? nullptr : &last;
+        const std::vector<TargetRowGeometry> fresh =
+            layoutTargetRows(frames[i], 420.0, 8.0, 6.0, previous);
+        layoutTargetRowsInto(spare, frames[i], 420.0, 8.0, 6.0, previous);
+        EXPECT_TRUE(spare == fresh);
+        last.swap(spare);
+    }
 }
 
 TEST(SeparatedPositions, KeepsNeighboursApartWithinTheRange) {
