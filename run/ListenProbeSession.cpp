@@ -284,26 +284,30 @@ bool ListenProbeSession::restoreOutput() {
     }
     const Operation operation(adapter_);
     const bool handedOver = adapter_.auditionRoutingHandoffActive();
-    if (!operation.current() ||
-        (handedOver && (!adapter_.restoreAuditionRoutingHandoff() || !operation.current()))) {
+    if (!operation.current()) {
+        return false;
+    }
+    // The stage is given back before the routing: the routing restore's undo point then holds
+    // both, so an undo of whatever follows finds the stage as the user left it. A stage that
+    // cannot be given back stays held and does not keep the routing from its restore.
+    const bool bypassHeld = normGainBypass_ != nullptr;
+    const bool stageGivenBack = !bypassHeld || normGainBypass_->restore();
+    if (bypassHeld && stageGivenBack) {
+        normGainBypass_.reset(); // given back: nothing is left to hold
+    }
+    if (!operation.current()) {
+        return false;
+    }
+    // With neither a hand-off nor a bypass, a marker left behind may still need the restore.
+    if ((handedOver || !bypassHeld) &&
+        (!adapter_.restoreAuditionRoutingHandoff() || !operation.current())) {
         return false;
     }
     if (state_ == ListenProbeState::auditioning) {
         state_ = ListenProbeState::pairLoaded;
     }
     auditionRenderContext_.reset();
-    if (normGainBypass_) {
-        if (!normGainBypass_->restore()) {
-            return false;
-        }
-        normGainBypass_.reset(); // given back: nothing is left to hold
-        return operation.current();
-    }
-    // With neither a hand-off nor a bypass, a marker left behind may still need the restore.
-    if (!handedOver && !adapter_.restoreAuditionRoutingHandoff()) {
-        return false;
-    }
-    return operation.current();
+    return stageGivenBack;
 }
 
 bool ListenProbeSession::stop(bool captureTransport) {

@@ -266,8 +266,9 @@ class ListenRunCoordinator {
                                                  const Operation& operation);
 
     // --- Progression and match transitions ---
-    // The common tail of every recorded decision; previousRun is the run before it.
-    ListenRunCommandResult finishProgression(PreparedListenRun previousRun,
+    // The common tail of every recorded decision; undo takes it back when the audition output
+    // cannot be stopped at a decision point.
+    ListenRunCommandResult finishProgression(PreparedListenRun::DecisionUndo undo,
                                              const std::string& message);
     ListenRunCommandResult continueAfterDecision(const std::string& message,
                                                  const Operation& operation);

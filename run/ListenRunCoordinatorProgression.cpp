@@ -20,7 +20,7 @@ bool concludedWithoutDecision(const PreparedListenRun& run) {
 
 } // namespace
 
-ListenRunCommandResult ListenRunCoordinator::finishProgression(PreparedListenRun previousRun,
+ListenRunCommandResult ListenRunCoordinator::finishProgression(PreparedListenRun::DecisionUndo undo,
                                                                const std::string& message) {
     const Operation operation(adapter_);
     const bool decisionPoint = atDecisionPoint(committed_.run);
@@ -30,7 +30,7 @@ ListenRunCommandResult ListenRunCoordinator::finishProgression(PreparedListenRun
             return interruptedComparison();
         }
         if (!stopped) {
-            committed_.run = std::move(previousRun);
+            committed_.run.undoDecision(std::move(undo));
             return recovery("Listen decision blocked: audition output restoration is incomplete.",
                             ListenRunSafety::restorationRequired);
         }
@@ -51,7 +51,7 @@ ListenRunCommandResult ListenRunCoordinator::finishProgression(PreparedListenRun
         }
     }
     syncPoolMetadata();
-    if (committed_.run.lastMatchSequence() != previousRun.lastMatchSequence()) {
+    if (committed_.run.lastMatchSequence() != undo.progress.lastMatchSequence()) {
         storeVoteHistograms(runVoteHistograms());
     }
     if (!operation.current()) {

@@ -41,11 +41,11 @@ ListenRunCommandResult ListenRunCoordinator::voteCurrentCandidate(bool* poolGrew
             "Vote blocked by incomplete Temporary Live Candidate Apply restoration.")) {
         return *blocked;
     }
-    PreparedListenRun previous = committed_.run;
+    PreparedListenRun::DecisionUndo previous = committed_.run.decisionUndo();
     if (!committed_.run.voteCurrentCandidate()) {
         return rejected("No current candidate can be voted.");
     }
-    const std::int32_t contendersBefore = previous.tournamentCandidateCount();
+    const std::int32_t contendersBefore = previous.progress.tournamentCandidateCount();
     ListenRunCommandResult result = finishProgression(std::move(previous), "Vote recorded.");
     if (poolGrew && result.status == ListenRunCommandStatus::applied) {
         *poolGrew = contendersBefore < committed_.run.tournamentCandidateCount();
@@ -59,7 +59,7 @@ ListenRunCommandResult ListenRunCoordinator::dropBoth() {
             "Drop Both blocked by incomplete Temporary Live Candidate Apply restoration.")) {
         return *blocked;
     }
-    PreparedListenRun previous = committed_.run;
+    PreparedListenRun::DecisionUndo previous = committed_.run.decisionUndo();
     if (!committed_.run.dropBoth()) {
         return rejected("Drop Both is unavailable.");
     }
@@ -75,7 +75,7 @@ ListenRunCommandResult ListenRunCoordinator::confirmTournamentDropBoth() {
     if (auto blocked = decisionBlocked(nullptr)) {
         return *blocked;
     }
-    PreparedListenRun previous = committed_.run;
+    PreparedListenRun::DecisionUndo previous = committed_.run.decisionUndo();
     if (!committed_.run.confirmTournamentDropBoth()) {
         return rejected("Tournament Drop Both confirmation is unavailable.");
     }

@@ -4,6 +4,7 @@
 #include "candidates/CandidateTargetPlan.h"
 #include "runstate/ListenMatchHistory.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -60,6 +61,15 @@ class PreparedListenRun {
                                           const std::vector<CandidateTargetPlan>& plans);
     void clear();
     void refreshBeforeTruth(const std::vector<CandidateTargetPlan>& plans, bool keepExisting);
+
+    // --- Taking a decision back ---
+    // What a vote or a drop can change, to put the run back as it was before it: every member
+    // but the prepared records, plans and Before values, which no decision touches, and the
+    // history, to which a decision only appends. Cheap where a copy of the whole run is not.
+    struct DecisionUndo;
+    DecisionUndo decisionUndo();
+    // Puts back the run the undo was taken from, before any decision since then.
+    void undoDecision(DecisionUndo undo);
 
     // --- Votes: a running Baseline Match first, then a running tournament, then the first pass
     bool voteCurrentCandidate();
@@ -226,6 +236,11 @@ class PreparedListenRun {
     std::uint64_t beforeAuditionRevision_ = 1;
     bool candidateSearchExhausted_ = false;
     bool tournamentCompletionPromptVisible_ = false;
+};
+
+struct PreparedListenRun::DecisionUndo {
+    PreparedListenRun progress; // the run with no records, plans, Before values or history
+    std::size_t historyLength = 0;
 };
 
 } // namespace tonvik

@@ -338,11 +338,17 @@ struct CoordinatorScene : LivePreviewScene {
     // The coordinator's targets with target k hidden (or unhidden), as the panel sends them;
     // the heard ids are those the run says were varied in a rendered candidate.
     ListenRunTargetVisibilityCommand visibilityCommand(std::size_t k, bool hide = true) {
+        return visibilityCommand(access().targets(), k, hide);
+    }
+
+    // The panel's rows with row k hidden (or unhidden).
+    ListenRunTargetVisibilityCommand visibilityCommand(const AdjustTargetList& rows, std::size_t k,
+                                                       bool hide) {
         ListenRunTargetVisibilityCommand command;
-        command.targets = access().targets();
+        command.targets = rows;
         command.targets.targets.at(k).hidden = hide;
-        command.targetIds = {id(k)};
-        command.heardTargetIds = coordinator->preparedVariationTargetIds({id(k)});
+        command.targetIds = {rows.targets.at(k).stableId};
+        command.heardTargetIds = coordinator->preparedVariationTargetIds(command.targetIds);
         command.hide = hide;
         return command;
     }

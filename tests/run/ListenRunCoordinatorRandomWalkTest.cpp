@@ -123,6 +123,16 @@ class RandomUser {
 
     static ListenRunCommandResult noCommand() { return {}; }
 
+    // The rows the panel shows: the coordinator's in the source tab; in another tab that tab's
+    // own, which the panel reloads from the project on every switch before any new work.
+    AdjustTargetList panelRows() const {
+        if (s_.host.activeProject().identity == PreparedRunScene::kSourceProject) {
+            return s_.access().targets();
+        }
+        const std::optional<std::string>& stored = s_.host.activeProject().storedTargetsText;
+        return stored ? deserializeAdjustTargets(*stored) : AdjustTargetList{};
+    }
+
     // The preparation command the panel builds; none while the targets do not resolve, when
     // the panel offers no preparation.
     std::optional<ListenRunPreparationCommand> panelPreparation(std::int32_t count) {
@@ -328,13 +338,13 @@ class RandomUser {
              }},
             {"hide or unhide a target", 0.5, 0,
              [](RandomUser& u) -> Build {
-                 // The panel shows the rows of the targets the coordinator holds.
+                 const AdjustTargetList rows = u.panelRows();
                  const std::size_t row = u.below(4);
-                 if (row >= u.s_.access().targets().targets.size()) {
+                 if (row >= rows.targets.size()) {
                      return noCommand;
                  }
                  ListenRunTargetVisibilityCommand command =
-                     u.s_.visibilityCommand(row, u.chance(0.7));
+                     u.s_.visibilityCommand(rows, row, u.chance(0.7));
                  return [&u, command] {
                      return u.s_.coordinator->changeTargetVisibility(command).result;
                  };
