@@ -47,6 +47,7 @@ constexpr std::array kLoggedOperations = {
     "discoverNormGainStage",
     "dispatchTransportPlayStop",
     "endUndoBlock",
+    "enumerateProjectTargetBrowser",
     "endWinnerApplyUndo",
     "enumerateEligibleFxInstances",
     "findFxSlotByGuid",
