@@ -79,6 +79,21 @@ struct PanelScene {
         host.activeProject().storedTargetsText = serializeAdjustTargets(list);
     }
 
+    // Turns the stored Mode row into a discrete search over three pills (0.3 current, 0.5, 0.7).
+    void storeDiscreteMode() {
+        AdjustTargetList list = deserializeAdjustTargets(*host.activeProject().storedTargetsText);
+        CapturedTarget& mode = list.targets.at(1);
+        DiscreteSearchSetup discrete;
+        for (const double value : {0.3, 0.5, 0.7}) {
+            discrete.pills.push_back({"pill-" + std::to_string(discrete.pills.size() + 1),
+                                      resolved(mode, value), 1.0, false});
+        }
+        discrete.current = resolved(mode, 0.3);
+        mode.searchSetup->activeMode = TargetSearchMode::discrete;
+        mode.searchSetup->discrete = discrete;
+        host.activeProject().storedTargetsText = serializeAdjustTargets(list);
+    }
+
     ResolvedTargetValue resolved(const CapturedTarget& target, double value) {
         return host.resolveTargetSearchValue(target.identity, value).value();
     }

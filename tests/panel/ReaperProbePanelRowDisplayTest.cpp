@@ -16,21 +16,6 @@ namespace {
 using fixture::PanelScene;
 using Suggestion = TargetRowSnapshot::Suggestion;
 
-// F1's Mode searched over three pills (0.3 current, 0.5, 0.7); Gain stays continuous.
-void storeDiscreteMode(PanelScene& scene) {
-    AdjustTargetList list = deserializeAdjustTargets(*scene.host.activeProject().storedTargetsText);
-    CapturedTarget& mode = list.targets.at(1);
-    DiscreteSearchSetup discrete;
-    for (const double value : {0.3, 0.5, 0.7}) {
-        discrete.pills.push_back({"pill-" + std::to_string(discrete.pills.size() + 1),
-                                  scene.resolved(mode, value), 1.0, false});
-    }
-    discrete.current = scene.resolved(mode, 0.3);
-    mode.searchSetup->activeMode = TargetSearchMode::discrete;
-    mode.searchSetup->discrete = discrete;
-    scene.host.activeProject().storedTargetsText = serializeAdjustTargets(list);
-}
-
 const TargetRowSnapshot& rowOf(const std::vector<TargetRowSnapshot>& rows, const std::string& id) {
     const auto found = std::find_if(rows.begin(), rows.end(),
                                     [&](const TargetRowSnapshot& row) { return row.stableId == id; });
@@ -58,7 +43,7 @@ ReaperProbePanel::SuggestedEdit suggestionFor(PanelScene& scene, ReaperProbePane
 
 TEST(ReaperProbePanelRowDisplay, RowsAreReadOnlyAndOfferNothingWhileAGestureRestoreIsPending) {
     PanelScene scene;
-    storeDiscreteMode(scene);
+    scene.storeDiscreteMode();
     ReaperProbePanel& panel = scene.open();
     const std::vector<TargetRowSnapshot> open = panel.adjustTargetRowSnapshots();
     const TargetRowSnapshot& gain = rowOf(open, PanelScene::gainId());
@@ -120,7 +105,7 @@ TEST(ReaperProbePanelRowDisplay, APendingSuggestionShowsWhatItProposes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PanelScene scene;
-        storeDiscreteMode(scene);
+        scene.storeDiscreteMode();
         ReaperProbePanel& panel = scene.open();
         const std::string id = c.discreteRow ? PanelScene::modeId() : PanelScene::gainId();
         ReaperProbePanel::SuggestedEdit edit = suggestionFor(scene, panel, id);
