@@ -94,6 +94,34 @@ TEST(ReaperProbePanelCapture, EachCaptureStatusGetsItsReaction) {
     EXPECT_EQ(rowOf(panel, guitarGainId()), nullptr);
 }
 
+TEST(ReaperProbePanelCapture, ACaptureTheRunCannotFollowClearsItsCandidatesUnlessARecoveryIsPending) {
+    for (const bool recoveryPending : {false, true}) {
+        SCOPED_TRACE(recoveryPending ? "recovery pending" : "no recovery");
+        PanelScene scene;
+        ReaperProbePanel& panel = scene.open();
+        ASSERT_TRUE(panel.setTouchedTargetCaptureEnabled(true));
+        ASSERT_FALSE(panel.tickTargetCaptureForAdjust());
+        scene.prepareRun();
+        if (recoveryPending) {
+            scene.host.audition.staleRecoveryRequired = true;
+            ASSERT_EQ(scene.access().run().resumeAudition().status,
+                      ListenRunCommandStatus::recovery);
+        }
+        // Once the touch is read, Mode becomes unreadable: the run cannot map the new list.
+        scene.host.afterNamedCall("captureLastTouchedTarget", 1, [&] {
+            scene.host.control(PanelScene::modeId()).value = std::nullopt;
+        });
+        scene.host.touch(guitarGainId());
+        EXPECT_TRUE(panel.tickTargetCaptureForAdjust());
+        ASSERT_NE(rowOf(panel, guitarGainId()), nullptr);
+        EXPECT_EQ(scene.access().run().snapshot(false).phase == ListenRunPhase::idle,
+                  !recoveryPending);
+        EXPECT_EQ(panel.searchSetupEditStatus(),
+                  "Target setting change refused: host mapping is unavailable.");
+        EXPECT_TRUE(panel.takeAdjustTargetRowRevealIds().empty());
+    }
+}
+
 TEST(ReaperProbePanelCapture, TheTickWaitsForTheHostAndReportsAHandledProjectChangeOnly) {
     PanelScene scene;
     ReaperProbePanel& panel = scene.open();
@@ -213,6 +241,28 @@ TEST(ReaperProbePanelCapture, ALeafTheHostCannotInitializeAddsNothingAndSaysWhy)
             EXPECT_EQ(panel.searchSetupEditStatus(),
                       "Target could not be initialized from authoritative host state");
         }
+    }
+}
+
+// Finding a parameter's range writes it; the next tick takes none of that for a touch, whether
+// or not the target could be initialised.
+TEST(ReaperProbePanelCapture, ARangeProbeOfATickedLeafIsNotCapturedAsATouch) {
+    for (const bool probeFails : {false, true}) {
+        SCOPED_TRACE(probeFails ? "the probe fails" : "the probe succeeds");
+        PanelScene scene;
+        fake::FakeControl& volume =
+            scene.host.addTrackControl(TargetKind::trackVolume, "T2", "Guitar");
+        volume.value = 0.5;
+        scene.host.control(guitarGainId()).writable = !probeFails;
+        ReaperProbePanel& panel = scene.open();
+        ASSERT_TRUE(panel.setTouchedTargetCaptureEnabled(true));
+        ASSERT_FALSE(panel.tickTargetCaptureForAdjust());
+        ASSERT_TRUE(panel.refreshProjectTargetBrowser());
+        EXPECT_EQ(panel.setProjectTargetBrowserLeafChecked(guitarGainId(), true), !probeFails);
+        EXPECT_FALSE(scene.host.writes.empty() && !probeFails);
+        ASSERT_TRUE(scene.host.setTargetValue(volume.capture.identity, 0.8));
+        panel.tickTargetCaptureForAdjust();
+        EXPECT_EQ(rowOf(panel, volume.capture.stableId), nullptr);
     }
 }
 
