@@ -92,6 +92,20 @@ TEST(ReaperProbePanelCapture, EachCaptureStatusGetsItsReaction) {
     }
     EXPECT_TRUE(rowOf(panel, mode) && !rowOf(panel, mode)->hidden && rowOf(panel, mode)->participates);
     EXPECT_EQ(rowOf(panel, guitarGainId()), nullptr);
+
+    // A refused capture says why and adds nothing: a probe that cannot put the control back.
+    scene.host.control(PanelScene::gainId()).writable = false;
+    scene.host.removeTrack("T1");
+    scene.host.addTrack("T3", "Keys");
+    fake::FakeControl& keys = scene.host.addFxParameter("T3", "F3", 2, "Drive", "Amp");
+    keys.writable = false;
+    ASSERT_TRUE(panel.tickTargetCaptureForAdjust()); // Vocals' rows go first
+    scene.host.touch(keys.capture.stableId);
+    panel.reportSearchSetupInputError("an older status");
+    EXPECT_TRUE(panel.tickTargetCaptureForAdjust());
+    EXPECT_EQ(panel.searchSetupEditStatus(), kTargetProbeRestoreFailedMessage);
+    EXPECT_EQ(rowOf(panel, keys.capture.stableId), nullptr);
+    EXPECT_TRUE(panel.takeAdjustTargetRowRevealIds().empty());
 }
 
 TEST(ReaperProbePanelCapture, ACaptureTheRunCannotFollowClearsItsCandidatesUnlessARecoveryIsPending) {

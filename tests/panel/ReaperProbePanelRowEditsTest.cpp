@@ -150,9 +150,12 @@ TEST(ReaperProbePanelRowEdits, LeavingOutAPreparedTargetGoesToTheRun) {
     ASSERT_FALSE(panel.preparedVariationTargetIds({PanelScene::gainId()}).empty());
     const bool left = panel.setAdjustTargetRowParticipation(PanelScene::gainId(), false);
     const ListenRunSnapshot run = scene.access().run().snapshot(false);
+    EXPECT_TRUE(left);
     EXPECT_FALSE(rowOf(panel, PanelScene::gainId())->participates);
-    EXPECT_FALSE(panel.searchSetupEditStatus().empty());
-    EXPECT_EQ(left, run.preparedSetStale || run.phase != ListenRunPhase::idle);
+    // The engine's own answer: the prepared set no longer stands for the rows.
+    EXPECT_EQ(panel.searchSetupEditStatus(), "Target/search settings synchronized.");
+    EXPECT_TRUE(run.preparedSetStale);
+    EXPECT_TRUE(panel.preparedSetStaleBecauseHiddenTargets());
     // Back in, it finishes as any row edit does.
     EXPECT_TRUE(panel.setAdjustTargetRowParticipation(PanelScene::gainId(), true))
         << panel.searchSetupEditStatus();
