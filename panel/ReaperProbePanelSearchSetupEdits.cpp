@@ -7,6 +7,7 @@
 #include "model/SearchSetupEditing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace tonvik {
@@ -302,7 +303,8 @@ bool ReaperProbePanel::nudgeTopAdjustTarget(double delta) {
         return false;
     }
     const std::optional<double> current = hostAdapter_->getTargetValue(top.identity);
-    if (!current || !top.searchSetup) {
+    // A step that is no number would land on an end of the legal range.
+    if (!current || !top.searchSetup || !std::isfinite(delta)) {
         return false;
     }
     double value = 0.0;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace tonvik {
 namespace {
@@ -207,6 +209,45 @@ TEST(ReaperProbePanelSearchSetup, APhaseInvertNudgeToggles) {
     }
 }
 
+TEST(ReaperProbePanelSearchSetup, TheVoteSummaryListsEachValueWithItsThreeCounts) {
+    PanelScene scene;
+    scene.host.control(PanelScene::gainId()).label = twoDecimals;
+    ReaperProbePanel& panel = scene.open();
+    scene.prepareRun();
+    ListenRunCoordinator& run = scene.access().run();
+    scene.host.transport = {.readable = true,
+                            .playing = true,
+                            .position = 2.0,
+                            .loopRange = ListenTimeRange{2.0, 6.0},
+                            .repeat = true};
+    const auto tickWhile = [&](const std::function<bool()>& running) {
+        for (int n = 0; running() && n < 1000; ++n) {
+            scene.host.advanceTransport(1.0 / 30);
+            run.advanceMatchTransition(1.0 / 30);
+        }
+    };
+    ASSERT_EQ(run.resumeAudition().status, ListenRunCommandStatus::applied);
+    tickWhile([&] { return run.matchTransitionInProgress(); });
+    ASSERT_EQ(run.voteCurrentCandidate(nullptr).status, ListenRunCommandStatus::applied);
+    tickWhile([&] {
+        return run.snapshot(false).transitionPhase != ListenRunTransitionPhase::none;
+    });
+    // One match decided: the chosen value and the other one, in the bins' order.
+    const ListenRunSnapshot snapshot = run.snapshot(false);
+    const std::vector<VoteHistogramBin>& bins = snapshot.targetFeedback.at(0).voteHistogram.bins();
+    ASSERT_EQ(bins.size(), 2U);
+    std::string expected = "Votes (+1 green, 0 amber neutral, -1 red): ";
+    for (const VoteHistogramBin& bin : bins) {
+        expected += bin.value.label;
+        expected += bin.green == 1 ? " [1/0/0]" : " [0/1/0]";
+        expected += &bin == &bins.front() ? "; " : "";
+    }
+    EXPECT_EQ(bins[0].green + bins[1].green, 1);
+    EXPECT_EQ(panel.voteHistogramSummary(panel.adjustTargets().targets.at(0)), expected);
+    EXPECT_NE(panel.targetRowDisplay(panel.adjustTargets().targets.at(0)).detail.find(expected),
+              std::string::npos);
+}
+
 // A nudge keeps to the control's own legal range: a volume reaches up to +12 dB.
 TEST(ReaperProbePanelSearchSetup, ANudgeAboveUnityGainKeepsTheVolume) {
     PanelScene scene;
@@ -219,6 +260,18 @@ TEST(ReaperProbePanelSearchSetup, ANudgeAboveUnityGainKeepsTheVolume) {
     EXPECT_NEAR(*volume.control->value, 2.01, 1e-12);
     EXPECT_NEAR(panel.adjustTargets().targets.at(0).searchSetup->continuous->center.value, 2.01,
                 1e-12);
+}
+
+TEST(ReaperProbePanelSearchSetup, ANudgeByNoNumberMovesNothing) {
+    PanelScene scene;
+    ReaperProbePanel& panel = scene.open();
+    ASSERT_TRUE(panel.setAdjustRangeFollowsCenter(true)); // a centre past an end takes the range
+    const AdjustTargetList list = panel.adjustTargets();
+    for (const double delta : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+        EXPECT_FALSE(panel.nudgeTopAdjustTarget(delta));
+    }
+    EXPECT_TRUE(scene.host.writes.empty());
+    EXPECT_EQ(panel.adjustTargets(), list);
 }
 
 // The panel's own centre write is no touch of the user's: the range just set stays.
