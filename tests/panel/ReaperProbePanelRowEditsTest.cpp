@@ -211,5 +211,53 @@ TEST(ReaperProbePanelRowEdits, TheRangeFollowsCenterSwitchSavesOnlyAChange) {
     EXPECT_FALSE(panel.setAdjustRangeFollowsCenter(true));
 }
 
+
+TEST(ReaperProbePanelRowEdits, ACompletedDragIsSavedAndForgotten) {
+    struct Case {
+        const char* name;
+        std::function<bool(ReaperProbePanel&)> drag;
+        std::function<bool(ReaperProbePanel&)> complete;
+    };
+    const std::string gain = PanelScene::gainId();
+    const std::string mode = PanelScene::modeId();
+    const std::vector<Case> cases = {
+        {"minimum",
+         [=](auto& p) {
+             return p.beginAdjustTargetRowGesture(gain, ContinuousTargetGesture::Minimum) &&
+                    p.updateAdjustTargetRowGesture(0.3);
+         },
+         [](auto& p) { return p.completeAdjustTargetRowGesture(); }},
+        {"pill value",
+         [=](auto& p) {
+             return p.beginAdjustTargetRowPillValueGesture(mode, "pill-3") &&
+                    p.updateAdjustTargetRowPillValueGesture(0.8);
+         },
+         [](auto& p) { return p.completeAdjustTargetRowPillValueGesture(); }},
+        {"pill weight",
+         [=](auto& p) {
+             return p.beginAdjustTargetRowPillWeightGesture(mode, "pill-3") &&
+                    p.updateAdjustTargetRowPillWeightGesture(0.5);
+         },
+         [](auto& p) { return p.completeAdjustTargetRowPillWeightGesture(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelScene scene;
+        scene.storeDiscreteMode();
+        ReaperProbePanel& panel = scene.open();
+        const std::string storedBefore = *scene.host.activeProject().storedTargetsText;
+        ASSERT_TRUE(c.drag(panel)) << panel.searchSetupEditStatus();
+        EXPECT_TRUE(panel.adjustTargetRowGestureActive());
+        EXPECT_TRUE(c.complete(panel)) << panel.searchSetupEditStatus();
+        EXPECT_FALSE(panel.adjustTargetRowGestureActive());
+        EXPECT_FALSE(c.complete(panel)); // nothing left to complete
+        EXPECT_NE(*scene.host.activeProject().storedTargetsText, storedBefore);
+        EXPECT_EQ(serializeAdjustTargets(scene.host.loadAdjustTargets()),
+                  serializeAdjustTargets(panel.adjustTargets()));
+        EXPECT_EQ(scene.host.openUndoBlocks(), 0);
+        EXPECT_TRUE(panel.requireNewWork());
+    }
+}
+
 } // namespace
 } // namespace tonvik
