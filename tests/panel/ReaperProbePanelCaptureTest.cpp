@@ -280,6 +280,31 @@ TEST(ReaperProbePanelCapture, ARangeProbeOfATickedLeafIsNotCapturedAsATouch) {
     }
 }
 
+// The fake host's browser is laid out as REAPER's adapter lays it out.
+TEST(ReaperProbePanelCapture, TheFakeBrowserFilesEachLeafAsTheHostDoes) {
+    PanelScene scene;
+    addVocalsVolume(scene);
+    scene.host.addSendControl(TargetKind::sendPan, "T1", "T2").value = 0.0;
+    std::vector<std::string> paths;
+    for (const ProjectTargetBrowserLeaf& leaf : scene.host.enumerateProjectTargetBrowser().leaves) {
+        std::string path;
+        for (const ProjectTargetBrowserAncestor& ancestor : leaf.ancestors) {
+            path += ancestor.label + " > ";
+        }
+        paths.push_back(path + leaf.target.controlDetail);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{
+                         "Vocals > Track controls > Track volume",
+                         "Vocals > Sends > Guitar > Send pan",
+                         "Vocals > Channel EQ > Channel EQ / Wet",
+                         "Vocals > Channel EQ > Channel EQ / Gain",
+                         "Vocals > Channel EQ > Channel EQ / Mode",
+                         "Guitar > Channel EQ > Channel EQ / Wet",
+                         "Guitar > Channel EQ > Channel EQ / Gain",
+                         "Guitar > Channel EQ > Channel EQ / Mode",
+                     }));
+}
+
 TEST(ReaperProbePanelCapture, TheBrowserRebuildsOnlyWhenTheHostRevisionMoves) {
     PanelScene scene;
     scene.host.activeProject().targetBrowserRevision = 7;

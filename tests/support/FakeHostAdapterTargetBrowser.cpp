@@ -5,6 +5,8 @@
 
 #include "tests/support/FakeHostAdapter.h"
 
+#include "model/TargetKind.h"
+
 #include <algorithm>
 #include <iterator>
 #include <string_view>
@@ -42,6 +44,29 @@ void appendLeaf(std::vector<ProjectTargetBrowserLeaf>& leaves, const Ancestors& 
     }
 }
 
+// A mixer control's leaf is named by its kind, under the track's label, as REAPER's is.
+void appendMixerLeaf(std::vector<ProjectTargetBrowserLeaf>& leaves, const Ancestors& ancestors,
+                     const FakeControl* control) {
+    appendLeaf(leaves, ancestors, control);
+    if (control != nullptr) {
+        CapturedTarget& target = leaves.back().target;
+        target.trackName = ancestors.front().label;
+        target.controlName = std::string(targetKindName(target.identity.kind));
+        target.controlDetail = target.controlName;
+    }
+}
+
+// A send is shown by its destination track's name.
+std::string sendLabel(const FakeProject& scene, const std::string& destination, std::size_t slot) {
+    const auto name = scene.trackNames.find(destination);
+    if (name != scene.trackNames.end() && !name->second.empty()) {
+        return name->second;
+    }
+    std::string label = "Send ";
+    label += std::to_string(slot + 1);
+    return label;
+}
+
 // The FX's name as its controls carry it ("<FX> / <control>").
 std::string fxName(const FakeProject& scene, const std::string& fxGuid) {
     for (const auto& [id, control] : scene.controls) {
@@ -71,7 +96,7 @@ void appendTrack(const FakeProject& scene, const std::string& guid,
         TargetIdentity identity;
         identity.kind = kind;
         identity.trackGuid = guid;
-        appendLeaf(leaves, controls, readableControl(scene, identity));
+        appendMixerLeaf(leaves, controls, readableControl(scene, identity));
     }
     const auto sends = scene.sends.find(guid);
     if (sends == scene.sends.end()) {
@@ -84,12 +109,9 @@ void appendTrack(const FakeProject& scene, const std::string& guid,
             TargetIdentity identity;
             identity.kind = kind;
             identity.send = SendAddress{{guid, destination, static_cast<std::int32_t>(slot)}};
-            const FakeControl* control = readableControl(scene, identity);
-            if (control != nullptr) {
-                const ProjectTargetBrowserAncestor send{track.id + ":send:" + destination,
-                                                        control->capture.controlDetail, sendNode};
-                appendLeaf(leaves, {track, sendsOfTrack, send}, control);
-            }
+            const ProjectTargetBrowserAncestor send{track.id + ":send:" + destination,
+                                                    sendLabel(scene, destination, slot), sendNode};
+            appendMixerLeaf(leaves, {track, sendsOfTrack, send}, readableControl(scene, identity));
         }
     }
 }
