@@ -201,7 +201,7 @@ class ReaperProbePanel {
 
     // --- Search setup edits ---
     std::string targetSearchSetupSummary(const CapturedTarget& target) const;
-    std::string voteHistogramSummary(const CapturedTarget& target);
+    std::string voteHistogramSummary(const CapturedTarget& target) const;
     const std::string& searchSetupEditStatus() const { return editStatus_; }
     std::string formattedTargetValue(const TargetIdentity& identity, double hostValue) const;
     void reportSearchSetupInputError(std::string text);
@@ -412,6 +412,49 @@ class ReaperProbePanel {
     void forgetClosedWindowState();
     // Capture leaves Adjust once the window is gone.
     void finishNativePanelClosed();
+
+    // --- Target capture ---
+    // The panel's reaction to one capture step; true when the shown state changed.
+    bool reactToCapture(const TargetCaptureResult& captured);
+
+    // --- Target row display ---
+    // Offers a pill suggestion on the row, or shows the valid pending one; drops a stale one.
+    void offerSuggestion(TargetRowSnapshot& row, const AdjustTargetList& shown);
+
+    // --- Target row edits and gestures ---
+    // The gate, the guard and the Adjust-mode rule around one row command, then its finish.
+    template <typename Command>
+    bool forwardRowCommand(const std::string& rowId, bool suppressCapture, Command&& command);
+    // Empties the status on success, else shows the row command's error.
+    bool reportGestureStep(bool succeeded);
+    bool refuseGestureOutsideAdjust();
+    // Forgets the dragged row and handle; answers the row's id.
+    std::string endRowGesture();
+
+    // --- Search setup edits ---
+    std::optional<ResolvedTargetValue> resolvedHostValue(const TargetIdentity& identity,
+                                                         double hostValue) const;
+    // The live value as the host resolves it; none when it cannot be read or resolved.
+    std::optional<ResolvedTargetValue> resolvedLiveValue(const TargetIdentity& identity) const;
+    // Writes the live value with capture told to ignore it.
+    bool writeLiveTargetValue(const TargetIdentity& identity, double hostValue);
+    // Gives the host its value from before a failed edit, when there was one; answers false.
+    bool restoreLiveTargetValue(const TargetIdentity& identity, std::optional<double> before);
+    // The gate, the depth and the row check, then the edit of a copy of the list and its row.
+    template <typename Edit> bool editRowCopy(std::size_t row, Edit&& edit);
+    // An edit of the stored setup of one row, by index: the edit answers its result, or none
+    // when it refused with its own text.
+    template <typename Edit> bool editStoredSearchSetup(std::size_t row, Edit&& edit);
+    bool setContinuousBound(std::size_t row, double hostValue, bool minimum);
+    // An edit that writes the live value, of a row without automation: the edit gets the
+    // copied list and its row.
+    template <typename Edit>
+    bool editLiveSearchSetup(std::size_t row, const char* automatedRefusal, Edit&& edit);
+    // Saves a live edit's setup; on a refusal or a failed save the host gets "before" back.
+    bool saveLiveSearchSetup(AdjustTargetList edited, const TargetIdentity& identity,
+                             std::optional<double> before, const SearchSetupEditResult& result);
+    // The end of a live edit that was saved: a live preview takes the new value over.
+    bool finishLiveSetupEdit();
 
     // --- Project lifecycle ---
     bool handleProjectChange(std::uint64_t seenProject);

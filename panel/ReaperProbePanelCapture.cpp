@@ -1,9 +1,132 @@
+// Adding targets: touched-target capture, ticked by the views' timer, and the project target
+// browser, whose ticked leaves are the rows.
+
 #include "panel/ReaperProbePanel.h"
+
+#include "model/TargetDiscovery.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace tonvik {
 
+namespace {
+
+constexpr const char* kTargetNotInitialized =
+    "Target could not be initialized from authoritative host state";
+
+std::optional<std::size_t> rowIndexOf(const AdjustTargetList& list, const std::string& id) {
+    const auto found = std::find_if(list.targets.begin(), list.targets.end(),
+                                    [&](const CapturedTarget& target) {
+                                        return ReaperProbePanel::targetMatchesStableId(target, id);
+                                    });
+    if (found == list.targets.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(found - list.targets.begin());
+}
+
+} // namespace
+
+bool ReaperProbePanel::tickTargetCaptureForAdjust() {
+    if (hostAdapter_->operationDepth != 0) {
+        return false;
+    }
+    refreshProjectStateIfChanged(false);
+    if (skipNextCaptureTick_) {
+        skipNextCaptureTick_ = false;
+        return true;
+    }
+    if (!captureSession_) {
+        return false;
+    }
+    if (refreshProjectStateIfChanged(true)) {
+        return true;
+    }
+    if (projectSwitchBlocked() || !requireNewWork() || adjustTargetRowGestureActive()) {
+        return false;
+    }
+    const HostAdapter::ControlOperation guard(*hostAdapter_);
+    const bool changed = promoteExternallyEditedPreviewTargets();
+    if (probeCandidateActive()) {
+        captureSession_->setCaptureEnabled(false);
+        return changed;
+    }
+    if (selectedMode_ != 0) {
+        return changed;
+    }
+    const TargetCaptureResult captured =
+        captureSession_->tick(adjustTargets_, panelAutomationPolicy_);
+    return reactToCapture(captured) || changed;
+}
+
+bool ReaperProbePanel::reactToCapture(const TargetCaptureResult& captured) {
+    using Status = TargetCaptureStatus;
+    const Status status = captured.status;
+    if (status == Status::refused) {
+        editStatus_ = captureSession_->lastRefusal();
+        return true;
+    }
+    if (status == Status::nothing) {
+        return false;
+    }
+    if (status == Status::removed) {
+        return true;
+    }
+    editStatus_.clear();
+    if (status != Status::added && captured.stableId) {
+        if (const std::optional<std::size_t> row = rowIndexOf(adjustTargets_, *captured.stableId);
+            row && !rebaseAdaptationTarget(*row)) {
+            return true;
+        }
+    }
+    std::vector<std::string> fillIds;
+    const bool named =
+        status == Status::added || status == Status::shownAgain || status == Status::participatesAgain;
+    if (named && captured.stableId) {
+        fillIds.push_back(*captured.stableId);
+    }
+    if (!compatibilityFillActiveRun(fillIds)) {
+        if (runSnapshot().recoveryKind == ListenRunRecoveryKind::none) {
+            clearPreparedCandidateValues();
+        }
+        return true;
+    }
+    if (captured.stableId) {
+        if (status == Status::added || status == Status::shownAgain) {
+            rowPresentation_.resetRow(*captured.stableId);
+        }
+        rowRevealIds_ = {*captured.stableId};
+    }
+    return true;
+}
+
 bool ReaperProbePanel::adjustTargetRowGestureActive() const {
     return rowCommands_->continuousGestureActive() || rowCommands_->discreteGestureActive();
+}
+
+bool ReaperProbePanel::adjustTargetRowsActive() const { return selectedModeSegment() == 0; }
+
+bool ReaperProbePanel::touchedTargetCaptureEnabled() const {
+    return captureSession_ && captureSession_->isCaptureEnabled();
+}
+
+bool ReaperProbePanel::setTouchedTargetCaptureEnabled(bool enabled) {
+    if (enabled && !requireNewWork()) {
+        return false;
+    }
+    if (!captureSession_ || !captureSession_->isAdjustActive()) {
+        return false;
+    }
+    if (enabled && !targetIdentityChangesAvailable()) {
+        return false;
+    }
+    captureSession_->setCaptureEnabled(enabled);
+    return captureSession_->isCaptureEnabled() == enabled;
+}
+
+bool ReaperProbePanel::targetIdentityChangesAvailable() const {
+    return newWorkAvailable() && selectedModeSegment() == 0 && !probeCandidateActive();
 }
 
 bool ReaperProbePanel::refreshProjectTargetBrowser() {
@@ -22,6 +145,82 @@ bool ReaperProbePanel::refreshProjectTargetBrowser() {
     targetBrowserRevision_ = revision;
     targetBrowserProject_ = project;
     return true;
+}
+
+std::vector<ProjectTargetBrowserVisibleItem> ReaperProbePanel::projectTargetBrowserItems() const {
+    return targetBrowser_.visibleItems();
+}
+
+const std::string& ReaperProbePanel::projectTargetBrowserSearchText() const {
+    return targetBrowser_.searchText();
+}
+
+void ReaperProbePanel::setProjectTargetBrowserSearchText(std::string text) {
+    targetBrowser_.setSearchText(std::move(text));
+}
+
+void ReaperProbePanel::setProjectTargetBrowserExpanded(const std::string& id, bool expanded) {
+    targetBrowser_.setExpanded(id, expanded);
+}
+
+void ReaperProbePanel::setProjectTargetBrowserFocusedItem(std::string id) {
+    targetBrowser_.setFocusedItem(id);
+}
+
+bool ReaperProbePanel::setProjectTargetBrowserLeafChecked(const std::string& id, bool checked) {
+    if (!requireNewWork()) {
+        return false;
+    }
+    const HostAdapter::ControlOperation guard(*hostAdapter_);
+    if (!targetIdentityChangesAvailable()) {
+        return false;
+    }
+    if (rowIndexOf(adjustTargets_, id)) {
+        setAdjustTargetRowHidden(id, !checked, false);
+        const std::optional<std::size_t> row = rowIndexOf(adjustTargets_, id);
+        if (!row || adjustTargets_.targets[*row].hidden != !checked) {
+            return false;
+        }
+        refreshProjectTargetBrowser();
+        return true;
+    }
+    std::optional<CapturedTarget> leaf = checked ? targetBrowser_.target(id) : std::nullopt;
+    if (!leaf) {
+        return false;
+    }
+    CapturedTarget target = std::move(*leaf);
+    target.stableId = stableTargetId(target.identity);
+    target.participates = true;
+    target.hidden = false;
+    target.automationPolicy = panelAutomationPolicy_;
+    target.searchSetup.reset();
+    TargetProbeReport report;
+    const bool initialized = initializeDiscoveredTarget(target, *hostAdapter_, &report);
+    // The range probe's own writes are no touch of the user's, whether or not it succeeded.
+    if (report.hostWritten) {
+        captureSession_->ignoreNextProgrammaticTargetChanges();
+    }
+    if (!initialized) {
+        editStatus_ = target.identity.kind == TargetKind::fxWet
+                          ? fxWetDiscoveryRefusalMessage(target)
+                          : std::string(kTargetNotInitialized);
+        return false;
+    }
+    const std::string rowId = target.stableId;
+    finishAdjustTargetRowCommand(rowCommands_->addTarget(std::move(target)), rowId);
+    if (!rowIndexOf(adjustTargets_, rowId)) {
+        return false;
+    }
+    rowPresentation_.resetRow(rowId);
+    rowRevealIds_ = {rowId};
+    refreshProjectTargetBrowser();
+    return true;
+}
+
+void ReaperProbePanel::notifyPanelFocusReturned() {
+    if (captureSession_) {
+        captureSession_->panelFocusReturned();
+    }
 }
 
 } // namespace tonvik

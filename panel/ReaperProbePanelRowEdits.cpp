@@ -1,46 +1,249 @@
+// The panel's side of the row commands: the gate, the Adjust-mode rule, capture suppressed
+// around the panel's own live writes, and the run kept in line with each edit; hiding rows,
+// with a confirmation for targets that vary in the prepared candidates.
+
 #include "panel/ReaperProbePanel.h"
 
-namespace tonvik {
+#include "rows/TargetParticipation.h"
 
+#include <algorithm>
+#include <utility>
+
+namespace tonvik {
 namespace {
 
-constexpr const char* kGestureRestoreNeedsSourceProject =
-    "Return to the source project before restoring the target gesture.";
+constexpr const char* kPreparedTargetHideDetail =
+    "These targets vary in the current Prepared Candidate Set. Hiding them will stop audition "
+    "and make audition and candidate apply unavailable until every required target is unhidden "
+    "or candidates are prepared again.";
+
+bool listed(const std::vector<std::string>& ids, const std::string& id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
 
 } // namespace
 
-bool ReaperProbePanel::cancelAdjustTargetRowGesture() {
-    const HostAdapter::ControlOperation guard(*hostAdapter_);
-    // The start of a drag can only be written back in the project it belongs to.
-    if (adjustTargetRowGestureActive() &&
-        (hostAdapter_->currentProjectIdentity() != owningProject_ ||
-         projectLifecycleChangePending_)) {
-        rowGestureRestorePending_ = true;
-        editStatus_ = kGestureRestoreNeedsSourceProject;
+template <typename Command>
+bool ReaperProbePanel::forwardRowCommand(const std::string& rowId, bool suppressCapture,
+                                         Command&& command) {
+    if (!requireNewWork()) {
         return false;
     }
-    if (rowCommands_->discreteValueGestureActive() ||
-        (rowCommands_->continuousGestureActive() &&
-         rowGestureKind_ == ContinuousTargetGesture::Center)) {
+    const HostAdapter::ControlOperation guard(*hostAdapter_);
+    if (selectedModeSegment() != 0) {
+        return false;
+    }
+    if (suppressCapture) {
         captureSession_->ignoreNextProgrammaticTargetChanges();
     }
-    const bool cancelled = rowCommands_->discreteGestureActive()
-                               ? rowCommands_->cancelDiscreteGesture()
-                               : rowCommands_->cancelContinuousGesture();
-    rowGestureRestorePending_ = !cancelled;
-    if (cancelled) {
-        rowGestureTargetId_.clear();
-        rowGestureKind_.reset();
-        editStatus_.clear();
-    } else {
-        editStatus_ = rowCommands_->lastError();
+    return finishAdjustTargetRowCommand(command(*rowCommands_), rowId);
+}
+
+bool ReaperProbePanel::applyAdjustTargetRowSetup(const std::string& rowId,
+                                                 TargetSetupDestination destination) {
+    return forwardRowCommand(rowId, false, [&](AdjustTargetRowCommands& rows) {
+        return rows.applyTargetSetupChange(rowId, destination);
+    });
+}
+
+bool ReaperProbePanel::selectAdjustTargetRowPill(const std::string& rowId,
+                                                 const std::string& pillId) {
+    const bool selected = forwardRowCommand(rowId, true, [&](AdjustTargetRowCommands& rows) {
+        return rows.selectDiscretePill(rowId, pillId);
+    });
+    if (selected && probeCandidateActive()) {
+        return promoteExternallyEditedPreviewTargets();
     }
-    return cancelled;
+    return selected;
+}
+
+bool ReaperProbePanel::addAdjustTargetRowPill(const std::string& rowId, double hostValue,
+                                              std::optional<double> weight) {
+    return forwardRowCommand(rowId, true, [&](AdjustTargetRowCommands& rows) {
+        return rows.addDiscretePill(rowId, hostValue, weight);
+    });
+}
+
+bool ReaperProbePanel::setAdjustTargetRowPillWeight(const std::string& rowId,
+                                                    const std::string& pillId, double weight) {
+    return forwardRowCommand(rowId, false, [&](AdjustTargetRowCommands& rows) {
+        return rows.setDiscretePillWeight(rowId, pillId, weight);
+    });
+}
+
+bool ReaperProbePanel::removeAdjustTargetRowPill(const std::string& rowId,
+                                                 const std::string& pillId,
+                                                 std::optional<std::string> replacementPillId) {
+    return forwardRowCommand(rowId, false, [&](AdjustTargetRowCommands& rows) {
+        return rows.removeDiscretePill(rowId, pillId, replacementPillId);
+    });
+}
+
+bool ReaperProbePanel::setAdjustTargetRowParticipation(const std::string& rowId,
+                                                       bool participates) {
+    if (!requireNewWork()) {
+        return false;
+    }
+    const HostAdapter::ControlOperation guard(*hostAdapter_);
+    if (!targetIdentityChangesAvailable()) {
+        return false;
+    }
+    if (participates) {
+        return finishAdjustTargetRowCommand(rowCommands_->setTargetParticipation(rowId, true),
+                                            rowId);
+    }
+    if (!rowCommands_->setTargetParticipation(rowId, false)) {
+        editStatus_ = rowCommands_->lastError();
+        return false;
+    }
+    std::vector<std::string> prepared = runCoordinator_->preparedVariationTargetIds({rowId});
+    if (prepared.empty()) {
+        return compatibilityFillActiveRun({});
+    }
+    // The target was heard varying: the run decides what its candidates still mean.
+    ListenRunTargetSettingsCommand command;
+    command.targets = adjustTargets_;
+    command.change = ListenRunTargetSettingsChange::hideHeardTargets;
+    command.staleTargetIds = std::move(prepared);
+    const ListenRunCommandResult result = runCoordinator_->targetSettingsChanged(command);
+    editStatus_ = result.message;
+    return result.status == ListenRunCommandStatus::applied;
+}
+
+bool ReaperProbePanel::setAdjustTargetsHidden(const std::vector<std::string>& rowIds, bool hidden,
+                                              bool clearing, bool confirmed) {
+    if (!requireNewWork()) {
+        return false;
+    }
+    const HostAdapter::ControlOperation guard(*hostAdapter_);
+    if (!targetIdentityChangesAvailable() || rowIds.empty()) {
+        return false;
+    }
+    std::vector<std::string> prepared = runCoordinator_->preparedVariationTargetIds(rowIds);
+    if (hidden && !prepared.empty() && !confirmed) {
+        pendingTargetHide_ = PendingTargetHide{rowIds, clearing};
+        preparedTargetHideDetail_ = kPreparedTargetHideDetail;
+        return false;
+    }
+    pendingTargetHide_.reset();
+    preparedTargetHideDetail_.clear();
+    AdjustTargetList edited = adjustTargets_;
+    for (CapturedTarget& target : edited.targets) {
+        if (!listed(rowIds, target.stableId)) {
+            continue;
+        }
+        if (target.hidden && !hidden) {
+            target.participates = true;
+        }
+        target.hidden = hidden;
+    }
+    ListenRunTargetVisibilityCommand command;
+    command.targets = edited;
+    command.targetIds = rowIds;
+    command.heardTargetIds = std::move(prepared);
+    command.hide = hidden;
+    command.clearTargets = clearing;
+    const ListenRunTargetVisibilityResult result = runCoordinator_->changeTargetVisibility(command);
+    if (result.saved) {
+        adjustTargets_ = std::move(edited);
+        for (const std::string& id : rowIds) {
+            rowPresentation_.resetRow(id);
+        }
+        if (!hidden) {
+            rowRevealIds_ = rowIds;
+        }
+    }
+    if (result.result.status == ListenRunCommandStatus::applied) {
+        refreshProjectTargetBrowser();
+        return true;
+    }
+    editStatus_ = result.result.message;
+    return false;
+}
+
+bool ReaperProbePanel::clearAdjustTargets(bool confirmed) {
+    std::vector<std::string> shown;
+    for (const CapturedTarget& target : adjustTargets_.targets) {
+        if (!target.hidden) {
+            shown.push_back(target.stableId);
+        }
+    }
+    if (shown.empty()) {
+        return false;
+    }
+    return setAdjustTargetsHidden(shown, true, true, confirmed);
+}
+
+bool ReaperProbePanel::confirmPreparedTargetHide() {
+    if (!pendingTargetHide_) {
+        return false;
+    }
+    const PendingTargetHide pending = std::move(*pendingTargetHide_);
+    cancelPreparedTargetHide();
+    return setAdjustTargetsHidden(pending.rowIds, true, pending.clearing, true);
+}
+
+void ReaperProbePanel::cancelPreparedTargetHide() {
+    pendingTargetHide_.reset();
+    preparedTargetHideDetail_.clear();
 }
 
 std::vector<std::string>
 ReaperProbePanel::preparedVariationTargetIds(const std::vector<std::string>& ids) const {
     return runCoordinator_->preparedVariationTargetIds(ids);
+}
+
+bool ReaperProbePanel::preparedSetStaleBecauseHiddenTargets() const {
+    return runSnapshot().preparedSetStale;
+}
+
+std::int32_t ReaperProbePanel::varyingTargetCount() const {
+    return tonvik::varyingTargetCount(adjustTargets_, *hostAdapter_);
+}
+
+bool ReaperProbePanel::setAdjustRangeFollowsCenter(bool follows) {
+    if (!requireNewWork()) {
+        return false;
+    }
+    const HostAdapter::ControlOperation guard(*hostAdapter_);
+    if (selectedModeSegment() != 0) {
+        return false;
+    }
+    if (adjustTargets_.rangeFollowsCenter == follows) {
+        return true;
+    }
+    AdjustTargetList edited = adjustTargets_;
+    edited.rangeFollowsCenter = follows;
+    return commitAdjustTargets(std::move(edited));
+}
+
+std::optional<ResolvedTargetValue>
+ReaperProbePanel::resolveAdjustTargetRowPillPreview(const std::string& rowId,
+                                                    double coordinate) const {
+    if (selectedModeSegment() != 0 || !newWorkAvailable()) {
+        return std::nullopt;
+    }
+    const std::vector<CapturedTarget>& targets = adjustTargets_.targets;
+    const auto row = std::find_if(targets.begin(), targets.end(), [&](const CapturedTarget& t) {
+        return !t.hidden && rowStableId(t) == rowId;
+    });
+    if (row == targets.end()) {
+        return std::nullopt;
+    }
+    const std::optional<TargetRowSnapshot> snapshot = makeTargetRowSnapshot(*row, *hostAdapter_);
+    if (!snapshot || !snapshot->discrete || !snapshot->discrete->pillActionsEnabled) {
+        return std::nullopt;
+    }
+    std::optional<ResolvedTargetValue> resolved =
+        hostAdapter_->resolveTargetSearchCoordinate(snapshot->identity, coordinate);
+    if (!resolved) {
+        return std::nullopt;
+    }
+    const std::vector<DiscreteTargetPillSnapshot>& pills = snapshot->discrete->pills;
+    const bool taken = std::any_of(pills.begin(), pills.end(), [&](const auto& pill) {
+        return hostResolvedTargetValuesEqual(pill.value, *resolved, 0.0);
+    });
+    return taken ? std::nullopt : resolved;
 }
 
 } // namespace tonvik

@@ -11,6 +11,7 @@
 #include "panel/ReaperProbePanel.h"
 #include "presets/FxPresetLoadPreflight.h"
 #include "standin/reaper/ReaperStandin.h"
+#include "tests/panel/PanelPreparationCommand.h"
 #include "tests/panel/ReaperProbePanelTestAccess.h"
 #include "tests/presets/PresetLoadScene.h"
 #include "tests/support/FakeHostAdapter.h"
@@ -79,6 +80,21 @@ struct PanelScene {
         host.activeProject().storedTargetsText = serializeAdjustTargets(list);
     }
 
+    // Turns the stored Mode row into a discrete search over three pills (0.3 current, 0.5, 0.7).
+    void storeDiscreteMode() {
+        AdjustTargetList list = deserializeAdjustTargets(*host.activeProject().storedTargetsText);
+        CapturedTarget& mode = list.targets.at(1);
+        DiscreteSearchSetup discrete;
+        for (const double value : {0.3, 0.5, 0.7}) {
+            discrete.pills.push_back({"pill-" + std::to_string(discrete.pills.size() + 1),
+                                      resolved(mode, value), 1.0, false});
+        }
+        discrete.current = resolved(mode, 0.3);
+        mode.searchSetup->activeMode = TargetSearchMode::discrete;
+        mode.searchSetup->discrete = discrete;
+        host.activeProject().storedTargetsText = serializeAdjustTargets(list);
+    }
+
     ResolvedTargetValue resolved(const CapturedTarget& target, double value) {
         return host.resolveTargetSearchValue(target.identity, value).value();
     }
@@ -96,20 +112,10 @@ struct PanelScene {
 
     // Four candidates over the panel's targets, committed by the run engine's own command.
     void prepareRun() {
-        ListenRunPreparationCommand command;
-        command.input.seed = 0x5eed;
-        command.input.iteration = 1;
-        command.input.requestedCount = 4;
-        command.input.firstCandidateId = 1;
-        command.input.firstCandidateNumber = 1;
-        command.input.listenWindow =
-            ResolvedListenWindow{ListenWindowSource::timeSelection, 2.0, 6.0, 2.0, 6.0, 8.0, false};
-        for (const CapturedTarget& target : panel->adjustTargets().targets) {
-            const std::optional<CandidateTargetPlan> plan = panel->candidateTargetPlan(target);
-            ASSERT_TRUE(plan);
-            command.input.bindings.push_back({*plan, target.identity, target.automationPolicy});
-        }
-        const ListenRunCommandResult result = access().run().prepareCandidates(command);
+        const std::optional<ListenRunPreparationCommand> command =
+            fourCandidatePreparation(*panel);
+        ASSERT_TRUE(command);
+        const ListenRunCommandResult result = access().run().prepareCandidates(*command);
         ASSERT_EQ(result.status, ListenRunCommandStatus::applied) << result.message;
         ASSERT_NE(access().run().snapshot(false).phase, ListenRunPhase::idle);
     }

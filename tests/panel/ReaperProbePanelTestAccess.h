@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 namespace tonvik {
 
@@ -28,6 +29,13 @@ class ReaperProbePanelTestAccess {
         panel_.rowGestureTargetId_ = rowId;
         panel_.rowGestureKind_ = role;
         return true;
+    }
+
+    std::unordered_map<std::string, ReaperProbePanel::SuggestedEdit>& suggestedEdits() {
+        return panel_.suggestedEdits_;
+    }
+    std::unordered_map<std::string, double>& automatedTargetAppliedValues() {
+        return panel_.automatedTargetAppliedValues_;
     }
 
     std::uint64_t owningProject() const { return panel_.owningProject_; }

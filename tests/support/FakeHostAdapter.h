@@ -395,6 +395,7 @@ class FakeHostAdapter : public HostAdapter {
     std::string projectDisplayName(std::uint64_t projectIdentity) override;
     bool activateProject(std::uint64_t projectIdentity) override;
     std::string currentTrackName(const TargetIdentity& target) override;
+    ProjectTargetBrowserTopology enumerateProjectTargetBrowser() override;
     std::optional<std::uint64_t> projectTargetBrowserRevision() override;
     void beginUndoBlock() override;
     void endUndoBlock(const std::string& description, bool flag) override;

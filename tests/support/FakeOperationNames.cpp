@@ -49,6 +49,7 @@ constexpr std::array kLoggedOperations = {
     "endUndoBlock",
     "endWinnerApplyUndo",
     "enumerateEligibleFxInstances",
+    "enumerateProjectTargetBrowser",
     "findFxSlotByGuid",
     "finishCandidateMediaTransaction",
     "fxParameterFromIdent",

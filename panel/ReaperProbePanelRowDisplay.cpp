@@ -1,0 +1,264 @@
+// What the target rows view and the target lists show: the row snapshots with the panel's own
+// additions, the one-line display of a target, expansion, and the common end of row commands.
+
+#include "panel/ReaperProbePanel.h"
+
+#include "model/AdjustTargetText.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace tonvik {
+namespace {
+
+constexpr const char* kCandidatesClearedByRowEdit =
+    "Target row edit cleared candidates because compatible history could not be mapped";
+
+// "head | text", or just the one that is not empty.
+std::string joinedDetail(const std::string& head, const std::string& text) {
+    if (head.empty()) {
+        return text;
+    }
+    if (text.empty()) {
+        return head;
+    }
+    std::string joined = head;
+    joined += " | ";
+    joined += text;
+    return joined;
+}
+
+const ListenRunPreviewTargetSnapshot* previewEntry(const ListenRunSnapshot& run,
+                                                   const std::string& id) {
+    if (!run.preview.liveApplyActive) {
+        return nullptr;
+    }
+    for (const ListenRunPreviewTargetSnapshot& entry : run.preview.targets) {
+        if (entry.targetId == id) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// No handle, pill or menu of the row can be worked.
+void makeReadOnly(TargetRowSnapshot& row) {
+    row.varyEnabled = false;
+    row.hideEnabled = false;
+    row.setupEnabled = false;
+    row.minimumDraggable = false;
+    row.maximumDraggable = false;
+    row.centerDraggable = false;
+    if (row.discrete) {
+        row.discrete->pillActionsEnabled = false;
+        for (DiscreteTargetPillSnapshot& pill : row.discrete->pills) {
+            pill.valueEditable = false;
+            pill.weightEditable = false;
+            pill.removable = false;
+        }
+    }
+}
+
+// A suggestion needs room for another pill layout.
+bool suggestionPossible(const TargetRowSnapshot& row) {
+    if (row.searchSetup.activeMode == TargetSearchMode::discrete) {
+        return row.discrete.has_value();
+    }
+    return row.continuous &&
+           !hostResolvedTargetValuesEqual(row.continuous->minimum, row.continuous->maximum, 0.0);
+}
+
+std::string oneTargetText(CapturedTarget target) {
+    AdjustTargetList list;
+    list.targets.push_back(std::move(target));
+    return serializeAdjustTargets(list);
+}
+
+std::string suggestionLabel(const TargetRowSnapshot& row,
+                            const ReaperProbePanel::SuggestedEdit& edit) {
+    if (row.searchSetup.activeMode != TargetSearchMode::discrete || !row.discrete) {
+        return "Switch to Discrete";
+    }
+    const bool onlyMoves =
+        std::all_of(edit.ghostPills.begin(), edit.ghostPills.end(),
+                    [](const GhostPill& ghost) { return ghost.fromCoordinate.has_value(); });
+    if (onlyMoves) {
+        return "Move + weight";
+    }
+    const std::size_t proposed =
+        edit.proposedSetup.discrete ? edit.proposedSetup.discrete->pills.size() : 0;
+    std::string label = std::to_string(row.discrete->pills.size());
+    label += " \u2192 ";
+    label += std::to_string(proposed);
+    return label;
+}
+
+} // namespace
+
+std::vector<TargetRowSnapshot> ReaperProbePanel::adjustTargetRowSnapshots() {
+    AdjustTargetList shown;
+    shown.rangeFollowsCenter = adjustTargets_.rangeFollowsCenter;
+    for (const CapturedTarget& target : adjustTargets_.targets) {
+        if (!target.hidden) {
+            shown.targets.push_back(target);
+        }
+    }
+    std::vector<TargetRowSnapshot> rows = makeTargetRowSnapshots(shown, *hostAdapter_);
+    rowPresentation_.apply(rows);
+    const bool available = newWorkAvailable();
+    if (!available) {
+        for (TargetRowSnapshot& row : rows) {
+            makeReadOnly(row);
+        }
+    }
+    const ListenRunSnapshot run = runSnapshot();
+    if (!projectLifecycleChangePending_ && !switchBlocked_) {
+        const VoteHistogramMap& sites = runCoordinator_->adjustVoteHistograms();
+        for (TargetRowSnapshot& row : rows) {
+            if (const auto found = sites.find(row.stableId); found != sites.end()) {
+                row.outcomeSites = found->second;
+            }
+            if (available && !row.automatedExcluded && !row.unavailable &&
+                suggestionPossible(row)) {
+                offerSuggestion(row, shown);
+            }
+        }
+    }
+    if (run.preview.liveApplyActive) {
+        for (TargetRowSnapshot& row : rows) {
+            row.varyEnabled = false;
+            row.hideEnabled = false;
+            if (const ListenRunPreviewTargetSnapshot* entry = previewEntry(run, row.stableId)) {
+                const std::string label(previewValueStatusLabel(entry->valueSource));
+                row.detailParts.insert(row.detailParts.begin(), label);
+                std::string accessible = label;
+                if (!row.accessibilityLabel.empty()) {
+                    accessible += ", ";
+                    accessible += row.accessibilityLabel;
+                }
+                row.accessibilityLabel = std::move(accessible);
+            }
+        }
+    }
+    return rows;
+}
+
+void ReaperProbePanel::offerSuggestion(TargetRowSnapshot& row, const AdjustTargetList& shown) {
+    row.suggestion = TargetRowSnapshot::Suggestion::Available;
+    const auto entry = suggestedEdits_.find(row.stableId);
+    if (entry == suggestedEdits_.end()) {
+        return;
+    }
+    const SuggestedEdit& edit = entry->second;
+    const auto target =
+        std::find_if(shown.targets.begin(), shown.targets.end(), [&](const CapturedTarget& t) {
+            return targetMatchesStableId(t, row.stableId);
+        });
+    // An entry made for another live value, setup or vote record no longer applies.
+    if (target == shown.targets.end() || edit.hostValue != row.currentValue.value ||
+        oneTargetText(*target) != edit.targetText || edit.outcomeSites != row.outcomeSites) {
+        suggestedEdits_.erase(entry);
+        return;
+    }
+    if (edit.committed) {
+        row.suggestion = TargetRowSnapshot::Suggestion::Committed;
+        return;
+    }
+    row.suggestion = TargetRowSnapshot::Suggestion::Previewing;
+    row.ghostPills = edit.ghostPills;
+    row.suggestionLabel = suggestionLabel(row, edit);
+}
+
+TargetRowDisplayText ReaperProbePanel::targetRowDisplay(const CapturedTarget& target) const {
+    HostAdapter& host = *hostAdapter_;
+    const bool automated = host.targetHasAutomation(target.identity);
+    const bool excluded =
+        target.automationPolicy == AutomationTargetPolicy::excludeAutomated && automated;
+    std::optional<double> value;
+    const auto applied = automatedTargetAppliedValues_.find(target.stableId);
+    if (applied != automatedTargetAppliedValues_.end() &&
+        target.automationPolicy != AutomationTargetPolicy::excludeAutomated && automated) {
+        value = applied->second;
+    } else if (!excluded) {
+        value = host.getTargetValue(target.identity);
+    }
+    std::optional<std::string> valueLabel;
+    if (value) {
+        valueLabel = host.targetValueLabel(target.identity, *value);
+    }
+    CapturedTarget shown = target;
+    if (std::string name = host.currentTrackName(target.identity); !name.empty()) {
+        shown.trackName = std::move(name);
+    }
+    TargetRowDisplayText display = tonvik::targetRowDisplay(shown, excluded, valueLabel);
+    display.detail = joinedDetail(voteHistogramSummary(target), display.detail);
+    display.detail = joinedDetail(display.detail, targetSearchSetupSummary(target));
+    const ListenRunSnapshot run = runSnapshot();
+    if (const ListenRunPreviewTargetSnapshot* entry = previewEntry(run, target.stableId)) {
+        display.detail =
+            joinedDetail(std::string(previewValueStatusLabel(entry->valueSource)), display.detail);
+    }
+    return display;
+}
+
+std::optional<double> ReaperProbePanel::currentTargetValue(const TargetIdentity& identity) const {
+    return hostAdapter_->getTargetValue(identity);
+}
+
+bool ReaperProbePanel::setAdjustTargetRowHidden(const std::string& rowId, bool hidden,
+                                                bool confirmed) {
+    return setAdjustTargetsHidden({rowId}, hidden, false, confirmed);
+}
+
+bool ReaperProbePanel::finishAdjustTargetRowCommand(bool succeeded, const std::string& rowId) {
+    if (!succeeded) {
+        editStatus_ = rowCommands_->lastError();
+        return false;
+    }
+    editStatus_ = rowCommands_->lastStatus();
+    const std::vector<CapturedTarget>& targets = adjustTargets_.targets;
+    const auto row = std::find_if(targets.begin(), targets.end(), [&](const CapturedTarget& t) {
+        return targetMatchesStableId(t, rowId);
+    });
+    if (row != targets.end() &&
+        !rebaseAdaptationTarget(static_cast<std::size_t>(row - targets.begin()))) {
+        return false;
+    }
+    if (compatibilityFillActiveRun({rowId})) {
+        return true;
+    }
+    // With a recovery pending the run's own message stays and its candidates are kept.
+    if (runSnapshot().recoveryKind == ListenRunRecoveryKind::none) {
+        clearPreparedCandidateValues();
+        editStatus_ = kCandidatesClearedByRowEdit;
+    }
+    return false;
+}
+
+bool ReaperProbePanel::setAdjustTargetRowExpanded(const std::string& rowId, bool expanded) {
+    return selectedMode_ == 0 && rowPresentation_.setExpanded(rowId, expanded);
+}
+
+bool ReaperProbePanel::anyAdjustTargetRowExpanded() const {
+    if (selectedMode_ != 0) {
+        return false;
+    }
+    return std::any_of(adjustTargets_.targets.begin(), adjustTargets_.targets.end(),
+                       [&](const CapturedTarget& target) {
+                           return !target.hidden && rowPresentation_.isExpanded(target.stableId);
+                       });
+}
+
+bool ReaperProbePanel::toggleAllAdjustTargetRows() {
+    if (selectedMode_ != 0) {
+        return false;
+    }
+    return rowPresentation_.toggleAll(adjustTargetRowSnapshots());
+}
+
+std::vector<std::string> ReaperProbePanel::takeAdjustTargetRowRevealIds() {
+    return std::exchange(rowRevealIds_, {});
+}
+
+} // namespace tonvik
