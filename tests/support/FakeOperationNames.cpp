@@ -56,6 +56,7 @@ constexpr std::array kLoggedOperations = {
     "fxSlotExists",
     "getTargetValue",
     "listenRenderCapSeconds",
+    "listenWindowCandidates",
     "loadAdjustTargets",
     "loadAuditionBaselineCandidateHandle",
     "loadAuditionBaselineCandidatePair",
