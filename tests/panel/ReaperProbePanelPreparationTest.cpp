@@ -190,6 +190,20 @@ TEST(ReaperProbePanelPreparation, ThePrepareButtonFollowsTheRun) {
     EXPECT_FALSE(panel.prepareAuditionProbe());
 }
 
+TEST(ReaperProbePanelPreparation, TheSelectedPreparationRendersFromTheReviewOnly) {
+    PreparationScene scene;
+    ReaperProbePanel& panel = scene.open();
+    EXPECT_FALSE(panel.renderSelectedPreparation()); // Adjust: the count cannot be edited
+    EXPECT_TRUE(scene.host.rendering.requests.empty());
+    ASSERT_TRUE(panel.beginContextualCandidatePreparation());
+    scene.host.activeProject().listenWindowCandidates = {};
+    EXPECT_FALSE(panel.renderSelectedPreparation()); // nothing to render
+    scene.host.activeProject().listenWindowCandidates.timeSelection = ListenTimeRange{2.0, 6.0};
+    EXPECT_TRUE(panel.renderSelectedPreparation());
+    EXPECT_FALSE(panel.blindPreparationReviewVisible());
+    EXPECT_FALSE(scene.host.rendering.requests.empty());
+}
+
 TEST(ReaperProbePanelPreparation, TheStageShowsAsBypassedByTheRunDuringTheHandOff) {
     PreparationScene scene;
     scene.host.activeProject().normGainStages.push_back(
