@@ -40,6 +40,16 @@ std::string formatSignificantDigits(double value, int digits) {
     return text;
 }
 
+std::string formatFixed(double value, int decimals) {
+    const int precision = std::max(decimals, 0);
+    // The largest finite double has 309 integer digits; room for them, the sign and the point.
+    std::string text(static_cast<std::size_t>(precision) + 320, '\0');
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value,
+                                      std::chars_format::fixed, precision);
+    text.resize(static_cast<std::size_t>(result.ptr - text.data()));
+    return text;
+}
+
 std::optional<double> parseDouble(std::string_view text) {
     double value = 0.0;
     const char* const end = text.data() + text.size();

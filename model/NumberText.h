@@ -24,6 +24,9 @@ std::string formatDouble(double value);
 // trailing zeros dropped, exponent form outside 1e-4 to 10^digits ("%.4g" of 1234.5 is
 // "1234", of 12345.0 "1.234e+04"). A digit count below 1 counts as 1, as printf's does.
 std::string formatSignificantDigits(double value, int digits);
+// What printf's "%.<decimals>f" writes in the C locale ("%.2f" of 2.5 is "2.50"); decimals
+// below 0 count as 0.
+std::string formatFixed(double value, int decimals);
 
 // Reads the whole text as a decimal integer of type T: no sign for unsigned types, "-" only
 // for signed ones, no spaces, nothing left over, no overflow.

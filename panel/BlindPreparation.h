@@ -51,5 +51,11 @@ BlindPreparationLevelTargetFields blindPreparationLevelTargetFields(CandidateApp
                                                                     bool editable);
 std::string blindPreparationReviewText(const BlindPreparationReviewSnapshot& snapshot,
                                        const BlindPreparationDraft& draft);
+// Same mode, and each of the four values absent in both or equal in both, whatever the mode.
+bool sameLevelTargetRequest(const CandidateAppliedGainRequest& a,
+                            const CandidateAppliedGainRequest& b);
+// A number of the review and the preparation range: ten significant digits in the default
+// floating notation of a classic-locale stream (-14 as "-14", 2.5 as "2.5").
+std::string reviewNumber(double value);
 
 } // namespace tonvik

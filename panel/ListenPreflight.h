@@ -108,6 +108,8 @@ bool listenPreflightSectionBlocked(const ListenPreflightPresentation& presentati
                                    ListenPreflightSection section);
 std::string listenPreflightSectionDetail(const ListenPreflightPresentation& presentation,
                                          ListenPreflightSection section);
+// "LUFS-I Exact", "LUFS-I Range", "True Peak Ceiling", and "Off" for any other mode.
+std::string_view levelTargetModeName(CandidateAppliedGainMode mode);
 // Empty when the request is valid, else one fixed sentence.
 std::string candidateAppliedGainRequestValidationMessage(const CandidateAppliedGainRequest& request);
 

@@ -21,6 +21,7 @@
 #include "panel/ComparisonPresentation.h"
 #include "panel/ContextualActions.h"
 #include "panel/ListenPreflight.h"
+#include "panel/PreparationSeed.h"
 #include "panel/PreviewActions.h"
 #include "presets/FxPresetLoadPreflight.h"
 #include "presets/FxTargetPresetController.h"
@@ -471,6 +472,18 @@ class ReaperProbePanel {
     bool refusePresetRecovery();
     ListenRunSnapshot runSnapshot() const { return runCoordinator_->snapshot(false); }
 
+    // --- Run preparation and settings ---
+    // The project switch is blocked, or the run is not idle, previews, holds the output or
+    // needs stale audition recovery.
+    bool setupLocked(const ListenRunSnapshot& snapshot) const;
+    bool setLevelTargetValue(CandidateAppliedGainMode mode,
+                             std::optional<double> CandidateAppliedGainRequest::*field,
+                             std::optional<double> value);
+    // Puts the Level Target back in the panel and the project after a refused review.
+    void reinstateLevelTarget(const CandidateAppliedGainRequest& levelTarget);
+    bool refuseReview(std::string* errorText, const char* reason);
+    std::uint64_t freshPreparationSeed() const;
+
     reaper_plugin_info_t& pluginInfo_;
     void* moduleInstance_;
     std::unique_ptr<HostAdapter> hostAdapter_;
@@ -500,6 +513,7 @@ class ReaperProbePanel {
     bool visualMode_ = false;
     DecisionConfirmationStyle decisionConfirmationStyle_ = DecisionConfirmationStyle::standard;
     std::optional<std::uint64_t> fixedSeed_;
+    RandomDrawSource randomDraws_ = systemRandomDraws;
     std::string editStatus_;
     std::optional<PendingTargetHide> pendingTargetHide_;
     std::string preparedTargetHideDetail_;

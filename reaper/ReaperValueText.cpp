@@ -10,13 +10,6 @@ namespace tonvik {
 
 namespace {
 
-std::string formatFixed(double value, int decimals) {
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::fixed, decimals);
-    return std::string(buffer.data(), result.ptr);
-}
-
 template <typename Function>
 std::string reaperValueText(const reaper_plugin_info_t& api, double value) {
     const auto format = reaperapi::fetch<Function>(api);

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,10 +100,11 @@ struct PanelScene {
         return host.resolveTargetSearchValue(target.identity, value).value();
     }
 
-    // Makes the panel and shows it, as the extension's open-panel command does.
-    ReaperProbePanel& open() {
+    // Makes the panel and shows it, as the extension's open-panel command does; without a fixed
+    // seed every preparation draws a fresh one.
+    ReaperProbePanel& open(std::optional<std::uint64_t> fixedSeed = 0x5eedu) {
         panel = std::make_unique<ReaperProbePanel>(*reaper.api(), nullptr, std::move(ownedHost),
-                                                   0x5eedu);
+                                                   fixedSeed);
         panel->showOrRaise(TonvikPanelSurface::product);
         host.calls.clear();
         return *panel;

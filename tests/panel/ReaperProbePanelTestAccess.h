@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace tonvik {
 
@@ -48,6 +49,8 @@ class ReaperProbePanelTestAccess {
     const std::string& presetStatus() const { return panel_.presetStatus_; }
     bool blindReviewVisible() const { return panel_.blindReviewVisible_; }
     void* nativeWindow() const { return panel_.nativeWindow_; }
+    // Where fresh preparation seeds take their random draws from.
+    void setRandomDraws(RandomDrawSource draws) { panel_.randomDraws_ = std::move(draws); }
 
   private:
     ReaperProbePanel& panel_;

@@ -153,6 +153,8 @@ struct FakeProject {
     std::string storedHistogramsText;
     std::int32_t histogramSaves = 0; // saveVoteHistograms calls that stored a text
     CandidateAppliedGainRequest levelTarget;
+    // What listenWindowCandidates answers: the project's time selection and loop range.
+    ListenWindowCandidates listenWindowCandidates;
     std::vector<FakeNormGainStage> normGainStages;
     // Stages in input, take or container FX: discovery counts them, never finds one.
     std::int32_t nestedNormGainStages = 0;
@@ -422,6 +424,7 @@ class FakeHostAdapter : public HostAdapter {
                                     const ResolvedListenWindow& window) override;
 
     // --- Settings ---
+    ListenWindowCandidates listenWindowCandidates() override;
     double listenRenderCapSeconds() override;
     std::int32_t preparationCount(bool further) override;
     bool savePreparationCount(bool further, std::int32_t count) override;

@@ -18,6 +18,14 @@ template <typename T> bool FakeHostAdapter::storeSetting(const char* name, T& se
     return true;
 }
 
+ListenWindowCandidates FakeHostAdapter::listenWindowCandidates() {
+    const Call call = enter("listenWindowCandidates");
+    if (call.fails()) {
+        return {};
+    }
+    return activeProject().listenWindowCandidates;
+}
+
 double FakeHostAdapter::listenRenderCapSeconds() {
     return readSetting("listenRenderCapSeconds", settings.listenRenderCapSeconds);
 }

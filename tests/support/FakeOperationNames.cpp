@@ -57,6 +57,7 @@ constexpr std::array kLoggedOperations = {
     "fxSlotExists",
     "getTargetValue",
     "listenRenderCapSeconds",
+    "listenWindowCandidates",
     "loadAdjustTargets",
     "loadAuditionBaselineCandidateHandle",
     "loadAuditionBaselineCandidatePair",

@@ -1,0 +1,288 @@
+// The settings of the next preparation: the candidate count, the render window cap, the match
+// fade, lower-quality rendering, the Level Target and the Norm Gain stage's enabled state.
+
+#include "panel/ReaperProbePanel.h"
+
+#include "model/DiagnosticLog.h"
+#include "model/NumberText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tonvik {
+
+namespace {
+
+const std::vector<std::int32_t> kInitialCounts{2, 4, 10, 20};
+const std::vector<std::int32_t> kFurtherCounts{4, 8, 12};
+
+bool finitePositive(double value) {
+    return std::isfinite(value) && value > 0.0;
+}
+
+bool validLevelTarget(const CandidateAppliedGainRequest& request) {
+    return candidateAppliedGainRequestValidationMessage(request).empty();
+}
+
+// The defaults a newly chosen mode starts from where it has no value of its own.
+void fillModeDefaults(CandidateAppliedGainRequest& request) {
+    switch (request.mode) {
+    case CandidateAppliedGainMode::lufsIExact:
+        request.lufsIExactTarget = request.lufsIExactTarget.value_or(-20.0);
+        break;
+    case CandidateAppliedGainMode::lufsIRange:
+        request.lufsIRangeMinimum = request.lufsIRangeMinimum.value_or(-35.0);
+        request.lufsIRangeMaximum = request.lufsIRangeMaximum.value_or(-15.0);
+        break;
+    case CandidateAppliedGainMode::truePeakCeiling:
+        request.truePeakCeiling = request.truePeakCeiling.value_or(-1.0);
+        break;
+    default:
+        break;
+    }
+}
+
+// Two digits at least, as "%02lld" writes them.
+void appendPadded(std::string& text, std::uint64_t value, std::size_t width) {
+    const std::string digits = formatInteger(static_cast<std::int64_t>(value));
+    text.append(digits.size() < width ? width - digits.size() : 0, '0');
+    text += digits;
+}
+
+// "-mm:ss.mmm s" of a project time rounded to whole milliseconds; minutes are not limited to two
+// digits, and a time that rounds to 0 ms carries no sign.
+std::string reviewTime(double seconds) {
+    constexpr double kLimit = 9.0e18; // whole milliseconds that still fit a signed 64-bit count
+    const double milliseconds = std::clamp(std::round(seconds * 1000.0), -kLimit, kLimit);
+    const bool negative = milliseconds < 0.0;
+    const auto magnitude = static_cast<std::uint64_t>(std::fabs(milliseconds));
+    std::string text = negative ? "-" : "";
+    appendPadded(text, magnitude / 60000, 2);
+    text += ':';
+    appendPadded(text, magnitude / 1000 % 60, 2);
+    text += '.';
+    appendPadded(text, magnitude % 1000, 3);
+    text += " s";
+    return text;
+}
+
+} // namespace
+
+bool ReaperProbePanel::setupLocked(const ListenRunSnapshot& snapshot) const {
+    return switchBlocked_ || snapshot.phase != ListenRunPhase::idle ||
+           snapshot.preview.liveApplyActive || snapshot.outputActive ||
+           snapshot.staleAuditionRecovery;
+}
+
+// --- Candidate count ---
+
+const std::vector<std::int32_t>& ReaperProbePanel::candidateCountChoices() const {
+    return runSnapshot().listenWindow ? kFurtherCounts : kInitialCounts;
+}
+
+std::int32_t ReaperProbePanel::selectedCandidateCount() const {
+    return hostAdapter_->preparationCount(runSnapshot().listenWindow.has_value());
+}
+
+bool ReaperProbePanel::canEditCandidateCount() const {
+    const ListenRunSnapshot run = runSnapshot();
+    if (switchBlocked_ || run.staleAuditionRecovery) {
+        return false;
+    }
+    if (blindReviewVisible_) {
+        return true;
+    }
+    constexpr std::uint64_t kMoreCandidates =
+        kListenActionFurtherRefinement | kListenActionTournament | kListenActionExtendIteration;
+    return panelSurface_ == TonvikPanelSurface::product && selectedMode_ == 1 &&
+           run.decisionKind != ListenRunDecisionKind::firstPassMatch &&
+           run.decisionKind != ListenRunDecisionKind::poolChallenge &&
+           (run.availableActions & kMoreCandidates) != 0 && run.completedIterationCount >= 1 &&
+           !run.preparedSetStale && !run.preview.liveApplyActive &&
+           run.recoverySafety == ListenRunSafety::none &&
+           run.promptKind == ListenRunPromptKind::none &&
+           run.recoveryKind != ListenRunRecoveryKind::restoration &&
+           run.recoveryKind != ListenRunRecoveryKind::projectChangePending;
+}
+
+bool ReaperProbePanel::setSelectedCandidateCount(std::int32_t count) {
+    if (!canEditCandidateCount()) {
+        return false;
+    }
+    const std::vector<std::int32_t>& choices = candidateCountChoices();
+    if (std::find(choices.begin(), choices.end(), count) == choices.end()) {
+        return false;
+    }
+    return hostAdapter_->savePreparationCount(runSnapshot().listenWindow.has_value(), count);
+}
+
+// --- Render window cap, match fade and render quality ---
+
+bool ReaperProbePanel::canEditListenRenderCap() const {
+    return !switchBlocked_;
+}
+
+bool ReaperProbePanel::setListenRenderCapSeconds(double seconds) {
+    const HostAdapter::ControlOperation operation(*hostAdapter_);
+    if (switchBlocked_ || !finitePositive(seconds)) {
+        return false;
+    }
+    return hostAdapter_->saveListenRenderCapSeconds(seconds);
+}
+
+bool ReaperProbePanel::setMatchFadeDurationSeconds(double seconds) {
+    const HostAdapter::ControlOperation operation(*hostAdapter_);
+    if (seconds != 0.0 && !(finitePositive(seconds) && seconds <= 2.0)) {
+        return false;
+    }
+    return hostAdapter_->saveMatchFadeDurationSeconds(seconds);
+}
+
+std::string ReaperProbePanel::matchFadeDurationLabel() const {
+    const double seconds = hostAdapter_->matchFadeDurationSeconds();
+    if (seconds <= 0.0) {
+        return "Off";
+    }
+    if (seconds < 1.0) {
+        std::string label = formatInteger(std::lround(seconds * 1000.0));
+        label += " ms";
+        return label;
+    }
+    std::string label = formatSignificantDigits(seconds, 3);
+    label += " s";
+    return label;
+}
+
+bool ReaperProbePanel::setLowerQualityCandidateRendering(bool lowerQuality) {
+    const HostAdapter::ControlOperation operation(*hostAdapter_);
+    if (setupLocked(runSnapshot())) {
+        return false;
+    }
+    return hostAdapter_->saveLowerQualityCandidateRendering(lowerQuality);
+}
+
+// --- Level Target ---
+
+bool ReaperProbePanel::canEditOptimizerLevelTarget() const {
+    return !setupLocked(runSnapshot());
+}
+
+bool ReaperProbePanel::setOptimizerLevelTargetMode(CandidateAppliedGainMode mode) {
+    const HostAdapter::ControlOperation operation(*hostAdapter_);
+    if (setupLocked(runSnapshot())) {
+        logToReaper(&pluginInfo_,
+                    "Tonvik Level Target change skipped: Cancel Run before changing setup.\n");
+        return false;
+    }
+    if (mode < CandidateAppliedGainMode::off || mode > CandidateAppliedGainMode::truePeakCeiling) {
+        return false;
+    }
+    if (mode == levelTarget_.mode) {
+        return true;
+    }
+    levelTarget_.mode = mode;
+    fillModeDefaults(levelTarget_);
+    return !validLevelTarget(levelTarget_) || hostAdapter_->saveOptimizerLevelTarget(levelTarget_);
+}
+
+bool ReaperProbePanel::setLevelTargetValue(
+    CandidateAppliedGainMode mode, std::optional<double> CandidateAppliedGainRequest::*field,
+    std::optional<double> value) {
+    const HostAdapter::ControlOperation operation(*hostAdapter_);
+    if (setupLocked(runSnapshot()) || levelTarget_.mode != mode) {
+        return false;
+    }
+    levelTarget_.*field = value;
+    // An invalid request stays in the panel, where the preflight shows it, but is never saved.
+    return !validLevelTarget(levelTarget_) || hostAdapter_->saveOptimizerLevelTarget(levelTarget_);
+}
+
+bool ReaperProbePanel::setTargetLufsI(std::optional<double> value) {
+    return setLevelTargetValue(CandidateAppliedGainMode::lufsIExact,
+                               &CandidateAppliedGainRequest::lufsIExactTarget, value);
+}
+
+bool ReaperProbePanel::setMinimumLufsI(std::optional<double> value) {
+    return setLevelTargetValue(CandidateAppliedGainMode::lufsIRange,
+                               &CandidateAppliedGainRequest::lufsIRangeMinimum, value);
+}
+
+bool ReaperProbePanel::setMaximumLufsI(std::optional<double> value) {
+    return setLevelTargetValue(CandidateAppliedGainMode::lufsIRange,
+                               &CandidateAppliedGainRequest::lufsIRangeMaximum, value);
+}
+
+bool ReaperProbePanel::setCeilingDbtp(std::optional<double> value) {
+    return setLevelTargetValue(CandidateAppliedGainMode::truePeakCeiling,
+                               &CandidateAppliedGainRequest::truePeakCeiling, value);
+}
+
+// --- Norm Gain ---
+
+ProductNormGainStatus ReaperProbePanel::productNormGainStatus() const {
+    const ListenPreflightSnapshot preflight = listenPreflightSnapshot();
+    ProductNormGainStatus status;
+    status.statusText = presentListenPreflight(preflight).normalizationText;
+    const AppliedLevelTargetFacts& stage = preflight.appliedLevelTarget;
+    if (stage.state == 1 && stage.placement && stage.storedGainDb && stage.enabled) {
+        status.toggleTitle = *stage.enabled ? "Bypass Norm Gain" : "Enable Norm Gain";
+        status.toggleEnabled = !switchBlocked_;
+    }
+    return status;
+}
+
+bool ReaperProbePanel::toggleProductNormGainEnabled() {
+    if (switchBlocked_) {
+        return false;
+    }
+    return runCoordinator_->toggleNormGainEnabled().status == ListenRunCommandStatus::applied;
+}
+
+// --- Preparation texts ---
+
+std::string ReaperProbePanel::preparationRangeText() const {
+    ListenPreflightInput input;
+    input.runWindow = runSnapshot().listenWindow;
+    input.windowCandidates = hostAdapter_->listenWindowCandidates();
+    input.renderCapSeconds = hostAdapter_->listenRenderCapSeconds();
+    const std::optional<ResolvedListenWindow> window = resolveListenPreflight(input).listenWindow;
+    if (!window) {
+        return "Make Reaper time selection at your point-of-interest";
+    }
+    if (input.runWindow) {
+        return "Using the original comparison range";
+    }
+    std::string text = window->truncatedByRenderCap ? "Using first " : "Using ";
+    text += reviewNumber(window->end - window->start);
+    text += " seconds of Reaper time selection (";
+    text += reviewTime(window->start);
+    text += " - ";
+    text += reviewTime(window->end);
+    text += ")";
+    return text;
+}
+
+// --- The blind preparation review ---
+
+BlindPreparationReviewSnapshot ReaperProbePanel::blindPreparationReviewSnapshot() const {
+    const ListenRunSnapshot run = runSnapshot();
+    BlindPreparationReviewSnapshot review;
+    review.preflight = listenPreflightSnapshot();
+    review.retainedCandidateCount = review.preflight.preparedCandidateCount;
+    review.tournamentPoolCount = run.tournamentCandidateCount;
+    review.candidatesToPrepareEditable = !switchBlocked_;
+    if (run.phase != ListenRunPhase::idle || run.listenWindow) {
+        review.windowLockReason = "Locked while compatible Before or candidate audio is retained";
+        return review;
+    }
+    review.renderWindowCapEditable = !switchBlocked_;
+    review.levelTargetEditable = canEditOptimizerLevelTarget();
+    return review;
+}
+
+BlindPreparationDraft ReaperProbePanel::blindPreparationDraft() const {
+    const ListenPreflightSnapshot preflight = listenPreflightSnapshot();
+    return {selectedCandidateCount(), preflight.renderCapSeconds, preflight.optimizerLevelTarget};
+}
+
+} // namespace tonvik
