@@ -7,6 +7,8 @@
 
 #include "mac/logic/DrawList.h"
 
+#include <string>
+
 namespace tonvik::mac {
 
 void paintDrawList(const DrawList& list);
@@ -18,6 +20,8 @@ DrawRect drawRect(NSRect rect);
 DrawColor drawColor(NSColor* color);
 DrawFont drawFont(NSFont* font);
 DrawTextAlignment drawAlignment(NSTextAlignment alignment);
+// The text as UTF-8; nil is the empty text.
+std::string utf8Text(NSString* text);
 // The shared product logo, decoded from the embedded PNG on first use.
 NSImage* productLogoImage();
 

@@ -170,7 +170,12 @@ DrawColor drawColor(NSColor* color) {
 }
 
 DrawFont drawFont(NSFont* font) {
-    return {.name = [[font fontName] UTF8String], .size = [font pointSize]};
+    return {.name = utf8Text([font fontName]), .size = [font pointSize]};
+}
+
+std::string utf8Text(NSString* text) {
+    const char* bytes = [text UTF8String];
+    return bytes != nullptr ? bytes : "";
 }
 
 DrawTextAlignment drawAlignment(NSTextAlignment alignment) {

@@ -10,7 +10,7 @@ ButtonKey buttonKeyOf(NSEvent* event) {
     const NSEventModifierFlags flags = [event modifierFlags];
     NSString* characters = [event charactersIgnoringModifiers];
     return {.keyCode = [event keyCode],
-            .charactersIgnoringModifiers = characters != nil ? [characters UTF8String] : "",
+            .charactersIgnoringModifiers = utf8Text(characters),
             .modifiers = {.shift = (flags & NSEventModifierFlagShift) != 0,
                           .control = (flags & NSEventModifierFlagControl) != 0,
                           .option = (flags & NSEventModifierFlagOption) != 0,
@@ -105,7 +105,7 @@ ButtonKey buttonKeyOf(NSEvent* event) {
         .flatPreparationStyle = _flatPreparationStyle == YES,
         .firstResponder = [[self window] firstResponder] == self,
         .mouseOnly = _mouseOnly == YES,
-        .title = [[self title] UTF8String],
+        .title = utf8Text([self title]),
         .font = drawFont(font),
         .alignment = drawAlignment([self alignment]),
     };

@@ -44,7 +44,7 @@ double steadySeconds() {
 }
 
 - (void)setAction:(NSString*)action animate:(BOOL)animate {
-    _scroll->setCaption(action != nil ? [action UTF8String] : "");
+    _scroll->setCaption(utf8Text(action));
     const bool reduceMotion = [[NSWorkspace sharedWorkspace] accessibilityDisplayShouldReduceMotion];
     if (RollingHeaderScroll::mayScroll({.animate = animate == YES,
                                         .windowVisible = [[self window] isVisible] == YES,

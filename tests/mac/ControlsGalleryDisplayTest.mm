@@ -97,6 +97,12 @@ TEST_F(ControlsGalleryDisplayTest, AttributedTitlesColourTheButtonAndPlainTitles
     screenshot(content_);
     [made setTitle:@"Plain"];
     EXPECT_EQ([made productTextColor], nil);
+
+    // A button without a title or a pull-down without items draws an empty title.
+    [made setTitle:nil];
+    EXPECT_EQ(commandsOf<DrawText>([made drawList]).at(0).text, "");
+    TonvikPanelMenuButton* empty = [[[TonvikPanelMenuButton alloc] initWithFrame:NSMakeRect(0, 0, 80, 24)] autorelease];
+    EXPECT_EQ(commandsOf<DrawText>([empty drawList]).at(0).text, "");
 }
 
 TEST_F(ControlsGalleryDisplayTest, TheMenuButtonAndTheLoudnessSlider) {
