@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the release libraries and the benchmarks with gcc.
+# Builds the release libraries, the views and the benchmarks with clang (the views' Objective-C++
+# needs it, and one compiler builds everything).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,7 +9,7 @@ source scripts/jobs.sh
 
 build=build/release
 # CI sets TONVIK_WERROR=ON so that the warning count stays at zero.
-bash scripts/configure.sh "$build" g++ -DCMAKE_BUILD_TYPE=Release -DTONVIK_TESTS=OFF \
+bash scripts/configure.sh "$build" clang++ -DCMAKE_BUILD_TYPE=Release -DTONVIK_TESTS=OFF \
   -DTONVIK_WERROR="${TONVIK_WERROR:-OFF}"
 cmake --build "$build" --parallel "$jobs"
 echo "Built: $(find "$build" -name 'libtonvik_*.a' | sort | tr '\n' ' ')"

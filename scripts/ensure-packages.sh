@@ -3,10 +3,15 @@
 # them; otherwise it names them and fails.
 set -euo pipefail
 
-# The release builds with g++, the tests with clang: its sanitizer runtimes come apart
-# (libclang-rt-dev), and llvm brings the llvm-symbolizer that puts file and line in their reports.
+# Everything builds with clang: its sanitizer runtimes come apart (libclang-rt-dev), and llvm
+# brings the llvm-symbolizer that puts file and line in their reports. g++ stays for gcc's objc
+# headers, which the views' Objective-C++ includes. The views build against GNUstep's AppKit
+# (libgnustep-gui-dev brings gnustep-config; gnustep-back0.29 draws its windows) with the blocks
+# runtime, and their tests run in a real window on an Xvfb server with openbox as the window
+# manager.
 packages=(cmake g++ clang libclang-rt-dev llvm make ninja-build libgtest-dev libgmock-dev
-          libbenchmark-dev libssl-dev nlohmann-json3-dev libsndfile1-dev libebur128-dev pkg-config)
+          libbenchmark-dev libssl-dev nlohmann-json3-dev libsndfile1-dev libebur128-dev pkg-config
+          libgnustep-gui-dev gnustep-back0.29 libblocksruntime-dev xvfb openbox)
 
 missing=()
 for package in "${packages[@]}"; do

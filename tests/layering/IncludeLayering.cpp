@@ -70,7 +70,7 @@ std::optional<AllowedIncludes> parseAllowedIncludes(const std::string& text) {
 
 std::vector<IncludeViolation> findIncludeViolations(const std::filesystem::path& root,
                                                     const AllowedIncludes& allowed) {
-    static const std::regex quotedInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
+    static const std::regex quotedInclude(R"(^\s*#\s*(?:include|import)\s*"([^"]+)\")");
     std::vector<IncludeViolation> violations;
     std::vector<std::filesystem::path> files;
     for (const auto& [folder, entries] : allowed) {

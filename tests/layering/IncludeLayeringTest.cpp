@@ -70,6 +70,16 @@ TEST_F(PlantedTree, AWrongIncludeIsNamedWithItsFileAndLine) {
     EXPECT_EQ(violations[2].line, 3);
 }
 
+TEST_F(PlantedTree, ObjectiveCImportsAreCheckedLikeIncludes) {
+    const AllowedIncludes allowed = *parseAllowedIncludes("model:\ncandidates: model\n");
+    write("model/View.mm", "#import <AppKit/AppKit.h>\n#import \"candidates/Plan.h\"\n");
+    write("candidates/Plan.h", "#import \"model/Target.h\"\n");
+    const std::vector<IncludeViolation> violations = findIncludeViolations(root_, allowed);
+    ASSERT_EQ(violations.size(), 1u);
+    EXPECT_EQ(violations[0].file, "model/View.mm");
+    EXPECT_EQ(violations[0].line, 2);
+}
+
 // A subfolder belongs to the longest folder of the table that holds it: the areas of one
 // library include each other freely, while a subfolder with a line of its own is a folder
 // of its own, and an include past either still fails.

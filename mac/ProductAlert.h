@@ -1,0 +1,9 @@
+#pragma once
+
+// The panel's alerts: every alert of the views is made here, in the dark form.
+
+#import "mac/TonvikAppKit.h"
+
+// A new autoreleased alert whose window uses the dark aqua appearance; callers set its texts
+// and buttons and run it modally or as a sheet on the panel window.
+NSAlert* productAlert();

@@ -1,0 +1,9 @@
+#pragma once
+
+// AppKit for the views: the platform's own, and on GNUstep our stand-ins for what it lacks.
+
+#import <AppKit/AppKit.h>
+
+#if defined(GNUSTEP)
+#import "standin/appkit/StandinAppKit.h"
+#endif

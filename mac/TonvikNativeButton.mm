@@ -1,0 +1,127 @@
+#import "mac/TonvikNativeButton.h"
+
+#import "mac/DrawListPainter.h"
+
+using namespace tonvik::mac;
+
+namespace tonvik::mac {
+
+ButtonKey buttonKeyOf(NSEvent* event) {
+    const NSEventModifierFlags flags = [event modifierFlags];
+    NSString* characters = [event charactersIgnoringModifiers];
+    return {.keyCode = [event keyCode],
+            .charactersIgnoringModifiers = utf8Text(characters),
+            .modifiers = {.shift = (flags & NSEventModifierFlagShift) != 0,
+                          .control = (flags & NSEventModifierFlagControl) != 0,
+                          .option = (flags & NSEventModifierFlagOption) != 0,
+                          .command = (flags & NSEventModifierFlagCommand) != 0,
+                          .capsLock = (flags & NSEventModifierFlagCapsLock) != 0}};
+}
+
+} // namespace tonvik::mac
+
+@implementation TonvikNativeButton
+
+@synthesize mouseOnly = _mouseOnly;
+@synthesize cornerRadius = _cornerRadius;
+@synthesize confirmationPulse = _confirmationPulse;
+@synthesize confirmationPressed = _confirmationPressed;
+@synthesize visualActive = _visualActive;
+@synthesize flatPreparationStyle = _flatPreparationStyle;
+@synthesize disclosureState = _disclosureState;
+@synthesize productTextColor = _productTextColor;
+
+- (void)dealloc {
+    [_productTextColor release];
+    [super dealloc];
+}
+
+- (void)setButtonType:(NSButtonType)type {
+    _rememberedButtonType = type;
+    [super setButtonType:type];
+}
+
+- (void)setTitle:(NSString*)title {
+    [super setTitle:title];
+    [self setProductTextColor:nil];
+}
+
+- (void)setAttributedTitle:(NSAttributedString*)title {
+    [super setAttributedTitle:title];
+    if ([title length] == 0) {
+        return;
+    }
+    NSDictionary* attributes = [title attributesAtIndex:0 effectiveRange:NULL];
+    [self setProductTextColor:[attributes objectForKey:NSForegroundColorAttributeName]];
+    NSFont* font = [attributes objectForKey:NSFontAttributeName];
+    if (font != nil) {
+        [self setFont:font];
+    }
+}
+
+- (BOOL)acceptsFirstResponder {
+    return _mouseOnly ? NO : [super acceptsFirstResponder];
+}
+
+- (BOOL)becomeFirstResponder {
+    return _mouseOnly ? NO : [super becomeFirstResponder];
+}
+
+- (void)mouseDown:(NSEvent*)event {
+    [super mouseDown:event];
+}
+
+- (void)keyDown:(NSEvent*)event {
+    switch (nativeButtonKeyAction(buttonKeyOf(event), _mouseOnly)) {
+    case ButtonKeyAction::transportSpace:
+        [NSApp sendAction:@selector(transportSpace:) to:nil from:self];
+        return;
+    case ButtonKeyAction::performClick:
+        [self performClick:self];
+        return;
+    case ButtonKeyAction::swallow:
+        return;
+    case ButtonKeyAction::base:
+    case ButtonKeyAction::panelSpace:
+        break;
+    }
+    [super keyDown:event];
+}
+
+- (NativeButtonState)lookState {
+    NSFont* font = [self font] != nil ? [self font] : [NSFont systemFontOfSize:13];
+    NativeButtonState state{
+        .bounds = drawRect([self bounds]),
+        .flipped = [self isFlipped] == YES,
+        .cornerRadius = _cornerRadius,
+        .confirmationPulse = _confirmationPulse,
+        .pressed = [[self cell] isHighlighted] || _confirmationPressed,
+        .enabled = [self isEnabled] == YES,
+        .bordered = [self isBordered] == YES,
+        .checkBox = _rememberedButtonType == NSButtonTypeSwitch,
+        .checkOn = [self state] == NSControlStateValueOn,
+        .disclosureState = static_cast<int>(_disclosureState),
+        .visualActive = _visualActive == YES,
+        .flatPreparationStyle = _flatPreparationStyle == YES,
+        .firstResponder = [[self window] firstResponder] == self,
+        .mouseOnly = _mouseOnly == YES,
+        .title = utf8Text([self title]),
+        .font = drawFont(font),
+        .alignment = drawAlignment([self alignment]),
+    };
+    if (_productTextColor != nil) {
+        state.productTextColor = drawColor(_productTextColor);
+    }
+    return state;
+}
+
+- (DrawList)drawList {
+    return nativeButtonDrawList([self lookState]);
+}
+
+- (void)drawRect:(NSRect)dirtyRect {
+    (void)dirtyRect;
+    paintDrawList([self drawList]);
+}
+
+@end

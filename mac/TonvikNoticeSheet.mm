@@ -1,0 +1,109 @@
+#import "mac/TonvikNoticeSheet.h"
+
+#import "mac/TonvikNativeButton.h"
+#import "mac/TonvikProductBackground.h"
+
+namespace {
+
+NSColor* panelTextColor() {
+    return [NSColor colorWithSRGBRed:211 / 255.0 green:223 / 255.0 blue:231 / 255.0 alpha:1];
+}
+
+TonvikProductBackground* backgroundOf(NSWindow* sheet) {
+    const NSRect content = NSMakeRect(0, 0, [[sheet contentView] frame].size.width,
+                                      [[sheet contentView] frame].size.height);
+    TonvikProductBackground* background = [[[TonvikProductBackground alloc] initWithFrame:content] autorelease];
+    [sheet setContentView:background];
+    return background;
+}
+
+TonvikNativeButton* addButton(NSView* view, NSString* title, NSRect frame, id target, SEL action) {
+    TonvikNativeButton* button = [[[TonvikNativeButton alloc] initWithFrame:frame] autorelease];
+    [button setTitle:title];
+    [button setTarget:target];
+    [button setAction:action];
+    [view addSubview:button];
+    return button;
+}
+
+NSTextField* detailField(NSString* detail) {
+    NSTextField* field = [[[NSTextField alloc] initWithFrame:NSMakeRect(24, 70, 422, 164)] autorelease];
+    [field setStringValue:detail];
+    [field setEditable:NO];
+    [field setSelectable:YES];
+    [field setBezeled:NO];
+    [field setDrawsBackground:NO];
+    [field setFont:[NSFont systemFontOfSize:13]];
+    [field setTextColor:panelTextColor()];
+    [[field cell] setWraps:YES];
+    return field;
+}
+
+NSScrollView* noticesView(NSString* notices) {
+    NSScrollView* scroll = [[[NSScrollView alloc] initWithFrame:NSMakeRect(16, 54, 588, 410)] autorelease];
+    [scroll setHasVerticalScroller:YES];
+    [scroll setBorderType:NSBezelBorder];
+    const NSSize content = [scroll contentSize];
+    NSTextView* text = [[[NSTextView alloc] initWithFrame:NSMakeRect(0, 0, content.width, content.height)] autorelease];
+    [text setEditable:NO];
+    [text setFont:[NSFont systemFontOfSize:13]];
+    [text setString:notices];
+    [text setVerticallyResizable:YES];
+    [text setHorizontallyResizable:NO];
+    [text setAutoresizingMask:NSViewWidthSizable];
+    [[text textContainer] setWidthTracksTextView:YES];
+    [scroll setDocumentView:text];
+    return scroll;
+}
+
+} // namespace
+
+@implementation TonvikNoticeSheet
+
+- (void)dealloc {
+    [_notices release];
+    [_sheet release];
+    [super dealloc];
+}
+
+- (void)showAbout:(NSWindow*)owner detail:(NSString*)detail notices:(NSString*)notices {
+    _owner = owner;
+    [_notices release];
+    _notices = [notices copy];
+    _sheet = [[NSWindow alloc] initWithContentRect:NSMakeRect(0, 0, 470, 260)
+                                         styleMask:NSWindowStyleMaskTitled
+                                           backing:NSBackingStoreBuffered
+                                             defer:NO];
+    [_sheet setReleasedWhenClosed:NO];
+    [_sheet setTitle:@"About Tonvik"];
+    [_sheet setAppearance:[owner appearance]];
+    NSView* content = backgroundOf(_sheet);
+    [content addSubview:detailField(detail)];
+    addButton(content, [NSString stringWithUTF8String:"License & notices\u2026"], NSMakeRect(24, 18, 250, 32), self, @selector(showNotices:));
+    TonvikNativeButton* done = addButton(content, @"Done", NSMakeRect(294, 18, 152, 32), self, @selector(close:));
+    [done setKeyEquivalent:@"\r"];
+    // The completion holds this object until the sheet ends, then lets it go.
+    [owner beginSheet:_sheet completionHandler:^(NSModalResponse) {
+        [self release];
+    }];
+}
+
+- (void)showNotices:(id)sender {
+    (void)sender;
+    const NSRect before = [_sheet frame];
+    [_sheet setContentSize:NSMakeSize(620, 480)];
+    [_sheet setFrameTopLeftPoint:NSMakePoint(NSMidX(before) - [_sheet frame].size.width / 2, NSMaxY(before))];
+    [_sheet setTitle:@"Tonvik License & notices"];
+    NSView* content = backgroundOf(_sheet);
+    [content addSubview:noticesView(_notices)];
+    TonvikNativeButton* done = addButton(content, @"Done", NSMakeRect(500, 14, 104, 28), self, @selector(close:));
+    [done setKeyEquivalent:@"\r"];
+    [_sheet makeFirstResponder:done];
+}
+
+- (void)close:(id)sender {
+    (void)sender;
+    [_owner endSheet:_sheet];
+}
+
+@end

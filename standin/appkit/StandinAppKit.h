@@ -1,0 +1,14 @@
+#pragma once
+
+// What the views use of AppKit beyond GNUstep's gui 0.29: our own categories and classes,
+// imported after AppKit itself by mac/TonvikAppKit.h.
+
+#import "standin/appkit/AppKitModernNames.h"
+#import "standin/appkit/NSAlert+CompletionSheets.h"
+#import "standin/appkit/NSColor+SemanticColors.h"
+#import "standin/appkit/NSFont+SystemWeight.h"
+#import "standin/appkit/NSWindow+Appearance.h"
+#import "standin/appkit/NSView+TrackingAreas.h"
+#import "standin/appkit/NSWindow+CompletionSheets.h"
+#import "standin/appkit/NSWorkspace+AccessibilityDisplay.h"
+#import "standin/appkit/TonvikAnswerScript.h"

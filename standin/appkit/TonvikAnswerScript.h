@@ -1,0 +1,19 @@
+#pragma once
+
+#import <AppKit/AppKit.h>
+
+// The test seam of alerts and sheets: a test queues the answers the next alerts or sheets give,
+// and each one that takes an answer records its texts (an alert's message, informative text and
+// button titles; a sheet's title). Without a queued answer, alerts and sheets run for real.
+@interface TonvikAnswerScript : NSObject
++ (void)answerNextWith:(NSModalResponse)response;
++ (BOOL)takeAnswerFor:(NSArray*)texts answer:(NSModalResponse*)answer;
++ (NSArray*)recordedTexts;
++ (void)reset;
+@end
+
+// The alert class of the panel's alerts here: it answers from the script when it holds one, and
+// has its window from the start.
+@interface TonvikScriptedAlert : NSAlert
+- (NSArray*)scriptTexts;
+@end

@@ -1,0 +1,32 @@
+#pragma once
+
+// What the display tests share: a real window on the display, the run loop turned until the
+// window manager and AppKit have caught up, and screenshots of a view written to
+// build/test/screenshots/ under the running test's name.
+
+#import "mac/TonvikAppKit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tonvik::mac::test {
+
+class DisplayTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A titled window of that content size, shown and key; closed by TearDown.
+    NSWindow* openWindow(NSSize contentSize);
+    // Turns the run loop for the given seconds.
+    static void spin(double seconds = 0.05);
+    // The view's content as a PNG: build/test/screenshots/<Suite>.<Test>[-suffix].png.
+    // Returns the file's path.
+    std::string screenshot(NSView* view, const std::string& suffix = "");
+
+    NSAutoreleasePool* pool_ = nil;
+    NSMutableArray* windows_ = nil;
+};
+
+} // namespace tonvik::mac::test

@@ -1,0 +1,72 @@
+#import "tests/mac/DisplayFixture.h"
+
+#include <filesystem>
+
+namespace tonvik::mac::test {
+
+void DisplayTest::SetUp() {
+    pool_ = [[NSAutoreleasePool alloc] init];
+    windows_ = [[NSMutableArray alloc] init];
+}
+
+void DisplayTest::TearDown() {
+    for (NSWindow* window in windows_) {
+        [window orderOut:nil];
+        [window close];
+    }
+    [windows_ release];
+    spin();
+    [TonvikAnswerScript reset];
+    [NSWorkspace setStandinReduceMotion:NO];
+    [NSWorkspace setStandinIncreaseContrast:NO];
+    [pool_ release];
+}
+
+NSWindow* DisplayTest::openWindow(NSSize contentSize) {
+    NSWindow* window = [[NSWindow alloc]
+        initWithContentRect:NSMakeRect(100, 200, contentSize.width, contentSize.height)
+                  styleMask:NSWindowStyleMaskTitled
+                    backing:NSBackingStoreBuffered
+                      defer:NO];
+    [window setReleasedWhenClosed:NO];
+    [windows_ addObject:window];
+    [window release];
+    [window makeKeyAndOrderFront:nil];
+    spin(0.2);
+    return window;
+}
+
+void DisplayTest::spin(double seconds) {
+    NSDate* until = [NSDate dateWithTimeIntervalSinceNow:seconds];
+    while ([until timeIntervalSinceNow] > 0) {
+        NSEvent* event = [NSApp nextEventMatchingMask:NSEventMaskAny
+                                            untilDate:until
+                                               inMode:NSDefaultRunLoopMode
+                                              dequeue:YES];
+        if (event != nil) {
+            [NSApp sendEvent:event];
+        }
+    }
+}
+
+std::string DisplayTest::screenshot(NSView* view, const std::string& suffix) {
+    [[view window] display];
+    [view lockFocus];
+    NSBitmapImageRep* image = [[NSBitmapImageRep alloc] initWithFocusedViewRect:[view bounds]];
+    [view unlockFocus];
+    NSData* png = [image representationUsingType:NSPNGFileType properties:[NSDictionary dictionary]];
+    [image release];
+
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path folder = TONVIK_SCREENSHOT_FOLDER;
+    std::filesystem::create_directories(folder);
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    if (!suffix.empty()) {
+        name += "-" + suffix;
+    }
+    const std::string path = (folder / (name + ".png")).string();
+    EXPECT_TRUE([png writeToFile:[NSString stringWithUTF8String:path.c_str()] atomically:YES]) << path;
+    return path;
+}
+
+} // namespace tonvik::mac::test
