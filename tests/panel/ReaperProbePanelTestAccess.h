@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tonvik {
 
@@ -46,6 +47,7 @@ class ReaperProbePanelTestAccess {
     bool skipNextCaptureTick() const { return panel_.skipNextCaptureTick_; }
     const std::string& editStatus() const { return panel_.editStatus_; }
     const std::string& presetStatus() const { return panel_.presetStatus_; }
+    const std::vector<std::string>& rowRevealIds() const { return panel_.rowRevealIds_; }
     bool blindReviewVisible() const { return panel_.blindReviewVisible_; }
     void* nativeWindow() const { return panel_.nativeWindow_; }
 
