@@ -26,6 +26,17 @@ FxTargetPreset soloPreset() {
     return preset;
 }
 
+TEST(ReaperProbePanelPresetLibrary, TheSheetIsOfferedOnTheProductSurfaceInAdjustOnly) {
+    PresetPanelScene scene;
+    ReaperProbePanel& panel = scene.open();
+    EXPECT_TRUE(panel.fxTargetPresetEntryPointVisible());
+    panel.showOrRaise(TonvikPanelSurface::diagnostics);
+    EXPECT_FALSE(panel.fxTargetPresetEntryPointVisible());
+    panel.showOrRaise(TonvikPanelSurface::product);
+    ASSERT_TRUE(panel.setSelectedModeSegment(1));
+    EXPECT_FALSE(panel.fxTargetPresetEntryPointVisible());
+}
+
 TEST(ReaperProbePanelPresetLibrary, OpeningCountsPresetsAndFileFaults) {
     struct Case {
         const char* label;
