@@ -1,8 +1,243 @@
+// The FX Target Presets sheet's library: opening it, the labels and lists it shows, the name
+// prompt, the four library changes, and the way out of an interrupted load.
+
 #include "panel/ReaperProbePanel.h"
 
 #include "panel/ReaperProbePanelTexts.h"
+#include "reaper/ReaperExtensionApi.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace tonvik {
+
+namespace {
+
+// "<count> <noun>" with the plural "s" unless the count is 1.
+std::string countText(std::size_t count, const char* noun) {
+    std::string text = std::to_string(count);
+    text += noun;
+    if (count != 1) {
+        text += 's';
+    }
+    return text;
+}
+
+std::string presetStatusOf(const FxPresetLibraryMutationResult& result, const char* done) {
+    return result.status == FxPresetLibraryStatus::done ? std::string(done) : result.message;
+}
+
+} // namespace
+
+bool ReaperProbePanel::fxTargetPresetEntryPointVisible() const {
+    return panelSurface_ == TonvikPanelSurface::product && selectedMode_ == 0 &&
+           !blindReviewVisible_ && !probeCandidateActive();
+}
+
+bool ReaperProbePanel::openFxTargetPresetLibrary() {
+    if (probeCandidateActive()) {
+        return false;
+    }
+    // A full load that was refused (or rolled back) left its reasons in the status.
+    std::string previousIncompatibilities;
+    if (fxTargetPresetCompatibleSubsetAvailable()) {
+        previousIncompatibilities = presetStatus_;
+    }
+    presetLibraryOpen_ = true;
+    bool refreshed = false;
+    {
+        const HostAdapter::OperationDepthScope depth(*hostAdapter_);
+        refreshed = presetController_->refresh();
+    }
+    const FxPresetLibraryScan& scan = presetController_->lastScan();
+    if (!refreshed) {
+        presetStatus_ = scan.faults.empty() ? std::string("FX Target Preset Library unavailable")
+                                            : scan.faults.front().message;
+    } else {
+        presetStatus_ = countText(scan.entries.size(), " FX Target Preset");
+        presetStatus_ += "; ";
+        presetStatus_ += countText(scan.faults.size(), " file fault");
+    }
+    if (!previousIncompatibilities.empty()) {
+        presetStatus_ += "\n\nPrevious full-load incompatibilities:\n";
+        presetStatus_ += previousIncompatibilities;
+    }
+    return refreshed;
+}
+
+void ReaperProbePanel::closeFxTargetPresetLibrary() {
+    presetLibraryOpen_ = false;
+    presetLoadPreflight_.reset();
+}
+
+const std::vector<FxInstanceReference>& ReaperProbePanel::fxTargetPresetInstances() const {
+    return presetController_->instances();
+}
+
+const FxPresetLibraryScan& ReaperProbePanel::fxTargetPresetScan() const {
+    return presetController_->lastScan();
+}
+
+std::string ReaperProbePanel::fxTargetPresetInstanceLabel(std::size_t instance) const {
+    const std::vector<FxInstanceReference>& instances = presetController_->instances();
+    if (instance >= instances.size()) {
+        return "Missing FX instance";
+    }
+    const FxInstanceReference reference = instances[instance];
+    const std::optional<FxPluginIdentity> identity = hostAdapter_->revalidateFxInstance(reference);
+    const bool master = reference.location == FxInstanceLocation::master;
+    std::string label = std::to_string(master ? 0 : reference.trackNumber);
+    label += " -- ";
+    if (master) {
+        label += "Master Track";
+    } else {
+        label += reference.trackName.empty() ? reference.trackGuid : reference.trackName;
+    }
+    label += " -- ";
+    if (!identity) {
+        label += "stale FX";
+    } else {
+        label += identity->displayName.empty() ? identity->fxIdent : identity->displayName;
+    }
+    return label;
+}
+
+std::string ReaperProbePanel::fxTargetPresetEntryLabel(std::size_t entry) const {
+    const std::vector<FxPresetLibraryEntry>& entries = presetController_->lastScan().entries;
+    if (entry >= entries.size()) {
+        return "Missing preset";
+    }
+    const FxTargetPreset& preset = entries[entry].preset;
+    std::string label = preset.name;
+    label += " — ";
+    label += preset.plugin.displayName.empty() ? preset.plugin.fxIdent : preset.plugin.displayName;
+    label += " (";
+    label += std::to_string(preset.members.size());
+    label += preset.members.size() == 1 ? " target)" : " targets)";
+    return label;
+}
+
+std::vector<std::size_t>
+ReaperProbePanel::fxTargetPresetEntriesForInstance(std::size_t instance) const {
+    const std::vector<FxInstanceReference>& instances = presetController_->instances();
+    if (instance >= instances.size()) {
+        return {};
+    }
+    const FxInstanceReference reference = instances[instance];
+    const std::optional<FxPluginIdentity> identity = hostAdapter_->revalidateFxInstance(reference);
+    if (!identity) {
+        return {};
+    }
+    const std::vector<FxPresetLibraryEntry>& entries = presetController_->lastScan().entries;
+    std::vector<std::size_t> matching;
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const std::string& fxIdent = entries[index].preset.plugin.fxIdent;
+        if (!fxIdent.empty() && fxIdent == identity->fxIdent) {
+            matching.push_back(index);
+        }
+    }
+    return matching;
+}
+
+std::vector<std::size_t>
+ReaperProbePanel::defaultFxTargetPresetMemberRows(std::size_t instance) const {
+    const std::vector<FxInstanceReference>& instances = presetController_->instances();
+    if (instance >= instances.size()) {
+        return {};
+    }
+    return presetController_->defaultMemberRows(instances[instance], adjustTargets_);
+}
+
+std::vector<std::size_t>
+ReaperProbePanel::compatibleFxTargetPresetMemberRows(std::size_t entry, std::size_t instance) {
+    const std::vector<FxInstanceReference>& instances = presetController_->instances();
+    const std::vector<FxPresetLibraryEntry>& entries = presetController_->lastScan().entries;
+    if (entry >= entries.size() || instance >= instances.size()) {
+        return {};
+    }
+    return presetController_->compatibleMemberRows(entries[entry], instances[instance],
+                                                   adjustTargets_);
+}
+
+std::optional<std::string>
+ReaperProbePanel::promptFxTargetPresetName(const std::string& title,
+                                           const std::string& defaultName) {
+    const auto getUserInputs = reaperapi::fetch<reaperapi::GetUserInputs>(pluginInfo_);
+    // REAPER takes the buffer's size as an int: a default it cannot hold is not offered.
+    if (getUserInputs == nullptr || defaultName.size() >= static_cast<std::size_t>(INT_MAX)) {
+        return std::nullopt;
+    }
+    std::vector<char> buffer(std::max<std::size_t>(4096, defaultName.size() + 1), '\0');
+    std::copy(defaultName.begin(), defaultName.end(), buffer.begin());
+    if (!getUserInputs(title.c_str(), 1, "Preset name", buffer.data(),
+                       static_cast<int>(buffer.size()))) {
+        return std::nullopt;
+    }
+    return std::string(buffer.data(), ::strnlen(buffer.data(), buffer.size()));
+}
+
+bool ReaperProbePanel::saveFxTargetPresetAs(std::size_t instance, const std::string& name) {
+    if (!requireNewWork()) {
+        return false;
+    }
+    const HostAdapter::OperationDepthScope depth(*hostAdapter_);
+    const std::vector<FxInstanceReference>& instances = presetController_->instances();
+    if (instance >= instances.size()) {
+        return false;
+    }
+    const FxPresetLibraryMutationResult result =
+        presetController_->saveAs(instances[instance], adjustTargets_, name);
+    presetStatus_ = presetStatusOf(result, "FX Target Preset saved");
+    return result.status == FxPresetLibraryStatus::done;
+}
+
+bool ReaperProbePanel::replaceFxTargetPreset(std::size_t entry, std::size_t instance) {
+    if (!requireNewWork()) {
+        return false;
+    }
+    const HostAdapter::OperationDepthScope depth(*hostAdapter_);
+    const std::vector<FxInstanceReference>& instances = presetController_->instances();
+    const std::vector<FxPresetLibraryEntry>& entries = presetController_->lastScan().entries;
+    if (entry >= entries.size() || instance >= instances.size()) {
+        return false;
+    }
+    const FxPresetLibraryMutationResult result =
+        presetController_->replace(entries[entry], instances[instance], adjustTargets_);
+    presetStatus_ = presetStatusOf(result, "FX Target Preset replaced");
+    return result.status == FxPresetLibraryStatus::done;
+}
+
+bool ReaperProbePanel::renameFxTargetPreset(std::size_t entry, const std::string& name) {
+    if (!requireNewWork()) {
+        return false;
+    }
+    const HostAdapter::OperationDepthScope depth(*hostAdapter_);
+    const std::vector<FxPresetLibraryEntry>& entries = presetController_->lastScan().entries;
+    if (entry >= entries.size()) {
+        return false;
+    }
+    const FxPresetLibraryMutationResult result = presetController_->rename(entries[entry], name);
+    presetStatus_ = presetStatusOf(result, "FX Target Preset renamed");
+    return result.status == FxPresetLibraryStatus::done;
+}
+
+bool ReaperProbePanel::deleteFxTargetPreset(std::size_t entry, bool confirmed) {
+    if (!requireNewWork()) {
+        return false;
+    }
+    const HostAdapter::OperationDepthScope depth(*hostAdapter_);
+    const std::vector<FxPresetLibraryEntry>& entries = presetController_->lastScan().entries;
+    if (entry >= entries.size()) {
+        return false;
+    }
+    const FxPresetLibraryMutationResult result =
+        presetController_->erase(entries[entry], confirmed);
+    presetStatus_ = presetStatusOf(result, "FX Target Preset deleted");
+    return result.status == FxPresetLibraryStatus::done;
+}
 
 bool ReaperProbePanel::fxTargetPresetRecoveryActive() const {
     return presetController_->loadRecovery().has_value();

@@ -160,17 +160,7 @@ bool liveValueMatches(HostAdapter& host, const TargetIdentity& target, double ex
 }
 
 std::string faultSummary(const std::vector<FxPresetPreflightFault>& faults) {
-    std::string summary;
-    for (const FxPresetPreflightFault& fault : faults) {
-        if (!summary.empty()) {
-            summary += "; ";
-        }
-        if (!fault.subject.empty()) {
-            summary += fault.subject;
-            summary += ": ";
-        }
-        summary += fault.message;
-    }
+    std::string summary = joinPreflightFaults(faults, "; ");
     return summary.empty() ? "preset member resolution failed" : summary;
 }
 

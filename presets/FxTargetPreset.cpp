@@ -115,6 +115,22 @@ std::string validatePortableDiscreteSetup(const PortableDiscreteSearchSetup& set
     return anyPositive ? "" : "invalid positive pill count";
 }
 
+std::string joinPreflightFaults(const std::vector<FxPresetPreflightFault>& faults,
+                                std::string_view separator) {
+    std::string text;
+    for (const FxPresetPreflightFault& fault : faults) {
+        if (!text.empty()) {
+            text += separator;
+        }
+        if (!fault.subject.empty()) {
+            text += fault.subject;
+            text += ": ";
+        }
+        text += fault.message;
+    }
+    return text;
+}
+
 std::string validatePortableFxTargetPreset(const FxTargetPreset& preset) {
     if (preset.schemaVersion != 6 && preset.schemaVersion != 8) {
         return "unsupported schema version";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tonvik {
@@ -87,6 +88,11 @@ struct FxPresetPreflightFault {
     std::string subject;
     std::string message;
 };
+
+// The faults in order, each as "subject: message" (its message alone without a subject),
+// joined by the separator.
+std::string joinPreflightFaults(const std::vector<FxPresetPreflightFault>& faults,
+                                std::string_view separator);
 
 // Empty when the preset may be written or used, else the message of the first rule it
 // breaks. The writer assumes a valid preset and the reader returns only valid ones.

@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace tonvik {
 
@@ -47,6 +48,7 @@ class ReaperProbePanelTestAccess {
     bool skipNextCaptureTick() const { return panel_.skipNextCaptureTick_; }
     const std::string& editStatus() const { return panel_.editStatus_; }
     const std::string& presetStatus() const { return panel_.presetStatus_; }
+    const std::vector<std::string>& rowRevealIds() const { return panel_.rowRevealIds_; }
     bool blindReviewVisible() const { return panel_.blindReviewVisible_; }
     void* nativeWindow() const { return panel_.nativeWindow_; }
     // Where fresh preparation seeds take their random draws from.

@@ -1,5 +1,6 @@
 #include "presets/FxTargetPresetController.h"
 #include "presets/FxTargetPresetJson.h"
+#include "tests/presets/FactoryPresetTemplate.h"
 #include "tests/presets/PresetControllerScene.h"
 
 #include <gtest/gtest.h>
@@ -13,37 +14,13 @@ namespace tonvik {
 namespace {
 
 using fixture::ControllerScene;
+using fixture::factoryTemplate;
+using fixture::kReaEq;
 using fixture::PresetFolderTest;
 using Library = FxPresetLibraryStatus;
 
 constexpr std::size_t kMebibyte = 1024 * 1024;
 const std::string kInvalid = "Factory preset template is invalid";
-const FxPluginIdentity kReaEq{
-    "/Applications/REAPER.app/Contents/Plugins/FX/reaeq.vst.dylib<1919247729",
-    "VST: ReaEQ (Cockos)", "Cockos", "ReaEQ"};
-
-// The template as the installer ships it: ReaEQ's Windows identifier, 22 members, a program
-// chunk and the eight bands.
-FxTargetPreset factoryTemplate() {
-    FxTargetPreset preset;
-    preset.schemaVersion = 8;
-    preset.name = "Tone Finder with LP and HP";
-    preset.plugin = {"C:\\Tonvik\\REAPER\\Plugins\\FX\\reaeq.dll<1919247729", "ReaEQ", "Cockos",
-                     ""};
-    preset.processorState = FxProcessorState{FxProcessorStateKind::VstChunkProgram, "QUJD"};
-    preset.reaEqBandTypes = std::vector<ReaEqBandType>{
-        ReaEqBandType::highPass, ReaEqBandType::band, ReaEqBandType::band, ReaEqBandType::band,
-        ReaEqBandType::band,     ReaEqBandType::band, ReaEqBandType::band, ReaEqBandType::lowPass};
-    for (int n = 0; n < 22; ++n) {
-        FxTargetPresetMember member;
-        member.parameterIdent = std::to_string(n) + ":Band";
-        member.parameterName = "Band";
-        member.search.continuous = PortableContinuousSearchSetup{0.2, 0.8, 0.5};
-        preset.members.push_back(member);
-    }
-    return preset;
-}
-
 struct FactoryScene : ControllerScene {
     FxInstanceReference reaEq;
 

@@ -57,11 +57,12 @@ class PresetFolderTest : public ::testing::Test {
 
     // Everything under the root by relative path: a file's bytes, "-> target" for a link,
     // "<folder>" for a folder.
-    std::map<std::string, std::string> snapshot() const {
+    std::map<std::string, std::string> snapshot() const { return snapshotOf(root); }
+    static std::map<std::string, std::string> snapshotOf(const fs::path& top) {
         std::map<std::string, std::string> seen;
-        for (auto entry = fs::recursive_directory_iterator(root);
+        for (auto entry = fs::recursive_directory_iterator(top);
              entry != fs::recursive_directory_iterator(); ++entry) {
-            const std::string relative = entry->path().lexically_relative(root).string();
+            const std::string relative = entry->path().lexically_relative(top).string();
             if (entry->is_symlink()) {
                 seen[relative] = "-> " + fs::read_symlink(entry->path()).string();
             } else if (entry->is_directory()) {

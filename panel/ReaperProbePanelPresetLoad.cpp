@@ -1,0 +1,156 @@
+// Loading an FX Target Preset from the sheet: the load selection's gate, the factory preset,
+// the preflight with its compatible-subset fall-back, the commit and what the rows and the
+// search adaptation take from a load.
+
+#include "panel/ReaperProbePanel.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tonvik {
+
+namespace {
+
+// The commit's message, then each restore stage that failed on a line of its own.
+std::string commitFailureText(const FxPresetLoadCommitResult& commit) {
+    std::string text = commit.message;
+    if (commit.recovery) {
+        for (const FxPresetRestoreFailure& failure : commit.recovery->failures) {
+            text += '\n';
+            text += failure.stage;
+            text += ": ";
+            text += failure.message;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+bool ReaperProbePanel::beginFxTargetPresetLoadSelection() {
+    if (!requireNewWork()) {
+        // The sheet says why a load cannot start while the switch is blocked.
+        if (switchBlocked_) {
+            presetStatus_ = activeSafetyStatus();
+        }
+        return false;
+    }
+    const HostAdapter::OperationDepthScope depth(*hostAdapter_);
+    if (runSnapshot().phase != ListenRunPhase::idle) {
+        presetStatus_ =
+            "FX Target Preset load unavailable: a Blind Run or Candidate Preview is active";
+        return false;
+    }
+    return true;
+}
+
+std::string ReaperProbePanel::materializeFactoryPresetForInstance(std::size_t instance) {
+    if (!presetLibraryOpen_) {
+        return {};
+    }
+    const HostAdapter::OperationDepthScope depth(*hostAdapter_);
+    if (!beginFxTargetPresetLoadSelection()) {
+        return presetStatus_;
+    }
+    const std::vector<FxInstanceReference>& instances = presetController_->instances();
+    if (instance >= instances.size()) {
+        return {};
+    }
+    const std::optional<FxPresetLibraryMutationResult> result =
+        presetController_->materializeFactoryPreset(instances[instance]);
+    if (!result) {
+        return {};
+    }
+    if (result->status == FxPresetLibraryStatus::done) {
+        return "Factory preset added to library; choose it and press Load to use it";
+    }
+    return result->message;
+}
+
+bool ReaperProbePanel::loadFxTargetPreset(std::size_t entry, std::optional<std::size_t> destination,
+                                          bool automationReviewConfirmed,
+                                          const std::vector<std::size_t>& members) {
+    if (!requireNewWork()) {
+        return false;
+    }
+    const HostAdapter::OperationDepthScope depth(*hostAdapter_);
+    const std::vector<FxPresetLibraryEntry>& entries = presetController_->lastScan().entries;
+    if (entry >= entries.size()) {
+        return false;
+    }
+    if (!destination) {
+        presetStatus_ = "Choose one explicit destination FX instance";
+        return false;
+    }
+    const std::vector<FxInstanceReference>& instances = presetController_->instances();
+    if (*destination >= instances.size()) {
+        return false;
+    }
+    const bool runOrPreviewActive = runSnapshot().phase != ListenRunPhase::idle;
+    presetLoadPreflight_ =
+        presetController_->preflightLoad(entries[entry], instances[*destination], adjustTargets_,
+                                         runOrPreviewActive, automationReviewConfirmed, members);
+    FxPresetLoadPreflightResult& preflight = *presetLoadPreflight_;
+    if (preflight.status == FxPresetLoadPreflightStatus::automationReviewRequired) {
+        presetStatus_ = "Automation review required before FX Target Preset load";
+        return false;
+    }
+    if (preflight.status != FxPresetLoadPreflightStatus::ready) {
+        presetStatus_ = joinPreflightFaults(preflight.faults, "\n");
+        if (presetStatus_.empty()) {
+            presetStatus_ = "FX Target Preset load preflight failed";
+        }
+        return false;
+    }
+    const FxPresetLoadCommitResult commit =
+        presetController_->commitLoad(preflight, adjustTargets_);
+    if (commit.status != FxPresetLoadCommitStatus::loaded || !commit.projectTargets) {
+        // A full load that failed and was undone offers the members that load on their own.
+        if (commit.status == FxPresetLoadCommitStatus::rolledBack &&
+            preflight.scope == FxPresetLoadScope::Full) {
+            preflight.status = FxPresetLoadPreflightStatus::refused;
+        }
+        presetStatus_ = commitFailureText(commit);
+        return false;
+    }
+    adjustTargets_ = *commit.projectTargets;
+    promoteTargetRows(adjustTargets_, commit.loadedTargetIds);
+    rowRevealIds_ = commit.loadedTargetIds;
+    presetLoadPreflight_.reset();
+    if (!synchronizeAdaptationTargets()) {
+        presetStatus_ = editStatus_;
+        return false;
+    }
+    const std::vector<CapturedTarget>& rows = adjustTargets_.targets;
+    for (const std::string& id : commit.loadedTargetIds) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const CapturedTarget& target) {
+            return targetMatchesStableId(target, id);
+        });
+        if (row != rows.end() &&
+            !rebaseAdaptationTarget(static_cast<std::size_t>(row - rows.begin()))) {
+            presetStatus_ = editStatus_;
+            return false;
+        }
+    }
+    presetStatus_ = "FX Target Preset loaded";
+    return true;
+}
+
+bool ReaperProbePanel::fxTargetPresetCompatibleSubsetAvailable() const {
+    return presetLoadPreflight_ &&
+           presetLoadPreflight_->status == FxPresetLoadPreflightStatus::refused;
+}
+
+bool ReaperProbePanel::fxTargetPresetAutomationReviewPending() const {
+    return presetLoadPreflight_ &&
+           presetLoadPreflight_->status == FxPresetLoadPreflightStatus::automationReviewRequired;
+}
+
+const std::vector<FxPresetAutomationReview>&
+ReaperProbePanel::fxTargetPresetAutomationReview() const {
+    static const std::vector<FxPresetAutomationReview> none;
+    return fxTargetPresetAutomationReviewPending() ? presetLoadPreflight_->automationReview : none;
+}
+
+} // namespace tonvik
