@@ -457,6 +457,15 @@ class ReaperProbePanel {
     // The end of a live edit that was saved: a live preview takes the new value over.
     bool finishLiveSetupEdit();
 
+    // --- Pill suggestions ---
+    // The text an entry is matched against: the target alone in a list, the list flag off.
+    static std::string suggestionTargetText(CapturedTarget target);
+    // Adjust mode, no row drag, new work allowed, and the owning project with nothing pending.
+    bool pillSuggestionGateOpen();
+    // Hides any preview, then proposes a layout for the row and shows it as ghost pills.
+    bool previewPillSuggestion(const TargetRowSnapshot& row,
+                               const HostAdapter::ControlOperation& operation);
+
     // --- Project lifecycle ---
     bool handleProjectChange(std::uint64_t seenProject);
     bool handleUndoCheck(std::uint64_t seenProject);

@@ -120,6 +120,13 @@ std::string ReaperProbePanel::fxTargetPresetEntryLabel(std::size_t entry) const 
     return label;
 }
 
+std::string ReaperProbePanel::fxTargetPresetTargetRowLabel(std::size_t row) const {
+    if (row >= adjustTargets_.targets.size()) {
+        return "Missing target";
+    }
+    return targetRowDisplay(adjustTargets_.targets[row]).title;
+}
+
 std::vector<std::size_t>
 ReaperProbePanel::fxTargetPresetEntriesForInstance(std::size_t instance) const {
     const std::vector<FxInstanceReference>& instances = presetController_->instances();

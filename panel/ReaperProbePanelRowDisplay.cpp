@@ -3,8 +3,6 @@
 
 #include "panel/ReaperProbePanel.h"
 
-#include "model/AdjustTargetText.h"
-
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -67,12 +65,6 @@ bool suggestionPossible(const TargetRowSnapshot& row) {
     }
     return row.continuous &&
            !hostResolvedTargetValuesEqual(row.continuous->minimum, row.continuous->maximum, 0.0);
-}
-
-std::string oneTargetText(CapturedTarget target) {
-    AdjustTargetList list;
-    list.targets.push_back(std::move(target));
-    return serializeAdjustTargets(list);
 }
 
 std::string suggestionLabel(const TargetRowSnapshot& row,
@@ -157,7 +149,7 @@ void ReaperProbePanel::offerSuggestion(TargetRowSnapshot& row, const AdjustTarge
         });
     // An entry made for another live value, setup or vote record no longer applies.
     if (target == shown.targets.end() || edit.hostValue != row.currentValue.value ||
-        oneTargetText(*target) != edit.targetText || edit.outcomeSites != row.outcomeSites) {
+        suggestionTargetText(*target) != edit.targetText || edit.outcomeSites != row.outcomeSites) {
         suggestedEdits_.erase(entry);
         return;
     }

@@ -104,6 +104,11 @@ TEST(ReaperProbePanelPresetLibrary, LabelsNameTrackFxAndPresetAsTheSheetShowsThe
     EXPECT_EQ(panel.fxTargetPresetEntryLabel(0), "Bright — Channel EQ (3 targets)");
     EXPECT_EQ(panel.fxTargetPresetEntryLabel(1), "Solo — VST3: Solo (Maker) (1 target)");
     EXPECT_EQ(panel.fxTargetPresetEntryLabel(2), "Missing preset");
+
+    const std::string gain = panel.fxTargetPresetTargetRowLabel(0);
+    EXPECT_EQ(gain, panel.targetRowDisplay(panel.adjustTargets().targets[0]).title);
+    EXPECT_EQ(gain.rfind("Vocals - Gain", 0), 0u) << gain;
+    EXPECT_EQ(panel.fxTargetPresetTargetRowLabel(2), "Missing target");
 }
 
 TEST(ReaperProbePanelPresetLibrary, AnInstanceListsOnlyPresetsOfItsOwnPlugin) {
