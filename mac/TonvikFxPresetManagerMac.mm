@@ -184,30 +184,36 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
     [_operations removeObject:_closeButton];
 }
 
-// Every control's text at 13 + the density increment, smaller while it does not fit.
-- (void)fitFonts {
+- (double)densityIncrement {
     const NSSize ownerSize = [[_owner contentView] frame].size;
-    const double density = tonvik::panelTypographyPolicyForSize(static_cast<std::int32_t>(ownerSize.width),
-                                                                static_cast<std::int32_t>(ownerSize.height))
-                               .bodyPointDelta;
+    return tonvik::panelTypographyPolicyForSize(static_cast<std::int32_t>(ownerSize.width),
+                                                static_cast<std::int32_t>(ownerSize.height))
+        .bodyPointDelta;
+}
+
+// The control's text at 13 + the density increment, smaller while it does not fit.
+- (void)fitFont:(NSControl*)control density:(double)density {
+    const BOOL bold = ([[NSFontManager sharedFontManager] traitsOfFont:[control font]] & NSBoldFontMask) != 0;
+    const auto fontOf = [bold](double size) {
+        return bold ? [NSFont boldSystemFontOfSize:size] : [NSFont systemFontOfSize:size];
+    };
+    NSString* text = [control isKindOfClass:[NSButton class]] ? [static_cast<NSButton*>(control) title]
+                                                              : [control stringValue];
+    const double size = tonvik::mac::fittedFxPresetFontSize(
+        [text UTF8String] != nullptr ? [text UTF8String] : "", [control frame].size.width, density,
+        [&](const std::string& measured, double points) {
+            NSDictionary* attributes = [NSDictionary dictionaryWithObject:fontOf(points) forKey:NSFontAttributeName];
+            return static_cast<double>([ns(measured) sizeWithAttributes:attributes].width);
+        });
+    [control setFont:fontOf(size)];
+}
+
+- (void)fitFonts {
+    const double density = [self densityIncrement];
     for (NSView* view in [[_sheet contentView] subviews]) {
-        if (![view isKindOfClass:[NSControl class]]) {
-            continue;
+        if ([view isKindOfClass:[NSControl class]]) {
+            [self fitFont:static_cast<NSControl*>(view) density:density];
         }
-        NSControl* control = static_cast<NSControl*>(view);
-        const BOOL bold = ([[NSFontManager sharedFontManager] traitsOfFont:[control font]] & NSBoldFontMask) != 0;
-        const auto fontOf = [bold](double size) {
-            return bold ? [NSFont boldSystemFontOfSize:size] : [NSFont systemFontOfSize:size];
-        };
-        NSString* text = [control isKindOfClass:[NSButton class]] ? [static_cast<NSButton*>(control) title]
-                                                                  : [control stringValue];
-        const double size = tonvik::mac::fittedFxPresetFontSize(
-            [text UTF8String] != nullptr ? [text UTF8String] : "", [control frame].size.width, density,
-            [&](const std::string& measured, double points) {
-                NSDictionary* attributes = [NSDictionary dictionaryWithObject:fontOf(points) forKey:NSFontAttributeName];
-                return static_cast<double>([ns(measured) sizeWithAttributes:attributes].width);
-            });
-        [control setFont:fontOf(size)];
     }
     [_members setFont:[NSFont systemFontOfSize:13 + density]];
     [_status setFont:[NSFont systemFontOfSize:12 + density]];
@@ -249,8 +255,12 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
         const FxPresetSheetButton& state = model.button(static_cast<int>([button tag]));
         [button setHidden:state.hidden];
         [button setEnabled:state.enabled];
-        [button setTitle:ns(state.title)];
         [button setFrame:frameOf(state.frame)];
+        if (![[button title] isEqualToString:ns(state.title)]) {
+            // "Confirm Delete" and the other armed titles are longer than the ones they replace.
+            [button setTitle:ns(state.title)];
+            [self fitFont:button density:[self densityIncrement]];
+        }
     }
     [_status setString:ns(model.statusText())];
     const BOOL contrast = [[NSWorkspace sharedWorkspace] accessibilityDisplayShouldIncreaseContrast];

@@ -15,7 +15,7 @@ namespace {
 
 TonvikNativeButton* operation(NSWindow* sheet, NSInteger tag) {
     for (NSView* view in [[sheet contentView] subviews]) {
-        if ([view isKindOfClass:[TonvikNativeButton class]] && [static_cast<NSButton*>(view) action] == @selector(performOperation:) &&
+        if ([view isKindOfClass:[TonvikNativeButton class]] && sel_isEqual([static_cast<NSButton*>(view) action], @selector(performOperation:)) &&
             [static_cast<NSButton*>(view) tag] == tag) {
             return static_cast<TonvikNativeButton*>(view);
         }
