@@ -11,7 +11,7 @@
 
 #include "mac/logic/FxPresetSheetLook.h"
 #include "model/FxInstance.h"
-#include "presets/FxPresetLoadPreflight.h"
+#include "panel/ReaperProbePanel.h"
 
 #include <array>
 #include <cstddef>
