@@ -17,4 +17,5 @@ static const NSEventType NSEventTypeKeyDown = NSKeyDown;
 static const NSCompositingOperation NSCompositingOperationSourceOver = NSCompositeSourceOver;
 static const NSButtonType NSButtonTypeSwitch = NSSwitchButton;
 static const NSButtonType NSButtonTypeMomentaryPushIn = NSMomentaryPushInButton;
+static const NSBezelStyle NSBezelStyleRounded = NSRoundedBezelStyle;
 static const NSBitmapImageFileType NSBitmapImageFileTypePNG = NSPNGFileType;

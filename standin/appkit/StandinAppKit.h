@@ -8,6 +8,7 @@
 #import "standin/appkit/NSColor+SemanticColors.h"
 #import "standin/appkit/NSFont+SystemWeight.h"
 #import "standin/appkit/NSWindow+Appearance.h"
+#import "standin/appkit/NSView+AccessibilityLabel.h"
 #import "standin/appkit/NSView+TrackingAreas.h"
 #import "standin/appkit/NSWindow+CompletionSheets.h"
 #import "standin/appkit/NSWorkspace+AccessibilityDisplay.h"

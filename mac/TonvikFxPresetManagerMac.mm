@@ -1,0 +1,326 @@
+#import "mac/TonvikFxPresetManagerMac.h"
+
+#import "mac/TonvikNativeButton.h"
+#import "mac/TonvikProductBackground.h"
+
+#include "mac/FxTargetPresetManager.h"
+#include "panel/ReaperProbePanel.h"
+#include "rows/PanelLayoutPolicy.h"
+
+#include <string>
+#include <vector>
+
+using tonvik::mac::FxPresetSheetButton;
+using tonvik::mac::FxPresetSheetItem;
+using tonvik::mac::FxPresetStatusColor;
+
+namespace {
+
+NSString* ns(const std::string& text) {
+    NSString* string = [NSString stringWithUTF8String:text.c_str()];
+    return string != nil ? string : @"";
+}
+
+NSColor* sheetTextColor() {
+    return [NSColor colorWithSRGBRed:0.82745 green:0.87451 blue:0.90588 alpha:1];
+}
+
+NSColor* statusColor(const FxPresetStatusColor& color) {
+    switch (color.system) {
+    case FxPresetStatusColor::System::red:
+        return [NSColor systemRedColor];
+    case FxPresetStatusColor::System::orange:
+        return [NSColor systemOrangeColor];
+    case FxPresetStatusColor::System::label:
+        return [NSColor labelColor];
+    case FxPresetStatusColor::System::none:
+        break;
+    }
+    return [NSColor colorWithCalibratedRed:color.rgb.red green:color.rgb.green blue:color.rgb.blue alpha:1];
+}
+
+NSTextField* label(NSView* content, NSString* text, NSRect frame) {
+    NSTextField* field = [[[NSTextField alloc] initWithFrame:frame] autorelease];
+    [field setStringValue:text];
+    [field setBezeled:NO];
+    [field setDrawsBackground:NO];
+    [field setEditable:NO];
+    [field setSelectable:NO];
+    [field setFont:[NSFont boldSystemFontOfSize:13]];
+    [field setTextColor:sheetTextColor()];
+    [content addSubview:field];
+    return field;
+}
+
+NSPopUpButton* popUp(NSView* content, NSRect frame, NSString* accessibility, id target) {
+    NSPopUpButton* button = [[[NSPopUpButton alloc] initWithFrame:frame pullsDown:NO] autorelease];
+    [button setAccessibilityLabel:accessibility];
+    [button setTarget:target];
+    [button setAction:@selector(selectionChanged:)];
+    [content addSubview:button];
+    return button;
+}
+
+NSScrollView* textArea(NSView* content, NSRect frame, NSSize textSize, NSString* accessibility,
+                       NSTextView** text) {
+    NSScrollView* scroll = [[[NSScrollView alloc] initWithFrame:frame] autorelease];
+    [scroll setHasVerticalScroller:YES];
+    NSTextView* view = [[[NSTextView alloc] initWithFrame:NSMakeRect(0, 0, textSize.width, textSize.height)] autorelease];
+    [view setEditable:NO];
+    [view setDrawsBackground:NO];
+    [view setTextColor:sheetTextColor()];
+    [view setAccessibilityLabel:accessibility];
+    [scroll setDocumentView:view];
+    [scroll setDrawsBackground:NO];
+    [content addSubview:scroll];
+    *text = view;
+    return scroll;
+}
+
+NSRect frameOf(const tonvik::mac::DrawRect& rect) {
+    return NSMakeRect(rect.x, rect.y, rect.width, rect.height);
+}
+
+// The items in order, each with its tag; the selected tag chosen, or nothing.
+void fillPopUp(NSPopUpButton* button, const std::vector<FxPresetSheetItem>& items,
+               std::optional<std::size_t> selected) {
+    [button removeAllItems];
+    NSMenu* menu = [button menu];
+    for (const FxPresetSheetItem& item : items) {
+        id<NSMenuItem> added = [menu addItemWithTitle:ns(item.title) action:NULL keyEquivalent:@""];
+        [added setTag:static_cast<NSInteger>(item.tag)];
+    }
+    if (selected) {
+        [button selectItemWithTag:static_cast<NSInteger>(*selected)];
+    } else {
+        [button selectItem:nil];
+    }
+}
+
+std::optional<std::size_t> selectedTag(NSPopUpButton* button) {
+    id<NSMenuItem> item = [button selectedItem];
+    if (item == nil || [item tag] < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>([item tag]);
+}
+
+} // namespace
+
+namespace tonvik {
+
+void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
+    NSWindow* owner = static_cast<NSWindow*>(window);
+    if (owner == nil || [owner attachedSheet] != nil) {
+        return;
+    }
+    [[[TonvikFxPresetManagerMac alloc] initWithPanel:&panel owner:owner] show];
+}
+
+} // namespace tonvik
+
+@implementation TonvikFxPresetManagerMac
+
+- (instancetype)initWithPanel:(tonvik::ReaperProbePanel*)panel owner:(NSWindow*)owner {
+    self = [super init];
+    if (self != nil) {
+        _panel = panel;
+        _owner = owner;
+        _operations = [[NSMutableArray alloc] init];
+        _topControls = [[NSMutableArray alloc] init];
+    }
+    return self;
+}
+
+- (void)dealloc {
+    [_operations release];
+    [_topControls release];
+    [_sheet release];
+    [super dealloc];
+}
+
+- (TonvikNativeButton*)addAction:(NSString*)title tag:(NSInteger)tag frame:(NSRect)frame {
+    TonvikNativeButton* button = [[[TonvikNativeButton alloc] initWithFrame:frame] autorelease];
+    [button setTitle:title];
+    [button setBezelStyle:NSBezelStyleRounded];
+    [button setTag:tag];
+    [button setTarget:self];
+    [button setAction:@selector(performOperation:)];
+    [[_sheet contentView] addSubview:button];
+    [_operations addObject:button];
+    return button;
+}
+
+- (void)buildControls {
+    NSView* content = [_sheet contentView];
+    NSTextField* instanceLabel = label(content, @"FX instance", NSMakeRect(16, 348, 688, 20));
+    _instances = popUp(content, NSMakeRect(16, 320, 688, 26), @"FX instance", self);
+    NSTextField* presetLabel = label(content, @"Preset", NSMakeRect(16, 287, 334, 20));
+    _nameLabel = label(content, @"Preset name", NSMakeRect(370, 287, 334, 20));
+    _presets = popUp(content, NSMakeRect(16, 259, 334, 26), @"Preset", self);
+    _name = [[[NSTextField alloc] initWithFrame:NSMakeRect(370, 259, 334, 24)] autorelease];
+    [_name setAccessibilityLabel:@"Preset name"];
+    [_name setDelegate:self];
+    [content addSubview:_name];
+    _membersLabel = label(content, @"Targets saved in new preset", NSMakeRect(16, 230, 688, 20));
+    _membersScroll = textArea(content, NSMakeRect(16, 149, 688, 78), NSMakeSize(666, 76),
+                              @"Targets saved in new preset", &_members);
+    [_membersScroll setBorderType:NSBezelBorder];
+    _statusScroll = textArea(content, NSMakeRect(16, 95, 688, 50), NSMakeSize(666, 50),
+                             @"FX Target Preset status", &_status);
+    [_statusScroll setBorderType:NSNoBorder];
+    [_topControls addObjectsFromArray:[NSArray arrayWithObjects:instanceLabel, _instances, presetLabel,
+                                                                _nameLabel, _presets, _name,
+                                                                _membersLabel, _membersScroll, nil]];
+    for (int tag = 1; tag <= tonvik::mac::kFxPresetOperationCount; ++tag) {
+        const FxPresetSheetButton initial = tonvik::mac::fxPresetOperationButton(tag);
+        [self addAction:ns(initial.title) tag:tag frame:frameOf(initial.frame)];
+    }
+    _refreshButton = [self addAction:@"Refresh" tag:0 frame:NSMakeRect(516, 17, 92, 28)];
+    [_refreshButton setAction:@selector(refreshClicked:)];
+    [_operations removeObject:_refreshButton];
+    _closeButton = [self addAction:@"Close" tag:0 frame:NSMakeRect(612, 17, 92, 28)];
+    [_closeButton setAction:@selector(close:)];
+    [_operations removeObject:_closeButton];
+}
+
+- (double)densityIncrement {
+    const NSSize ownerSize = [[_owner contentView] frame].size;
+    return tonvik::panelTypographyPolicyForSize(static_cast<std::int32_t>(ownerSize.width),
+                                                static_cast<std::int32_t>(ownerSize.height))
+        .bodyPointDelta;
+}
+
+// The control's text at 13 + the density increment, smaller while it does not fit.
+- (void)fitFont:(NSControl*)control density:(double)density {
+    const BOOL bold = ([[NSFontManager sharedFontManager] traitsOfFont:[control font]] & NSBoldFontMask) != 0;
+    const auto fontOf = [bold](double size) {
+        return bold ? [NSFont boldSystemFontOfSize:size] : [NSFont systemFontOfSize:size];
+    };
+    NSString* text = [control isKindOfClass:[NSButton class]] ? [static_cast<NSButton*>(control) title]
+                                                              : [control stringValue];
+    const double size = tonvik::mac::fittedFxPresetFontSize(
+        [text UTF8String] != nullptr ? [text UTF8String] : "", [control frame].size.width, density,
+        [&](const std::string& measured, double points) {
+            NSDictionary* attributes = [NSDictionary dictionaryWithObject:fontOf(points) forKey:NSFontAttributeName];
+            return static_cast<double>([ns(measured) sizeWithAttributes:attributes].width);
+        });
+    [control setFont:fontOf(size)];
+}
+
+- (void)fitFonts {
+    const double density = [self densityIncrement];
+    for (NSView* view in [[_sheet contentView] subviews]) {
+        if ([view isKindOfClass:[NSControl class]]) {
+            [self fitFont:static_cast<NSControl*>(view) density:density];
+        }
+    }
+    [_members setFont:[NSFont systemFontOfSize:13 + density]];
+    [_status setFont:[NSFont systemFontOfSize:12 + density]];
+}
+
+- (void)show {
+    _sheet = [[NSPanel alloc] initWithContentRect:NSMakeRect(0, 0, 720, 390)
+                                        styleMask:NSWindowStyleMaskTitled
+                                          backing:NSBackingStoreBuffered
+                                            defer:NO];
+    [_sheet setReleasedWhenClosed:NO];
+    [_sheet setTitle:@"Tonvik FX Target Presets"];
+    [_sheet setAppearance:[_owner appearance]];
+    [_sheet setContentView:[[[TonvikProductBackground alloc] initWithFrame:NSMakeRect(0, 0, 720, 390)] autorelease]];
+    [self buildControls];
+    [self fitFonts];
+    _model.emplace(*_panel);
+    _model->show();
+    [self apply];
+    // The completion holds this object until the sheet ends, then lets it go.
+    [_owner beginSheet:_sheet completionHandler:^(NSModalResponse) {
+        [self release];
+    }];
+}
+
+// Puts the model's lists, texts, buttons, colour and form on the controls.
+- (void)apply {
+    const tonvik::mac::FxPresetSheetModel& model = *_model;
+    fillPopUp(_instances, model.instanceItems(), model.selectedInstance());
+    fillPopUp(_presets, model.presetItems(), model.selectedPreset());
+    if (![[_name stringValue] isEqualToString:ns(model.nameText())]) {
+        [_name setStringValue:ns(model.nameText())];
+    }
+    [_members setString:ns(model.membersText())];
+    for (NSView* view in [NSArray arrayWithObjects:_nameLabel, _name, _membersLabel, _membersScroll, nil]) {
+        [view setHidden:model.setupHidden()];
+    }
+    for (TonvikNativeButton* button in _operations) {
+        const FxPresetSheetButton& state = model.button(static_cast<int>([button tag]));
+        [button setHidden:state.hidden];
+        [button setEnabled:state.enabled];
+        [button setFrame:frameOf(state.frame)];
+        if (![[button title] isEqualToString:ns(state.title)]) {
+            // "Confirm Delete" and the other armed titles are longer than the ones they replace.
+            [button setTitle:ns(state.title)];
+            [self fitFont:button density:[self densityIncrement]];
+        }
+    }
+    [_status setString:ns(model.statusText())];
+    const BOOL contrast = [[NSWorkspace sharedWorkspace] accessibilityDisplayShouldIncreaseContrast];
+    [_status setTextColor:statusColor(tonvik::mac::fxPresetStatusColor(model.statusTone(), contrast))];
+    [_statusScroll setHidden:!model.statusShown()];
+    [self updateStatusLayout:model.compact()];
+}
+
+- (void)updateStatusLayout:(BOOL)compact {
+    if (compact == _compact) {
+        return;
+    }
+    const CGFloat shift = compact ? -tonvik::mac::kFxPresetSheetCompactShift : tonvik::mac::kFxPresetSheetCompactShift;
+    for (NSView* view in _topControls) {
+        NSRect frame = [view frame];
+        frame.origin.y += shift;
+        [view setFrame:frame];
+    }
+    _compact = compact;
+    [_sheet setContentSize:NSMakeSize(tonvik::mac::kFxPresetSheetWidth, tonvik::mac::fxPresetSheetHeight(compact))];
+    [[_sheet contentView] setNeedsDisplay:YES];
+}
+
+- (void)close:(id)sender {
+    (void)sender;
+    [[self retain] autorelease];
+    _model->close();
+    [_sheet orderOut:nil];
+    [_owner endSheet:_sheet];
+}
+
+- (void)refreshClicked:(id)sender {
+    (void)sender;
+    _model->refreshClicked();
+    [self apply];
+}
+
+- (void)selectionChanged:(id)sender {
+    if (sender == _instances) {
+        _model->selectInstance(selectedTag(_instances));
+    } else {
+        _model->selectPreset(selectedTag(_presets));
+    }
+    [self apply];
+}
+
+- (void)controlTextDidChange:(NSNotification*)notification {
+    if ([notification object] != _name) {
+        return;
+    }
+    _model->nameTextChanged([[_name stringValue] UTF8String]);
+    [self apply];
+}
+
+- (void)performOperation:(id)sender {
+    if (_model->performOperation(static_cast<int>([sender tag]))) {
+        [self close:nil];
+        return;
+    }
+    [self apply];
+}
+
+@end
