@@ -68,6 +68,7 @@ constexpr std::array kLoggedOperations = {
     "matchFadeDurationSeconds",
     "preparationCount",
     "prepareAuditionTransportStart",
+    "projectChangeKey",
     "projectDisplayName",
     "projectTargetBrowserRevision",
     "readNormGainStageState",
