@@ -1,6 +1,7 @@
 // One 30 Hz fade tick of a blind audition on the REAPER side: the host calls the run engine's
-// tick makes (its routing validation with the render-context comparison, the transport read
-// and the audition gain write), each followed by the engine's context check, over the
+// tick makes (the project's change key, its full routing validation with the render-context
+// comparison only when that key moved, the transport read and the audition gain write), each
+// followed by the engine's context check, beside the full validation on every tick, over the
 // simulated host with eight tracks of real WAV sources of 10 s, 60 s and 3 min. The goal is
 // the fake host's tick (tonvik_run_bench): a median within 1 ms and no tick of a fade above
 // 3.3 ms, whatever the length of the sources. Beside it, a fresh render context (as each
@@ -49,9 +50,9 @@ struct AuditionScene {
         host.addHardwareOutput(project->master, "Output 1/2");
         for (int i = 0; i < kTracks; ++i) {
             MediaTrack* track = host.addTrack(project, "Track");
-            host.addSourceItem(track, standin::StandinPcmSource::fromFile(wav(
-                                          "source" + std::to_string(i), 110.0 * (i + 1),
-                                          sourceSeconds)));
+            host.addSourceItem(
+                track, standin::StandinPcmSource::fromFile(
+                           wav("source" + std::to_string(i), 110.0 * (i + 1), sourceSeconds)));
         }
         ReaperHostAdapter& reaper = static_cast<ReaperHostAdapter&>(*adapter);
         RetainedAuditionMedia& media = reaper.retainedAuditionMedia();
@@ -71,8 +72,10 @@ struct AuditionScene {
         return path;
     }
 
-    // The host side of one fade tick; false where the engine would stop the audition.
-    bool tick(double gain) {
+    // The host side of the engine's full routing check, as a fade tick made it on every tick
+    // and still makes it once the change key moved; false where the engine would stop the
+    // audition.
+    bool fullCheck() {
         const HostAdapter::ControlOperation operation(*adapter);
         const bool fingerprint = !adapter->renderRelevantProjectStateFingerprint().empty();
         if (!fingerprint || !operation.current()) {
@@ -88,31 +91,54 @@ struct AuditionScene {
             !adapter->auditionRoutingInvariantHolds() || !operation.current()) {
             return false;
         }
+        changeKey = adapter->projectChangeKey(window);
+        return changeKey.has_value() && operation.current();
+    }
+
+    // The host side of one fade tick: the change key, which stays the same while nothing the
+    // full check reads moved, the transport read and the audition gain write.
+    bool tick(double gain, bool full) {
+        const HostAdapter::ControlOperation operation(*adapter);
+        if (full || adapter->projectChangeKey(window) != changeKey || !operation.current()) {
+            if (!fullCheck()) {
+                return false;
+            }
+        } else if (!adapter->auditionRoutingHandoffActive() || !operation.current()) {
+            return false;
+        }
         const bool playing = adapter->captureAuditionTransport().has_value();
         return playing && operation.current() &&
                adapter->setAuditionCandidateGainScale(ProbeCandidateSide::A, gain) &&
                operation.current();
     }
+
+    std::optional<std::string> changeKey;
 };
 
 // Ticks of whole fades, each timed alone: the median and the slowest tick are reported beside
 // the mean, with the host calls one tick makes.
-void FadeTick(benchmark::State& state) {
+void FadeTick(benchmark::State& state, bool full) {
     AuditionScene scene(static_cast<double>(state.range(0)));
+    require(scene.fullCheck(), "the first check stops the audition");
     scene.host.clearCallLog();
-    require(scene.tick(0.5), "the tick stops the audition");
+    require(scene.tick(0.5, full), "the tick stops the audition");
     state.counters["host calls"] = static_cast<double>(scene.host.callLog().size());
     std::vector<double> ticks;
     int step = 0;
+    bool allHeld = true;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const bool held = scene.tick(static_cast<double>(step % kFadeTicks) / kFadeTicks);
-        ticks.push_back(std::chrono::duration<double, std::milli>(
-                            std::chrono::steady_clock::now() - start)
-                            .count());
-        benchmark::DoNotOptimize(held);
+        const bool held = scene.tick(static_cast<double>(step % kFadeTicks) / kFadeTicks, full);
+        ticks.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        allHeld = allHeld && held;
         scene.host.clearCallLog();
         ++step;
+    }
+    if (!allHeld) {
+        state.SkipWithError("a tick stopped the audition");
+        return;
     }
     // The slowest tick of each whole fade, and the median of those over the fades.
     std::vector<double> fadeSlowest;
@@ -136,7 +162,16 @@ void FreshContext(benchmark::State& state) {
     }
 }
 
-BENCHMARK(FadeTick)->Arg(10)->Arg(60)->Arg(180)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FadeTick, changeKey, false)
+    ->Arg(10)
+    ->Arg(60)
+    ->Arg(180)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FadeTick, fullCheck, true)
+    ->Arg(10)
+    ->Arg(60)
+    ->Arg(180)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(FreshContext)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
 
 } // namespace

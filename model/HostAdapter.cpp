@@ -246,6 +246,9 @@ std::optional<std::string> HostAdapter::renderRelevantProjectContext(const Resol
                                                                      bool) {
     return std::string();
 }
+std::optional<std::string> HostAdapter::projectChangeKey(const ResolvedListenWindow&) {
+    return std::nullopt;
+}
 bool HostAdapter::restorePendingProjectEdits() {
     return true;
 }

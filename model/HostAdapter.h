@@ -172,6 +172,10 @@ class HostAdapter {
     // project changed while it was read.
     virtual std::optional<std::string>
     renderRelevantProjectContext(const ResolvedListenWindow& window, bool allowAudioStart);
+    // A text that stays the same exactly while nothing the fingerprint, the render context of
+    // the window and the audition routing are read from can have changed, the adapter's own
+    // audition writes aside; none when the host cannot tell, and the caller reads them all.
+    virtual std::optional<std::string> projectChangeKey(const ResolvedListenWindow& window);
     virtual bool restorePendingProjectEdits();
     virtual bool beginCandidateMediaTransaction();
     virtual bool finishCandidateMediaTransaction(bool commit);

@@ -155,6 +155,7 @@ class ReaperHostAdapter : public HostAdapter {
     // --- What a render depends on, pending edits, the media transaction ---
     std::optional<std::string> renderRelevantProjectContext(const ResolvedListenWindow& window,
                                                             bool allowAudioStart) override;
+    std::optional<std::string> projectChangeKey(const ResolvedListenWindow& window) override;
     bool restorePendingProjectEdits() override;
     bool beginCandidateMediaTransaction() override;
     bool finishCandidateMediaTransaction(bool commit) override;
@@ -380,6 +381,17 @@ class ReaperHostAdapter : public HostAdapter {
                        const std::vector<RenderRelevantTrackMixState>& fingerprint);
     // The device sample rate for the render context; none when the device cannot tell.
     std::optional<double> deviceSampleRate(bool allowAudioStart);
+    // The render-context cache key of a capture of the window now, from the change count on.
+    struct RenderContextKey {
+        std::string text;
+        std::optional<std::uint64_t> keyCount; // the change count the key holds
+        double rate = 0.0;                     // the effective sample rate
+        bool lowerQuality = false;
+    };
+    std::optional<RenderContextKey> readRenderContextKey(const NativeOperation& operation,
+                                                         const ResolvedListenWindow& window,
+                                                         std::optional<std::uint64_t> changeCount,
+                                                         bool handoff, bool allowAudioStart);
 
     // Marks one of the adapter's own writes to the audition tracks, which the render context
     // leaves out: the change count it leaves is taken as unchanged when nothing else moved the

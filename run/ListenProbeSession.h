@@ -97,6 +97,10 @@ class ListenProbeSession {
 
     // The members the run writes as it moves through a comparison.
     ListenProbeState state() const { return state_; }
+    // What the audition compares the project with while it plays.
+    const std::optional<std::string>& auditionRenderContext() const {
+        return auditionRenderContext_;
+    }
     void setState(ListenProbeState state) { state_ = state; }
     ProbeCandidateSide side() const { return side_; }
     void setSide(ProbeCandidateSide side) { side_ = side; }

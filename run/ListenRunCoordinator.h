@@ -16,6 +16,7 @@
 #include "run/ListenRunSafety.h"
 #include "run/ListenRunSnapshot.h"
 #include "run/ListenRunTargetCommands.h"
+#include "run/TickRoutingCheck.h"
 #include "run/WinnerApplyTransaction.h"
 
 #include <cstdint>
@@ -241,6 +242,12 @@ class ListenRunCoordinator {
     // Before the first fade-in: no fade when the fade is off, else the heard side starts silent.
     bool armInitialFade();
     ListenRunCommandResult validateAuditionRoutingInternal(bool allowMutedRetry);
+    // The check's first steps: the project the probe plays from and the prepared targets.
+    std::optional<ListenRunCommandResult> sourceOrTargetsChanged(const Operation& operation);
+    // A fade tick's check: in full only when the host or the run moved since the last one.
+    ListenRunCommandResult validateTickRouting();
+    bool tickRoutingRunSideUnchanged(const TickRoutingCheck& last) const;
+    std::optional<TickRoutingCheck> passedTickRoutingCheck();
     ListenRunCommandResult routingPassed();
     ListenRunCommandResult validateMutedRetry(bool allowMutedRetry);
     ListenRunCommandResult validateAuditioningRouting(bool allowMutedRetry);
@@ -426,6 +433,7 @@ class ListenRunCoordinator {
 
     bool auditionLevelFinal_ = true;
     bool auditionMutedAwaitingRetry_ = false;
+    std::optional<TickRoutingCheck> lastTickRoutingCheck_;
     HostAdapter& adapter_;
     CandidatePreparationTransaction preparation_;
     CandidatePreparationCommittedState committed_;

@@ -113,20 +113,28 @@ ListenRunCommandResult ListenRunCoordinator::routingPassed() {
     return {ListenRunCommandStatus::applied, {}, ""};
 }
 
-ListenRunCommandResult ListenRunCoordinator::validateAuditionRoutingInternal(bool allowMutedRetry) {
-    const Operation operation(adapter_);
+std::optional<ListenRunCommandResult>
+ListenRunCoordinator::sourceOrTargetsChanged(const Operation& operation) {
     const std::optional<std::uint64_t>& source = probe_.sourceProject();
     if (!operation.current() || (source && *source != operation.projectIdentity())) {
         return interruptedComparison();
     }
-    const bool prepared = committed_.run.hasPreparedCandidates();
-    if (preparedSetStale_ || (prepared && !preparedWetTargetsResolvable())) {
+    if (preparedSetStale_ ||
+        (committed_.run.hasPreparedCandidates() && !preparedWetTargetsResolvable())) {
         return discardInterruptedComparison("Targets changed; comparison discarded.", &operation);
     }
     if (!operation.current()) {
         return interruptedComparison();
     }
-    if (prepared) {
+    return std::nullopt;
+}
+
+ListenRunCommandResult ListenRunCoordinator::validateAuditionRoutingInternal(bool allowMutedRetry) {
+    const Operation operation(adapter_);
+    if (std::optional<ListenRunCommandResult> changed = sourceOrTargetsChanged(operation)) {
+        return std::move(*changed);
+    }
+    if (committed_.run.hasPreparedCandidates()) {
         const bool fingerprintHolds =
             adapter_.renderRelevantProjectStateFingerprint() == committed_.trackMixStates;
         if (!operation.current()) {

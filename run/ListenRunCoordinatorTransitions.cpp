@@ -47,7 +47,7 @@ ListenRunCommandResult ListenRunCoordinator::advanceMatchTransition(double elaps
     if (!std::isfinite(elapsedSeconds) || elapsedSeconds < 0.0) {
         return rejected(kNoTransition);
     }
-    ListenRunCommandResult routing = validateAuditionRoutingInternal(false);
+    ListenRunCommandResult routing = validateTickRouting();
     if (routing.status != ListenRunCommandStatus::applied) {
         return routing;
     }

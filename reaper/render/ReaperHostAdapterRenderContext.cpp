@@ -152,6 +152,29 @@ std::optional<double> ReaperHostAdapter::deviceSampleRate(bool allowAudioStart) 
     return rate;
 }
 
+std::optional<ReaperHostAdapter::RenderContextKey> ReaperHostAdapter::readRenderContextKey(
+    const NativeOperation& operation, const ResolvedListenWindow& window,
+    std::optional<std::uint64_t> changeCount, bool handoff, bool allowAudioStart) {
+    const auto info = reaperapi::fetch<reaperapi::GetSetProjectInfo>(api_);
+    const double rawRate = info(operation.project(), "PROJECT_SRATE", 0.0, false);
+    const double rawUseRate = info(operation.project(), "PROJECT_SRATE_USE", 0.0, false);
+    if (!operation.current() || !std::isfinite(rawUseRate)) {
+        return std::nullopt;
+    }
+    const std::optional<double> rate =
+        rawUseRate != 0.0 ? std::optional(rawRate) : deviceSampleRate(allowAudioStart);
+    if (!rate || !std::isfinite(*rate) || *rate <= 0.0 || !operation.current()) {
+        return std::nullopt;
+    }
+    const bool lowerQuality = lowerQualityCandidateRendering();
+    // The adapter's own audition writes move the count but not the text.
+    const std::optional<std::uint64_t> keyCount =
+        renderContextChangeCount(projectIdentityOf(operation.project()), changeCount);
+    return RenderContextKey{cacheKey(operation.project(), generation, keyCount, window, handoff,
+                                     rawRate, rawUseRate, *rate, lowerQuality),
+                            keyCount, *rate, lowerQuality};
+}
+
 // With allowAudioStart (a refresh) the cache is not used and a silent audio device is started
 // once to learn its sample rate.
 std::optional<std::string>
@@ -174,30 +197,19 @@ ReaperHostAdapter::renderRelevantProjectContext(const ResolvedListenWindow& wind
     if (!operation.current() || (handoff && !auditionRoutingInvariantHolds())) {
         return std::nullopt;
     }
-    const auto info = reaperapi::fetch<reaperapi::GetSetProjectInfo>(api_);
-    const double rawRate = info(operation.project(), "PROJECT_SRATE", 0.0, false);
-    const double rawUseRate = info(operation.project(), "PROJECT_SRATE_USE", 0.0, false);
-    if (!operation.current() || !std::isfinite(rawUseRate)) {
+    const std::optional<RenderContextKey> key =
+        readRenderContextKey(operation, window, changeCount, handoff, allowAudioStart);
+    if (!key) {
         return std::nullopt;
     }
-    const std::optional<double> rate =
-        rawUseRate != 0.0 ? std::optional(rawRate) : deviceSampleRate(allowAudioStart);
-    if (!rate || !std::isfinite(*rate) || *rate <= 0.0 || !operation.current()) {
-        return std::nullopt;
-    }
-    const bool lowerQuality = lowerQualityCandidateRendering();
-    // The adapter's own audition writes move the count but not the text.
-    const std::uint64_t project = projectIdentityOf(operation.project());
-    const std::optional<std::uint64_t> keyCount = renderContextChangeCount(project, changeCount);
-    const std::string key = cacheKey(operation.project(), generation, keyCount, window, handoff,
-                                     rawRate, rawUseRate, *rate, lowerQuality);
     if (!allowAudioStart && changeCount && renderContextCache_.context &&
-        mediaFilesUnchanged(renderContextCache_.media) && renderContextCache_.key == key) {
+        mediaFilesUnchanged(renderContextCache_.media) && renderContextCache_.key == key->text) {
         return renderContextCache_.context;
     }
-    RenderContextCapture capture(operation, *this, window, *rate, handoffSnapshot_.get(),
+    RenderContextCapture capture(operation, *this, window, key->rate, handoffSnapshot_.get(),
                                  mediaHashes_);
-    if (!operation.current() || !capture.addProjectLines(lowerQuality) || !capture.addTracks()) {
+    if (!operation.current() || !capture.addProjectLines(key->lowerQuality) ||
+        !capture.addTracks()) {
         return std::nullopt;
     }
     std::optional<std::string> text = capture.finish();
@@ -206,10 +218,40 @@ ReaperHostAdapter::renderRelevantProjectContext(const ResolvedListenWindow& wind
         return std::nullopt;
     }
     if (changeCount) {
-        renderContextCache_ =
-            RenderContextCache{key, text, capture.mediaStamps(), project, keyCount, changeCount};
+        renderContextCache_ = RenderContextCache{.key = key->text,
+                                                 .context = text,
+                                                 .media = capture.mediaStamps(),
+                                                 .project = projectIdentityOf(operation.project()),
+                                                 .changeCount = key->keyCount,
+                                                 .ownWritesCount = changeCount};
     }
     return text;
+}
+
+// The key of the cached context while that context would be answered as it stands: the tick
+// compares it with the key its last full check saw and reads nothing else when it is the same.
+// Solo and mute, the routing and every chunk move REAPER's change count; the media files do not,
+// so their sizes and times are compared here as the cache compares them.
+std::optional<std::string> ReaperHostAdapter::projectChangeKey(const ResolvedListenWindow& window) {
+    const NativeOperation operation(api_, this);
+    const RenderContextCache& cache = renderContextCache_;
+    if (!renderContextFunctionsAvailable(api_) || !operation.current() ||
+        operation.project() == nullptr || !cache.context ||
+        sampleRateProject_ != operation.project() ||
+        cache.project != projectIdentityOf(operation.project())) {
+        return std::nullopt;
+    }
+    const std::optional<std::uint64_t> changeCount = projectTargetBrowserRevision();
+    if (!changeCount || !operation.current()) {
+        return std::nullopt;
+    }
+    const std::optional<RenderContextKey> key =
+        readRenderContextKey(operation, window, changeCount, handoffSnapshot_ != nullptr, false);
+    if (!key || key->text != cache.key || !mediaFilesUnchanged(cache.media) ||
+        !operation.current()) {
+        return std::nullopt;
+    }
+    return key->text;
 }
 
 } // namespace tonvik

@@ -1,6 +1,6 @@
 // The render context through an audition: the run's own gain writes, side selections and pair
-// loads leave it cached, while any edit of the user's is found by the next capture, and a
-// media file is read whole only once it changed.
+// loads leave it cached and its change key as it was, while any edit of the user's is found by
+// the next capture and moves the key, and a media file is read whole only once it changed.
 
 #include "RoutingHandoffScene.h"
 #include "standin/reaper/StandinPcmSource.h"
@@ -103,6 +103,45 @@ TEST_F(ReaperRenderContextOwnWritesTest, AUsersEditIsFoundByTheNextCapture) {
         EXPECT_LE(hashes(), hashed + 1) << "only a changed file is read again";
         before = context(true);
         ASSERT_TRUE(before);
+    }
+}
+
+// The key a fade tick compares instead of reading the project: the run's own writes keep it,
+// every edit of the user's between two ticks changes it (the tick then checks in full), and the
+// capture that follows gives one again.
+TEST_F(ReaperRenderContextOwnWritesTest, TheChangeKeyHoldsThroughOwnWritesAndMovesWithAnyEdit) {
+    const auto key = [&] { return adapter->projectChangeKey(window); };
+    const auto setTrack = reaperapi::fetch<reaperapi::SetMediaTrackInfo_Value>(api());
+    const auto setItem = reaperapi::fetch<reaperapi::SetMediaItemInfo_Value>(api());
+    const auto setParam = reaperapi::fetch<reaperapi::TrackFX_SetParamNormalized>(api());
+    ASSERT_EQ(context(), before);
+    const std::optional<std::string> held = key();
+    ASSERT_TRUE(held);
+    const int reads = chunkReads();
+    ownTick(0.25);
+    ASSERT_TRUE(adapter->selectAuditionCandidate(ProbeCandidateSide::B));
+    ASSERT_TRUE(reaper().loadAuditionCandidatePair(1, 0));
+    EXPECT_EQ(key(), held);
+    EXPECT_EQ(chunkReads(), reads) << "the key reads no chunk";
+
+    const std::vector<std::pair<std::string, std::function<void()>>> edits = {
+        {"a fader moved", [&] { setTrack(keys, "D_VOL", 0.5); }},
+        {"an FX parameter changed", [&] { setParam(keys, keysFx, 0, 0.75); }},
+        {"the media file replaced under its name", [&] { replaceSource(); }},
+        {"the item moved", [&] { setItem(item, "D_POSITION", 0.5); }},
+        {"a track soloed", [&] { setTrack(pad, "I_SOLO", 1.0); }},
+        {"an audition track muted", [&] { setTrack(audition(AuditionTrack::A), "B_MUTE", 1.0); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(context());
+        const std::optional<std::string> unchanged = key();
+        ASSERT_TRUE(unchanged);
+        edit();
+        ownTick(0.5);
+        EXPECT_NE(key(), unchanged);
+        EXPECT_TRUE(context(true)) << "a capture of the edited project";
+        EXPECT_TRUE(key()) << "the capture gives a key again";
     }
 }
 

@@ -444,6 +444,7 @@ class FakeHostAdapter : public HostAdapter {
     std::vector<RenderRelevantTrackMixState> renderRelevantProjectStateFingerprint() override;
     std::optional<std::string> renderRelevantProjectContext(const ResolvedListenWindow& window,
                                                             bool allowAudioStart) override;
+    std::optional<std::string> projectChangeKey(const ResolvedListenWindow& window) override;
 
     // --- Candidate writes, pending edits and the media transaction ---
     bool captureCandidateValueRollback(const TargetIdentity& target, double value,

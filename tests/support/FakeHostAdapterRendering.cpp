@@ -275,19 +275,51 @@ std::vector<RenderRelevantTrackMixState> FakeHostAdapter::renderRelevantProjectS
     return states;
 }
 
-std::optional<std::string>
-FakeHostAdapter::renderRelevantProjectContext(const ResolvedListenWindow&, bool) {
-    const Call call = enter("renderRelevantProjectContext");
-    if (call.fails()) {
-        return std::nullopt;
-    }
-    const FakeProject& scene = activeProject();
+namespace {
+
+std::string contextText(const FakeProject& scene) {
     std::string text = "project " + formatInteger(static_cast<std::int64_t>(scene.identity)) +
                        "; edits " + formatInteger(scene.editCount);
     for (const auto& [id, control] : scene.controls) {
         text += "; " + id + " " + (control.value ? formatDouble(*control.value) : "none");
     }
     return text;
+}
+
+} // namespace
+
+std::optional<std::string>
+FakeHostAdapter::renderRelevantProjectContext(const ResolvedListenWindow&, bool) {
+    const Call call = enter("renderRelevantProjectContext");
+    if (call.fails()) {
+        return std::nullopt;
+    }
+    return contextText(activeProject());
+}
+
+// Everything the fingerprint, the render context and the routing checks answer from, as
+// REAPER's change count moves with any of it: the same text exactly while each would answer
+// the same again.
+std::optional<std::string> FakeHostAdapter::projectChangeKey(const ResolvedListenWindow& window) {
+    const Call call = enter("projectChangeKey");
+    if (call.fails()) {
+        return std::nullopt;
+    }
+    std::string key = contextText(activeProject()) + "; generation " +
+                      formatInteger(static_cast<std::int64_t>(generation)) + "; window " +
+                      formatDouble(window.start) + " " + formatDouble(window.end) + "; mix";
+    for (const RenderRelevantTrackMixState& state : activeProject().trackMixStates) {
+        key += " " + state.key + (state.mute ? " muted " : " open ") + formatInteger(state.solo);
+    }
+    key += std::string("; routing ") + (audition.routingHandoffActive ? "1" : "0") +
+           (audition.routingInvariantHolds ? "1" : "0") +
+           (audition.muteAwaitingConfirmation ? "1" : "0") + "; failing";
+    for (const char* name :
+         {"renderRelevantProjectStateFingerprint", "renderRelevantProjectContext",
+          "auditionMuteAwaitingConfirmation", "auditionRoutingInvariantHolds"}) {
+        key += failing.contains(name) ? std::string(" ") + name : std::string();
+    }
+    return key;
 }
 
 } // namespace tonvik::fake

@@ -70,6 +70,7 @@ constexpr std::array kLoggedOperations = {
     "matchFadeDurationSeconds",
     "preparationCount",
     "prepareAuditionTransportStart",
+    "projectChangeKey",
     "projectDisplayName",
     "projectTargetBrowserRevision",
     "readNormGainStageState",
