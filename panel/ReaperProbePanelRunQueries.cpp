@@ -1,6 +1,6 @@
 #include "panel/ReaperProbePanel.h"
 
-#include <cstdio>
+#include "model/NumberText.h"
 
 namespace tonvik {
 
@@ -94,9 +94,12 @@ std::string ReaperProbePanel::blindModeLabel() const {
 }
 
 std::string ReaperProbePanel::auditionLevelText() const {
-    char text[96];
-    std::snprintf(text, sizeof text, "Audition clip target: %.1f LUFS-I%s", auditionLevel(),
-                  runCoordinator_->auditionLevelFinal() ? "" : " (adjusting)");
+    std::string text = "Audition clip target: ";
+    text += formatFixed(auditionLevel(), 1);
+    text += " LUFS-I";
+    if (!runCoordinator_->auditionLevelFinal()) {
+        text += " (adjusting)";
+    }
     return text;
 }
 
