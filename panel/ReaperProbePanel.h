@@ -481,6 +481,32 @@ class ReaperProbePanel {
     bool refusePresetRecovery();
     ListenRunSnapshot runSnapshot() const { return runCoordinator_->snapshot(false); }
 
+    // --- Run commands and status texts ---
+    // The command gate, then the refusal of a blocked project switch where the command has it.
+    bool gateRunCommand(bool newWork, bool refuseWhenBlocked);
+    // Whether the run engine applied the command; a message naming the product goes to the log.
+    bool acceptRunResult(const ListenRunCommandResult& result) const;
+    // The run engine may have stored adapted search setups.
+    void reloadTargetsAfterRunCommand();
+    // The values automated targets hold after a winner or a preview was applied.
+    void updateAutomatedTargetAppliedValues();
+    bool outputNormal(const ListenRunSnapshot& snapshot) const;
+    bool runCompletedIdle(const ListenRunSnapshot& snapshot) const;
+    // The winner-level texts of a presentation whose winner can be applied.
+    void describeWinnerLevel(ComparisonPresentation& shown) const;
+    bool furtherCandidatesAvailable(const ListenRunSnapshot& run,
+                                    const ComparisonPresentation& shown) const;
+
+    // --- Candidate preview ---
+    // A preview entry with its follow-up; a refusal's message goes to the log.
+    bool enterPreviewFor(ListenRunPreviewChoice choice);
+    // The gate and the blocked refusal, and a rendered run to preview from.
+    bool renderedForPreview();
+
+    // --- Contextual actions ---
+    bool performContextualAction(ContextualActionCommand command, bool replaceConfirmed);
+    bool restoreForContextualAction();
+
     // --- Run preparation and settings ---
     // The project switch is blocked, or the run is not idle, previews, holds the output or
     // needs stale audition recovery.

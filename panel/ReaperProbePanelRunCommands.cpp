@@ -1,12 +1,34 @@
 #include "panel/ReaperProbePanel.h"
 
+#include "model/DiagnosticLog.h"
+
+#include <string_view>
+
 namespace tonvik {
 
-bool ReaperProbePanel::endListenRun() {
-    if (!prepareListenCommand(false) || switchBlocked_) {
-        return false;
+bool ReaperProbePanel::gateRunCommand(bool newWork, bool refuseWhenBlocked) {
+    return prepareListenCommand(newWork) && !(refuseWhenBlocked && switchBlocked_);
+}
+
+bool ReaperProbePanel::acceptRunResult(const ListenRunCommandResult& result) const {
+    // The user reads the run engine's texts from the snapshot; a message naming the product is
+    // for the log only.
+    if (std::string_view(result.message).starts_with("Tonvik")) {
+        logToReaper(&pluginInfo_, result.message + "\n");
     }
-    if (runCoordinator_->cancelRun().status != ListenRunCommandStatus::applied) {
+    return result.status == ListenRunCommandStatus::applied;
+}
+
+void ReaperProbePanel::reloadTargetsAfterRunCommand() {
+    adjustTargets_ = hostAdapter_->loadAdjustTargets();
+}
+
+bool ReaperProbePanel::stopAudition() {
+    return gateRunCommand(false, true) && acceptRunResult(runCoordinator_->stopAudition());
+}
+
+bool ReaperProbePanel::endListenRun() {
+    if (!gateRunCommand(false, true) || !acceptRunResult(runCoordinator_->cancelRun())) {
         return false;
     }
     selectedMode_ = 0;
@@ -16,48 +38,149 @@ bool ReaperProbePanel::endListenRun() {
 }
 
 bool ReaperProbePanel::resumeAuditionProbe() {
-    if (!prepareListenCommand(true) || switchBlocked_) {
-        return false;
-    }
-    if (runCoordinator_->resumeAudition().status != ListenRunCommandStatus::applied) {
+    if (!gateRunCommand(true, true) || !acceptRunResult(runCoordinator_->resumeAudition())) {
         return false;
     }
     selectedMode_ = 1;
     return true;
 }
 
-bool ReaperProbePanel::auditionRoutingHandoffActive() const {
-    return runSnapshot().outputActive;
-}
-
-bool ReaperProbePanel::furtherRefinementActionAvailable() const {
-    const ListenRunSnapshot run = runSnapshot();
-    if (switchBlocked_ || run.phase != ListenRunPhase::prepared || run.outputActive ||
-        run.preview.liveApplyActive || run.preparedSetStale) {
+bool ReaperProbePanel::applyAuditionWinner(bool replaceAutomationConfirmed,
+                                           bool withAuditionLevel) {
+    if (!gateRunCommand(true, true) || !acceptRunResult(runCoordinator_->applyWinner(
+                                           replaceAutomationConfirmed, withAuditionLevel))) {
         return false;
     }
-    switch (run.decisionKind) {
-    case ListenRunDecisionKind::none:
-    case ListenRunDecisionKind::soleSelection:
-    case ListenRunDecisionKind::noContender:
-        return (run.availableActions & kListenActionFurtherRefinement) != 0;
-    case ListenRunDecisionKind::tournamentWinner:
-        return (run.availableActions & kListenActionTournament) != 0;
-    default:
+    reloadTargetsAfterRunCommand();
+    updateAutomatedTargetAppliedValues();
+    captureSession_->ignoreNextProgrammaticTargetChanges();
+    selectedMode_ = 0;
+    return true;
+}
+
+bool ReaperProbePanel::startBaselineMatchAgainstBefore() {
+    if (!gateRunCommand(true, true) || !acceptRunResult(runCoordinator_->startBaselineMatch())) {
         return false;
     }
+    selectedMode_ = 1;
+    return true;
 }
 
-std::string ReaperProbePanel::comparisonActionTitle(const ListenRunSnapshot& snapshot) const {
-    if ((snapshot.availableActions & kListenActionContinueBaselineMatch) != 0) {
-        return "Continue Match";
+bool ReaperProbePanel::continueBaselineMatch() {
+    if (!gateRunCommand(true, true) || !acceptRunResult(runCoordinator_->continueBaselineMatch())) {
+        return false;
     }
-    return snapshot.tournamentCandidateCount <= 0 ? "Candidate vs. Before Match"
-                                                  : "Winner vs. Before Match";
+    selectedMode_ = 1;
+    return true;
 }
 
-std::string ReaperProbePanel::comparisonActionTitle() const {
-    return comparisonActionTitle(runSnapshot());
+bool ReaperProbePanel::keepBaselineAndEndRun() {
+    if (!gateRunCommand(true, true) || !acceptRunResult(runCoordinator_->keepBeforeAndEndRun())) {
+        return false;
+    }
+    reloadTargetsAfterRunCommand();
+    selectedMode_ = 0;
+    return true;
+}
+
+bool ReaperProbePanel::prepareAuditionTransportStart() {
+    return gateRunCommand(true, true) &&
+           acceptRunResult(runCoordinator_->prepareAuditionTransportStart());
+}
+
+bool ReaperProbePanel::restoreAuditionRoutingHandoff() {
+    return gateRunCommand(false, false) && acceptRunResult(runCoordinator_->recoverOutput());
+}
+
+bool ReaperProbePanel::switchAuditionCandidate() {
+    return gateRunCommand(true, true) && acceptRunResult(runCoordinator_->switchCandidate());
+}
+
+bool ReaperProbePanel::saveCurrentAuditionRender() {
+    return gateRunCommand(true, true) &&
+           acceptRunResult(runCoordinator_->saveCurrentAuditionRender());
+}
+
+bool ReaperProbePanel::retryMutedAudition() {
+    return gateRunCommand(true, true) && acceptRunResult(runCoordinator_->retryMutedAudition());
+}
+
+bool ReaperProbePanel::setAuditionLevel(double levelLufsI, bool final) {
+    if (!gateRunCommand(true, true) || selectedMode_ == 0 || blindReviewVisible_ ||
+        !acceptRunResult(runCoordinator_->setAuditionLevel(final, levelLufsI))) {
+        return false;
+    }
+    // The heard level becomes the Level Target of the next preparation; the project keeps its
+    // stored one until the user saves a change.
+    levelTarget_ = CandidateAppliedGainRequest{CandidateAppliedGainMode::lufsIExact, levelLufsI,
+                                               std::nullopt, std::nullopt, std::nullopt};
+    return true;
+}
+
+bool ReaperProbePanel::voteCurrentCandidateWithPoolChange(bool& poolChanged) {
+    poolChanged = false;
+    if (!gateRunCommand(true, true) ||
+        !acceptRunResult(runCoordinator_->voteCurrentCandidate(&poolChanged))) {
+        return false;
+    }
+    reloadTargetsAfterRunCommand();
+    return true;
+}
+
+bool ReaperProbePanel::voteCurrentCandidate() {
+    bool poolChanged = false;
+    return voteCurrentCandidateWithPoolChange(poolChanged);
+}
+
+bool ReaperProbePanel::dropBoth() {
+    if (!gateRunCommand(true, true) || !acceptRunResult(runCoordinator_->dropBoth())) {
+        return false;
+    }
+    reloadTargetsAfterRunCommand();
+    return true;
+}
+
+bool ReaperProbePanel::confirmTournamentDropBoth() {
+    if (!gateRunCommand(true, false) ||
+        !acceptRunResult(runCoordinator_->confirmTournamentDropBoth())) {
+        return false;
+    }
+    reloadTargetsAfterRunCommand();
+    return true;
+}
+
+bool ReaperProbePanel::cancelTournamentDropBoth() {
+    return gateRunCommand(true, false) &&
+           acceptRunResult(runCoordinator_->cancelTournamentDropBoth());
+}
+
+bool ReaperProbePanel::setVisualModeEnabled(bool enabled) {
+    if (!hostAdapter_->saveVisualModeEnabled(enabled)) {
+        return false;
+    }
+    visualMode_ = enabled;
+    return true;
+}
+
+bool ReaperProbePanel::setDecisionConfirmationStyle(DecisionConfirmationStyle style) {
+    if (!hostAdapter_->saveDecisionConfirmationStyle(style)) {
+        return false;
+    }
+    decisionConfirmationStyle_ = style;
+    return true;
+}
+
+void ReaperProbePanel::updateAutomatedTargetAppliedValues() {
+    for (const CapturedTarget& target : adjustTargets_.targets) {
+        if (target.automationPolicy == AutomationTargetPolicy::excludeAutomated ||
+            !hostAdapter_->targetHasAutomation(target.identity)) {
+            automatedTargetAppliedValues_.erase(target.stableId);
+            continue;
+        }
+        if (const std::optional<double> value = hostAdapter_->getTargetValue(target.identity)) {
+            automatedTargetAppliedValues_[target.stableId] = *value;
+        }
+    }
 }
 
 } // namespace tonvik

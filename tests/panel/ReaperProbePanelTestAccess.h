@@ -45,6 +45,8 @@ class ReaperProbePanelTestAccess {
     bool lifecycleChangePending() const { return panel_.projectLifecycleChangePending_; }
     bool undoPending() const { return panel_.projectUndoPending_; }
     bool gestureRestorePending() const { return panel_.rowGestureRestorePending_; }
+    // A target-row gesture whose restoration failed: the panel refuses new work until it is done.
+    void setGestureRestorePending(bool pending) { panel_.rowGestureRestorePending_ = pending; }
     bool skipNextCaptureTick() const { return panel_.skipNextCaptureTick_; }
     const std::string& editStatus() const { return panel_.editStatus_; }
     const std::string& presetStatus() const { return panel_.presetStatus_; }
