@@ -1,11 +1,11 @@
 #include "model/ProjectTargetBrowserModel.h"
 
 #include "model/ProjectTargetBrowserTreeBuilder.h"
+#include "model/StableIdIndex.h"
 #include "model/TargetIdentity.h"
 
 #include <algorithm>
 #include <cctype>
-#include <unordered_map>
 
 namespace tonvik {
 
@@ -57,14 +57,36 @@ std::string lowercased(std::string text) {
     return text;
 }
 
-using ListedTargets = std::unordered_map<std::string, const CapturedTarget*>;
+// The adjust targets by id, the first of each id; a leaf looks its id up by the hash the model
+// keeps with it.
+struct ListedTargets {
+    std::vector<std::string> ids;
+    StableIdIndex index;
+    std::vector<const CapturedTarget*> rows; // by the id's number in the index
+
+    explicit ListedTargets(const AdjustTargetList& adjustTargets) {
+        ids.reserve(adjustTargets.targets.size()); // the index views the ids where they stand
+        index.reset(adjustTargets.targets.size());
+        for (const CapturedTarget& target : adjustTargets.targets) {
+            const std::string& id = ids.emplace_back(stableTargetId(target.identity));
+            if (index.add(id, StableIdIndex::hash(id)).second) {
+                rows.push_back(&target);
+            }
+        }
+    }
+
+    const CapturedTarget* find(const ProjectTargetBrowserTarget& leaf) const {
+        const std::uint32_t place = index.find(leaf.id, leaf.idHash);
+        return place == StableIdIndex::kNone ? nullptr : rows[place];
+    }
+};
 
 void markSelection(Items& items, const Targets& targets, const ListedTargets& listed) {
     for (ProjectTargetBrowserItem& item : items) {
         if (isLeaf(item)) {
-            const auto row = listed.find(leafTarget(targets, item).id);
-            item.selected = row != listed.end() && !row->second->hidden;
-            item.selectedHidden = row != listed.end() && row->second->hidden;
+            const CapturedTarget* row = listed.find(leafTarget(targets, item));
+            item.selected = row != nullptr && !row->hidden;
+            item.selectedHidden = row != nullptr && row->hidden;
             item.selectedCount = item.selected ? 1 : 0;
         } else {
             markSelection(item.children, targets, listed);
@@ -143,7 +165,7 @@ void ProjectTargetBrowserModel::refresh(const ProjectTargetBrowserTopology& topo
             entry.id.clear();
         }
         const bool placed = builder.addLeaf(leaf, static_cast<std::uint32_t>(i), entry.id,
-                                            firstFill ? &expandedIds_ : nullptr);
+                                            entry.idHash, firstFill ? &expandedIds_ : nullptr);
         if (!kept && (placed || !entry.id.empty())) {
             entry.target = leaf.target;
         }
@@ -160,11 +182,7 @@ void ProjectTargetBrowserModel::refresh(const ProjectTargetBrowserTopology& topo
 }
 
 void ProjectTargetBrowserModel::refreshSelection(const AdjustTargetList& adjustTargets) {
-    ListedTargets listed;
-    for (const CapturedTarget& target : adjustTargets.targets) {
-        listed.try_emplace(stableTargetId(target.identity), &target);
-    }
-    markSelection(items_, targets_, listed);
+    markSelection(items_, targets_, ListedTargets(adjustTargets));
 }
 
 std::vector<ProjectTargetBrowserVisibleItem> ProjectTargetBrowserModel::visibleItems() const {

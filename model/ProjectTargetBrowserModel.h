@@ -20,6 +20,7 @@ class ProjectTargetBrowserTreeBuilder;
 // did not change.
 struct ProjectTargetBrowserTarget {
     std::string id;
+    std::uint64_t idHash = 0; // StableIdIndex::hash of a non-empty id
     CapturedTarget target;
 };
 

@@ -37,34 +37,32 @@ void ProjectTargetBrowserTreeBuilder::reset(std::size_t leafCount) {
     nodes_.reserve(leafCount + 1);
     branches_.clear();
     branchIds_.clear();
-    leafIds_.clear();
-    leafIds_.reserve(leafCount);
-    std::size_t slots = 16;
-    while (slots < 2 * leafCount) {
-        slots *= 2;
-    }
-    leafSlots_.assign(slots, LeafSlot{});
+    leafIds_.reset(leafCount);
+    leafNodes_.clear();
+    leafNodes_.reserve(leafCount);
+    leafParents_.clear();
+    leafParents_.reserve(leafCount);
     path_.clear();
 }
 
 bool ProjectTargetBrowserTreeBuilder::addLeaf(const ProjectTargetBrowserLeaf& leaf,
                                               std::uint32_t index, std::string& id,
+                                              std::uint64_t& hash,
                                               std::set<std::string>* expandTracks) {
     const TargetIdentity& identity = leaf.target.identity;
-    if (!canCaptureTarget(identity) || !completeIdentity(identity) ||
-        2 * leafIds_.size() >= leafSlots_.size()) {
+    if (!canCaptureTarget(identity) || !completeIdentity(identity) || leafIds_.full()) {
         return false;
     }
     if (id.empty()) {
         id = stableTargetId(identity);
+        hash = StableIdIndex::hash(id);
     }
-    const std::uint64_t hash = std::hash<std::string_view>()(id);
-    LeafSlot& slot = leafSlots_[leafSlotIndex(id, hash)];
-    if (slot.text != kNoText) {
+    const auto [place, added] = leafIds_.add(id, hash);
+    if (!added) {
         return false; // a leaf of this id came first
     }
-    slot = {hash, static_cast<std::uint32_t>(leafIds_.size()), kNone, 0};
-    leafIds_.emplace_back(id);
+    leafNodes_.push_back(kNone);
+    leafParents_.push_back(0);
     if (leaf.ancestors.size() > kMaxAncestorDepth) {
         return false;
     }
@@ -83,27 +81,21 @@ bool ProjectTargetBrowserTreeBuilder::addLeaf(const ProjectTargetBrowserLeaf& le
         path_.emplace_back(&ancestor, parent);
     }
     path_.resize(leaf.ancestors.size());
-    slot.node = append(parent, Node{nullptr, index});
-    slot.parent = parent;
+    leafNodes_[place] = append(parent, Node{nullptr, index});
+    leafParents_[place] = parent;
     return true;
 }
 
-// The slot that holds the id, or the empty one where it belongs.
-std::size_t ProjectTargetBrowserTreeBuilder::leafSlotIndex(std::string_view id,
-                                                           std::uint64_t hash) const {
-    const std::size_t mask = leafSlots_.size() - 1;
-    for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
-        const LeafSlot& slot = leafSlots_[index];
-        if (slot.text == kNoText || (slot.hash == hash && leafIds_[slot.text] == id)) {
-            return index;
-        }
+std::uint32_t ProjectTargetBrowserTreeBuilder::leafNode(std::string_view id,
+                                                        std::uint32_t* parent) const {
+    const std::uint32_t place = leafIds_.find(id, StableIdIndex::hash(id));
+    if (place == StableIdIndex::kNone) {
+        return kNone;
     }
-}
-
-const ProjectTargetBrowserTreeBuilder::LeafSlot*
-ProjectTargetBrowserTreeBuilder::findLeaf(std::string_view id) const {
-    const LeafSlot& slot = leafSlots_[leafSlotIndex(id, std::hash<std::string_view>()(id))];
-    return slot.text == kNoText ? nullptr : &slot;
+    if (parent != nullptr) {
+        *parent = leafParents_[place];
+    }
+    return leafNodes_[place];
 }
 
 // The item with the ancestor's id among the children of `parent`: a branch, made when there
@@ -115,9 +107,10 @@ std::uint32_t ProjectTargetBrowserTreeBuilder::child(std::uint32_t parent,
     if (!made) {
         return found->second;
     }
-    if (const LeafSlot* leaf = findLeaf(ancestor.id);
-        leaf != nullptr && leaf->node != kNone && leaf->parent == parent) {
-        return found->second = leaf->node;
+    std::uint32_t leafParent = 0;
+    if (const std::uint32_t leaf = leafNode(ancestor.id, &leafParent);
+        leaf != kNone && leafParent == parent) {
+        return found->second = leaf;
     }
     found->second = append(parent, Node{&ancestor, 0});
     branchIds_.insert(ancestor.id);
@@ -142,8 +135,7 @@ std::uint32_t ProjectTargetBrowserTreeBuilder::append(std::uint32_t parent, Node
 }
 
 bool ProjectTargetBrowserTreeBuilder::namesItem(const std::string& id) const {
-    const LeafSlot* leaf = findLeaf(id);
-    return (leaf != nullptr && leaf->node != kNone) || branchIds_.contains(id);
+    return leafNode(id, nullptr) != kNone || branchIds_.contains(id);
 }
 
 std::vector<ProjectTargetBrowserItem> ProjectTargetBrowserTreeBuilder::takeItems() {

@@ -2,8 +2,8 @@
 
 #include "model/ProjectTargetBrowserModel.h"
 #include "model/ProjectTargetBrowserTopology.h"
+#include "model/StableIdIndex.h"
 
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -33,10 +33,11 @@ class ProjectTargetBrowserTreeBuilder {
     void reset(std::size_t leafCount);
 
     // Places the topology's leaf at `index`, or leaves it out (false); on a first fill, new
-    // track branches join `expandTracks`. `id` is the leaf's stable id, worked out here when
-    // empty; it must stay where it is while the builder lives.
+    // track branches join `expandTracks`. `id` is the leaf's stable id and `hash` its
+    // StableIdIndex::hash, both worked out here when the id is empty; the id must stay where it
+    // is while the builder lives.
     bool addLeaf(const ProjectTargetBrowserLeaf& leaf, std::uint32_t index, std::string& id,
-                 std::set<std::string>* expandTracks);
+                 std::uint64_t& hash, std::set<std::string>* expandTracks);
 
     // Whether an item of the tree has this id; asked before takeItems.
     bool namesItem(const std::string& id) const;
@@ -65,28 +66,22 @@ class ProjectTargetBrowserTreeBuilder {
     struct BranchKeyHash {
         std::size_t operator()(const BranchKey& key) const;
     };
-    // A leaf id met: open addressing over the ids' hashes in one array, where a node-based map
-    // would chase a pointer into the heap for every id.
-    static constexpr std::uint32_t kNoText = UINT32_MAX;
-    struct LeafSlot {
-        std::uint64_t hash = 0;
-        std::uint32_t text = kNoText; // into leafIds_; kNoText marks an empty slot
-        std::uint32_t node = kNone;   // kNone until the leaf made it into the tree
-        std::uint32_t parent = 0;
-    };
 
     std::uint32_t child(std::uint32_t parent, const ProjectTargetBrowserAncestor& ancestor,
                         std::set<std::string>* expandTracks);
     std::uint32_t append(std::uint32_t parent, Node node);
     std::vector<ProjectTargetBrowserItem> items(std::uint32_t parent);
-    std::size_t leafSlotIndex(std::string_view id, std::uint64_t hash) const;
-    const LeafSlot* findLeaf(std::string_view id) const;
+    // The node of the leaf with that id, or kNone; its parent in `parent`.
+    std::uint32_t leafNode(std::string_view id, std::uint32_t* parent) const;
 
     std::vector<Node> nodes_; // 0 stands for the list of roots
     std::unordered_map<BranchKey, std::uint32_t, BranchKeyHash> branches_;
     std::unordered_set<std::string_view> branchIds_;
-    std::vector<std::string_view> leafIds_;
-    std::vector<LeafSlot> leafSlots_; // a power of two, at least twice the leaves
+    // Every leaf id met, and by its number the leaf's node (kNone until the leaf made it into
+    // the tree) and that node's parent.
+    StableIdIndex leafIds_;
+    std::vector<std::uint32_t> leafNodes_;
+    std::vector<std::uint32_t> leafParents_;
     // The previous leaf's ancestors and their nodes: neighbouring leaves mostly share them.
     std::vector<std::pair<const ProjectTargetBrowserAncestor*, std::uint32_t>> path_;
 };

@@ -191,6 +191,42 @@ TEST(ProjectTargetBrowserTree, ALaterRefreshBuildsWhatAFreshOneBuilds) {
     }
 }
 
+// The selection marks of every leaf against a plain search of the list, the first target of an
+// id deciding, through refreshes that keep some leaves' ids and work out others afresh.
+TEST(ProjectTargetBrowserTree, MarksWhatAPlainSearchOfTheListFinds) {
+    std::mt19937 random(47);
+    ProjectTargetBrowserModel model;
+    ProjectTargetBrowserTopology topology = randomTopology(random);
+    for (int round = 0; round < 200; ++round) {
+        AdjustTargetList list;
+        for (int i = static_cast<int>(random() % 12); i > 0; --i) {
+            CapturedTarget target = topology.leaves[random() % topology.leaves.size()].target;
+            target.hidden = random() % 3 == 0;
+            list.targets.push_back(target);
+        }
+        model.refresh(topology, list);
+        wholeTree(model);
+        for (const ProjectTargetBrowserVisibleItem& row : model.visibleItems()) {
+            if (!row.isTarget) {
+                continue;
+            }
+            const auto first = std::find_if(
+                list.targets.begin(), list.targets.end(),
+                [&](const CapturedTarget& t) { return stableTargetId(t.identity) == row.id; });
+            const bool listed = first != list.targets.end();
+            EXPECT_EQ(row.selected, listed && !first->hidden) << "round " << round;
+            EXPECT_EQ(row.selectedHidden, listed && first->hidden) << "round " << round;
+            EXPECT_EQ(row.selectedCount, row.selected ? 1 : 0) << "round " << round;
+        }
+        const ProjectTargetBrowserTopology fresh = randomTopology(random);
+        for (ProjectTargetBrowserLeaf& leaf : topology.leaves) {
+            if (random() % 4 == 0) {
+                leaf = fresh.leaves[random() % fresh.leaves.size()];
+            }
+        }
+    }
+}
+
 TEST(ProjectTargetBrowserTree, LeavesOutAChainDeeperThanAnyProjectAndSurvivesIt) {
     const auto chain = [](std::size_t depth, std::string track) {
         ProjectTargetBrowserLeaf leaf;
