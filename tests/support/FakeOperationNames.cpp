@@ -73,6 +73,7 @@ constexpr std::array kLoggedOperations = {
     "projectDisplayName",
     "projectTargetBrowserRevision",
     "readNormGainStageState",
+    "recordNormGainStageBypass",
     "reliableDiscreteTargetValues",
     "removeInsertedNormGainStage",
     "renderPreparedCandidateBatch",
