@@ -74,6 +74,9 @@ bool HostAdapter::restoreNormGainStageEnabledAfterTemporaryBypass(const NormGain
                                                                   bool) {
     return false;
 }
+bool HostAdapter::recordNormGainStageBypass(const NormGainStageIdentity&, bool) {
+    return false;
+}
 
 // --- FX instances and processor state ---
 

@@ -89,6 +89,10 @@ class HostAdapter {
     virtual bool setNormGainStageEnabled(const NormGainStageIdentity& stage, bool enabled);
     virtual bool restoreNormGainStageEnabledAfterTemporaryBypass(const NormGainStageIdentity& stage,
                                                                  bool enabled);
+    // Stores in the active project, before a temporary bypass, the stage and the enabled state
+    // to give back, so that the bypass survives a crash; the restore after the bypass clears it.
+    // Refused while the project holds such a record already.
+    virtual bool recordNormGainStageBypass(const NormGainStageIdentity& stage, bool enabled);
 
     // --- FX instances and processor state (FX target presets) ---
     virtual std::vector<FxInstanceReference> enumerateEligibleFxInstances();

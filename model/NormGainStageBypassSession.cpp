@@ -47,9 +47,16 @@ bool NormGainStageBypassSession::begin() {
         return false;
     }
 
+    // Recorded in the project before the bypass, so that a crash in between cannot lose it.
+    if (state->enabled && !adapter_.recordNormGainStageBypass(*discovery.identity, true)) {
+        return false;
+    }
     stage_ = *discovery.identity;
     project_ = project;
     previousEnabled_ = state->enabled;
+    if (!contextHolds(project, generation)) {
+        return false; // the record stays with the stage, given back in its own project
+    }
     const bool bypassed = !state->enabled || adapter_.setNormGainStageEnabled(*stage_, false);
     // A changed context keeps the record: the stage is given back in its own project only.
     if (!contextHolds(project, generation)) {

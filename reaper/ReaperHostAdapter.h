@@ -73,6 +73,7 @@ class ReaperHostAdapter : public HostAdapter {
     bool setNormGainStageEnabled(const NormGainStageIdentity& stage, bool enabled) override;
     bool restoreNormGainStageEnabledAfterTemporaryBypass(const NormGainStageIdentity& stage,
                                                          bool enabled) override;
+    bool recordNormGainStageBypass(const NormGainStageIdentity& stage, bool enabled) override;
 
     // --- FX instances and processor state ---
     std::vector<FxInstanceReference> enumerateEligibleFxInstances() override;
@@ -443,6 +444,13 @@ class ReaperHostAdapter : public HostAdapter {
     void dropWorkOfClosedProjects();
     std::unordered_map<ReaProject*, HeldProject> heldProjectMasters_;
     ReaProject* pendingNormGainBypassProject_ = nullptr;
+    // The project whose Norm Gain bypass record this adapter wrote and still holds; a record in
+    // any other project was left by an earlier session and is stale.
+    ReaProject* normGainBypassRecordProject_ = nullptr;
+    bool staleNormGainBypassRecorded(const NativeOperation& operation);
+    // Gives the stage a stale record names its enabled state back (when exactly that stage is
+    // found) and clears the record; none when the project holds no stale record.
+    std::optional<bool> giveBackStaleNormGainBypass(const NativeOperation& operation);
 
     // The audition routing hand-off held in memory; its marker is in the project.
     void holdHandoff(const RoutingSnapshot& snapshot, ReaProject* project);

@@ -9,6 +9,7 @@
 #include "reaper/NativeOperation.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/ReaperUndo.h"
+#include "reaper/normgain/ReaperNormGainBypassRecord.h"
 #include "reaper/normgain/ReaperNormGainStage.h"
 
 #include <cmath>
@@ -146,8 +147,22 @@ bool ReaperHostAdapter::restoreNormGainStageEnabledAfterTemporaryBypass(
     const NativeOperation operation(api_, this);
     const std::optional<ReadStage> found =
         withState(operation, resolvedNormGainStageBySavedIdentity(operation, stage));
-    return found && (found->state.enabled == enabled ||
-                     setVerifiedEnabled(operation, found->stage, found->state, enabled));
+    if (!found || (found->state.enabled != enabled &&
+                   !setVerifiedEnabled(operation, found->stage, found->state, enabled))) {
+        return false;
+    }
+    // The record goes only once the stage is back; a record of another stage stays.
+    const NormGainBypassRecordRead read = loadNormGainBypassRecord(operation);
+    if (read.status == NormGainBypassRecordRead::Status::unavailable) {
+        return false;
+    }
+    if (read.record && sameNormGainStageIdentity(read.record->stage, stage)) {
+        if (!clearNormGainBypassRecord(operation)) {
+            return false;
+        }
+        normGainBypassRecordProject_ = nullptr;
+    }
+    return operation.current();
 }
 
 // One block at a time, so that every block opened is closed.

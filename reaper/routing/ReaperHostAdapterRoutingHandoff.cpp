@@ -188,6 +188,10 @@ bool ReaperHostAdapter::restoreAuditionRoutingHandoff() {
     if (handoffSnapshot_ != nullptr) {
         chosen = *handoffSnapshot_;
     }
+    // A stage a crashed session left bypassed is given back first, so that the routing
+    // restore's undo point holds both; a stage that cannot be given back keeps its record and
+    // does not keep the routing from its restore.
+    const std::optional<bool> stageGivenBack = giveBackStaleNormGainBypass(operation);
     const std::optional<AuditionRoutingRestoreMarker> marker =
         loadAuditionRoutingRestoreMarker(operation);
     if (!operation.current()) {
@@ -198,7 +202,7 @@ bool ReaperHostAdapter::restoreAuditionRoutingHandoff() {
         chosen = routingSnapshotOf(*marker);
     }
     if (!chosen) {
-        return false;
+        return stageGivenBack.value_or(false);
     }
     holdHandoff(*chosen, operation.project());
     const std::optional<bool> routingRestored = restoreHandoffRouting(operation, *chosen);
@@ -211,7 +215,7 @@ bool ReaperHostAdapter::restoreAuditionRoutingHandoff() {
         return failed(operation, "not restored completely; the record stays");
     }
     dropHandoff();
-    return true;
+    return stageGivenBack.value_or(true);
 }
 
 } // namespace tonvik

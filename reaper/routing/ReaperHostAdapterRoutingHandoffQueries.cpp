@@ -66,7 +66,8 @@ bool ReaperHostAdapter::staleAuditionRecoveryRequired() {
         return false;
     }
     const NativeOperation operation(api_, this);
-    return handoffRecordedOrMoved(operation);
+    return handoffRecordedOrMoved(operation) || staleNormGainBypassRecorded(operation) ||
+           !operation.current();
 }
 
 bool ReaperHostAdapter::auditionRoutingInvariantHolds() {

@@ -51,10 +51,16 @@ std::string decisionText(ListenRunDecisionKind kind) {
     }
 }
 
-// A fresh folder of the run's own for the project, removed with it.
+// A fresh folder of the run's own for the project, removed with it; or the one given, kept.
 struct ProjectFolder {
     std::string path;
-    ProjectFolder() {
+    bool owned = true;
+    explicit ProjectFolder(const std::string& given) {
+        if (!given.empty()) {
+            path = given;
+            owned = false;
+            return;
+        }
         std::string pattern = (fs::temp_directory_path() / "tonvik-listen-run-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             throw RunStopped("no project folder could be made");
@@ -63,7 +69,9 @@ struct ProjectFolder {
     }
     ~ProjectFolder() {
         std::error_code ignored;
-        fs::remove_all(path, ignored);
+        if (owned) {
+            fs::remove_all(path, ignored);
+        }
     }
     ProjectFolder(const ProjectFolder&) = delete;
     ProjectFolder& operator=(const ProjectFolder&) = delete;
@@ -82,8 +90,10 @@ const std::vector<std::string> kResultEntries = {"fx ", "norm gain "};
 
 class Driver {
   public:
-    Driver(const ListenScene& scene, const std::string& output, RunLog& log)
-        : scene_(scene), output_(output), log_(log) {
+    Driver(const ListenScene& scene, const std::string& output, RunLog& log,
+           const RunObserver& observer)
+        : scene_(scene), output_(output), log_(log), observer_(observer),
+          folder_(observer.projectFolder) {
         fs::create_directories(fs::path(output_) / "sources");
         fs::create_directories(fs::path(output_) / "renders");
         built_ = buildSceneProject(host_, scene_, folder_.path, output_ + "/sources");
@@ -125,6 +135,7 @@ class Driver {
         window_ = listenWindow();
 
         const ProjectState beforeRun = state();
+        settledPoint();
         playRun(scene_.iterations);
         const bool candidateSelected = selection() == ListenRunDecisionKind::baselineCandidateSelected;
         if (candidateSelected) {
@@ -161,6 +172,33 @@ class Driver {
 
     ProjectState state() const { return readProjectState(host_, *built_.project, built_.folder); }
 
+    // --- What the observer follows ---
+
+    void idle() {
+        if (observer_.idle && following_) {
+            observer_.idle(host_, built_.project, phase_);
+        }
+    }
+
+    void settledPoint() {
+        following_ = true;
+        if (observer_.settled) {
+            observer_.settled(host_, built_.project);
+        }
+    }
+
+    void setPhase(const std::string& phase) {
+        if (phase != phase_ && observer_.phase) {
+            observer_.phase(phase);
+        }
+        phase_ = phase;
+    }
+
+    // The run's phase while a match is at hand.
+    void matchPhase() {
+        setPhase(decision() == ListenRunDecisionKind::baselineMatch ? "Baseline Match" : "audition");
+    }
+
     void recordRender(const std::string& path) {
         RenderRecord record;
         record.originalName = fs::path(path).filename().string();
@@ -188,10 +226,17 @@ class Driver {
 
     // --- The panel's part ---
 
-    void command(const std::string& name, const ListenRunCommandResult& result) {
+    // A command that leaves the project as the user knows it tells the observer so before
+    // control goes back to REAPER.
+    void command(const std::string& name, const ListenRunCommandResult& result,
+                 bool settles = false) {
         log_.events.push_back(name + ": " + result.message);
         require(result.status == ListenRunCommandStatus::applied,
                 name + " was refused: " + result.message);
+        if (settles) {
+            settledPoint();
+        }
+        idle();
     }
 
     // The user touches each target's control in Adjust mode; the search range is then set.
@@ -276,32 +321,53 @@ class Driver {
 
     void prepare(bool refine) {
         ++batch_;
+        setPhase("preparation");
         command(refine ? "Refine" : "Prepare candidates",
                 coordinator_->prepareCandidates(preparationCommand(refine)));
+        resumeListening();
+    }
+
+    void resumeListening() {
         command("Resume audition", coordinator_->resumeAudition());
         if ((host_.playState & 1) == 0) {
             // The user presses play in the Listen window.
             command("Start transport", coordinator_->prepareAuditionTransportStart());
             host_.runCommand(reaperapi::kTransportPlay, 0);
+            idle();
         }
         settle();
     }
 
     // The panel's timer at 30 Hz while the transport plays on, until no fade is left.
     void settle() {
+        const std::string phase = phase_;
         for (int n = 0; coordinator_->matchTransitionInProgress(); ++n) {
             require(n < 2000, "a match fade does not end");
+            setPhase("fades");
             host_.advancePlayback(kPanelTick);
             const ListenRunCommandResult tick = coordinator_->advanceMatchTransition(kPanelTick);
+            idle();
             require(tick.status != ListenRunCommandStatus::recovery,
                     "a match fade failed: " + tick.message);
         }
+        setPhase(phase);
+    }
+
+    // The user hears the candidate at hand live in the project, then goes back to the match.
+    void livePreview() {
+        setPhase("Live Preview");
+        command("Live Preview", coordinator_->enterPreview(ListenRunPreviewChoice::heardSide));
+        command("Restore Live Preview", coordinator_->restorePreview());
+        previewed_ = true;
+        matchPhase();
+        resumeListening();
     }
 
     ListenRunDecisionKind decision() const { return coordinator_->snapshot(false).decisionKind; }
 
     // The listener decides the match at hand; what the panel shows of it is kept for the report.
     void listenToMatch() {
+        matchPhase();
         MatchRecord match;
         match.run = run_;
         match.batch = batch_;
@@ -311,6 +377,7 @@ class Driver {
         match.valuesA = shown.renderedValuesA;
         match.valuesB = shown.renderedValuesB;
         const std::optional<ListenerVote> vote = listener_->decide(*coordinator_);
+        idle();
         require(vote.has_value(), "the listener could not hear both sides of the match");
         match.vote = *vote;
         log_.events.push_back("Vote (" + match.decision + "): " + vote->result.message);
@@ -343,6 +410,9 @@ class Driver {
                     prepare(true);
                     continue;
                 }
+                if (observer_.livePreview && !previewed_) {
+                    livePreview();
+                }
                 listenToMatch();
                 break;
             case ListenRunDecisionKind::firstPassMatch:
@@ -352,6 +422,7 @@ class Driver {
                 break;
             case ListenRunDecisionKind::soleSelection:
             case ListenRunDecisionKind::tournamentWinner:
+                setPhase("Baseline Match");
                 command("Start Baseline Match", coordinator_->startBaselineMatch());
                 settle();
                 break;
@@ -385,7 +456,8 @@ class Driver {
         const std::vector<double> winner = baselineCandidateValues();
         const ProjectState beforeApply = state();
         const std::size_t undoStates = built_.project->undoStates.size();
-        command("Apply Winner", coordinator_->applyWinner(false, true));
+        setPhase("Apply Winner");
+        command("Apply Winner", coordinator_->applyWinner(false, true), true);
         log_.winnerApplied = true;
         log_.winnerValues = projectValues();
         log_.winnerMeasure = windowMeasure(nullptr);
@@ -401,12 +473,12 @@ class Driver {
                            std::to_string(built_.project->undoStates.size())});
 
         host_.undo(built_.project);
-        command("Undo notification", coordinator_->projectUndoNotification(false));
+        command("Undo notification", coordinator_->projectUndoNotification(false), true);
         const std::string undone = stateDifference(beforeApply, state(), kTimelineAndFiles);
         log_.checks.push_back({"Undo gives back every value and the Norm Gain gain", undone.empty(),
                                undone});
         host_.redo(built_.project);
-        command("Redo notification", coordinator_->projectUndoNotification(false));
+        command("Redo notification", coordinator_->projectUndoNotification(false), true);
         const std::string redone = stateDifference(applied, state(), kTimelineAndFiles);
         log_.checks.push_back({"Redo applies the winner again", redone.empty(), redone});
     }
@@ -436,6 +508,7 @@ class Driver {
     const ListenScene& scene_;
     std::string output_;
     RunLog& log_;
+    const RunObserver& observer_;
     ProjectFolder folder_;
     standin::ReaperStandin host_;
     SceneProject built_;
@@ -449,6 +522,9 @@ class Driver {
     std::map<std::string, std::int32_t> renderIndex_;
     std::int32_t run_ = 1;
     std::int32_t batch_ = 0;
+    std::string phase_ = "preparation";
+    bool following_ = false; // from the settled project before the run on
+    bool previewed_ = false;
 };
 
 double median(std::vector<double> values) {
@@ -484,10 +560,11 @@ void addResultCheck(RunLog& log) {
 
 } // namespace
 
-RunLog runListenScene(const ListenScene& scene, const std::string& outputFolder) {
+RunLog runListenScene(const ListenScene& scene, const std::string& outputFolder,
+                      const RunObserver& observer) {
     RunLog log;
     try {
-        Driver driver(scene, outputFolder, log);
+        Driver driver(scene, outputFolder, log, observer);
         try {
             driver.run();
         } catch (const RunStopped& stopped) {

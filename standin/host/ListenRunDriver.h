@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,7 +65,24 @@ struct RunLog {
     std::vector<std::string> lastCalls; // the REAPER calls before the stop
 };
 
+// What a crash harness follows of a run. The phases are "preparation", "audition", "fades",
+// "Live Preview", "Baseline Match" and "Apply Winner".
+struct RunObserver {
+    std::string projectFolder; // empty: a folder of the run's own, removed with it
+    // The user also hears one tournament candidate in Live Preview and goes back.
+    bool livePreview = false;
+    // Each time the extension has handed control back to REAPER (where an autosave may run):
+    // after every command and every panel tick, with the phase the run is in.
+    std::function<void(standin::ReaperStandin&, ReaProject*, const std::string& phase)> idle;
+    // Each time the run enters another phase.
+    std::function<void(const std::string& phase)> phase;
+    // Each time the project is as the user knows it: before the run, with the winner applied,
+    // after its undo and its redo.
+    std::function<void(standin::ReaperStandin&, ReaProject*)> settled;
+};
+
 // Runs the scene, copying the sources and every render into the output folder.
-RunLog runListenScene(const ListenScene& scene, const std::string& outputFolder);
+RunLog runListenScene(const ListenScene& scene, const std::string& outputFolder,
+                      const RunObserver& observer = {});
 
 } // namespace tonvik::host

@@ -123,6 +123,15 @@ struct TempoMarker {
     bool linear = false;
 };
 
+// A media item as a project file holds it: its place, its active take's volume and the file
+// that take plays (empty for a take without a file source).
+struct SavedItem {
+    double position = 0.0;
+    double length = 0.0;
+    double takeVolume = 1.0;
+    std::string sourceFile;
+};
+
 // A track as a project file holds it. Sends name their destination by track index, -1 for
 // the master.
 struct SavedTrack {
@@ -133,6 +142,7 @@ struct SavedTrack {
     std::vector<Fx> fx;
     std::vector<std::pair<int, Send>> sends;
     std::vector<Send> hardwareOutputs;
+    std::vector<SavedItem> items;
 };
 
 // A saved project: opened twice, it gives two tabs with the same GUIDs.
@@ -141,6 +151,16 @@ struct ProjectFile {
     SavedTrack master;
     std::vector<SavedTrack> tracks;
     ExtStateMap extState;
+    // The render settings and the timeline, which a project file carries as REAPER's do.
+    std::map<std::string, double> renderNumbers;
+    std::map<std::string, std::string> renderTexts;
+    double timeSelectionStart = 0.0;
+    double timeSelectionEnd = 0.0;
+    double loopStart = 0.0;
+    double loopEnd = 0.0;
+    bool repeat = false;
+    // The edit cursor, saved only from the active project (the simulation keeps one cursor).
+    std::optional<double> cursor;
     // What the project-config save callbacks wrote for an ordinary save.
     std::vector<std::string> extensionLines;
 };

@@ -24,11 +24,30 @@ int trackIndex(const ReaProject& project, const MediaTrack* track) {
     return found == project.tracks.end() ? -1 : static_cast<int>(found - project.tracks.begin());
 }
 
+SavedItem savedItem(const MediaItem& item) {
+    SavedItem saved;
+    saved.position = item.info.at("D_POSITION");
+    saved.length = item.info.at("D_LENGTH");
+    if (item.activeTake >= 0 && static_cast<std::size_t>(item.activeTake) < item.takes.size()) {
+        const MediaItem_Take& take = *item.takes[static_cast<std::size_t>(item.activeTake)];
+        saved.takeVolume = take.info.at("D_VOL");
+        if (take.source != nullptr && take.source->GetFileName() != nullptr) {
+            saved.sourceFile = take.source->GetFileName();
+        }
+    }
+    return saved;
+}
+
 SavedTrack savedTrack(const ReaProject& project, const MediaTrack& track) {
     SavedTrack saved{track.guid, track.name, track.info,           track.strings,
-                     track.fx,   {},         track.hardwareOutputs};
+                     track.fx,   {},         track.hardwareOutputs, {}};
     for (const Send& send : track.sends) {
         saved.sends.emplace_back(trackIndex(project, send.destination), send);
+    }
+    for (const MediaItem* item : track.items) {
+        if (!item->deleted) {
+            saved.items.push_back(savedItem(*item));
+        }
     }
     return saved;
 }
@@ -43,6 +62,16 @@ ProjectFile ReaperStandin::saveProject(ReaProject* project) {
         file.tracks.push_back(savedTrack(*project, *track));
     }
     file.extState = project->extState;
+    file.renderNumbers = project->renderNumbers;
+    file.renderTexts = project->renderTexts;
+    file.timeSelectionStart = project->timeSelectionStart;
+    file.timeSelectionEnd = project->timeSelectionEnd;
+    file.loopStart = project->loopStart;
+    file.loopEnd = project->loopEnd;
+    file.repeat = project->repeat;
+    if (project == active_) {
+        file.cursor = cursorPosition;
+    }
     file.extensionLines = collectExtensionLines(project, false);
     project->dirty = false;
     return file;
@@ -67,7 +96,34 @@ ReaProject* ReaperStandin::openProject(const ProjectFile& file, ReaProject* at) 
     for (std::size_t i = 0; i < file.tracks.size(); ++i) {
         connect(project->tracks[i], file.tracks[i]);
     }
+    const auto place = [this](MediaTrack* track, const SavedTrack& saved) {
+        for (const SavedItem& item : saved.items) {
+            MediaItem* added = addMediaItem(track, item.position, item.length, item.sourceFile);
+            if (!added->takes.empty()) {
+                added->takes.front()->info["D_VOL"] = item.takeVolume;
+            }
+        }
+    };
+    place(project->master, file.master);
+    for (std::size_t i = 0; i < file.tracks.size(); ++i) {
+        place(project->tracks[i], file.tracks[i]);
+    }
     project->extState = file.extState;
+    // A file from before render settings were saved keeps a new project's.
+    for (const auto& [key, value] : file.renderNumbers) {
+        project->renderNumbers[key] = value;
+    }
+    for (const auto& [key, value] : file.renderTexts) {
+        project->renderTexts[key] = value;
+    }
+    project->timeSelectionStart = file.timeSelectionStart;
+    project->timeSelectionEnd = file.timeSelectionEnd;
+    project->loopStart = file.loopStart;
+    project->loopEnd = file.loopEnd;
+    project->repeat = file.repeat;
+    if (file.cursor) {
+        cursorPosition = *file.cursor;
+    }
     feedExtensionLines(project, file.extensionLines, false);
     active_ = project;
     return project;

@@ -156,6 +156,8 @@ struct FakeProject {
     // What listenWindowCandidates answers: the project's time selection and loop range.
     ListenWindowCandidates listenWindowCandidates;
     std::vector<FakeNormGainStage> normGainStages;
+    // The project's record of a temporary bypass: the stage and the enabled state to give back.
+    std::optional<std::pair<NormGainStageIdentity, bool>> normGainBypassRecord;
     // Stages in input, take or container FX: discovery counts them, never finds one.
     std::int32_t nestedNormGainStages = 0;
     std::vector<RenderRelevantTrackMixState> trackMixStates;
@@ -379,6 +381,7 @@ class FakeHostAdapter : public HostAdapter {
     bool setNormGainStageEnabled(const NormGainStageIdentity& stage, bool enabled) override;
     bool restoreNormGainStageEnabledAfterTemporaryBypass(const NormGainStageIdentity& stage,
                                                          bool enabled) override;
+    bool recordNormGainStageBypass(const NormGainStageIdentity& stage, bool enabled) override;
 
     // --- FX instances and processor state ---
     std::vector<FxInstanceReference> enumerateEligibleFxInstances() override;

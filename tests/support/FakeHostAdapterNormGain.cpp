@@ -124,7 +124,28 @@ bool FakeHostAdapter::setNormGainStageEnabled(const NormGainStageIdentity& ident
 
 bool FakeHostAdapter::restoreNormGainStageEnabledAfterTemporaryBypass(
     const NormGainStageIdentity& identity, bool enabled) {
-    return writeStageEnabled("restoreNormGainStageEnabledAfterTemporaryBypass", identity, enabled);
+    if (!writeStageEnabled("restoreNormGainStageEnabledAfterTemporaryBypass", identity, enabled)) {
+        return false;
+    }
+    // As the project's record: it goes once its stage is back.
+    std::optional<std::pair<NormGainStageIdentity, bool>>& record =
+        activeProject().normGainBypassRecord;
+    if (record && sameNormGainStageIdentity(record->first, identity)) {
+        record.reset();
+    }
+    return true;
+}
+
+bool FakeHostAdapter::recordNormGainStageBypass(const NormGainStageIdentity& identity,
+                                                bool enabled) {
+    const Call call = enter("recordNormGainStageBypass");
+    std::optional<std::pair<NormGainStageIdentity, bool>>& record =
+        activeProject().normGainBypassRecord;
+    if (call.fails() || record) {
+        return false;
+    }
+    record.emplace(identity, enabled);
+    return true;
 }
 
 } // namespace tonvik::fake

@@ -74,6 +74,7 @@ constexpr std::array kLoggedOperations = {
     "projectDisplayName",
     "projectTargetBrowserRevision",
     "readNormGainStageState",
+    "recordNormGainStageBypass",
     "reliableDiscreteTargetValues",
     "removeInsertedNormGainStage",
     "renderPreparedCandidateBatch",
