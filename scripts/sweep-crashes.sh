@@ -2,7 +2,7 @@
 # Kills many Listen Runs at random moments and checks every autosaved project a fresh REAPER
 # opens (standin/host/crash_main.cpp): builds the release and runs KILLS kills from FIRST-SEED.
 # Each failure prints its seed, its save and kill points and keeps its work folder.
-#   bash scripts/crash-sweep.sh [KILLS] [FIRST-SEED] [scene.json] [work-folder]
+#   bash scripts/sweep-crashes.sh [KILLS] [FIRST-SEED] [scene.json] [work-folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
