@@ -6,6 +6,7 @@
 
 #include "ReaperRenderProbeScene.h"
 #include "reaper/audition/ReaperAuditionRestoreMarker.h"
+#include "reaper/normgain/ReaperNormGainBypassRecord.h"
 
 #include <functional>
 #include <map>
@@ -54,9 +55,9 @@ class ReaperClosedProjectTest : public ReaperRenderProbeScene {
         }
     }
 
-    bool markerStored(ReaProject* tab) const {
-        const std::optional<std::string> text =
-            host.projectExtState(tab, "Tonvik", kAuditionRestoreMarkerKey);
+    bool markerStored(ReaProject* tab) const { return recordStored(tab, kAuditionRestoreMarkerKey); }
+    bool recordStored(ReaProject* tab, const char* key) const {
+        const std::optional<std::string> text = host.projectExtState(tab, "Tonvik", key);
         return text && !text->empty();
     }
 
@@ -80,11 +81,14 @@ class ReaperClosedProjectTest : public ReaperRenderProbeScene {
     }
     void recover(ReaProject* again) {
         host.selectProject(again);
-        const bool recorded = markerStored(again);
+        // A render saved mid-way leaves its Norm Gain bypass recorded without a marker.
+        const bool recorded =
+            markerStored(again) || recordStored(again, kNormGainBypassRecordKey);
         EXPECT_EQ(adapter->staleAuditionRecoveryRequired(), recorded);
         if (recorded) {
             EXPECT_TRUE(adapter->restoreAuditionRoutingHandoff());
         }
+        EXPECT_FALSE(recordStored(again, kNormGainBypassRecordKey));
         EXPECT_FALSE(adapter->auditionRoutingHandoffActive());
         expectOutputsBack(again);
         host.closeProject(again);
