@@ -5,6 +5,7 @@
 #import "mac/TonvikAdjustTargetRowsView.h"
 #import "mac/DrawListPainter.h"
 #import "mac/TonvikGhostButton.h"
+#import "tests/mac/DisplayEvents.h"
 #import "tests/mac/DisplayFixture.h"
 
 #include "mac/logic/TargetRowControlSpecs.h"
@@ -35,6 +36,19 @@ class TargetRowsDisplayTest : public DisplayTest {
             }
         }
         return nil;
+    }
+
+    NSEvent* mouse(NSEventType type, const TargetRowRect& rect) {
+        const NSPoint inView = NSMakePoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
+        return [NSEvent mouseEventWithType:type
+                                  location:[view_ convertPoint:inView toView:nil]
+                             modifierFlags:0
+                                 timestamp:0
+                              windowNumber:[window_ windowNumber]
+                                   context:nil
+                               eventNumber:0
+                                clickCount:1
+                                  pressure:1];
     }
 
     double scrollTop() { return [[scroll_ contentView] bounds].origin.y; }
@@ -111,6 +125,42 @@ TEST_F(TargetRowsDisplayTest, ARebuildFocusesTheSameRowsHideButtonAgainAndNothin
     [view_ refreshFromPanel];
     EXPECT_EQ(control(hide), nil);
     EXPECT_EQ([view_ focusedTargetRowControlIdentifier], nil);
+}
+
+TEST_F(TargetRowsDisplayTest, AClickOnAPillSelectsItAndHoverKeepsTheFocusedControl) {
+    TargetRowsScene scene;
+    ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(PanelScene::gainId(), true));
+    show(scene);
+    const std::string hide = "tonvik-target-row-hide|" + PanelScene::gainId();
+    ASSERT_TRUE([window_ makeFirstResponder:control(hide)]);
+    NSResponder* focused = [window_ firstResponder];
+    const TargetRowRect pill = discreteTargetPill(*[view_ state].rows[1].discrete, "pill-3")->rect;
+    [view_ mouseMoved:mouse(NSMouseMoved, pill)];
+    EXPECT_EQ([view_ state].snapshots[1].hoveredPillId, std::optional<std::string>("pill-3"));
+    EXPECT_EQ([window_ firstResponder], focused); // the light refresh kept the controls
+    EXPECT_EQ(control(hide), focused);
+    screenshot(view_, "hovered");
+
+    [view_ mouseDown:mouse(NSLeftMouseDown, pill)];
+    EXPECT_EQ([window_ firstResponder], view_);
+    [view_ mouseUp:mouse(NSLeftMouseUp, pill)];
+    ASSERT_FALSE(scene.host.undoBlocks.empty());
+    EXPECT_EQ(scene.host.undoBlocks.back(), "Tonvik: Select Current Value Pill");
+    const auto& pills = [view_ state].snapshots[1].discrete->pills;
+    EXPECT_TRUE(std::any_of(pills.begin(), pills.end(),
+                            [](const auto& p) { return p.pillId == "pill-3" && p.current; }));
+}
+
+TEST_F(TargetRowsDisplayTest, EscapeOnAGhostButtonReachesTheRowsViewAndDropsThePreview) {
+    TargetRowsScene scene(true);
+    ASSERT_TRUE(scene.panel->activatePillSuggestion(PanelScene::modeId(),
+                                                    TargetRowSnapshot::Suggestion::Available));
+    show(scene);
+    NSView* button = control("tonvik-target-row-ghost|" + PanelScene::modeId() + "|");
+    ASSERT_NE(button, nil);
+    [button keyDown:keyDown(window_, 53, @"\x1b")];
+    EXPECT_EQ([view_ state].snapshots[1].suggestion, TargetRowSnapshot::Suggestion::Available);
+    EXPECT_TRUE([view_ state].rows[1].ghostPills.empty());
 }
 
 TEST_F(TargetRowsDisplayTest, RevealedRowsScrollIntoView) {
