@@ -79,10 +79,7 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
 
 - (void)dealloc {
     [self clearNativeRows];
-    if (_trackingArea != nil) {
-        [self removeTrackingArea:_trackingArea];
-        [_trackingArea release];
-    }
+    [self removeRowsTrackingArea];
     [_controls release];
     [_semanticRows release];
     delete _state;
@@ -114,10 +111,19 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
     return *_state;
 }
 
-- (void)updateTrackingAreas {
+- (void)removeRowsTrackingArea {
     if (_trackingArea != nil) {
         [self removeTrackingArea:_trackingArea];
         [_trackingArea release];
+        _trackingArea = nil;
+    }
+}
+
+- (void)updateTrackingAreas {
+    [self removeRowsTrackingArea];
+    if ([self window] == nil) {
+        [super updateTrackingAreas];
+        return;
     }
     const NSTrackingAreaOptions options = NSTrackingMouseEnteredAndExited | NSTrackingMouseMoved |
                                           NSTrackingActiveInKeyWindow | NSTrackingInVisibleRect;
@@ -127,6 +133,14 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
                                                 userInfo:nil];
     [self addTrackingArea:_trackingArea];
     [super updateTrackingAreas];
+}
+
+// The area's pointer reports belong to the window the view leaves.
+- (void)viewWillMoveToWindow:(NSWindow*)window {
+    if (window != [self window]) {
+        [self removeRowsTrackingArea];
+    }
+    [super viewWillMoveToWindow:window];
 }
 
 - (void)viewDidMoveToWindow {
@@ -157,7 +171,11 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
                                                        visible.size.width));
     const TargetRowsFrameSize size =
         targetRowsFrameSize(_state->rows, visible.size.width, visible.size.height);
-    [super setFrameSize:NSMakeSize(size.width, size.height)];
+    const NSSize newSize = NSMakeSize(size.width, size.height);
+    if (!NSEqualSizes([self frame].size, newSize)) {
+        [super setFrameSize:newSize];
+        [self updateTrackingAreas];
+    }
     [self rebuildNativeRowsPreservingFocus:focused];
     if (anchor) {
         scrollTop = restoreTargetRowScrollAnchor(_state->rows, *anchor, visible.size.height);

@@ -67,6 +67,8 @@ TEST_F(TargetRowsDisplayTest, ContinuousAndDiscreteRowsWithTheirControls) {
     EXPECT_NE(control("tonvik-target-row-disclosure|" + PanelScene::gainId()), nil);
     EXPECT_NE(control("tonvik-target-row-ghost|" + PanelScene::modeId() + "|"), nil);
     EXPECT_EQ([view_ frame].size.width, 820);
+    ASSERT_EQ([[view_ trackingAreas] count], 1u);
+    EXPECT_TRUE(NSEqualRects([[[view_ trackingAreas] objectAtIndex:0] rect], [view_ bounds]));
     screenshot(view_, "collapsed");
 
     ASSERT_TRUE(scene.panel->activatePillSuggestion(PanelScene::modeId(),
@@ -199,6 +201,9 @@ TEST_F(TargetRowsDisplayTest, TheHideConfirmationHidesOnHideTargetsAndKeepsTheRo
         });
         EXPECT_EQ(shown, !confirm);
         [TonvikAnswerScript reset];
+        // The view goes with this scene's panel: out of its window, it hears the pointer no more.
+        [scroll_ setDocumentView:nil];
+        EXPECT_EQ([[view_ trackingAreas] count], 0u);
     }
 }
 
