@@ -227,7 +227,14 @@ TEST(TargetRowsGestureController, MovingOutsideARowThatShowsGhostPillsDismissesT
     scene.refresh();
     ASSERT_FALSE(scene.row(PanelScene::modeId()).ghostPills.empty());
     auto controller = scene.controller();
+    const TargetRowGeometry& mode = scene.row(PanelScene::modeId());
+    const GhostPillGeometry& ghost = mode.ghostPills.front();
+    const auto exposed = exposedGhostPoint(mode, scene.snapshot(PanelScene::modeId()), ghost);
+    ASSERT_TRUE(exposed);
+    controller.mouseMoved(*exposed);
+    EXPECT_EQ(scene.state.toolTip, std::optional(ghost.description));
     controller.mouseMoved(TargetRowsScene::centre(scene.row(PanelScene::modeId()).bounds));
+    EXPECT_FALSE(scene.state.toolTip);
     scene.refresh();
     EXPECT_EQ(scene.snapshot(PanelScene::modeId()).suggestion,
               TargetRowSnapshot::Suggestion::Previewing);
