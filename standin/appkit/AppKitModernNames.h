@@ -19,3 +19,7 @@ static const NSButtonType NSButtonTypeSwitch = NSSwitchButton;
 static const NSButtonType NSButtonTypeMomentaryPushIn = NSMomentaryPushInButton;
 static const NSBezelStyle NSBezelStyleRounded = NSRoundedBezelStyle;
 static const NSBitmapImageFileType NSBitmapImageFileTypePNG = NSPNGFileType;
+static const NSCompositingOperation NSCompositingOperationCopy = NSCompositeCopy;
+// AppKit's inline bezel has GNUstep's number 15 (its NeXT bezel); the panel's buttons draw
+// themselves whatever the bezel.
+static const NSBezelStyle NSBezelStyleInline = static_cast<NSBezelStyle>(15);

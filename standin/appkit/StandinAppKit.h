@@ -5,10 +5,11 @@
 
 #import "standin/appkit/AppKitModernNames.h"
 #import "standin/appkit/NSAlert+CompletionSheets.h"
+#import "standin/appkit/NSBitmapImageRep+Retagging.h"
 #import "standin/appkit/NSColor+SemanticColors.h"
 #import "standin/appkit/NSFont+SystemWeight.h"
 #import "standin/appkit/NSWindow+Appearance.h"
-#import "standin/appkit/NSView+AccessibilityLabel.h"
+#import "standin/appkit/NSView+Identification.h"
 #import "standin/appkit/NSView+TrackingAreas.h"
 #import "standin/appkit/NSWindow+CompletionSheets.h"
 #import "standin/appkit/NSWorkspace+AccessibilityDisplay.h"

@@ -1,0 +1,21 @@
+#import "mac/TargetHideConfirmation.h"
+
+#import "mac/ProductAlert.h"
+
+#include "panel/ReaperProbePanel.h"
+
+void confirmPendingTargetHide(tonvik::ReaperProbePanel& panel) {
+    if (!panel.preparedTargetHideConfirmationPending()) {
+        return;
+    }
+    NSAlert* alert = productAlert();
+    [alert setMessageText:@"Hide targets used by prepared candidates?"];
+    [alert setInformativeText:[NSString stringWithUTF8String:panel.preparedTargetHideConfirmationDetail().c_str()]];
+    [alert addButtonWithTitle:@"Hide targets"];
+    [alert addButtonWithTitle:@"Cancel"];
+    if ([alert runModal] == NSAlertFirstButtonReturn) {
+        panel.confirmPreparedTargetHide();
+    } else {
+        panel.cancelPreparedTargetHide();
+    }
+}

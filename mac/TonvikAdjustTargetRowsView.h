@@ -1,0 +1,42 @@
+#pragma once
+
+// The Adjust mode's target rows: drawn from the panel's row snapshots and the shared row
+// layout, with native controls laid over each row and editing by mouse and keys. The view
+// keeps a plain pointer to the panel and calls its row commands; after a change the owner
+// refreshes the whole panel.
+
+#import "mac/TonvikAppKit.h"
+
+#include "mac/logic/TargetRowsViewState.h"
+
+namespace tonvik {
+class ReaperProbePanel;
+}
+
+// The main panel view as the rows view sees it.
+@protocol TonvikTargetRowsOwner <NSObject>
+- (void)refreshFromPanel;
+@end
+
+@interface TonvikAdjustTargetRowsView : NSView {
+    tonvik::ReaperProbePanel* _panel;
+    id<TonvikTargetRowsOwner> _owner; // not retained
+    NSMutableArray* _controls;
+    NSMutableArray* _semanticRows;
+    tonvik::mac::TargetRowsViewState* _state;
+    NSTrackingArea* _trackingArea;
+}
+
+// A nil owner: the view refreshes only itself after a change.
+- (instancetype)initWithPanel:(tonvik::ReaperProbePanel*)panel owner:(id<TonvikTargetRowsOwner>)owner;
+- (void)refreshFromPanel;
+- (void)refreshReadOnly;
+- (void)refreshAfterDomainMutation;
+- (void)cancelActiveGesture;
+
+- (NSArray*)controls;
+- (NSArray*)semanticRows;
+- (const tonvik::mac::TargetRowsViewState&)state;
+// The identifier of the focused row control, or nil.
+- (NSString*)focusedTargetRowControlIdentifier;
+@end

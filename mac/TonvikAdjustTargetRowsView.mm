@@ -1,0 +1,490 @@
+#import "mac/TonvikAdjustTargetRowsView.h"
+
+#import "mac/DrawListPainter.h"
+#import "mac/TargetHideConfirmation.h"
+#import "mac/TonvikGhostButton.h"
+#import "mac/TonvikNativeButton.h"
+#import "mac/TonvikTargetRowSemanticView.h"
+
+#include "mac/logic/PanelPalette.h"
+#include "mac/logic/TargetRowControlSpecs.h"
+#include "mac/logic/TargetRowDrawing.h"
+#include "mac/logic/TargetRowsControlKeep.h"
+#include "mac/logic/TargetRowsGestureController.h"
+#include "mac/logic/TargetRowsLayoutPass.h"
+#include "panel/ReaperProbePanel.h"
+#include "rows/TargetRowScrolling.h"
+
+#include <cstring>
+
+using namespace tonvik;
+using namespace tonvik::mac;
+
+namespace {
+
+NSString* nsText(const std::string& text) {
+    NSString* converted = [NSString stringWithUTF8String:text.c_str()];
+    return converted != nil ? converted : @"";
+}
+
+NSRect nsRowRect(const TargetRowRect& rect) {
+    return NSMakeRect(rect.x, rect.y, rect.width, rect.height);
+}
+
+// The outcome wave's pixels copied into an sRGB bitmap and drawn over its rectangle.
+void drawOutcomeWave(const TargetOutcomeWave& wave) {
+    if (wave.width <= 0 || wave.height <= 0 ||
+        wave.pixels.size() != static_cast<std::size_t>(wave.width) * wave.height) {
+        return;
+    }
+    const std::vector<std::uint8_t> bytes = targetOutcomeWaveRgba(wave);
+    NSBitmapImageRep* bitmap = [[[NSBitmapImageRep alloc]
+        initWithBitmapDataPlanes:NULL
+                      pixelsWide:wave.width
+                      pixelsHigh:wave.height
+                   bitsPerSample:8
+                 samplesPerPixel:4
+                        hasAlpha:YES
+                        isPlanar:NO
+                  colorSpaceName:NSDeviceRGBColorSpace
+                     bytesPerRow:wave.width * 4
+                    bitsPerPixel:32] autorelease];
+    std::memcpy([bitmap bitmapData], bytes.data(), bytes.size());
+    NSBitmapImageRep* tagged = [bitmap bitmapImageRepByRetaggingWithColorSpace:[NSColorSpace sRGBColorSpace]];
+    const NSRect target = NSMakeRect(wave.x, wave.y, wave.width, wave.height);
+    [(tagged != nil ? tagged : bitmap) drawInRect:target
+                                         fromRect:NSMakeRect(0, 0, wave.width, wave.height)
+                                        operation:NSCompositingOperationCopy
+                                         fraction:1.0
+                                   respectFlipped:YES
+                                            hints:nil];
+}
+
+} // namespace
+
+@implementation TonvikAdjustTargetRowsView
+
+- (instancetype)initWithPanel:(ReaperProbePanel*)panel owner:(id<TonvikTargetRowsOwner>)owner {
+    self = [super initWithFrame:NSMakeRect(0, 0, 584, 1)];
+    if (self != nil) {
+        _panel = panel;
+        _owner = owner;
+        _controls = [[NSMutableArray alloc] init];
+        _semanticRows = [[NSMutableArray alloc] init];
+        _state = new TargetRowsViewState();
+        [self setAccessibilityElement:NO];
+    }
+    return self;
+}
+
+- (void)dealloc {
+    [self clearNativeRows];
+    [self removeRowsTrackingArea];
+    [_controls release];
+    [_semanticRows release];
+    delete _state;
+    [super dealloc];
+}
+
+- (BOOL)isFlipped {
+    return YES;
+}
+
+- (BOOL)acceptsFirstResponder {
+    return YES;
+}
+
+- (BOOL)acceptsFirstMouse:(NSEvent*)event {
+    (void)event;
+    return YES;
+}
+
+- (NSArray*)controls {
+    return _controls;
+}
+
+- (NSArray*)semanticRows {
+    return _semanticRows;
+}
+
+- (const TargetRowsViewState&)state {
+    return *_state;
+}
+
+- (void)removeRowsTrackingArea {
+    if (_trackingArea != nil) {
+        [self removeTrackingArea:_trackingArea];
+        [_trackingArea release];
+        _trackingArea = nil;
+    }
+}
+
+- (void)updateTrackingAreas {
+    [self removeRowsTrackingArea];
+    if ([self window] == nil) {
+        [super updateTrackingAreas];
+        return;
+    }
+    const NSTrackingAreaOptions options = NSTrackingMouseEnteredAndExited | NSTrackingMouseMoved |
+                                          NSTrackingActiveInKeyWindow | NSTrackingInVisibleRect;
+    _trackingArea = [[NSTrackingArea alloc] initWithRect:[self bounds]
+                                                 options:options
+                                                   owner:self
+                                                userInfo:nil];
+    [self addTrackingArea:_trackingArea];
+    [super updateTrackingAreas];
+}
+
+// The area's pointer reports belong to the window the view leaves.
+- (void)viewWillMoveToWindow:(NSWindow*)window {
+    if (window != [self window]) {
+        [self removeRowsTrackingArea];
+    }
+    [super viewWillMoveToWindow:window];
+}
+
+- (void)viewDidMoveToWindow {
+    [super viewDidMoveToWindow];
+    [self updateTrackingAreas];
+}
+
+// --- Refresh ---
+
+// The clip view's bounds when the view scrolls, else its own; the scroll top is the visible
+// area's top.
+- (NSRect)visibleArea {
+    NSClipView* clip = [[self enclosingScrollView] contentView];
+    if (clip != nil) {
+        return [clip bounds];
+    }
+    NSRect bounds = [self bounds];
+    bounds.origin.y = 0;
+    return bounds;
+}
+
+- (void)refreshFromPanel {
+    const NSRect visible = [self visibleArea];
+    double scrollTop = visible.origin.y;
+    const auto anchor = captureTargetRowScrollAnchor(_state->rows, scrollTop);
+    NSString* focused = [[[self focusedTargetRowControlIdentifier] copy] autorelease];
+    adoptTargetRowsFrame(*_state, layoutTargetRowsPass(*_panel, *_state, _panel->adjustTargetRowSnapshots(),
+                                                       visible.size.width));
+    const TargetRowsFrameSize size =
+        targetRowsFrameSize(_state->rows, visible.size.width, visible.size.height);
+    const NSSize newSize = NSMakeSize(size.width, size.height);
+    if (!NSEqualSizes([self frame].size, newSize)) {
+        [super setFrameSize:newSize];
+        [self updateTrackingAreas];
+    }
+    [self rebuildNativeRowsPreservingFocus:focused];
+    if (anchor) {
+        scrollTop = restoreTargetRowScrollAnchor(_state->rows, *anchor, visible.size.height);
+    }
+    scrollTop = scrollTargetRowsToReveal(_state->rows, _panel->takeAdjustTargetRowRevealIds(),
+                                         scrollTop, visible.size.height);
+    NSScrollView* scrollView = [self enclosingScrollView];
+    if (scrollView != nil) {
+        [[scrollView contentView] scrollToPoint:NSMakePoint(0, scrollTop)];
+        [scrollView reflectScrolledClipView:[scrollView contentView]];
+    }
+    [self setNeedsDisplay:YES];
+}
+
+- (void)refreshReadOnly {
+    const NSRect visible = [self visibleArea];
+    TargetRowsFrame frame = layoutTargetRowsPass(*_panel, *_state, _panel->adjustTargetRowSnapshots(),
+                                                 visible.size.width);
+    const TargetRowsFrameSize size =
+        targetRowsFrameSize(frame.rows, visible.size.width, visible.size.height);
+    const NSSize current = [self frame].size;
+    const bool frameUnchanged = current.width == size.width && current.height == size.height;
+    if (!targetRowsKeepControls(_state->snapshots, _state->rows, frame.snapshots, frame.rows,
+                                frameUnchanged)) {
+        _state->spareRows = std::move(frame.rows);
+        [self refreshFromPanel];
+        return;
+    }
+    adoptTargetRowsFrame(*_state, std::move(frame));
+    const NSUInteger count = MIN([_semanticRows count], _state->snapshots.size());
+    for (NSUInteger i = 0; i < count; ++i) {
+        [[_semanticRows objectAtIndex:i] setAccessibilityLabel:nsText(_state->snapshots[i].accessibilityLabel)];
+    }
+    [self setNeedsDisplay:YES];
+}
+
+- (void)refreshAfterDomainMutation {
+    if (_owner != nil) {
+        [_owner refreshFromPanel];
+    } else {
+        [self refreshFromPanel];
+    }
+}
+
+// --- Native controls ---
+
+- (void)clearNativeRows {
+    for (NSView* control in _controls) {
+        [control setIdentifier:nil];
+        [control setAccessibilityLabel:nil];
+        [control removeFromSuperview];
+    }
+    [_controls removeAllObjects];
+    for (NSView* row in _semanticRows) {
+        [row removeFromSuperview];
+    }
+    [_semanticRows removeAllObjects];
+}
+
+- (NSControl*)controlForSpec:(const TargetRowControlSpec&)spec {
+    const NSRect frame = nsRowRect(spec.rect);
+    switch (spec.kind) {
+    case TargetRowControlKind::disclosure: {
+        TonvikNativeButton* button = [[[TonvikNativeButton alloc] initWithFrame:frame] autorelease];
+        [button setTitle:@""];
+        [button setBezelStyle:NSBezelStyleInline];
+        [button setBordered:NO];
+        [button setDisclosureState:spec.state];
+        [button setAction:@selector(disclosureChanged:)];
+        return button;
+    }
+    case TargetRowControlKind::suggestionButton:
+    case TargetRowControlKind::ghostPill: {
+        TonvikGhostButton* button = [[[TonvikGhostButton alloc] initWithFrame:frame] autorelease];
+        [button setTitle:@""];
+        [button setBordered:NO];
+        [button setGhostId:nsText(spec.ghostId)];
+        [button setRowId:nsText(spec.rowId)];
+        [button setTag:spec.tag];
+        [button setVisualActive:spec.visualActive];
+        [button setAction:@selector(ghostButtonPressed:)];
+        return button;
+    }
+    case TargetRowControlKind::vary: {
+        TonvikNativeButton* button = [[[TonvikNativeButton alloc] initWithFrame:frame] autorelease];
+        [button setButtonType:NSButtonTypeSwitch];
+        [button setTitle:nsText(spec.title)];
+        [button setState:spec.state != 0 ? NSControlStateValueOn : NSControlStateValueOff];
+        [button setAction:@selector(participationChanged:)];
+        return button;
+    }
+    case TargetRowControlKind::setup: {
+        NSPopUpButton* popUp = [[[NSPopUpButton alloc] initWithFrame:frame pullsDown:NO] autorelease];
+        for (std::size_t i = 0; i < spec.items.size(); ++i) {
+            NSMenuItem* item = (NSMenuItem*)[[popUp menu] addItemWithTitle:nsText(spec.items[i]) action:NULL keyEquivalent:@""];
+            [item setTag:static_cast<NSInteger>(i)];
+        }
+        [popUp selectItemAtIndex:spec.selectedItem];
+        [popUp setAction:@selector(targetSetupChanged:)];
+        return popUp;
+    }
+    case TargetRowControlKind::hide: {
+        TonvikNativeButton* button = [[[TonvikNativeButton alloc] initWithFrame:frame] autorelease];
+        [button setTitle:nsText(spec.title)];
+        [button setBezelStyle:NSBezelStyleRounded];
+        [button setAction:@selector(hideChanged:)];
+        return button;
+    }
+    }
+    return nil;
+}
+
+- (void)rebuildNativeRowsPreservingFocus:(NSString*)identifier {
+    [self clearNativeRows];
+    for (std::size_t i = 0; i < _state->rows.size(); ++i) {
+        const TargetRowSnapshot& snapshot = _state->snapshots[i];
+        const TargetRowGeometry& row = _state->rows[i];
+        TonvikTargetRowSemanticView* semantic =
+            [[[TonvikTargetRowSemanticView alloc] initWithFrame:nsRowRect(row.bounds)
+                                                          label:nsText(snapshot.accessibilityLabel)] autorelease];
+        [self addSubview:semantic];
+        [_semanticRows addObject:semantic];
+        for (const TargetRowControlSpec& spec : targetRowControlSpecs(snapshot, row)) {
+            NSControl* control = [self controlForSpec:spec];
+            [control setIdentifier:nsText(spec.identifier)];
+            [control setAccessibilityLabel:nsText(spec.accessibilityLabel)];
+            if (!spec.toolTip.empty()) {
+                [control setToolTip:nsText(spec.toolTip)];
+            }
+            [control setEnabled:spec.enabled];
+            [control setTarget:self];
+            [self addSubview:control];
+            [_controls addObject:control];
+        }
+    }
+    [self restoreFocusIdentifier:identifier];
+}
+
+- (void)restoreFocusIdentifier:(NSString*)identifier {
+    if (identifier == nil) {
+        return;
+    }
+    for (NSView* control in _controls) {
+        if ([[control identifier] isEqualToString:identifier]) {
+            [[self window] makeFirstResponder:control];
+            return;
+        }
+    }
+}
+
+- (NSString*)focusedTargetRowControlIdentifier {
+    id responder = [[self window] firstResponder];
+    if (![responder isKindOfClass:[NSView class]]) {
+        return nil;
+    }
+    NSString* identifier = [(NSView*)responder identifier];
+    const std::string text = utf8Text(identifier);
+    if (text.rfind(kTargetRowIdentifierPrefix, 0) != 0) {
+        return nil;
+    }
+    return [[identifier copy] autorelease];
+}
+
+- (std::string)rowIdOf:(id)sender prefix:(std::string_view)prefix {
+    return stableIdForControl(utf8Text([(NSView*)sender identifier]), prefix);
+}
+
+- (void)participationChanged:(id)sender {
+    const std::string rowId = [self rowIdOf:sender prefix:kTargetRowVaryPrefix];
+    if (!rowId.empty()) {
+        _panel->setAdjustTargetRowParticipation(rowId, [(NSButton*)sender state] == NSControlStateValueOn);
+    }
+    [self refreshAfterDomainMutation];
+}
+
+- (void)disclosureChanged:(id)sender {
+    const std::string rowId = [self rowIdOf:sender prefix:kTargetRowDisclosurePrefix];
+    if (const TargetRowSnapshot* row = snapshotWithStableId(*_state, rowId)) {
+        _panel->setAdjustTargetRowExpanded(rowId, !row->expanded);
+    }
+    [self refreshFromPanel];
+}
+
+- (void)targetSetupChanged:(id)sender {
+    const std::string rowId = [self rowIdOf:sender prefix:kTargetRowSetupPrefix];
+    const NSInteger tag = [[(NSPopUpButton*)sender selectedItem] tag];
+    const TargetRowSnapshot* row = snapshotWithStableId(*_state, rowId);
+    if (row && tag >= 0 && static_cast<std::size_t>(tag) < row->setupDestinations.size()) {
+        _panel->applyAdjustTargetRowSetup(rowId, row->setupDestinations[tag]);
+    }
+    [self refreshAfterDomainMutation];
+}
+
+- (void)hideChanged:(id)sender {
+    const std::string rowId = [self rowIdOf:sender prefix:kTargetRowHidePrefix];
+    const bool hide = [[(NSButton*)sender title] isEqualToString:@"Hide"];
+    if (!_panel->setAdjustTargetRowHidden(rowId, hide, false)) {
+        confirmPendingTargetHide(*_panel);
+    }
+    [self refreshAfterDomainMutation];
+}
+
+- (void)ghostButtonPressed:(id)sender {
+    TonvikGhostButton* button = sender;
+    const std::string rowId = utf8Text([button rowId]);
+    if ([[button ghostId] length] > 0) {
+        _panel->acceptPillSuggestion(rowId, utf8Text([button ghostId]));
+    } else {
+        _panel->activatePillSuggestion(rowId, static_cast<TargetRowSnapshot::Suggestion>([button tag]));
+    }
+    [self refreshAfterDomainMutation];
+}
+
+// --- Mouse and keys ---
+
+- (TargetRowPoint)pointOf:(NSEvent*)event {
+    const NSPoint point = [self convertPoint:[event locationInWindow] fromView:nil];
+    return {point.x, point.y};
+}
+
+// Runs the refresh; NO when the event goes to the default handling.
+- (BOOL)apply:(TargetRowsRefresh)refresh {
+    switch (refresh) {
+    case TargetRowsRefresh::none:
+        break;
+    case TargetRowsRefresh::redraw:
+        [self setNeedsDisplay:YES];
+        break;
+    case TargetRowsRefresh::readOnly:
+        [self refreshReadOnly];
+        break;
+    case TargetRowsRefresh::rows:
+        [self refreshFromPanel];
+        break;
+    case TargetRowsRefresh::panel:
+        [self refreshAfterDomainMutation];
+        break;
+    case TargetRowsRefresh::passOn:
+        return NO;
+    }
+    return YES;
+}
+
+- (TargetRowsGestureController)controller {
+    return TargetRowsGestureController(*_panel, *_state);
+}
+
+- (void)mouseDown:(NSEvent*)event {
+    [[self window] makeFirstResponder:self];
+    if (![self apply:[self controller].mouseDown([self pointOf:event])]) {
+        [super mouseDown:event];
+    }
+}
+
+- (void)mouseDragged:(NSEvent*)event {
+    if (![self apply:[self controller].mouseDragged([self pointOf:event])]) {
+        [super mouseDragged:event];
+    }
+}
+
+- (void)mouseUp:(NSEvent*)event {
+    if (![self apply:[self controller].mouseUp([self pointOf:event])]) {
+        [super mouseUp:event];
+    }
+}
+
+- (void)mouseMoved:(NSEvent*)event {
+    const TargetRowsRefresh refresh = [self controller].mouseMoved([self pointOf:event]);
+    NSString* tip = _state->toolTip ? nsText(*_state->toolTip) : nil;
+    NSString* shown = [self toolTip];
+    if (!(tip == shown || [tip isEqualToString:shown])) {
+        [self setToolTip:tip];
+    }
+    [self apply:refresh];
+}
+
+- (void)mouseExited:(NSEvent*)event {
+    (void)event;
+    [self apply:[self controller].mouseExited()];
+}
+
+- (void)cancelActiveGesture {
+    [self apply:[self controller].cancelActiveGesture()];
+}
+
+- (void)keyDown:(NSEvent*)event {
+    const TargetRowKey key{[event keyCode], static_cast<std::uint64_t>([event modifierFlags]),
+                           utf8Text([event characters])};
+    if (![self apply:[self controller].keyDown(key)]) {
+        [super keyDown:event];
+    }
+}
+
+// --- Drawing ---
+
+- (void)drawRect:(NSRect)dirty {
+    [super drawRect:dirty];
+    DrawList background;
+    background.fill(DrawShape::rectangle(drawRect(dirty)), palette::background);
+    paintDrawList(background);
+    const NSSize content = [[[self window] contentView] frame].size;
+    const TargetRowFonts fonts = targetRowFonts(content.width, content.height);
+    for (const TargetRowPaint& paint : targetRowsPaint(_state->snapshots, _state->rows, drawRect(dirty), fonts)) {
+        paintDrawList(paint.box);
+        if (paint.wave) {
+            drawOutcomeWave(*paint.wave);
+        }
+        paintDrawList(paint.content);
+    }
+}
+
+@end

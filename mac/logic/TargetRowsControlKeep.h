@@ -1,0 +1,19 @@
+#pragma once
+
+// Whether a light refresh may keep the native row controls: nothing they show or where they
+// sit changed between the old frame and the new one.
+
+#include "rows/TargetRowGeometry.h"
+#include "rows/TargetRowSnapshot.h"
+
+#include <vector>
+
+namespace tonvik::mac {
+
+// frameUnchanged: the view's frame size already equals the new frame's size.
+bool targetRowsKeepControls(const std::vector<TargetRowSnapshot>& oldSnapshots,
+                            const std::vector<TargetRowGeometry>& oldRows,
+                            const std::vector<TargetRowSnapshot>& newSnapshots,
+                            const std::vector<TargetRowGeometry>& newRows, bool frameUnchanged);
+
+} // namespace tonvik::mac

@@ -1,0 +1,211 @@
+// The target rows view in a real window, in its scroll view over the panel on the fake host:
+// the rows as drawn, their controls, focus across rebuilds, revealing rows and the hide
+// confirmation.
+
+#import "mac/TonvikAdjustTargetRowsView.h"
+#import "mac/DrawListPainter.h"
+#import "mac/TonvikGhostButton.h"
+#import "tests/mac/DisplayEvents.h"
+#import "tests/mac/DisplayFixture.h"
+
+#include "mac/logic/TargetRowControlSpecs.h"
+#include "tests/mac/TargetRowsScene.h"
+
+namespace tonvik::mac::test {
+namespace {
+
+using fixture::PanelScene;
+
+class TargetRowsDisplayTest : public DisplayTest {
+  protected:
+    void show(TargetRowsScene& scene, NSSize size = NSMakeSize(820, 420)) {
+        window_ = openWindow(size);
+        scroll_ = [[[NSScrollView alloc] initWithFrame:NSMakeRect(0, 0, size.width, size.height)] autorelease];
+        [scroll_ setHasVerticalScroller:NO];
+        [window_ setContentView:scroll_];
+        view_ = [[[TonvikAdjustTargetRowsView alloc] initWithPanel:scene.panel.get() owner:nil] autorelease];
+        [scroll_ setDocumentView:view_];
+        [view_ refreshFromPanel];
+        spin();
+    }
+
+    NSView* control(const std::string& identifier) {
+        for (NSView* candidate in [view_ controls]) {
+            if ([[candidate identifier] isEqualToString:[NSString stringWithUTF8String:identifier.c_str()]]) {
+                return candidate;
+            }
+        }
+        return nil;
+    }
+
+    NSEvent* mouse(NSEventType type, const TargetRowRect& rect) {
+        const NSPoint inView = NSMakePoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
+        return [NSEvent mouseEventWithType:type
+                                  location:[view_ convertPoint:inView toView:nil]
+                             modifierFlags:0
+                                 timestamp:0
+                              windowNumber:[window_ windowNumber]
+                                   context:nil
+                               eventNumber:0
+                                clickCount:1
+                                  pressure:1];
+    }
+
+    double scrollTop() { return [[scroll_ contentView] bounds].origin.y; }
+
+    NSWindow* window_ = nil;
+    NSScrollView* scroll_ = nil;
+    TonvikAdjustTargetRowsView* view_ = nil;
+};
+
+TEST_F(TargetRowsDisplayTest, ContinuousAndDiscreteRowsWithTheirControls) {
+    TargetRowsScene scene(true);
+    show(scene);
+    ASSERT_EQ([view_ state].rows.size(), 2u);
+    EXPECT_EQ([[view_ semanticRows] count], 2u);
+    EXPECT_EQ([[[view_ semanticRows] objectAtIndex:0] hitTest:NSMakePoint(50, 20)], nil);
+    EXPECT_NE(control("tonvik-target-row-disclosure|" + PanelScene::gainId()), nil);
+    EXPECT_NE(control("tonvik-target-row-ghost|" + PanelScene::modeId() + "|"), nil);
+    EXPECT_EQ([view_ frame].size.width, 820);
+    ASSERT_EQ([[view_ trackingAreas] count], 1u);
+    EXPECT_TRUE(NSEqualRects([[[view_ trackingAreas] objectAtIndex:0] rect], [view_ bounds]));
+    screenshot(view_, "collapsed");
+
+    ASSERT_TRUE(scene.panel->activatePillSuggestion(PanelScene::modeId(),
+                                                    TargetRowSnapshot::Suggestion::Available));
+    [view_ refreshFromPanel];
+    NSUInteger ghosts = 0;
+    for (NSView* candidate in [view_ controls]) {
+        if ([candidate isKindOfClass:[TonvikGhostButton class]] && [[(TonvikGhostButton*)candidate ghostId] length] > 0) {
+            ++ghosts;
+            EXPECT_EQ([candidate hitTest:NSMakePoint(NSMidX([candidate frame]), NSMidY([candidate frame]))], nil);
+        }
+    }
+    EXPECT_GT(ghosts, 0u);
+    screenshot(view_, "ghost-pills");
+
+    ASSERT_TRUE(scene.panel->dismissPillSuggestion());
+    ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(PanelScene::gainId(), true));
+    ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(PanelScene::modeId(), true));
+    [view_ refreshFromPanel];
+    NSPopUpButton* setup = (NSPopUpButton*)control("tonvik-target-row-setup|" + PanelScene::gainId());
+    ASSERT_NE(setup, nil);
+    EXPECT_EQ(static_cast<std::size_t>([setup numberOfItems]),
+              [view_ state].snapshots[0].setupDestinations.size());
+    EXPECT_NE(control("tonvik-target-row-hide|" + PanelScene::modeId()), nil);
+    screenshot(view_, "expanded");
+}
+
+TEST_F(TargetRowsDisplayTest, AnEmptyListIsAsHighAsTheVisibleAreaWithNoControls) {
+    TargetRowsScene scene;
+    scene.storeTargets({});
+    scene.panel->notifyProjectLifecycleChange();
+    scene.panel->refreshProjectStateIfChanged(true);
+    show(scene, NSMakeSize(200, 300));
+    EXPECT_TRUE([view_ state].rows.empty());
+    EXPECT_EQ([[view_ controls] count], 0u);
+    EXPECT_EQ([view_ frame].size.width, 240);
+    EXPECT_EQ([view_ frame].size.height, 300);
+    screenshot(view_, "empty");
+}
+
+TEST_F(TargetRowsDisplayTest, ARebuildFocusesTheSameRowsHideButtonAgainAndNothingWhenItWent) {
+    TargetRowsScene scene;
+    ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(PanelScene::gainId(), true));
+    ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(PanelScene::modeId(), true));
+    show(scene);
+    const std::string hide = "tonvik-target-row-hide|" + PanelScene::modeId();
+    NSView* before = control(hide);
+    ASSERT_TRUE([window_ makeFirstResponder:before]);
+    [view_ refreshFromPanel];
+    NSView* after = control(hide);
+    EXPECT_NE(after, before);
+    EXPECT_EQ([window_ firstResponder], after);
+    EXPECT_EQ(utf8Text([view_ focusedTargetRowControlIdentifier]), hide);
+
+    ASSERT_TRUE(scene.panel->setAdjustTargetRowHidden(PanelScene::modeId(), true, false));
+    [view_ refreshFromPanel];
+    EXPECT_EQ(control(hide), nil);
+    EXPECT_EQ([view_ focusedTargetRowControlIdentifier], nil);
+}
+
+TEST_F(TargetRowsDisplayTest, AClickOnAPillSelectsItAndHoverKeepsTheFocusedControl) {
+    TargetRowsScene scene;
+    ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(PanelScene::gainId(), true));
+    show(scene);
+    const std::string hide = "tonvik-target-row-hide|" + PanelScene::gainId();
+    ASSERT_TRUE([window_ makeFirstResponder:control(hide)]);
+    NSResponder* focused = [window_ firstResponder];
+    const TargetRowRect pill = discreteTargetPill(*[view_ state].rows[1].discrete, "pill-3")->rect;
+    [view_ mouseMoved:mouse(NSMouseMoved, pill)];
+    EXPECT_EQ([view_ state].snapshots[1].hoveredPillId, std::optional<std::string>("pill-3"));
+    EXPECT_EQ([window_ firstResponder], focused); // the light refresh kept the controls
+    EXPECT_EQ(control(hide), focused);
+    screenshot(view_, "hovered");
+
+    [view_ mouseDown:mouse(NSLeftMouseDown, pill)];
+    EXPECT_EQ([window_ firstResponder], view_);
+    [view_ mouseUp:mouse(NSLeftMouseUp, pill)];
+    ASSERT_FALSE(scene.host.undoBlocks.empty());
+    EXPECT_EQ(scene.host.undoBlocks.back(), "Tonvik: Select Current Value Pill");
+    const auto& pills = [view_ state].snapshots[1].discrete->pills;
+    EXPECT_TRUE(std::any_of(pills.begin(), pills.end(),
+                            [](const auto& p) { return p.pillId == "pill-3" && p.current; }));
+}
+
+TEST_F(TargetRowsDisplayTest, EscapeOnAGhostButtonReachesTheRowsViewAndDropsThePreview) {
+    TargetRowsScene scene(true);
+    ASSERT_TRUE(scene.panel->activatePillSuggestion(PanelScene::modeId(),
+                                                    TargetRowSnapshot::Suggestion::Available));
+    show(scene);
+    NSView* button = control("tonvik-target-row-ghost|" + PanelScene::modeId() + "|");
+    ASSERT_NE(button, nil);
+    [button keyDown:keyDown(window_, 53, @"\x1b")];
+    EXPECT_EQ([view_ state].snapshots[1].suggestion, TargetRowSnapshot::Suggestion::Available);
+    EXPECT_TRUE([view_ state].rows[1].ghostPills.empty());
+}
+
+TEST_F(TargetRowsDisplayTest, RevealedRowsScrollIntoView) {
+    TargetRowsScene scene;
+    ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(PanelScene::gainId(), true));
+    ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(PanelScene::modeId(), true));
+    ASSERT_TRUE(scene.panel->setAdjustTargetRowHidden(PanelScene::modeId(), true, false));
+    show(scene, NSMakeSize(820, 160));
+    EXPECT_EQ(scrollTop(), 0);
+    ASSERT_TRUE(scene.panel->setAdjustTargetRowHidden(PanelScene::modeId(), false, false));
+    [view_ refreshFromPanel];
+    const TargetRowRect mode = [view_ state].rows.back().bounds;
+    EXPECT_GE(scrollTop(), mode.y + mode.height - 160 - 0.5);
+    EXPECT_LE(scrollTop(), mode.y + 0.5);
+    screenshot(scroll_, "revealed");
+}
+
+TEST_F(TargetRowsDisplayTest, TheHideConfirmationHidesOnHideTargetsAndKeepsTheRowOnCancel) {
+    for (const bool confirm : {true, false}) {
+        SCOPED_TRACE(confirm);
+        TargetRowsScene scene;
+        scene.prepareRun();
+        ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(PanelScene::gainId(), true));
+        show(scene);
+        NSButton* hide = (NSButton*)control("tonvik-target-row-hide|" + PanelScene::gainId());
+        ASSERT_NE(hide, nil);
+        [TonvikAnswerScript answerNextWith:confirm ? NSAlertFirstButtonReturn : NSAlertSecondButtonReturn];
+        [hide performClick:nil];
+        NSArray* asked = [TonvikAnswerScript recordedTexts];
+        ASSERT_EQ([asked count], 1u);
+        EXPECT_TRUE([[[asked objectAtIndex:0] objectAtIndex:0] isEqualToString:@"Hide targets used by prepared candidates?"]);
+        EXPECT_FALSE(scene.panel->preparedTargetHideConfirmationPending());
+        const auto& rows = [view_ state].snapshots;
+        const bool shown = std::any_of(rows.begin(), rows.end(), [](const TargetRowSnapshot& row) {
+            return row.stableId == PanelScene::gainId();
+        });
+        EXPECT_EQ(shown, !confirm);
+        [TonvikAnswerScript reset];
+        // The view goes with this scene's panel: out of its window, it hears the pointer no more.
+        [scroll_ setDocumentView:nil];
+        EXPECT_EQ([[view_ trackingAreas] count], 0u);
+    }
+}
+
+} // namespace
+} // namespace tonvik::mac::test

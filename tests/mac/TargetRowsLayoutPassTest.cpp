@@ -1,0 +1,121 @@
+// The rows view's layout pass: hover and focus follow the pills, the rows carry the view's
+// marks, narrow widths are laid out at 240 and the add preview shows only over an empty spot.
+
+#include "tests/mac/TargetRowsScene.h"
+
+#include <gtest/gtest.h>
+
+namespace tonvik::mac::test {
+namespace {
+
+using fixture::PanelScene;
+
+DiscreteTargetRowHit pillHit(const std::string& pillId) {
+    return {PanelScene::modeId(), pillId, DiscreteTargetRowRegion::Pill};
+}
+
+TEST(TargetRowsLayoutPass, HoverAndFocusAreDroppedOrMovedWhenTheirPillGoes) {
+    struct Case {
+        const char* name;
+        std::string removed; // pill taken out of the row before the pass
+        bool hideRow;
+        std::optional<std::string> hovered;
+        std::optional<std::string> focused;
+    };
+    const Case cases[] = {
+        {"both stay", "", false, "pill-2", "pill-3"},
+        {"focused pill gone: current pill", "pill-3", false, "pill-2", "pill-1"},
+        {"hovered pill gone", "pill-2", false, std::nullopt, "pill-3"},
+        {"row gone", "", true, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TargetRowsScene scene;
+        scene.state.hoveredPill = pillHit("pill-2");
+        scene.state.focusedPill = pillHit("pill-3");
+        if (!c.removed.empty()) {
+            ASSERT_TRUE(scene.panel->removeAdjustTargetRowPill(PanelScene::modeId(), c.removed,
+                                                               std::nullopt));
+        }
+        if (c.hideRow) {
+            ASSERT_TRUE(scene.panel->setAdjustTargetRowHidden(PanelScene::modeId(), true, false));
+        }
+        scene.refresh();
+        EXPECT_EQ(scene.state.hoveredPill ? std::optional(scene.state.hoveredPill->localId)
+                                          : std::nullopt,
+                  c.hovered);
+        EXPECT_EQ(scene.state.focusedPill ? std::optional(scene.state.focusedPill->localId)
+                                          : std::nullopt,
+                  c.focused);
+        if (!c.hideRow) {
+            EXPECT_EQ(scene.snapshot(PanelScene::modeId()).focusedPillId, c.focused);
+            EXPECT_EQ(scene.snapshot(PanelScene::modeId()).hoveredPillId, c.hovered);
+        }
+    }
+}
+
+TEST(TargetRowsLayoutPass, TheGestureOwnerMarksItsHandleBeforeTheHoveredOne) {
+    TargetRowsScene scene;
+    scene.state.hoveredContinuous =
+        ContinuousTargetRowHit{PanelScene::gainId(), ContinuousTargetGesture::Maximum, true};
+    scene.refresh();
+    EXPECT_EQ(scene.snapshot(PanelScene::gainId()).activeContinuousGesture,
+              ContinuousTargetGesture::Maximum);
+    scene.state.gestureOwner =
+        ContinuousTargetGestureOwner{PanelScene::gainId(), ContinuousTargetGesture::Center};
+    scene.refresh();
+    EXPECT_EQ(scene.snapshot(PanelScene::gainId()).activeContinuousGesture,
+              ContinuousTargetGesture::Center);
+    EXPECT_FALSE(scene.snapshot(PanelScene::modeId()).activeContinuousGesture);
+}
+
+TEST(TargetRowsLayoutPass, ANarrowWidthIsLaidOutAt240) {
+    TargetRowsScene scene;
+    scene.width = 100;
+    scene.refresh();
+    for (const TargetRowGeometry& row : scene.state.rows) {
+        EXPECT_EQ(row.bounds.width, 240);
+    }
+    EXPECT_EQ(targetRowsFrameSize(scene.state.rows, 100, 10).width, 240);
+    EXPECT_EQ(targetRowsFrameSize({}, 300, 0), (TargetRowsFrameSize{300, 1}));
+    EXPECT_EQ(targetRowsFrameSize({}, 300, 50), (TargetRowsFrameSize{300, 50}));
+}
+
+TEST(TargetRowsLayoutPass, ThePillPreviewShowsOnlyOverAnEmptySpotWithNothingPressed) {
+    struct Case {
+        const char* name;
+        double coordinate; // along Mode's track; pill-1 sits at 0.3
+        bool pressed;
+        bool gesture;
+        bool preview;
+    };
+    const Case cases[] = {
+        {"empty spot", 0.05, false, false, true},
+        {"on a pill", 0.3, false, false, false},
+        {"a press pending", 0.05, true, false, false},
+        {"a panel gesture", 0.05, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TargetRowsScene scene;
+        const DiscreteTargetRowGeometry& part = *scene.row(PanelScene::modeId()).discrete;
+        const double pillMiddle = scene.pill("pill-1").rect.y + 7;
+        scene.state.pointer = TargetRowPoint{part.track.x + c.coordinate * part.track.width, pillMiddle};
+        if (c.pressed) {
+            scene.state.pendingDiscretePress = TonvikPendingDiscretePress{};
+        }
+        if (c.gesture) {
+            ASSERT_TRUE(scene.panel->beginAdjustTargetRowGesture(PanelScene::gainId(),
+                                                                 ContinuousTargetGesture::Minimum));
+        }
+        scene.refresh();
+        EXPECT_EQ(scene.row(PanelScene::modeId()).discrete->pillPreview.has_value(), c.preview);
+    }
+    TargetRowsScene scene;
+    scene.state.pointer.reset();
+    scene.refresh();
+    EXPECT_FALSE(scene.row(PanelScene::modeId()).discrete->pillPreview);
+}
+
+} // namespace
+} // namespace tonvik::mac::test
