@@ -18,4 +18,5 @@ static const NSCompositingOperation NSCompositingOperationSourceOver = NSComposi
 static const NSButtonType NSButtonTypeSwitch = NSSwitchButton;
 static const NSButtonType NSButtonTypeMomentaryPushIn = NSMomentaryPushInButton;
 static const NSBezelStyle NSBezelStyleRounded = NSRoundedBezelStyle;
+static const NSBezelStyle NSBezelStyleRegularSquare = NSRegularSquareBezelStyle;
 static const NSBitmapImageFileType NSBitmapImageFileTypePNG = NSPNGFileType;
