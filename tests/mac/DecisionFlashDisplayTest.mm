@@ -92,15 +92,23 @@ TEST_F(DecisionFlashDisplayTest, TheDefaultStyleAndReduceMotionShowNoOverlayButS
     EXPECT_EQ([flash_ timer], nil);
 }
 
-TEST_F(DecisionFlashDisplayTest, TheOverlayGoesWhenItsOwnerResignsKeyOrCloses) {
+TEST_F(DecisionFlashDisplayTest, TheOverlayGoesWhenItsOwnerResignsKeyTheApplicationDeactivatesOrTheOwnerCloses) {
     NSWindow* other = openWindow(NSMakeSize(200, 100));
     [owner_ makeKeyAndOrderFront:nil];
     ASSERT_TRUE(pumpUntil(2.0, ^{ return [owner_ isKeyWindow] == YES; }));
     [flash_ start:Style::flashbang owner:owner_];
     ASSERT_NE([flash_ overlay], nil);
     [other makeKeyWindow];
-    EXPECT_TRUE(flashEnds(0.1)) << "resigning key ends the flash before its fade would";
+    EXPECT_EQ([flash_ overlay], nil) << "resigning key ends the flash at once";
     EXPECT_EQ([flash_ timer], nil);
+
+    // So does the application losing its active status (a click into another application).
+    [owner_ makeKeyAndOrderFront:nil];
+    ASSERT_TRUE(pumpUntil(2.0, ^{ return [owner_ isKeyWindow] == YES; }));
+    [flash_ start:Style::flashbang owner:owner_];
+    ASSERT_NE([flash_ overlay], nil);
+    [[NSNotificationCenter defaultCenter] postNotificationName:NSApplicationDidResignActiveNotification object:NSApp];
+    EXPECT_EQ([flash_ overlay], nil);
 
     [owner_ makeKeyAndOrderFront:nil];
     ASSERT_TRUE(pumpUntil(2.0, ^{ return [owner_ isKeyWindow] == YES; }));
@@ -187,6 +195,13 @@ TEST_F(ConfirmationOptionsDisplayTest, TheSheetOffersTheThreeStylesAndPreviewsPr
     TonvikNativeButton* preview = button(@"Preview");
     ASSERT_TRUE(pumpUntil(2.0, ^{ return [[options flash] overlay] == nil && ![preview confirmationPressed]; }));
     EXPECT_EQ([preview confirmationPulse], 0);
+
+    // The sheet losing key status ends the preview and its flash.
+    [button(@"Preview") performClick:nil];
+    ASSERT_NE([[options flash] overlay], nil);
+    [[NSNotificationCenter defaultCenter] postNotificationName:NSWindowDidResignKeyNotification object:sheet];
+    EXPECT_EQ([[options flash] overlay], nil);
+    EXPECT_FALSE([preview confirmationPressed]);
 
     // Changing the selection clears a running preview at once.
     [button(@"Preview") performClick:nil];
