@@ -12,7 +12,8 @@
 namespace {
 
 NSString* ns(std::string_view text) {
-    NSString* string = [[[NSString alloc] initWithBytes:text.data() length:text.size()
+    NSString* string = [[[NSString alloc] initWithBytes:text.data()
+                                                 length:text.size()
                                                encoding:NSUTF8StringEncoding] autorelease];
     return string != nil ? string : @"";
 }
@@ -32,7 +33,8 @@ NSTextField* addLabel(NSView* content, NSRect frame) {
     return label;
 }
 
-TonvikNativeButton* addButton(NSView* content, NSRect frame, NSString* title, id target, SEL action) {
+TonvikNativeButton* addButton(NSView* content, NSRect frame, NSString* title, id target,
+                              SEL action) {
     TonvikNativeButton* button = [[[TonvikNativeButton alloc] initWithFrame:frame] autorelease];
     [button setTitle:title];
     [button setTarget:target];
@@ -81,13 +83,15 @@ TonvikNativeButton* addButton(NSView* content, NSRect frame, NSString* title, id
     [_sheet setReleasedWhenClosed:NO];
     [_sheet setTitle:@"Switch / Vote confirmation"];
     [_sheet setAppearance:[_owner appearance]];
-    NSView* content = [[[TonvikProductBackground alloc] initWithFrame:NSMakeRect(0, 0, 520, 300)] autorelease];
+    NSView* content =
+        [[[TonvikProductBackground alloc] initWithFrame:NSMakeRect(0, 0, 520, 300)] autorelease];
     [_sheet setContentView:content];
 
     NSTextField* style = addLabel(content, NSMakeRect(18, 264, 484, 18));
     [style setStringValue:@"Style"];
     [style setFont:[NSFont systemFontOfSize:13]];
-    _selector = [[[NSPopUpButton alloc] initWithFrame:NSMakeRect(18, 226, 484, 28) pullsDown:NO] autorelease];
+    _selector = [[[NSPopUpButton alloc] initWithFrame:NSMakeRect(18, 226, 484, 28)
+                                            pullsDown:NO] autorelease];
     for (std::string_view title : tonvik::mac::kConfirmationStyleTitles) {
         [_selector addItemWithTitle:ns(title)];
     }
@@ -97,7 +101,8 @@ TonvikNativeButton* addButton(NSView* content, NSRect frame, NSString* title, id
     [_selector setAccessibilityLabel:@"Confirmation style"];
     [content addSubview:_selector];
 
-    _preview = addButton(content, NSMakeRect(18, 160, 484, 44), @"Preview", self, @selector(preview:));
+    _preview =
+        addButton(content, NSMakeRect(18, 160, 484, 44), @"Preview", self, @selector(preview:));
     [_preview setCornerRadius:10];
     [_preview setBezelStyle:NSBezelStyleRegularSquare];
     [_preview setButtonType:NSButtonTypeMomentaryPushIn];
@@ -107,10 +112,12 @@ TonvikNativeButton* addButton(NSView* content, NSRect frame, NSString* title, id
     [[_detail cell] setWraps:YES];
     [_detail setStringValue:@""];
 
-    TonvikNativeButton* cancel = addButton(content, NSMakeRect(270, 18, 112, 40), @"Cancel", self, @selector(close:));
+    TonvikNativeButton* cancel =
+        addButton(content, NSMakeRect(270, 18, 112, 40), @"Cancel", self, @selector(close:));
     [cancel setTag:0];
     [cancel setKeyEquivalent:@"\x1b"];
-    TonvikNativeButton* apply = addButton(content, NSMakeRect(138, 18, 112, 40), @"Apply", self, @selector(close:));
+    TonvikNativeButton* apply =
+        addButton(content, NSMakeRect(138, 18, 112, 40), @"Apply", self, @selector(close:));
     [apply setTag:1];
     [apply setKeyEquivalent:@"\r"];
 }
@@ -118,13 +125,20 @@ TonvikNativeButton* addButton(NSView* content, NSRect frame, NSString* title, id
 - (void)show {
     [self buildSheet];
     NSNotificationCenter* centre = [NSNotificationCenter defaultCenter];
-    [centre addObserver:self selector:@selector(previewInactive:) name:NSWindowDidResignKeyNotification object:_sheet];
-    [centre addObserver:self selector:@selector(previewInactive:) name:NSApplicationDidResignActiveNotification object:NSApp];
+    [centre addObserver:self
+               selector:@selector(previewInactive:)
+                   name:NSWindowDidResignKeyNotification
+                 object:_sheet];
+    [centre addObserver:self
+               selector:@selector(previewInactive:)
+                   name:NSApplicationDidResignActiveNotification
+                 object:NSApp];
     // The completion holds this object until the sheet ends, then lets it go.
-    [_owner beginSheet:_sheet completionHandler:^(NSModalResponse) {
-        [self clearPreview];
-        [self release];
-    }];
+    [_owner beginSheet:_sheet
+        completionHandler:^(NSModalResponse) {
+          [self clearPreview];
+          [self release];
+        }];
 }
 
 - (void)preview:(id)sender {
@@ -134,13 +148,18 @@ TonvikNativeButton* addButton(NSView* content, NSRect frame, NSString* title, id
     _previewStarted = std::chrono::steady_clock::now();
     [self tickPreview:nil];
     [_flash start:tonvik::mac::confirmationStyleAt(index) owner:_owner interactionOwner:_sheet];
-    _previewTimer = [NSTimer timerWithTimeInterval:1.0 / 60 target:self selector:@selector(tickPreview:) userInfo:nil repeats:YES];
+    _previewTimer = [NSTimer timerWithTimeInterval:1.0 / 60
+                                            target:self
+                                          selector:@selector(tickPreview:)
+                                          userInfo:nil
+                                           repeats:YES];
     [[NSRunLoop mainRunLoop] addTimer:_previewTimer forMode:NSRunLoopCommonModes];
 }
 
 - (void)tickPreview:(NSTimer*)timer {
     (void)timer;
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - _previewStarted).count();
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - _previewStarted).count();
     const tonvik::mac::ConfirmationPreviewFrame frame =
         tonvik::mac::confirmationPreviewFrame([_selector indexOfSelectedItem], elapsed);
     if (frame.ended) {
@@ -176,8 +195,8 @@ TonvikNativeButton* addButton(NSView* content, NSRect frame, NSString* title, id
 
 - (void)close:(id)sender {
     [self clearPreview];
-    const tonvik::mac::ConfirmationOptionsClosing closing =
-        tonvik::mac::closeConfirmationOptions(*_panel, [sender tag], [_selector indexOfSelectedItem]);
+    const tonvik::mac::ConfirmationOptionsClosing closing = tonvik::mac::closeConfirmationOptions(
+        *_panel, [sender tag], [_selector indexOfSelectedItem]);
     if (!closing.endSheet) {
         [_detail setStringValue:ns(closing.detail)];
         return;

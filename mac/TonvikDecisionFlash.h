@@ -15,9 +15,9 @@
 @class TonvikFlashWindow;
 
 @interface TonvikDecisionFlash : NSObject {
-    NSWindow* _owner;                     // not retained; nil when idle
-    TonvikFlashWindow* _overlay;          // owned; nil when idle
-    NSTimer* _timer;                      // held by the run loop; nil when idle
+    NSWindow* _owner;            // not retained; nil when idle
+    TonvikFlashWindow* _overlay; // owned; nil when idle
+    NSTimer* _timer;             // held by the run loop; nil when idle
     tonvik::DecisionConfirmationStyle _style;
     std::chrono::steady_clock::time_point _started;
     std::optional<tonvik::mac::DecisionFlashOverlay> _plan;

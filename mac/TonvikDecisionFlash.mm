@@ -25,15 +25,19 @@ using tonvik::mac::DecisionFlashOverlay;
     [self start:style owner:owner interactionOwner:owner];
 }
 
-- (void)start:(DecisionConfirmationStyle)style owner:(NSWindow*)owner interactionOwner:(NSWindow*)interactionOwner {
+- (void)start:(DecisionConfirmationStyle)style
+               owner:(NSWindow*)owner
+    interactionOwner:(NSWindow*)interactionOwner {
     [self stop];
     NSWindow* interaction = interactionOwner != nil ? interactionOwner : owner;
     const std::optional<DecisionFlashOverlay> plan = tonvik::mac::decisionFlashOverlay({
         .style = style,
         .hasOwner = owner != nil,
-        .reduceMotion = [[NSWorkspace sharedWorkspace] accessibilityDisplayShouldReduceMotion] == YES,
+        .reduceMotion =
+            [[NSWorkspace sharedWorkspace] accessibilityDisplayShouldReduceMotion] == YES,
         .ownerFrame = tonvik::mac::drawRect([owner frame]),
-        .ownerScreenFrame = tonvik::mac::drawRect([([owner screen] != nil ? [owner screen] : [NSScreen mainScreen]) frame]),
+        .ownerScreenFrame = tonvik::mac::drawRect(
+            [([owner screen] != nil ? [owner screen] : [NSScreen mainScreen]) frame]),
         .ownerLevel = [owner level],
         .interactionOwnerLevel = [interaction level],
     });
@@ -63,10 +67,23 @@ using tonvik::mac::DecisionFlashOverlay;
     [_overlay orderFront:nil];
 
     NSNotificationCenter* centre = [NSNotificationCenter defaultCenter];
-    [centre addObserver:self selector:@selector(ownerInactive:) name:NSWindowDidResignKeyNotification object:interaction];
-    [centre addObserver:self selector:@selector(ownerInactive:) name:NSWindowWillCloseNotification object:owner];
-    [centre addObserver:self selector:@selector(ownerInactive:) name:NSApplicationDidResignActiveNotification object:NSApp];
-    _timer = [NSTimer timerWithTimeInterval:1.0 / 60 target:self selector:@selector(tick:) userInfo:nil repeats:YES];
+    [centre addObserver:self
+               selector:@selector(ownerInactive:)
+                   name:NSWindowDidResignKeyNotification
+                 object:interaction];
+    [centre addObserver:self
+               selector:@selector(ownerInactive:)
+                   name:NSWindowWillCloseNotification
+                 object:owner];
+    [centre addObserver:self
+               selector:@selector(ownerInactive:)
+                   name:NSApplicationDidResignActiveNotification
+                 object:NSApp];
+    _timer = [NSTimer timerWithTimeInterval:1.0 / 60
+                                     target:self
+                                   selector:@selector(tick:)
+                                   userInfo:nil
+                                    repeats:YES];
     [[NSRunLoop mainRunLoop] addTimer:_timer forMode:NSRunLoopCommonModes];
 }
 
@@ -76,7 +93,8 @@ using tonvik::mac::DecisionFlashOverlay;
         [self stop];
         return;
     }
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - _started).count();
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - _started).count();
     const std::optional<double> alpha = tonvik::mac::decisionFlashAlpha(*_plan, elapsed);
     if (!alpha) {
         [self stop];

@@ -24,28 +24,31 @@ NSString* ns(const std::string& text) {
 }
 
 const char* const kSwitchToolTip =
-    "Press [ARROW LEFT/RIGHT] to switch between current left and right candidate. Be sure the switching "
-    "actually happened: Note visual confirmation \"flash\" with your peripheral view.\n\nThe goal is to be "
-    "able to tweak audio without looking directly at the screen. If the default \"flash\" is insufficient "
-    "for your visual perception ability, see Options -> Switch / Vote confirmation... for more prominent "
-    "visual confirmation styles.";
+    "Press [ARROW LEFT/RIGHT] to switch between current left and right candidate. Be sure "
+    "the switching actually happened: Note visual confirmation \"flash\" with your "
+    "peripheral view.\n\nThe goal is to be able to tweak audio without looking directly at "
+    "the screen. If the default \"flash\" is insufficient for your visual perception "
+    "ability, see Options -> Switch / Vote confirmation... for more prominent visual "
+    "confirmation styles.";
 const char* const kVoteToolTip =
-    "Voting keeps a candidate participating in the tournament. Press [ENTER] to Vote for the currently "
-    "audible side render. If you find this candidate worse than the other, press [ARROW LEFT/RIGHT] first "
-    "to Switch back to the better one and note visual Switch confirmation before pressing [ENTER] to Vote "
-    "the better candidate. Votes are also confirmed visually.\n\nThe goal is to be able to tweak audio "
-    "without looking directly at the screen. If the default \"flash\" is insufficient for your peripheral "
-    "view, see Options -> Switch / Vote confirmation... for more prominent visual confirmation styles.";
+    "Voting keeps a candidate participating in the tournament. Press [ENTER] to Vote for the "
+    "currently audible side render. If you find this candidate worse than the other, press "
+    "[ARROW LEFT/RIGHT] first to Switch back to the better one and note visual Switch "
+    "confirmation before pressing [ENTER] to Vote the better candidate. Votes are also "
+    "confirmed visually.\n\nThe goal is to be able to tweak audio without looking directly "
+    "at the screen. If the default \"flash\" is insufficient for your peripheral view, see "
+    "Options -> Switch / Vote confirmation... for more prominent visual confirmation styles.";
 const char* const kDropToolTip =
-    "Press [ESC] when both candidates clearly are not worthy for further tournament participation. This "
-    "essentially tells Tonvik \"both of these candidates are bad or far too 'tonvik'...\" unlike in a voting "
-    "scenario, where the losing side is not necessarily bad, but merely deemed worse. This will save your "
-    "time, when used reasonably!";
+    "Press [ESC] when both candidates clearly are not worthy for further tournament "
+    "participation. This essentially tells Tonvik \"both of these candidates are bad or far "
+    "too 'tonvik'...\" unlike in a voting scenario, where the losing side is not necessarily "
+    "bad, but merely deemed worse. This will save your time, when used reasonably!";
 const char* const kSaveRenderToolTip =
-    "If your project contains random modulation, such as free-running LFOs, the end result after applying "
-    "a winner is practically non-deterministic. You can still capture these \"magical moments\" by clicking "
-    "this button: Save the current candidate\u2019s audio and audition level on a new muted REAPER track. "
-    "This does not cast a vote or apply the candidate\u2019s settings. Great for happy accident -farming.";
+    "If your project contains random modulation, such as free-running LFOs, the end result "
+    "after applying a winner is practically non-deterministic. You can still capture these "
+    "\"magical moments\" by clicking this button: Save the current candidate\u2019s audio "
+    "and audition level on a new muted REAPER track. This does not cast a vote or apply the "
+    "candidate\u2019s settings. Great for happy accident -farming.";
 
 NSColor* stripBackground() {
     return [NSColor colorWithSRGBRed:39 / 255.0 green:44 / 255.0 blue:50 / 255.0 alpha:1];
@@ -60,10 +63,13 @@ NSColor* captionColour() {
 // The vote's steps over this strip and the view that holds it.
 class StripVoteSteps final : public tonvik::mac::ListenDecisionVoteSteps {
   public:
-    StripVoteSteps(TonvikListenDecisionView* strip, id<TonvikListenDecisionHost> host, NSPoint source)
+    StripVoteSteps(TonvikListenDecisionView* strip, id<TonvikListenDecisionHost> host,
+                   NSPoint source)
         : strip_(strip), host_(host), source_(source) {}
     void stopVoteFlight() override { [host_ stopVoteFlight]; }
-    void acknowledge(ListenDecisionControl control) override { [strip_ acknowledgeDecision:control]; }
+    void acknowledge(ListenDecisionControl control) override {
+        [strip_ acknowledgeDecision:control];
+    }
     void refreshFromPanel() override { [host_ refreshFromPanel]; }
     void showVoteFlight() override { [host_ showVoteFlightFrom:source_]; }
 
@@ -145,9 +151,10 @@ class StripVoteSteps final : public tonvik::mac::ListenDecisionVoteSteps {
         [_candidateInfo[side] release];
         [_candidateState[side] release];
     }
-    for (NSView* view : std::initializer_list<NSView*>{_transportButton, _dropButton, _switchButton, _voteFirstButton,
-                                                       _voteSecondButton, _saveRenderButton, _transportHint, _dropHint,
-                                                       _switchHint, _voteFirstHint, _voteSecondHint, _saveRenderHint}) {
+    for (NSView* view : std::initializer_list<NSView*>{
+             _transportButton, _dropButton, _switchButton, _voteFirstButton, _voteSecondButton,
+             _saveRenderButton, _transportHint, _dropHint, _switchHint, _voteFirstHint,
+             _voteSecondHint, _saveRenderHint}) {
         [view release];
     }
     [super dealloc];
@@ -158,13 +165,14 @@ class StripVoteSteps final : public tonvik::mac::ListenDecisionVoteSteps {
 }
 
 - (TonvikNativeButton*)buttonFor:(ListenDecisionControl)control {
-    TonvikNativeButton* buttons[] = {_transportButton, _dropButton, _switchButton,
+    TonvikNativeButton* buttons[] = {_transportButton, _dropButton,       _switchButton,
                                      _voteFirstButton, _voteSecondButton, _saveRenderButton};
     return buttons[static_cast<int>(control)];
 }
 
 - (NSTextField*)hintFor:(ListenDecisionControl)control {
-    NSTextField* hints[] = {_transportHint, _dropHint, _switchHint, _voteFirstHint, _voteSecondHint, _saveRenderHint};
+    NSTextField* hints[] = {_transportHint, _dropHint,       _switchHint,
+                            _voteFirstHint, _voteSecondHint, _saveRenderHint};
     return hints[static_cast<int>(control)];
 }
 
@@ -194,11 +202,11 @@ class StripVoteSteps final : public tonvik::mac::ListenDecisionVoteSteps {
         return;
     }
     const auto now = std::chrono::steady_clock::now();
-    _snapshot = tonvik::mac::amendedListenDecisionSnapshot(_panel->listenDecisionSnapshot(), _interactionSuspended,
-                                                           _acknowledgement.control(),
-                                                           _acknowledgement.elapsedSeconds(now));
-    const ListenDecisionStripLook look =
-        tonvik::mac::listenDecisionStripLook(_snapshot, NSWidth([self bounds]), [NSFont systemFontSize]);
+    _snapshot = tonvik::mac::amendedListenDecisionSnapshot(
+        _panel->listenDecisionSnapshot(), _interactionSuspended, _acknowledgement.control(),
+        _acknowledgement.elapsedSeconds(now));
+    const ListenDecisionStripLook look = tonvik::mac::listenDecisionStripLook(
+        _snapshot, NSWidth([self bounds]), [NSFont systemFontSize]);
     for (int index = 0; index < 6; ++index) {
         const tonvik::mac::ListenDecisionButtonLook& control = look.buttons[index];
         TonvikNativeButton* button = [self buttonFor:static_cast<ListenDecisionControl>(index)];
@@ -208,7 +216,9 @@ class StripVoteSteps final : public tonvik::mac::ListenDecisionVoteSteps {
         [button setEnabled:control.enabled];
         [button setConfirmationPressed:control.pressed];
         [button setConfirmationPulse:control.pulse];
-        [button setAccessibilityHelp:control.accessibilityHelp.empty() ? nil : ns(control.accessibilityHelp)];
+        [button setAccessibilityHelp:control.accessibilityHelp.empty()
+                                         ? nil
+                                         : ns(control.accessibilityHelp)];
         [button setVisualActive:control.visualActive];
         [button setNeedsDisplay:YES];
         NSTextField* hint = [self hintFor:static_cast<ListenDecisionControl>(index)];
@@ -240,7 +250,11 @@ class StripVoteSteps final : public tonvik::mac::ListenDecisionVoteSteps {
     [_decisionFlash start:_panel->decisionConfirmationStyle() owner:[self window]];
     _acknowledgement.start(control, std::chrono::steady_clock::now());
     [_pulseTimer invalidate];
-    _pulseTimer = [NSTimer timerWithTimeInterval:1.0 / 30 target:self selector:@selector(pulseTick:) userInfo:nil repeats:YES];
+    _pulseTimer = [NSTimer timerWithTimeInterval:1.0 / 30
+                                          target:self
+                                        selector:@selector(pulseTick:)
+                                        userInfo:nil
+                                         repeats:YES];
     [[NSRunLoop mainRunLoop] addTimer:_pulseTimer forMode:NSRunLoopCommonModes];
     [self refreshLayout];
 }
@@ -272,7 +286,9 @@ class StripVoteSteps final : public tonvik::mac::ListenDecisionVoteSteps {
 // The view that holds the strip, when it answers the host's calls.
 - (id<TonvikListenDecisionHost>)host {
     NSView* superview = [self superview];
-    for (SEL call : {@selector(stopVoteFlight), @selector(showVoteFlightFrom:), @selector(refreshFromPanel)}) {
+    for (SEL call : {
+             @selector(stopVoteFlight), @selector(showVoteFlightFrom:), @selector(refreshFromPanel)
+         }) {
         if (![superview respondsToSelector:call]) {
             return nil;
         }
@@ -289,9 +305,11 @@ class StripVoteSteps final : public tonvik::mac::ListenDecisionVoteSteps {
 
 - (void)voteForControl:(ListenDecisionControl)control {
     NSView* superview = [self superview];
-    NSButton* vote = control == ListenDecisionControl::VoteSecond ? _voteSecondButton : _voteFirstButton;
+    NSButton* vote =
+        control == ListenDecisionControl::VoteSecond ? _voteSecondButton : _voteFirstButton;
     const NSRect bounds = [vote bounds];
-    const NSPoint source = [vote convertPoint:NSMakePoint(NSMidX(bounds), NSMidY(bounds)) toView:superview];
+    const NSPoint source = [vote convertPoint:NSMakePoint(NSMidX(bounds), NSMidY(bounds))
+                                       toView:superview];
     StripVoteSteps steps(self, [self host], source);
     tonvik::mac::voteFromListenDecision(*_panel, control, steps);
 }

@@ -23,7 +23,8 @@ ConfirmationPreviewFrame confirmationPreviewFrame(long selectedIndex, double ela
             .pulse = pressed ? 1.0 - elapsedSeconds / kDecisionAcknowledgementSeconds : 0.0};
 }
 
-ConfirmationOptionsClosing closeConfirmationOptions(ReaperProbePanel& panel, long tag, long selectedIndex) {
+ConfirmationOptionsClosing closeConfirmationOptions(ReaperProbePanel& panel, long tag,
+                                                    long selectedIndex) {
     if (tag == 1 && !panel.setDecisionConfirmationStyle(confirmationStyleAt(selectedIndex))) {
         return {.endSheet = false, .detail = std::string(kConfirmationSaveFailure)};
     }

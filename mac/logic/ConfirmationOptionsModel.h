@@ -22,7 +22,8 @@ inline constexpr std::array<std::string_view, 3> kConfirmationStyleTitles = {
     "Flashbang (brighter flash across the entire screen)",
 };
 
-inline constexpr std::string_view kConfirmationSaveFailure = "Could not save. Try Apply again or Cancel.";
+inline constexpr std::string_view kConfirmationSaveFailure =
+    "Could not save. Try Apply again or Cancel.";
 
 // The style of a pop-up index; an index out of range is the default style.
 DecisionConfirmationStyle confirmationStyleAt(long index);
@@ -44,6 +45,7 @@ struct ConfirmationOptionsClosing {
     std::string detail;
     bool operator==(const ConfirmationOptionsClosing&) const = default;
 };
-ConfirmationOptionsClosing closeConfirmationOptions(ReaperProbePanel& panel, long tag, long selectedIndex);
+ConfirmationOptionsClosing closeConfirmationOptions(ReaperProbePanel& panel, long tag,
+                                                    long selectedIndex);
 
 } // namespace tonvik::mac

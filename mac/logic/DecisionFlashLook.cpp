@@ -9,7 +9,8 @@ double decisionFlashDurationSeconds(DecisionConfirmationStyle style) {
 }
 
 std::optional<DecisionFlashOverlay> decisionFlashOverlay(const DecisionFlashRequest& request) {
-    if (request.style == DecisionConfirmationStyle::standard || !request.hasOwner || request.reduceMotion) {
+    if (request.style == DecisionConfirmationStyle::standard || !request.hasOwner ||
+        request.reduceMotion) {
         return std::nullopt;
     }
     const bool flashbang = request.style == DecisionConfirmationStyle::flashbang;
@@ -22,7 +23,8 @@ std::optional<DecisionFlashOverlay> decisionFlashOverlay(const DecisionFlashRequ
     };
 }
 
-std::optional<double> decisionFlashAlpha(const DecisionFlashOverlay& overlay, double elapsedSeconds) {
+std::optional<double> decisionFlashAlpha(const DecisionFlashOverlay& overlay,
+                                         double elapsedSeconds) {
     const double remaining = 1.0 - elapsedSeconds / overlay.durationSeconds;
     if (!(elapsedSeconds >= 0) || elapsedSeconds >= overlay.durationSeconds || !(remaining > 0)) {
         return std::nullopt;

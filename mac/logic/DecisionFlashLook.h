@@ -37,6 +37,7 @@ std::optional<DecisionFlashOverlay> decisionFlashOverlay(const DecisionFlashRequ
 double decisionFlashDurationSeconds(DecisionConfirmationStyle style);
 
 // The overlay's alpha that long after the start; none once the flash is over.
-std::optional<double> decisionFlashAlpha(const DecisionFlashOverlay& overlay, double elapsedSeconds);
+std::optional<double> decisionFlashAlpha(const DecisionFlashOverlay& overlay,
+                                         double elapsedSeconds);
 
 } // namespace tonvik::mac

@@ -23,10 +23,10 @@ std::int32_t layoutWidth(double width) {
 
 } // namespace
 
-ListenDecisionSnapshot amendedListenDecisionSnapshot(ListenDecisionSnapshot snapshot,
-                                                     bool interactionSuspended,
-                                                     std::optional<ListenDecisionControl> acknowledged,
-                                                     double acknowledgementElapsedSeconds) {
+ListenDecisionSnapshot
+amendedListenDecisionSnapshot(ListenDecisionSnapshot snapshot, bool interactionSuspended,
+                              std::optional<ListenDecisionControl> acknowledged,
+                              double acknowledgementElapsedSeconds) {
     if (interactionSuspended) {
         snapshot.visualMode = false;
         snapshot.transportEnabled = false;
@@ -40,7 +40,8 @@ ListenDecisionSnapshot amendedListenDecisionSnapshot(ListenDecisionSnapshot snap
 
 ListenDecisionStripLook listenDecisionStripLook(const ListenDecisionSnapshot& amended, double width,
                                                 double systemFontSize) {
-    const ListenDecisionGeometry geometry = layoutPanelListenDecisionControls(amended, layoutWidth(width));
+    const ListenDecisionGeometry geometry =
+        layoutPanelListenDecisionControls(amended, layoutWidth(width));
     ListenDecisionStripLook look;
     for (std::size_t index = 0; index < look.buttons.size(); ++index) {
         const ListenDecisionControlGeometry& control =
@@ -62,8 +63,9 @@ ListenDecisionStripLook listenDecisionStripLook(const ListenDecisionSnapshot& am
         if (!amended.visualMode) {
             continue;
         }
-        const ListenDecisionControlGeometry& vote = *listenDecisionControl(
-            geometry, side == 0 ? ListenDecisionControl::VoteFirst : ListenDecisionControl::VoteSecond);
+        const ListenDecisionControlGeometry& vote =
+            *listenDecisionControl(geometry, side == 0 ? ListenDecisionControl::VoteFirst
+                                                       : ListenDecisionControl::VoteSecond);
         look.sides[side] = {.shown = true,
                             .infoFrame = drawRectOf(vote.infoBounds),
                             .captionFrame = drawRectOf(vote.captionBounds),

@@ -15,10 +15,10 @@ namespace tonvik::mac {
 
 // While suspended nothing in the strip is enabled and no side is shown; the acknowledged
 // control and its elapsed time are the strip's.
-ListenDecisionSnapshot amendedListenDecisionSnapshot(ListenDecisionSnapshot snapshot,
-                                                     bool interactionSuspended,
-                                                     std::optional<ListenDecisionControl> acknowledged,
-                                                     double acknowledgementElapsedSeconds);
+ListenDecisionSnapshot
+amendedListenDecisionSnapshot(ListenDecisionSnapshot snapshot, bool interactionSuspended,
+                              std::optional<ListenDecisionControl> acknowledged,
+                              double acknowledgementElapsedSeconds);
 
 struct ListenDecisionButtonLook {
     DrawRect frame; // flipped: y grows downwards, as in the strip

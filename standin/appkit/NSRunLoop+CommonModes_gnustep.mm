@@ -16,7 +16,7 @@
         [self standinAddTimer:timer forMode:mode];
         return;
     }
-    for (NSString* each in [NSArray arrayWithObjects:NSDefaultRunLoopMode, NSModalPanelRunLoopMode,
+    for (NSString *each in [NSArray arrayWithObjects:NSDefaultRunLoopMode, NSModalPanelRunLoopMode,
                                                      NSEventTrackingRunLoopMode, nil]) {
         [self standinAddTimer:timer forMode:each];
     }

@@ -35,7 +35,9 @@ class DecisionFlashDisplayTest : public DisplayTest {
     }
     bool flashEnds(double bound = 2.0) {
         TonvikDecisionFlash* flash = flash_;
-        return pumpUntil(bound, ^{ return [flash overlay] == nil; });
+        return pumpUntil(bound, ^{
+          return [flash overlay] == nil;
+        });
     }
 
     NSWindow* owner_ = nil;
@@ -53,7 +55,8 @@ TEST_F(DecisionFlashDisplayTest, TheOverlayLiesAboveItsOwnerWithTheLevelAndFrame
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.style));
         [flash_ start:c.style owner:owner_];
-        NSWindow* overlay = [[[flash_ overlay] retain] autorelease]; // looked at after the flash lets it go
+        NSWindow* overlay =
+            [[[flash_ overlay] retain] autorelease]; // looked at after the flash lets it go
         ASSERT_NE(overlay, nil);
         EXPECT_TRUE([overlay isKindOfClass:[TonvikFlashWindow class]]);
         EXPECT_FALSE([overlay canBecomeKeyWindow]);
@@ -92,10 +95,13 @@ TEST_F(DecisionFlashDisplayTest, TheDefaultStyleAndReduceMotionShowNoOverlayButS
     EXPECT_EQ([flash_ timer], nil);
 }
 
-TEST_F(DecisionFlashDisplayTest, TheOverlayGoesWhenItsOwnerResignsKeyTheApplicationDeactivatesOrTheOwnerCloses) {
+TEST_F(DecisionFlashDisplayTest,
+       TheOverlayGoesWhenItsOwnerResignsKeyTheApplicationDeactivatesOrTheOwnerCloses) {
     NSWindow* other = openWindow(NSMakeSize(200, 100));
     [owner_ makeKeyAndOrderFront:nil];
-    ASSERT_TRUE(pumpUntil(2.0, ^{ return [owner_ isKeyWindow] == YES; }));
+    ASSERT_TRUE(pumpUntil(2.0, ^{
+      return [owner_ isKeyWindow] == YES;
+    }));
     [flash_ start:Style::flashbang owner:owner_];
     ASSERT_NE([flash_ overlay], nil);
     [other makeKeyWindow];
@@ -104,14 +110,20 @@ TEST_F(DecisionFlashDisplayTest, TheOverlayGoesWhenItsOwnerResignsKeyTheApplicat
 
     // So does the application losing its active status (a click into another application).
     [owner_ makeKeyAndOrderFront:nil];
-    ASSERT_TRUE(pumpUntil(2.0, ^{ return [owner_ isKeyWindow] == YES; }));
+    ASSERT_TRUE(pumpUntil(2.0, ^{
+      return [owner_ isKeyWindow] == YES;
+    }));
     [flash_ start:Style::flashbang owner:owner_];
     ASSERT_NE([flash_ overlay], nil);
-    [[NSNotificationCenter defaultCenter] postNotificationName:NSApplicationDidResignActiveNotification object:NSApp];
+    [[NSNotificationCenter defaultCenter]
+        postNotificationName:NSApplicationDidResignActiveNotification
+                      object:NSApp];
     EXPECT_EQ([flash_ overlay], nil);
 
     [owner_ makeKeyAndOrderFront:nil];
-    ASSERT_TRUE(pumpUntil(2.0, ^{ return [owner_ isKeyWindow] == YES; }));
+    ASSERT_TRUE(pumpUntil(2.0, ^{
+      return [owner_ isKeyWindow] == YES;
+    }));
     [flash_ start:Style::flashbang owner:owner_];
     ASSERT_NE([flash_ overlay], nil);
     [owner_ close];
@@ -126,11 +138,13 @@ class ConfirmationOptionsDisplayTest : public DisplayTest {
         scene_.open();
         owner_ = openWindow(NSMakeSize(640, 420));
         [owner_ setAppearance:[NSAppearance appearanceNamed:NSAppearanceNameDarkAqua]];
-        [owner_ setContentView:[[[TonvikProductBackground alloc] initWithFrame:NSMakeRect(0, 0, 640, 420)] autorelease]];
+        [owner_ setContentView:[[[TonvikProductBackground alloc]
+                                   initWithFrame:NSMakeRect(0, 0, 640, 420)] autorelease]];
     }
 
     TonvikConfirmationOptions* show() {
-        TonvikConfirmationOptions* options = [[TonvikConfirmationOptions alloc] initWithPanel:scene_.panel.get() owner:owner_];
+        TonvikConfirmationOptions* options =
+            [[TonvikConfirmationOptions alloc] initWithPanel:scene_.panel.get() owner:owner_];
         [options show];
         spin(0.2);
         return options; // owned by its sheet from here on
@@ -146,7 +160,8 @@ class ConfirmationOptionsDisplayTest : public DisplayTest {
     }
     TonvikNativeButton* button(NSString* title) {
         for (NSView* view in [content() subviews]) {
-            if ([view isKindOfClass:[TonvikNativeButton class]] && [[static_cast<NSButton*>(view) title] isEqualToString:title]) {
+            if ([view isKindOfClass:[TonvikNativeButton class]] &&
+                [[static_cast<NSButton*>(view) title] isEqualToString:title]) {
                 return static_cast<TonvikNativeButton*>(view);
             }
         }
@@ -169,7 +184,8 @@ class ConfirmationOptionsDisplayTest : public DisplayTest {
     NSWindow* owner_ = nil;
 };
 
-TEST_F(ConfirmationOptionsDisplayTest, TheSheetOffersTheThreeStylesAndPreviewsProminentOverThePanel) {
+TEST_F(ConfirmationOptionsDisplayTest,
+       TheSheetOffersTheThreeStylesAndPreviewsProminentOverThePanel) {
     ASSERT_TRUE(scene_.panel->setDecisionConfirmationStyle(Style::prominent));
     TonvikConfirmationOptions* options = show();
     NSWindow* sheet = [owner_ attachedSheet];
@@ -178,8 +194,10 @@ TEST_F(ConfirmationOptionsDisplayTest, TheSheetOffersTheThreeStylesAndPreviewsPr
     EXPECT_TRUE([[sheet contentView] isKindOfClass:[TonvikProductBackground class]]);
     ASSERT_EQ([selector() numberOfItems], 3);
     EXPECT_TRUE([[selector() itemTitleAtIndex:0] isEqualToString:@"Default (flashes the button)"]);
-    EXPECT_TRUE([[selector() itemTitleAtIndex:1] isEqualToString:@"Prominent (flashes the entire Tonvik panel)"]);
-    EXPECT_TRUE([[selector() itemTitleAtIndex:2] isEqualToString:@"Flashbang (brighter flash across the entire screen)"]);
+    EXPECT_TRUE([[selector() itemTitleAtIndex:1]
+        isEqualToString:@"Prominent (flashes the entire Tonvik panel)"]);
+    EXPECT_TRUE([[selector() itemTitleAtIndex:2]
+        isEqualToString:@"Flashbang (brighter flash across the entire screen)"]);
     EXPECT_EQ([selector() indexOfSelectedItem], 1);
     EXPECT_TRUE([[selector() accessibilityLabel] isEqualToString:@"Confirmation style"]);
     screenshot([sheet contentView], "sheet");
@@ -193,13 +211,16 @@ TEST_F(ConfirmationOptionsDisplayTest, TheSheetOffersTheThreeStylesAndPreviewsPr
     screenshot([sheet contentView], "prominent-preview");
     screenshot([overlay contentView], "prominent-overlay");
     TonvikNativeButton* preview = button(@"Preview");
-    ASSERT_TRUE(pumpUntil(2.0, ^{ return [[options flash] overlay] == nil && ![preview confirmationPressed]; }));
+    ASSERT_TRUE(pumpUntil(2.0, ^{
+      return [[options flash] overlay] == nil && ![preview confirmationPressed];
+    }));
     EXPECT_EQ([preview confirmationPulse], 0);
 
     // The sheet losing key status ends the preview and its flash.
     [button(@"Preview") performClick:nil];
     ASSERT_NE([[options flash] overlay], nil);
-    [[NSNotificationCenter defaultCenter] postNotificationName:NSWindowDidResignKeyNotification object:sheet];
+    [[NSNotificationCenter defaultCenter] postNotificationName:NSWindowDidResignKeyNotification
+                                                        object:sheet];
     EXPECT_EQ([[options flash] overlay], nil);
     EXPECT_FALSE([preview confirmationPressed]);
 

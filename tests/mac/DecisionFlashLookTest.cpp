@@ -2,8 +2,8 @@
 // where, how high and how it fades; the preview's button pulse and end; Apply and Cancel
 // through the panel over the fake host.
 
-#include "mac/logic/ConfirmationOptionsModel.h"
 #include "mac/logic/DecisionFlashLook.h"
+#include "mac/logic/ConfirmationOptionsModel.h"
 #include "tests/panel/PanelScene.h"
 
 #include <gtest/gtest.h>
@@ -41,9 +41,11 @@ TEST(DecisionFlash, OnlyAProminentOrFlashbangStartWithAnOwnerAndMotionAllowedMak
 
     // Prominent covers the owner; Flashbang the screen the owner is on, here the second one.
     const DecisionFlashOverlay prominent = *decisionFlashOverlay(request(Style::prominent));
-    EXPECT_EQ(prominent, (DecisionFlashOverlay{kOwner, 9, DrawColor::rgb(156, 205, 119), 128.0 / 255, 0.143}));
+    EXPECT_EQ(prominent,
+              (DecisionFlashOverlay{kOwner, 9, DrawColor::rgb(156, 205, 119), 128.0 / 255, 0.143}));
     const DecisionFlashOverlay flashbang = *decisionFlashOverlay(request(Style::flashbang));
-    EXPECT_EQ(flashbang, (DecisionFlashOverlay{kSecondScreen, 9, DrawColor::rgb(205, 230, 187), 210.0 / 255, 0.22165}));
+    EXPECT_EQ(flashbang, (DecisionFlashOverlay{kSecondScreen, 9, DrawColor::rgb(205, 230, 187),
+                                               210.0 / 255, 0.22165}));
     // The level is the higher window's, whichever of the two that is.
     DecisionFlashRequest ownerHigher = request(Style::prominent);
     ownerHigher.ownerLevel = 25;

@@ -25,8 +25,8 @@ NSArray* strings(std::initializer_list<NSString*> items) {
 
 // Where the run stands: a decided match moves it on.
 std::tuple<int, int, int, ListenRunDecisionKind> position(const ListenRunSnapshot& snapshot) {
-    return {snapshot.currentMatchNumber, snapshot.tournamentRoundNumber, snapshot.tournamentMatchNumber,
-            snapshot.decisionKind};
+    return {snapshot.currentMatchNumber, snapshot.tournamentRoundNumber,
+            snapshot.tournamentMatchNumber, snapshot.decisionKind};
 }
 
 class ListenDecisionDisplayTest : public DisplayTest {
@@ -35,7 +35,8 @@ class ListenDecisionDisplayTest : public DisplayTest {
         DisplayTest::SetUp();
         scene_.open();
         window_ = openWindow(NSMakeSize(720, 250));
-        host_ = [[[RecordingDecisionHost alloc] initWithFrame:NSMakeRect(0, 0, 720, 250)] autorelease];
+        host_ =
+            [[[RecordingDecisionHost alloc] initWithFrame:NSMakeRect(0, 0, 720, 250)] autorelease];
         [window_ setContentView:host_];
         strip_ = [[[TonvikListenDecisionView alloc] initWithPanel:scene_.panel.get()] autorelease];
         [strip_ setFrame:NSMakeRect(0, 0, 720, 250)];
@@ -55,7 +56,9 @@ class ListenDecisionDisplayTest : public DisplayTest {
     }
     bool pulseEnds() {
         TonvikListenDecisionView* strip = strip_;
-        return pumpUntil(2.0, ^{ return [strip pulseTimer] == nil; });
+        return pumpUntil(2.0, ^{
+          return [strip pulseTimer] == nil;
+        });
     }
 
     fixture::RunPanelScene scene_;
@@ -75,8 +78,10 @@ TEST_F(ListenDecisionDisplayTest, TheStripShowsItsNormalVisualSuspendedAndAcknow
     EXPECT_TRUE([button(Control::Switch) isEnabled]);
     EXPECT_TRUE([button(Control::PlayStop) isEnabled]);
     EXPECT_TRUE([button(audibleVote()) isEnabled]);
-    EXPECT_TRUE([[button(Control::Switch) toolTip] hasPrefix:@"Press [ARROW LEFT/RIGHT] to switch"]);
-    EXPECT_TRUE([[button(Control::SaveRender) toolTip] containsString:[NSString stringWithUTF8String:"candidate\u2019s audio"]]);
+    EXPECT_TRUE(
+        [[button(Control::Switch) toolTip] hasPrefix:@"Press [ARROW LEFT/RIGHT] to switch"]);
+    EXPECT_TRUE([[button(Control::SaveRender) toolTip]
+        containsString:[NSString stringWithUTF8String:"candidate\u2019s audio"]]);
     EXPECT_EQ([button(Control::PlayStop) toolTip], nil);
     EXPECT_EQ([[button(Control::Switch) font] pointSize], [NSFont systemFontSize] + 5);
     EXPECT_TRUE([[strip_ captionOfSide:0] isHidden]);
@@ -90,9 +95,12 @@ TEST_F(ListenDecisionDisplayTest, TheStripShowsItsNormalVisualSuspendedAndAcknow
         SCOPED_TRACE(side);
         ASSERT_FALSE([[strip_ captionOfSide:side] isHidden]);
         ASSERT_FALSE([[strip_ infoButtonOfSide:side] isHidden]);
-        NSString* expected = side != heard ? @"SWITCH TO HEAR" : side == 0 ? @"ACTIVE - LEFT" : @"ACTIVE - RIGHT";
+        NSString* expected = side != heard ? @"SWITCH TO HEAR"
+                             : side == 0   ? @"ACTIVE - LEFT"
+                                           : @"ACTIVE - RIGHT";
         EXPECT_TRUE([[[strip_ captionOfSide:side] stringValue] isEqualToString:expected]);
-        NSString* values = [NSString stringWithUTF8String:scene_.panel->visualCandidateTargetValues(side).c_str()];
+        NSString* values =
+            [NSString stringWithUTF8String:scene_.panel->visualCandidateTargetValues(side).c_str()];
         EXPECT_GT([values length], 0u);
         EXPECT_TRUE([[[strip_ infoButtonOfSide:side] toolTip] isEqualToString:values]);
         EXPECT_TRUE([[[strip_ infoButtonOfSide:side] title] isEqualToString:@"i"]);
@@ -142,7 +150,9 @@ TEST_F(ListenDecisionDisplayTest, TheButtonsDriveThePanel) {
     // Votes until one grows the pool and one does not; each flies only when it grew.
     bool sawGrowth = false;
     bool sawNoGrowth = false;
-    for (int vote = 0; vote < 6 && !(sawGrowth && sawNoGrowth) && scene_.panel->tournamentDropConfirmationPending() == false; ++vote) {
+    for (int vote = 0; vote < 6 && !(sawGrowth && sawNoGrowth) &&
+                       scene_.panel->tournamentDropConfirmationPending() == false;
+         ++vote) {
         SCOPED_TRACE(vote);
         const auto before = scene_.snapshot();
         if (before.decisionKind == ListenRunDecisionKind::soleSelection ||
@@ -155,13 +165,15 @@ TEST_F(ListenDecisionDisplayTest, TheButtonsDriveThePanel) {
         const auto after = scene_.snapshot();
         EXPECT_NE(position(after), position(before));
         const bool grew = after.tournamentCandidateCount > before.tournamentCandidateCount;
-        EXPECT_TRUE([[host_ calls] isEqualToArray:grew ? strings({@"stop flight", @"refresh", @"fly"})
-                                                       : strings({@"stop flight", @"refresh"})])
+        EXPECT_TRUE(
+            [[host_ calls] isEqualToArray:grew ? strings({@"stop flight", @"refresh", @"fly"})
+                                               : strings({@"stop flight", @"refresh"})])
             << [[[host_ calls] description] UTF8String];
         EXPECT_TRUE([button(control) confirmationPressed]);
         if (grew) {
             NSButton* voted = button(control);
-            EXPECT_TRUE(NSPointInRect([host_ flightSource], [host_ convertRect:[voted bounds] fromView:voted]));
+            EXPECT_TRUE(NSPointInRect([host_ flightSource], [host_ convertRect:[voted bounds]
+                                                                      fromView:voted]));
         }
         (grew ? sawGrowth : sawNoGrowth) = true;
         ASSERT_TRUE(pulseEnds());
@@ -203,8 +215,9 @@ TEST_F(ListenDecisionDisplayTest, DropBothAsksFirstAndTheAnswerDecides) {
     [button(Control::DropBoth) performClick:nil];
     ASSERT_EQ([[TonvikAnswerScript recordedTexts] count], 1u);
     NSArray* asked = [[TonvikAnswerScript recordedTexts] objectAtIndex:0];
-    EXPECT_TRUE([asked isEqualToArray:strings({@"Drop both tournament candidates?", [asked objectAtIndex:1],
-                                               @"Drop Both", @"Keep Listening"})]);
+    EXPECT_TRUE(
+        [asked isEqualToArray:strings({@"Drop both tournament candidates?", [asked objectAtIndex:1],
+                                       @"Drop Both", @"Keep Listening"})]);
     EXPECT_GT([[asked objectAtIndex:1] length], 0u) << "the informative text is the panel's detail";
     EXPECT_FALSE(scene_.panel->tournamentDropConfirmationPending());
     EXPECT_EQ(position(scene_.snapshot()), decided) << "Keep Listening drops nothing";
@@ -220,7 +233,8 @@ TEST_F(ListenDecisionDisplayTest, DropBothAsksFirstAndTheAnswerDecides) {
     EXPECT_FALSE(scene_.host.transport.playing) << "the confirmed drop ends the audition";
 }
 
-TEST_F(ListenDecisionDisplayTest, LeavingTheWindowWhileAcknowledgingStopsTheTimerAndTheFlashAtOnce) {
+TEST_F(ListenDecisionDisplayTest,
+       LeavingTheWindowWhileAcknowledgingStopsTheTimerAndTheFlashAtOnce) {
     beginRun();
     ASSERT_TRUE(scene_.panel->setDecisionConfirmationStyle(DecisionConfirmationStyle::prominent));
     [strip_ acknowledgeDecision:Control::VoteSecond];

@@ -34,10 +34,11 @@ ListenDecisionSnapshot everythingOn(bool visualMode) {
 }
 
 ListenDecisionStripLook lookOf(const ListenDecisionSnapshot& snapshot, bool suspended,
-                               std::optional<Control> acknowledged = std::nullopt, double elapsed = 0,
-                               double width = 700) {
-    return listenDecisionStripLook(amendedListenDecisionSnapshot(snapshot, suspended, acknowledged, elapsed),
-                                   width, kSystemFont);
+                               std::optional<Control> acknowledged = std::nullopt,
+                               double elapsed = 0, double width = 700) {
+    return listenDecisionStripLook(
+        amendedListenDecisionSnapshot(snapshot, suspended, acknowledged, elapsed), width,
+        kSystemFont);
 }
 
 TEST(ListenDecisionStrip, SuspensionDisablesEveryButtonAndHidesTheSidesWhateverThePanelSays) {
@@ -64,7 +65,8 @@ TEST(ListenDecisionStrip, SuspensionDisablesEveryButtonAndHidesTheSidesWhateverT
     const ListenDecisionStripLook look = lookOf(visual, false);
     EXPECT_EQ(look.sides[1].caption, listenDecisionControl(geometry, Control::VoteSecond)->caption);
     EXPECT_FALSE(look.sides[1].caption.empty());
-    EXPECT_EQ(look.sides[0].infoFrame.width, listenDecisionControl(geometry, Control::VoteFirst)->infoBounds.width);
+    EXPECT_EQ(look.sides[0].infoFrame.width,
+              listenDecisionControl(geometry, Control::VoteFirst)->infoBounds.width);
     EXPECT_TRUE(look.buttons[4].visualActive);
     EXPECT_FALSE(look.buttons[3].visualActive);
     EXPECT_FALSE(lookOf(everythingOn(false), false).buttons[4].visualActive);
@@ -78,18 +80,21 @@ TEST(ListenDecisionStrip, OnlyTheAcknowledgedButtonPulsesAndSaysTheDecisionWasAc
     };
     for (const Case& c : {Case{0, true, 1.0}, Case{0.0715, true, 0.5}, Case{0.143, false, 0}}) {
         SCOPED_TRACE(c.elapsed);
-        const ListenDecisionStripLook look = lookOf(everythingOn(false), false, Control::Switch, c.elapsed);
+        const ListenDecisionStripLook look =
+            lookOf(everythingOn(false), false, Control::Switch, c.elapsed);
         for (std::size_t index = 0; index < 6; ++index) {
             const bool acknowledged = index == 2;
             EXPECT_EQ(look.buttons[index].pressed, acknowledged && c.pressed) << index;
             EXPECT_NEAR(look.buttons[index].pulse, acknowledged ? c.pulse : 0, 1e-9) << index;
             EXPECT_EQ(look.buttons[index].accessibilityHelp,
-                      acknowledged && c.pressed ? "Decision accepted" : "") << index;
+                      acknowledged && c.pressed ? "Decision accepted" : "")
+                << index;
         }
     }
     // Without an acknowledged control a stale elapsed time means nothing.
     EXPECT_EQ(amendedListenDecisionSnapshot(everythingOn(false), false, std::nullopt, 5.0)
-                  .acknowledgementElapsedSeconds, 0.0);
+                  .acknowledgementElapsedSeconds,
+              0.0);
 }
 
 TEST(ListenDecisionStrip, ASecondVoteWithinTheAcknowledgementRestartsThePulseAtFullStrength) {
@@ -99,8 +104,9 @@ TEST(ListenDecisionStrip, ASecondVoteWithinTheAcknowledgementRestartsThePulseAtF
     acknowledgement.start(Control::VoteSecond, start);
     EXPECT_TRUE(acknowledgement.tick(start + 100ms));
     acknowledgement.start(Control::VoteSecond, start + 100ms);
-    const ListenDecisionStripLook restarted = lookOf(everythingOn(false), false, acknowledgement.control(),
-                                                     acknowledgement.elapsedSeconds(start + 100ms));
+    const ListenDecisionStripLook restarted =
+        lookOf(everythingOn(false), false, acknowledgement.control(),
+               acknowledgement.elapsedSeconds(start + 100ms));
     EXPECT_TRUE(restarted.buttons[4].pressed);
     EXPECT_EQ(restarted.buttons[4].pulse, 1.0);
     // The first start would have ended at 143 ms; the restart runs on to 243 ms.
@@ -119,8 +125,10 @@ TEST(ListenDecisionStrip, TheWidthIsTruncatedToWholePointsBeforeTheLayoutChooses
     const ListenDecisionSnapshot snapshot = everythingOn(true);
     const auto frames = [&](double width) {
         std::vector<double> all;
-        for (const ListenDecisionButtonLook& button : lookOf(snapshot, false, std::nullopt, 0, width).buttons) {
-            all.insert(all.end(), {button.frame.x, button.frame.y, button.frame.width, button.frame.height});
+        for (const ListenDecisionButtonLook& button :
+             lookOf(snapshot, false, std::nullopt, 0, width).buttons) {
+            all.insert(all.end(),
+                       {button.frame.x, button.frame.y, button.frame.width, button.frame.height});
         }
         return all;
     };
@@ -129,7 +137,8 @@ TEST(ListenDecisionStrip, TheWidthIsTruncatedToWholePointsBeforeTheLayoutChooses
     EXPECT_NE(frames(389.9), frames(390));
     const ListenDecisionStripLook narrow = lookOf(snapshot, false, std::nullopt, 0, 389.9);
     EXPECT_LT(narrow.buttons[0].frame.y, narrow.buttons[1].frame.y);
-    EXPECT_EQ(narrow.buttons[0].frame.width, layoutPanelListenDecisionControls(snapshot, 389).controls[0].bounds.width);
+    EXPECT_EQ(narrow.buttons[0].frame.width,
+              layoutPanelListenDecisionControls(snapshot, 389).controls[0].bounds.width);
     // A width that is no number, or none at all, lays out at the layout's smallest width.
     EXPECT_EQ(frames(std::numeric_limits<double>::quiet_NaN()), frames(0));
     EXPECT_EQ(frames(-5), frames(0));
@@ -162,7 +171,8 @@ TEST(ListenDecisionStrip, AVoteStopsTheFlightRefreshesEvenWhenRefusedAndFliesOnl
     for (int vote = 0; vote < 12 && !(sawGrowth && sawNoGrowth); ++vote) {
         SCOPED_TRACE(vote);
         const auto kind = scene.snapshot().decisionKind;
-        if (kind == ListenRunDecisionKind::soleSelection || kind == ListenRunDecisionKind::tournamentWinner) {
+        if (kind == ListenRunDecisionKind::soleSelection ||
+            kind == ListenRunDecisionKind::tournamentWinner) {
             break;
         }
         const std::int32_t poolBefore = scene.snapshot().tournamentCandidateCount;
