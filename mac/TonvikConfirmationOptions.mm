@@ -1,4 +1,5 @@
 #import "mac/TonvikConfirmationOptions.h"
+#import "mac/CommonModesTimer.h"
 
 #import "mac/TonvikDecisionFlash.h"
 #import "mac/TonvikNativeButton.h"
@@ -124,15 +125,7 @@ TonvikNativeButton* addButton(NSView* content, NSRect frame, NSString* title, id
 
 - (void)show {
     [self buildSheet];
-    NSNotificationCenter* centre = [NSNotificationCenter defaultCenter];
-    [centre addObserver:self
-               selector:@selector(previewInactive:)
-                   name:NSWindowDidResignKeyNotification
-                 object:_sheet];
-    [centre addObserver:self
-               selector:@selector(previewInactive:)
-                   name:NSApplicationDidResignActiveNotification
-                 object:NSApp];
+    observeLossOfAttention(self, @selector(previewInactive:), _sheet);
     // The completion holds this object until the sheet ends, then lets it go.
     [_owner beginSheet:_sheet
         completionHandler:^(NSModalResponse) {
@@ -148,12 +141,7 @@ TonvikNativeButton* addButton(NSView* content, NSRect frame, NSString* title, id
     _previewStarted = std::chrono::steady_clock::now();
     [self tickPreview:nil];
     [_flash start:tonvik::mac::confirmationStyleAt(index) owner:_owner interactionOwner:_sheet];
-    _previewTimer = [NSTimer timerWithTimeInterval:1.0 / 60
-                                            target:self
-                                          selector:@selector(tickPreview:)
-                                          userInfo:nil
-                                           repeats:YES];
-    [[NSRunLoop mainRunLoop] addTimer:_previewTimer forMode:NSRunLoopCommonModes];
+    _previewTimer = scheduleCommonModesTimer(1.0 / 60, self, @selector(tickPreview:));
 }
 
 - (void)tickPreview:(NSTimer*)timer {

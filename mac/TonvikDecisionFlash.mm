@@ -1,4 +1,5 @@
 #import "mac/TonvikDecisionFlash.h"
+#import "mac/CommonModesTimer.h"
 
 #import "mac/DrawListPainter.h"
 #import "mac/TonvikFlashWindow.h"
@@ -66,25 +67,12 @@ using tonvik::mac::DecisionFlashOverlay;
     }
     [_overlay orderFront:nil];
 
-    NSNotificationCenter* centre = [NSNotificationCenter defaultCenter];
-    [centre addObserver:self
-               selector:@selector(ownerInactive:)
-                   name:NSWindowDidResignKeyNotification
-                 object:interaction];
-    [centre addObserver:self
-               selector:@selector(ownerInactive:)
-                   name:NSWindowWillCloseNotification
-                 object:owner];
-    [centre addObserver:self
-               selector:@selector(ownerInactive:)
-                   name:NSApplicationDidResignActiveNotification
-                 object:NSApp];
-    _timer = [NSTimer timerWithTimeInterval:1.0 / 60
-                                     target:self
-                                   selector:@selector(tick:)
-                                   userInfo:nil
-                                    repeats:YES];
-    [[NSRunLoop mainRunLoop] addTimer:_timer forMode:NSRunLoopCommonModes];
+    observeLossOfAttention(self, @selector(ownerInactive:), interaction);
+    [[NSNotificationCenter defaultCenter] addObserver:self
+                                             selector:@selector(ownerInactive:)
+                                                 name:NSWindowWillCloseNotification
+                                               object:owner];
+    _timer = scheduleCommonModesTimer(1.0 / 60, self, @selector(tick:));
 }
 
 - (void)tick:(NSTimer*)timer {

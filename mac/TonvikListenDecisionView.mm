@@ -1,4 +1,5 @@
 #import "mac/TonvikListenDecisionView.h"
+#import "mac/CommonModesTimer.h"
 
 #import "mac/DrawListPainter.h"
 #import "mac/ProductAlert.h"
@@ -250,12 +251,7 @@ class StripVoteSteps final : public tonvik::mac::ListenDecisionVoteSteps {
     [_decisionFlash start:_panel->decisionConfirmationStyle() owner:[self window]];
     _acknowledgement.start(control, std::chrono::steady_clock::now());
     [_pulseTimer invalidate];
-    _pulseTimer = [NSTimer timerWithTimeInterval:1.0 / 30
-                                          target:self
-                                        selector:@selector(pulseTick:)
-                                        userInfo:nil
-                                         repeats:YES];
-    [[NSRunLoop mainRunLoop] addTimer:_pulseTimer forMode:NSRunLoopCommonModes];
+    _pulseTimer = scheduleCommonModesTimer(1.0 / 30, self, @selector(pulseTick:));
     [self refreshLayout];
 }
 
