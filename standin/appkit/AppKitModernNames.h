@@ -18,6 +18,7 @@ static const NSCompositingOperation NSCompositingOperationSourceOver = NSComposi
 static const NSButtonType NSButtonTypeSwitch = NSSwitchButton;
 static const NSButtonType NSButtonTypeMomentaryPushIn = NSMomentaryPushInButton;
 static const NSBezelStyle NSBezelStyleRounded = NSRoundedBezelStyle;
+static const NSBezelStyle NSBezelStyleRegularSquare = NSRegularSquareBezelStyle;
 static const NSBitmapImageFileType NSBitmapImageFileTypePNG = NSPNGFileType;
 static const NSCompositingOperation NSCompositingOperationCopy = NSCompositeCopy;
 // AppKit's inline bezel has GNUstep's number 15 (its NeXT bezel); the panel's buttons draw

@@ -1,0 +1,77 @@
+#include "mac/logic/ListenDecisionStripLook.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace tonvik::mac {
+namespace {
+
+DrawRect drawRectOf(const TargetRowRect& rect) {
+    return {rect.x, rect.y, rect.width, rect.height};
+}
+
+std::int32_t layoutWidth(double width) {
+    if (!(width > 0)) { // also NaN: the layout takes it to its smallest width
+        return 0;
+    }
+    if (width >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    return static_cast<std::int32_t>(std::trunc(width));
+}
+
+} // namespace
+
+ListenDecisionSnapshot
+amendedListenDecisionSnapshot(ListenDecisionSnapshot snapshot, bool interactionSuspended,
+                              std::optional<ListenDecisionControl> acknowledged,
+                              double acknowledgementElapsedSeconds) {
+    if (interactionSuspended) {
+        snapshot.visualMode = false;
+        snapshot.transportEnabled = false;
+        snapshot.decisionsEnabled = false;
+        snapshot.saveRenderEnabled = false;
+    }
+    snapshot.acknowledgedControl = acknowledged;
+    snapshot.acknowledgementElapsedSeconds = acknowledged ? acknowledgementElapsedSeconds : 0.0;
+    return snapshot;
+}
+
+ListenDecisionStripLook listenDecisionStripLook(const ListenDecisionSnapshot& amended, double width,
+                                                double systemFontSize) {
+    const ListenDecisionGeometry geometry =
+        layoutPanelListenDecisionControls(amended, layoutWidth(width));
+    ListenDecisionStripLook look;
+    for (std::size_t index = 0; index < look.buttons.size(); ++index) {
+        const ListenDecisionControlGeometry& control =
+            *listenDecisionControl(geometry, static_cast<ListenDecisionControl>(index));
+        look.buttons[index] = {
+            .frame = drawRectOf(control.bounds),
+            .title = control.title,
+            .fontSize = systemFontSize + 5,
+            .enabled = control.enabled,
+            .pressed = control.pressed,
+            .pulse = control.pulse,
+            .accessibilityHelp = control.pressed ? "Decision accepted" : "",
+            .visualActive = amended.visualMode && control.active,
+            .hintFrame = drawRectOf(control.hintBounds),
+            .keyHint = control.keyHint,
+        };
+    }
+    for (std::size_t side = 0; side < look.sides.size(); ++side) {
+        if (!amended.visualMode) {
+            continue;
+        }
+        const ListenDecisionControlGeometry& vote =
+            *listenDecisionControl(geometry, side == 0 ? ListenDecisionControl::VoteFirst
+                                                       : ListenDecisionControl::VoteSecond);
+        look.sides[side] = {.shown = true,
+                            .infoFrame = drawRectOf(vote.infoBounds),
+                            .captionFrame = drawRectOf(vote.captionBounds),
+                            .caption = vote.caption};
+    }
+    return look;
+}
+
+} // namespace tonvik::mac
