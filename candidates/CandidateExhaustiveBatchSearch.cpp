@@ -1,6 +1,7 @@
 #include "candidates/CandidateExhaustiveBatchSearch.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -95,12 +96,7 @@ bool CandidateExhaustiveBatchSearch::place(std::size_t p, std::size_t j) {
             const double* before = existingSums_.data() + (from + j) * existing_;
             double* after = existingSums_.data() + (to + j) * existing_;
             const double* left = existingShareLeft_.data() + (t + 1) * existing_;
-            double reach = kNotMeasurable;
-            for (std::size_t e = 0; e < existing_; ++e) {
-                after[e] = before[e] + shares[e];
-                const double farthest = after[e] + left[e];
-                reach = farthest < reach ? farthest : reach;
-            }
+            const double reach = addSharesReach(before, shares, left, after, existing_);
             if (haveBest_ && existingReachBeaten(reach, p)) {
                 return false;
             }
@@ -123,6 +119,36 @@ bool CandidateExhaustiveBatchSearch::place(std::size_t p, std::size_t j) {
         missing_[j * width_ + static_cast<std::size_t>(k)] = token < 0;
     }
     return p + 1 < planCount_ || completeRecord(j);
+}
+
+// Four running minima, so that the sums are taken several at a time; the least of a set does
+// not depend on the order it is looked at in.
+double CandidateExhaustiveBatchSearch::addSharesReach(const double* before, const double* shares,
+                                                      const double* left, double* after,
+                                                      std::size_t count) {
+    constexpr std::size_t kLanes = 4;
+    std::array<double, kLanes> lanes;
+    lanes.fill(kNotMeasurable);
+    std::size_t e = 0;
+    // Everything is read before anything is written, so that the lanes go together.
+    for (; e + kLanes <= count; e += kLanes) {
+        std::array<double, kLanes> sums;
+        std::array<double, kLanes> farthest;
+        for (std::size_t k = 0; k < kLanes; ++k) {
+            sums[k] = before[e + k] + shares[e + k];
+            farthest[k] = sums[k] + left[e + k];
+        }
+        for (std::size_t k = 0; k < kLanes; ++k) {
+            after[e + k] = sums[k];
+            lanes[k] = farthest[k] < lanes[k] ? farthest[k] : lanes[k];
+        }
+    }
+    for (; e < count; ++e) {
+        after[e] = before[e] + shares[e];
+        const double farthest = after[e] + left[e];
+        lanes[0] = farthest < lanes[0] ? farthest : lanes[0];
+    }
+    return std::min(std::min(lanes[0], lanes[1]), std::min(lanes[2], lanes[3]));
 }
 
 // Entries of a plan's column score alike when every signature part and every dimension that

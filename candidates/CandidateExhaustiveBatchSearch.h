@@ -46,6 +46,10 @@ class CandidateExhaustiveBatchSearch {
     // Adds record j's entry of plan p to its sums and signature; false when the records now
     // complete show that no combination that starts with them can beat the best.
     bool place(std::size_t p, std::size_t j);
+    // after = before + shares, and the least of after + left: how far the nearest existing
+    // record can still lie.
+    static double addSharesReach(const double* before, const double* shares, const double* left,
+                                 double* after, std::size_t count);
     bool completeRecord(std::size_t j);
     double nearestExisting(std::size_t j, bool bounded);
     bool beatenBy(double minimum) const;
@@ -58,6 +62,7 @@ class CandidateExhaustiveBatchSearch {
     void prepareBounds();
     void prepareSharesLeft();
     bool branchCannotBeat(std::size_t p);
+    bool distancesCannotBeat(std::size_t p);
     bool existingReachBeaten(double reach, std::size_t p) const;
     // Upper bounds of the smallest and the mean nearest-neighbour distance.
     std::pair<double, double> distanceBounds(std::size_t level);
@@ -106,6 +111,13 @@ class CandidateExhaustiveBatchSearch {
     std::vector<std::uint64_t> combinationsFrom_;
     // Per dimension level: the existing record whose spread level last set the bound.
     std::vector<std::size_t> lowestExisting_;
+    // Per plan: distance bounds that failed in a row, and how many branches to leave unbounded.
+    std::vector<std::uint32_t> boundMisses_;
+    std::vector<std::uint32_t> boundSkips_;
+    // Scratch, per existing record: what the records' sums towards it add up to.
+    std::vector<double> existingCapped_;
+    std::vector<double> existingAll_;
+    std::vector<double> existingLeast_;
     // Per plan and entry: the first entry that scores alike; empty unless every share is whole.
     std::vector<std::vector<std::int32_t>> entryClass_;
     // Per signature part: every entry of it and of the parts after it has a token.

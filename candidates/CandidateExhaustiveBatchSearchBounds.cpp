@@ -16,6 +16,10 @@ constexpr double kBoundSlack = 1e-13;
 // above the leaves: below that many it is not worth it.
 constexpr std::uint64_t kBoundWorth = 32;
 constexpr double kSpreadRounding = 1e-12;
+// A plan's bounds that failed this many times in a row are left out for one branch, twice as
+// many for two, and so on up to kBoundBackoff branches.
+constexpr std::uint32_t kMissesPerSkip = 8;
+constexpr std::uint32_t kBoundBackoff = 64;
 
 } // namespace
 
@@ -28,6 +32,11 @@ void CandidateExhaustiveBatchSearch::prepareBounds() {
     }
     prepareSharesLeft();
     lowestExisting_.assign(count_ + 1, 0);
+    boundMisses_.assign(planCount_, 0);
+    boundSkips_.assign(planCount_, 0);
+    existingCapped_.assign(existing_, 0.0);
+    existingAll_.assign(existing_, 0.0);
+    existingLeast_.assign(existing_, 0.0);
     // The combinations below a branch before plan p, (N!)^(P - p), counted as far as the
     // question whether a bound is worth it needs.
     std::uint64_t factorial = 1;
@@ -124,34 +133,46 @@ std::pair<double, double> CandidateExhaustiveBatchSearch::distanceBounds(std::si
     std::fill(nearest.begin(), nearest.end(), whole);
     std::array<double, kMaxBatch*(kMaxBatch - 1) / 2> values;
     // Towards each existing record: no record nearer than its own largest shares allow, and
-    // the records together exactly the shares of all entries. A spread level is never below
-    // the smallest sum it spreads over but for the rounding of a few additions, far less than
-    // kSpreadRounding of it: where that sum cannot lower the minimum, the level is not worked
-    // out. The record that lowered it last is looked at first.
+    // the records together exactly the shares of all entries. The sums of each existing record
+    // are gathered first, record by record, as they lie in memory. A spread level is never
+    // below the smallest sum it spreads over plus the least of the largest share and an even
+    // part of the total, but for the rounding of a few additions, far less than kSpreadRounding
+    // of it: where that cannot lower the minimum, the level is not worked out. The existing
+    // record that lowered it last is looked at first.
+    const double* caps = existingShareLeft_.data() + level * existing_;
+    const double* totals = existingTotalLeft_.data() + level * existing_;
+    const double* sums = existingSums_.data() + level * n_ * existing_;
+    double* capped = existingCapped_.data();
+    double* sumOfAll = existingAll_.data();
+    double* least = existingLeast_.data();
+    std::fill(capped, capped + existing_, 0.0);
+    std::copy(totals, totals + existing_, sumOfAll);
+    std::fill(least, least + existing_, whole);
+    for (std::size_t j = 0; j < n_; ++j) {
+        const double* row = sums + j * existing_;
+        for (std::size_t e = 0; e < existing_; ++e) {
+            const double far = row[e] + caps[e];
+            nearest[j] = std::min(nearest[j], far);
+            capped[e] += std::min(whole, far);
+            sumOfAll[e] += row[e];
+            least[e] = std::min(least[e], row[e]);
+        }
+    }
+    const double evenPart = 1.0 / static_cast<double>(n_);
     std::size_t lowest = existing_;
     const auto towards = [&](std::size_t e) {
-        const double cap = existingShareLeft_[level * existing_ + e];
-        const double total = existingTotalLeft_[level * existing_ + e];
-        bool finite = std::isfinite(cap) && std::isfinite(total);
-        double capped = 0.0;
-        double all = total;
-        double least = whole;
-        for (std::size_t j = 0; j < n_; ++j) {
-            const double sum = existingSums_[(level * n_ + j) * existing_ + e];
-            values[j] = sum;
-            nearest[j] = std::min(nearest[j], sum + cap);
-            capped += std::min(whole, sum + cap);
-            all += sum;
-            least = std::min(least, sum);
-            finite = finite && std::isfinite(sum);
-        }
-        if (!finite) {
+        // Shares are never negative: the sum of all is finite exactly when each of its parts is.
+        if (!std::isfinite(caps[e]) || !std::isfinite(sumOfAll[e])) {
             return;
         }
-        meanSum = std::min(meanSum, std::min(capped, all));
-        if (least - least * kSpreadRounding < minimum) {
+        meanSum = std::min(meanSum, std::min(capped[e], sumOfAll[e]));
+        const double floor = least[e] + std::min(caps[e], totals[e] * evenPart);
+        if (floor - floor * kSpreadRounding < minimum) {
+            for (std::size_t j = 0; j < n_; ++j) {
+                values[j] = sums[j * existing_ + e];
+            }
             sortFew(values.data(), n_);
-            if (const double spread = spreadLevel(values.data(), n_, total, cap);
+            if (const double spread = spreadLevel(values.data(), n_, totals[e], caps[e]);
                 spread < minimum) {
                 minimum = spread;
                 lowest = e;
@@ -263,6 +284,21 @@ bool CandidateExhaustiveBatchSearch::branchCannotBeat(std::size_t p) {
     if (n_ == 1 && existing_ == 0) {
         return false; // scored 1 whatever it holds
     }
+    // Late in a run the records already there keep every bound loose: a plan whose bounds keep
+    // failing to end a branch is bounded ever less often, at least once in kBoundBackoff + 1
+    // branches, and as often as before once one ends a branch again. A bound left out only
+    // walks a branch that could have ended early.
+    if (boundSkips_[p] > 0) {
+        --boundSkips_[p];
+        return false;
+    }
+    const bool beaten = distancesCannotBeat(p);
+    boundMisses_[p] = beaten ? 0 : std::min(boundMisses_[p] + 1, kBoundBackoff * kMissesPerSkip);
+    boundSkips_[p] = boundMisses_[p] / kMissesPerSkip;
+    return beaten;
+}
+
+bool CandidateExhaustiveBatchSearch::distancesCannotBeat(std::size_t p) {
     const auto [minimum, mean] = distanceBounds(dimensionsBefore_[p]);
     if (minimum - bestScore_.minimumDistance > kArithmeticTolerance) {
         return false;
@@ -276,7 +312,7 @@ bool CandidateExhaustiveBatchSearch::branchCannotBeat(std::size_t p) {
     if (bestScore_.meanNearestDistance - mean > kArithmeticTolerance) {
         return true;
     }
-    return signaturesCannotBeat(parts);
+    return signaturesCannotBeat(partsBefore_[p]);
 }
 
 } // namespace tonvik
