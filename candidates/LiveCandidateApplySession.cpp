@@ -63,12 +63,15 @@ bool LiveCandidateApplySession::beginPreview(const std::vector<LiveCandidateValu
     if (!captureSnapshot(values, dormantTargets, generation)) {
         return false; // the snapshot is replaced only on success
     }
+    // Recorded in the project before the first write, so that a crash cannot lose the
+    // user's values.
+    if ((normGain && !captureNormGainSnapshot(*normGain, generation)) || !recordRestore() ||
+        !contextMatches(generation)) {
+        snapshot_ = priorSnapshot;
+        normGainSnapshot_ = priorNormGain;
+        return false;
+    }
     if (normGain) {
-        if (!captureNormGainSnapshot(*normGain, generation)) {
-            snapshot_ = priorSnapshot;
-            normGainSnapshot_ = priorNormGain;
-            return false;
-        }
         liveApplied_ = true;
         const bool written = adapter_.setNormGainStageGainDb(normGain->stage, normGain->gainDb);
         if (!checkContext(generation)) {
@@ -194,7 +197,27 @@ bool LiveCandidateApplySession::restore() {
     }
     liveApplied_ = false;
     contextLost_ = false;
+    // The record goes only once every value is back; a failed clear leaves it for the stale
+    // restore, which writes the same values again.
+    adapter_.clearLivePreviewRestore();
     return true;
+}
+
+bool LiveCandidateApplySession::recordRestore() {
+    LivePreviewRestoreRecord record;
+    for (const SnapshotEntry& entry : snapshot_) {
+        if (entry.previewed) {
+            record.targets.push_back({entry.target, entry.savedValue});
+        }
+    }
+    if (normGainSnapshot_) {
+        record.normGain = {normGainSnapshot_->stage, normGainSnapshot_->originalGainDb};
+    }
+    if (record.targets.empty() && !record.normGain) {
+        adapter_.clearLivePreviewRestore(); // none written before is fine
+        return true;
+    }
+    return adapter_.recordLivePreviewRestore(record);
 }
 
 bool LiveCandidateApplySession::restoreNormGain(std::uint64_t generation) {
@@ -239,7 +262,13 @@ bool LiveCandidateApplySession::releaseTarget(const TargetIdentity& target) {
             return &other != &*entry && other.previewed;
         });
     if (otherPreviewed) {
+        // The released target keeps its live value: the record no longer gives it back.
+        const std::vector<SnapshotEntry> prior = snapshot_;
         snapshot_.erase(entry);
+        if (!recordRestore()) {
+            snapshot_ = prior;
+            return false;
+        }
         return true;
     }
     // The last previewed target: the preview ends, and the stage goes back to the user's gain.
@@ -249,6 +278,7 @@ bool LiveCandidateApplySession::releaseTarget(const TargetIdentity& target) {
     snapshot_.clear();
     liveApplied_ = false;
     contextLost_ = false;
+    adapter_.clearLivePreviewRestore();
     return true;
 }
 
@@ -265,6 +295,10 @@ bool LiveCandidateApplySession::promoteDormantTarget(const TargetIdentity& targe
         return false;
     }
     entry->previewed = true;
+    if (!recordRestore()) {
+        entry->previewed = false;
+        return false;
+    }
     return true;
 }
 
@@ -288,6 +322,8 @@ bool LiveCandidateApplySession::adjustApply() {
     }
     snapshot_.clear();
     normGainSnapshot_.reset();
+    // Kept values are the user's now: nothing is left to give back.
+    adapter_.clearLivePreviewRestore();
     return std::exchange(liveApplied_, false);
 }
 

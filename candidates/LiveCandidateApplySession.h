@@ -85,6 +85,9 @@ class LiveCandidateApplySession {
                          std::uint64_t generation);
     bool captureNormGainSnapshot(const PreviewNormGain& normGain, std::uint64_t generation);
     bool restoreNormGain(std::uint64_t generation);
+    // Stores what the preview must give back in the project (the previewed targets' saved
+    // values and the stage's gain), or clears the record when nothing is held.
+    bool recordRestore();
 
     HostAdapter& adapter_;
     std::vector<SnapshotEntry> snapshot_; // in the order first captured; one entry per target

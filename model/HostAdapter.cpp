@@ -77,6 +77,12 @@ bool HostAdapter::restoreNormGainStageEnabledAfterTemporaryBypass(const NormGain
 bool HostAdapter::recordNormGainStageBypass(const NormGainStageIdentity&, bool) {
     return false;
 }
+bool HostAdapter::recordLivePreviewRestore(const LivePreviewRestoreRecord&) {
+    return false;
+}
+bool HostAdapter::clearLivePreviewRestore() {
+    return false;
+}
 
 // --- FX instances and processor state ---
 

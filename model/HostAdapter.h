@@ -9,6 +9,7 @@
 #include "model/FxInstance.h"
 #include "model/ListenWindow.h"
 #include "model/LiveCandidateValue.h"
+#include "model/LivePreviewRestoreRecord.h"
 #include "model/NormGainStage.h"
 #include "model/ProjectTargetBrowserTopology.h"
 #include "model/RenderRelevantTrackMixState.h"
@@ -93,6 +94,11 @@ class HostAdapter {
     // to give back, so that the bypass survives a crash; the restore after the bypass clears it.
     // Refused while the project holds such a record already.
     virtual bool recordNormGainStageBypass(const NormGainStageIdentity& stage, bool enabled);
+    // Stores in the active project, before a live preview writes, what the preview must give
+    // back, so that the user's values survive a crash; written again whenever it changes, and
+    // cleared once the preview has given its values back or they were kept.
+    virtual bool recordLivePreviewRestore(const LivePreviewRestoreRecord& record);
+    virtual bool clearLivePreviewRestore();
 
     // --- FX instances and processor state (FX target presets) ---
     virtual std::vector<FxInstanceReference> enumerateEligibleFxInstances();

@@ -74,6 +74,8 @@ class ReaperHostAdapter : public HostAdapter {
     bool restoreNormGainStageEnabledAfterTemporaryBypass(const NormGainStageIdentity& stage,
                                                          bool enabled) override;
     bool recordNormGainStageBypass(const NormGainStageIdentity& stage, bool enabled) override;
+    bool recordLivePreviewRestore(const LivePreviewRestoreRecord& record) override;
+    bool clearLivePreviewRestore() override;
 
     // --- FX instances and processor state ---
     std::vector<FxInstanceReference> enumerateEligibleFxInstances() override;
@@ -451,6 +453,17 @@ class ReaperHostAdapter : public HostAdapter {
     // Gives the stage a stale record names its enabled state back (when exactly that stage is
     // found) and clears the record; none when the project holds no stale record.
     std::optional<bool> giveBackStaleNormGainBypass(const NativeOperation& operation);
+    // The project whose live preview record this adapter wrote and still holds; a record in
+    // any other project was left by an earlier session and is stale.
+    ReaProject* livePreviewRecordProject_ = nullptr;
+    bool staleLivePreviewRecorded(const NativeOperation& operation);
+    bool giveBackLivePreviewValues(const NativeOperation& operation,
+                                   const LivePreviewRestoreRecord& record);
+    // Gives the values and the gain a stale record holds back to what is still found, in an
+    // undo point of the given name, and clears the record; none when the project holds no
+    // stale record.
+    std::optional<bool> giveBackStaleLivePreview(const NativeOperation& operation,
+                                                 const std::string& undoDescription);
 
     // The audition routing hand-off held in memory; its marker is in the project.
     void holdHandoff(const RoutingSnapshot& snapshot, ReaProject* project);

@@ -79,6 +79,9 @@ void ReaperHostAdapter::dropWorkOfClosedProjects() {
     if (normGainBypassRecordProject_ != nullptr && gone(normGainBypassRecordProject_)) {
         normGainBypassRecordProject_ = nullptr;
     }
+    if (livePreviewRecordProject_ != nullptr && gone(livePreviewRecordProject_)) {
+        livePreviewRecordProject_ = nullptr;
+    }
     std::erase_if(pendingCandidateRestores_,
                   [&](const CandidateTargetRestore& entry) { return gone(entry.project); });
     if (mediaCheckpoint_ && gone(reinterpret_cast<ReaProject*>(
@@ -94,7 +97,7 @@ void ReaperHostAdapter::dropWorkOfClosedProjects() {
             (pendingRenderSettings_ && pendingRenderSettings_->project == project) ||
             (pendingSoloMute_ && pendingSoloMuteProject_ == project) ||
             (pendingNormGainBypass_ && pendingNormGainBypassProject_ == project) ||
-            normGainBypassRecordProject_ == project ||
+            normGainBypassRecordProject_ == project || livePreviewRecordProject_ == project ||
             (mediaCheckpoint_ && mediaCheckpoint_->projectIdentity == projectIdentityOf(project)) ||
             std::any_of(pendingCandidateRestores_.begin(), pendingCandidateRestores_.end(),
                         [&](const CandidateTargetRestore& entry) {

@@ -10,6 +10,7 @@
 #include "model/NormGainStage.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,15 @@ struct NormGainBypassRecord {
     NormGainStageIdentity stage{}; // the track name is not kept
     bool enabled = true;
 };
+
+// A stage's saved identity as the records keep it (the track name is not kept): six
+// TAB-separated fields, placement, track key, FX GUID, by slot, FX slot (-1 when none),
+// recognised by name.
+void appendNormGainStageFields(std::string& out, const NormGainStageIdentity& stage);
+// None unless exactly those six fields, each valid.
+std::optional<NormGainStageIdentity> normGainStageOfFields(std::span<const std::string_view> fields);
+// Whether every kept field is the same.
+bool sameSavedNormGainStage(const NormGainStageIdentity& a, const NormGainStageIdentity& b);
 
 bool sameNormGainBypassRecord(const NormGainBypassRecord& a, const NormGainBypassRecord& b);
 

@@ -192,6 +192,12 @@ bool ReaperHostAdapter::restoreAuditionRoutingHandoff() {
     // restore's undo point holds both; a stage that cannot be given back keeps its record and
     // does not keep the routing from its restore.
     const std::optional<bool> stageGivenBack = giveBackStaleNormGainBypass(operation);
+    // So are the values and the gain a crashed live preview left in the project.
+    const std::optional<bool> valuesGivenBack = giveBackStaleLivePreview(operation, kRestoreUndo);
+    const std::optional<bool> staleGivenBack =
+        stageGivenBack || valuesGivenBack
+            ? std::optional<bool>(stageGivenBack.value_or(true) && valuesGivenBack.value_or(true))
+            : std::nullopt;
     const std::optional<AuditionRoutingRestoreMarker> marker =
         loadAuditionRoutingRestoreMarker(operation);
     if (!operation.current()) {
@@ -202,7 +208,7 @@ bool ReaperHostAdapter::restoreAuditionRoutingHandoff() {
         chosen = routingSnapshotOf(*marker);
     }
     if (!chosen) {
-        return stageGivenBack.value_or(false);
+        return staleGivenBack.value_or(false);
     }
     holdHandoff(*chosen, operation.project());
     const std::optional<bool> routingRestored = restoreHandoffRouting(operation, *chosen);
@@ -215,7 +221,7 @@ bool ReaperHostAdapter::restoreAuditionRoutingHandoff() {
         return failed(operation, "not restored completely; the record stays");
     }
     dropHandoff();
-    return stageGivenBack.value_or(true);
+    return staleGivenBack.value_or(true);
 }
 
 } // namespace tonvik

@@ -67,7 +67,7 @@ bool ReaperHostAdapter::staleAuditionRecoveryRequired() {
     }
     const NativeOperation operation(api_, this);
     return handoffRecordedOrMoved(operation) || staleNormGainBypassRecorded(operation) ||
-           !operation.current();
+           staleLivePreviewRecorded(operation) || !operation.current();
 }
 
 bool ReaperHostAdapter::auditionRoutingInvariantHolds() {

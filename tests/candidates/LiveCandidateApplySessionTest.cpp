@@ -258,6 +258,38 @@ TEST(LiveCandidateApplySession, SingleTargetsAreRestoredReleasedAndPromoted) {
     EXPECT_EQ(scene.value(2), 0.4);
 }
 
+// The project's record holds, at every step, exactly what a restore after a crash must give
+// back: the previewed targets' saved values and the stage's gain from before.
+TEST(LiveCandidateApplySession, TheProjectRecordFollowsWhatThePreviewMustGiveBack) {
+    ApplyScene scene;
+    scene.addStage(-1.5);
+    const auto recorded = [&] {
+        std::vector<std::pair<std::string, double>> entries;
+        const std::optional<LivePreviewRestoreRecord>& record =
+            scene.host.activeProject().livePreviewRecord;
+        if (record) {
+            for (const LivePreviewRestoreRecord::Target& entry : record->targets) {
+                entries.emplace_back(stableTargetId(entry.target), entry.value);
+            }
+            entries.emplace_back("stage", record->normGain ? record->normGain->gainDb : 0.0);
+        }
+        return entries;
+    };
+    using Entries = std::vector<std::pair<std::string, double>>;
+    ASSERT_TRUE(scene.begin());
+    EXPECT_EQ(recorded(), (Entries{{scene.id(0), 0.2}, {scene.id(1), 0.3}, {"stage", -1.5}}));
+    scene.host.userMovesControl(scene.id(2), 0.9);
+    ASSERT_TRUE(scene.session.promoteDormantTarget(scene.target(2)));
+    ASSERT_TRUE(scene.session.releaseTarget(scene.target(1)));
+    EXPECT_EQ(recorded(), (Entries{{scene.id(0), 0.2}, {scene.id(2), 0.4}, {"stage", -1.5}}));
+    ASSERT_TRUE(scene.session.restore());
+    EXPECT_EQ(recorded(), Entries{});
+    // A kept preview leaves nothing to give back either.
+    ASSERT_TRUE(scene.begin());
+    ASSERT_TRUE(scene.session.adjustApply());
+    EXPECT_EQ(recorded(), Entries{});
+}
+
 TEST(LiveCandidateApplySession, ReleasingTheLastPreviewedTargetEndsThePreview) {
     ApplyScene scene;
     scene.addStage(-1.5);

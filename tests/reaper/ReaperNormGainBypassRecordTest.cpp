@@ -5,17 +5,11 @@
 #include "RoutingHandoffScene.h"
 #include "model/NormGainStageBypassSession.h"
 #include "reaper/normgain/ReaperNormGainBypassRecord.h"
-#include "standin/reaper/StandinProjectFileText.h"
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <functional>
 
 namespace tonvik::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 class ReaperNormGainBypassRecordTest : public RoutingHandoffScene {
   protected:
@@ -28,19 +22,6 @@ class ReaperNormGainBypassRecordTest : public RoutingHandoffScene {
         std::optional<std::string> text =
             host.projectExtState(in, "Tonvik", kNormGainBypassRecordKey);
         return text && !text->empty() ? text : std::nullopt;
-    }
-    // The project as the autosave wrote it, opened in a tab of its own by a freshly started
-    // extension.
-    ReaProject* reopen() {
-        const fs::path path =
-            fs::temp_directory_path() / ("bypass-record-" + std::to_string(getpid()) + ".rpp");
-        EXPECT_TRUE(standin::writeProjectFileText(host.saveProject(project), path.string()));
-        const std::optional<standin::ProjectFile> file = standin::readProjectFileText(path.string());
-        fs::remove(path);
-        EXPECT_TRUE(file.has_value());
-        ReaProject* opened = host.openProject(*file);
-        host.selectProject(opened);
-        return opened;
     }
 };
 
@@ -66,7 +47,7 @@ TEST_F(ReaperNormGainBypassRecordTest, AStageBypassedForAnAuditionIsEnabledAgain
         adapter->recordNormGainStageBypass(*adapter->discoverNormGainStage().identity, false));
 
     // REAPER is killed; the autosaved project opens in a fresh REAPER.
-    ReaProject* reopened = reopen();
+    ReaProject* reopened = reopenAutosaved("bypass-record");
     const std::unique_ptr<HostAdapter> restarted = makeReaperHostAdapter(api());
     ASSERT_FALSE(stage(reopened).enabled);
     const std::size_t undoPoints = reopened->undoStates.size();

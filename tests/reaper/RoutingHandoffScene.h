@@ -9,7 +9,11 @@
 #include "reaper/audition/ReaperAuditionRestoreMarker.h"
 #include "reaper/audition/ReaperAuditionTrack.h"
 #include "reaper/routing/ReaperRoutingLive.h"
+#include "standin/reaper/StandinProjectFileText.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,6 +95,20 @@ class RoutingHandoffScene : public ReaperRenderScene {
         EXPECT_FALSE(project->repeat);
         EXPECT_EQ(host.cursorPosition, 7.5);
         EXPECT_EQ(storedMarker(project), std::nullopt);
+    }
+
+    // The project as the autosave wrote it, opened and selected in a tab of its own, as a
+    // freshly started REAPER would.
+    ReaProject* reopenAutosaved(const std::string& name) {
+        const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                           (name + "-" + std::to_string(getpid()) + ".rpp");
+        EXPECT_TRUE(standin::writeProjectFileText(host.saveProject(project), path.string()));
+        const std::optional<standin::ProjectFile> file = standin::readProjectFileText(path.string());
+        std::filesystem::remove(path);
+        EXPECT_TRUE(file.has_value());
+        ReaProject* opened = host.openProject(*file);
+        host.selectProject(opened);
+        return opened;
     }
 };
 

@@ -158,6 +158,8 @@ struct FakeProject {
     std::vector<FakeNormGainStage> normGainStages;
     // The project's record of a temporary bypass: the stage and the enabled state to give back.
     std::optional<std::pair<NormGainStageIdentity, bool>> normGainBypassRecord;
+    // The project's record of a live preview: what it must give back.
+    std::optional<LivePreviewRestoreRecord> livePreviewRecord;
     // Stages in input, take or container FX: discovery counts them, never finds one.
     std::int32_t nestedNormGainStages = 0;
     std::vector<RenderRelevantTrackMixState> trackMixStates;
@@ -382,6 +384,8 @@ class FakeHostAdapter : public HostAdapter {
     bool restoreNormGainStageEnabledAfterTemporaryBypass(const NormGainStageIdentity& stage,
                                                          bool enabled) override;
     bool recordNormGainStageBypass(const NormGainStageIdentity& stage, bool enabled) override;
+    bool recordLivePreviewRestore(const LivePreviewRestoreRecord& record) override;
+    bool clearLivePreviewRestore() override;
 
     // --- FX instances and processor state ---
     std::vector<FxInstanceReference> enumerateEligibleFxInstances() override;

@@ -436,3 +436,18 @@ bool FakeHostAdapter::saveOptimizerLevelTarget(const CandidateAppliedGainRequest
 }
 
 } // namespace tonvik::fake
+
+namespace tonvik::fake {
+
+// As the project's record: stored whole, replaced as the preview changes, gone once cleared.
+bool FakeHostAdapter::recordLivePreviewRestore(const LivePreviewRestoreRecord& record) {
+    activeProject().livePreviewRecord = record;
+    return true;
+}
+
+bool FakeHostAdapter::clearLivePreviewRestore() {
+    activeProject().livePreviewRecord.reset();
+    return true;
+}
+
+} // namespace tonvik::fake

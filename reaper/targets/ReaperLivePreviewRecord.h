@@ -1,0 +1,45 @@
+#pragma once
+
+// The crash-safe record of a live preview, kept in the project's extension state ("Tonvik",
+// "live_preview_restore_v1"): written and read back before the preview's first write, written
+// again whenever what the preview holds changes, and cleared only once the user's values are
+// back or were kept, so that a project saved in between and opened after a crash can still give
+// them back. Its text is a header and one TAB-separated line per entry: "G", the stage's
+// placement, track key, FX GUID, by slot, FX slot (-1 when none), recognised by name and the
+// gain to give back (at most one such line, first); then "T", the target's kind, track GUID,
+// FX GUID or send destination GUID, FX or send slot, parameter index, chain location and the
+// value to give back.
+
+#include "model/LivePreviewRestoreRecord.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tonvik {
+
+class NativeOperation;
+
+inline constexpr const char* kLivePreviewRecordKey = "live_preview_restore_v1";
+
+bool sameLivePreviewRecord(const LivePreviewRestoreRecord& a, const LivePreviewRestoreRecord& b);
+
+std::string serializeLivePreviewRecord(const LivePreviewRestoreRecord& record);
+// None when the text breaks the format.
+std::optional<LivePreviewRestoreRecord> deserializeLivePreviewRecord(std::string_view text);
+
+struct LivePreviewRecordRead {
+    enum class Status { absent, present, damaged, unavailable };
+    Status status = Status::absent;
+    std::optional<LivePreviewRestoreRecord> record; // present only with status present
+};
+
+// The record of the guard's project, read whole; unavailable when it cannot be read or the
+// guard fails.
+LivePreviewRecordRead loadLivePreviewRecord(const NativeOperation& operation);
+// Stores the record and reads it back; refuses, storing nothing, a record that would not read
+// back as itself.
+bool saveLivePreviewRecord(const NativeOperation& operation, const LivePreviewRestoreRecord& record);
+bool clearLivePreviewRecord(const NativeOperation& operation);
+
+} // namespace tonvik
