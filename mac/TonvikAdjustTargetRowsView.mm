@@ -7,7 +7,7 @@
 #import "mac/TonvikTargetRowSemanticView.h"
 
 #include "mac/logic/PanelPalette.h"
-#include "mac/logic/TargetRowControlSpecs.h"
+#include "mac/logic/TargetRowControlPlans.h"
 #include "mac/logic/TargetRowDrawing.h"
 #include "mac/logic/TargetRowsControlKeep.h"
 #include "mac/logic/TargetRowsGestureController.h"
@@ -235,15 +235,15 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
     [_semanticRows removeAllObjects];
 }
 
-- (NSControl*)controlForSpec:(const TargetRowControlSpec&)spec {
-    const NSRect frame = nsRowRect(spec.rect);
-    switch (spec.kind) {
+- (NSControl*)controlForPlan:(const TargetRowControlPlan&)plan {
+    const NSRect frame = nsRowRect(plan.rect);
+    switch (plan.kind) {
     case TargetRowControlKind::disclosure: {
         TonvikNativeButton* button = [[[TonvikNativeButton alloc] initWithFrame:frame] autorelease];
         [button setTitle:@""];
         [button setBezelStyle:NSBezelStyleInline];
         [button setBordered:NO];
-        [button setDisclosureState:spec.state];
+        [button setDisclosureState:plan.state];
         [button setAction:@selector(disclosureChanged:)];
         return button;
     }
@@ -252,34 +252,34 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
         TonvikGhostButton* button = [[[TonvikGhostButton alloc] initWithFrame:frame] autorelease];
         [button setTitle:@""];
         [button setBordered:NO];
-        [button setGhostId:nsText(spec.ghostId)];
-        [button setRowId:nsText(spec.rowId)];
-        [button setTag:spec.tag];
-        [button setVisualActive:spec.visualActive];
+        [button setGhostId:nsText(plan.ghostId)];
+        [button setRowId:nsText(plan.rowId)];
+        [button setTag:plan.tag];
+        [button setVisualActive:plan.visualActive];
         [button setAction:@selector(ghostButtonPressed:)];
         return button;
     }
     case TargetRowControlKind::vary: {
         TonvikNativeButton* button = [[[TonvikNativeButton alloc] initWithFrame:frame] autorelease];
         [button setButtonType:NSButtonTypeSwitch];
-        [button setTitle:nsText(spec.title)];
-        [button setState:spec.state != 0 ? NSControlStateValueOn : NSControlStateValueOff];
+        [button setTitle:nsText(plan.title)];
+        [button setState:plan.state != 0 ? NSControlStateValueOn : NSControlStateValueOff];
         [button setAction:@selector(participationChanged:)];
         return button;
     }
     case TargetRowControlKind::setup: {
         NSPopUpButton* popUp = [[[NSPopUpButton alloc] initWithFrame:frame pullsDown:NO] autorelease];
-        for (std::size_t i = 0; i < spec.items.size(); ++i) {
-            NSMenuItem* item = (NSMenuItem*)[[popUp menu] addItemWithTitle:nsText(spec.items[i]) action:NULL keyEquivalent:@""];
+        for (std::size_t i = 0; i < plan.items.size(); ++i) {
+            NSMenuItem* item = (NSMenuItem*)[[popUp menu] addItemWithTitle:nsText(plan.items[i]) action:NULL keyEquivalent:@""];
             [item setTag:static_cast<NSInteger>(i)];
         }
-        [popUp selectItemAtIndex:spec.selectedItem];
+        [popUp selectItemAtIndex:plan.selectedItem];
         [popUp setAction:@selector(targetSetupChanged:)];
         return popUp;
     }
     case TargetRowControlKind::hide: {
         TonvikNativeButton* button = [[[TonvikNativeButton alloc] initWithFrame:frame] autorelease];
-        [button setTitle:nsText(spec.title)];
+        [button setTitle:nsText(plan.title)];
         [button setBezelStyle:NSBezelStyleRounded];
         [button setAction:@selector(hideChanged:)];
         return button;
@@ -298,14 +298,14 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
                                                           label:nsText(snapshot.accessibilityLabel)] autorelease];
         [self addSubview:semantic];
         [_semanticRows addObject:semantic];
-        for (const TargetRowControlSpec& spec : targetRowControlSpecs(snapshot, row)) {
-            NSControl* control = [self controlForSpec:spec];
-            [control setIdentifier:nsText(spec.identifier)];
-            [control setAccessibilityLabel:nsText(spec.accessibilityLabel)];
-            if (!spec.toolTip.empty()) {
-                [control setToolTip:nsText(spec.toolTip)];
+        for (const TargetRowControlPlan& plan : targetRowControlPlans(snapshot, row)) {
+            NSControl* control = [self controlForPlan:plan];
+            [control setIdentifier:nsText(plan.identifier)];
+            [control setAccessibilityLabel:nsText(plan.accessibilityLabel)];
+            if (!plan.toolTip.empty()) {
+                [control setToolTip:nsText(plan.toolTip)];
             }
-            [control setEnabled:spec.enabled];
+            [control setEnabled:plan.enabled];
             [control setTarget:self];
             [self addSubview:control];
             [_controls addObject:control];

@@ -1,6 +1,6 @@
 #include "mac/logic/TargetRowsGestureController.h"
 
-#include "mac/logic/TargetRowControlSpecs.h"
+#include "mac/logic/TargetRowControlPlans.h"
 #include "panel/ReaperProbePanel.h"
 
 #include <algorithm>

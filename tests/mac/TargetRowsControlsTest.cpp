@@ -1,7 +1,7 @@
 // The native row controls: when a light refresh keeps them, what each one shows, and the
 // weight share a weight drag starts from.
 
-#include "mac/logic/TargetRowControlSpecs.h"
+#include "mac/logic/TargetRowControlPlans.h"
 #include "mac/logic/TargetRowsControlKeep.h"
 #include "tests/mac/TargetRowsScene.h"
 
@@ -58,27 +58,27 @@ TEST(TargetRowsControlKeep, OneChangedFieldOfOneRowDecides) {
     EXPECT_FALSE(targetRowsKeepControls(snapshots, rows, {snapshots[0]}, {rows[0]}, true));
 }
 
-const TargetRowControlSpec* specOf(const std::vector<TargetRowControlSpec>& specs,
+const TargetRowControlPlan* planOf(const std::vector<TargetRowControlPlan>& plans,
                                    TargetRowControlKind kind) {
-    for (const TargetRowControlSpec& spec : specs) {
-        if (spec.kind == kind) {
-            return &spec;
+    for (const TargetRowControlPlan& plan : plans) {
+        if (plan.kind == kind) {
+            return &plan;
         }
     }
     return nullptr;
 }
 
-TEST(TargetRowControlSpecs, IdentifiersLabelsAndTheSelectedDestination) {
+TEST(TargetRowControlPlans, IdentifiersLabelsAndTheSelectedDestination) {
     TargetRowsScene scene;
     ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(PanelScene::gainId(), true));
     scene.refresh();
     const TargetRowSnapshot& gain = scene.snapshot(PanelScene::gainId());
     const std::string id = gain.stableId;
-    const auto specs = targetRowControlSpecs(gain, scene.row(id));
-    const auto* disclosure = specOf(specs, TargetRowControlKind::disclosure);
-    const auto* vary = specOf(specs, TargetRowControlKind::vary);
-    const auto* setup = specOf(specs, TargetRowControlKind::setup);
-    const auto* hide = specOf(specs, TargetRowControlKind::hide);
+    const auto plans = targetRowControlPlans(gain, scene.row(id));
+    const auto* disclosure = planOf(plans, TargetRowControlKind::disclosure);
+    const auto* vary = planOf(plans, TargetRowControlKind::vary);
+    const auto* setup = planOf(plans, TargetRowControlKind::setup);
+    const auto* hide = planOf(plans, TargetRowControlKind::hide);
     ASSERT_TRUE(disclosure && vary && setup && hide);
     EXPECT_EQ(disclosure->identifier, "tonvik-target-row-disclosure|" + id);
     EXPECT_EQ(disclosure->state, 2);
@@ -96,8 +96,8 @@ TEST(TargetRowControlSpecs, IdentifiersLabelsAndTheSelectedDestination) {
 
     TargetRowSnapshot hidden = gain;
     hidden.hidden = true;
-    const auto hiddenSpecs = targetRowControlSpecs(hidden, scene.row(id));
-    EXPECT_EQ(specOf(hiddenSpecs, TargetRowControlKind::hide)->accessibilityLabel,
+    const auto hiddenPlans = targetRowControlPlans(hidden, scene.row(id));
+    EXPECT_EQ(planOf(hiddenPlans, TargetRowControlKind::hide)->accessibilityLabel,
               "Unhide " + gain.primaryLabel);
 
     // The last destination that matches wins; none matching gives 0.
@@ -110,20 +110,20 @@ TEST(TargetRowControlSpecs, IdentifiersLabelsAndTheSelectedDestination) {
     menu.setupDestinations = {other, other};
     EXPECT_EQ(selectedTargetSetupItem(menu), 0);
     menu.setupDestinations.clear();
-    const auto emptySpecs = targetRowControlSpecs(menu, scene.row(id));
-    const auto* empty = specOf(emptySpecs, TargetRowControlKind::setup);
+    const auto emptyPlans = targetRowControlPlans(menu, scene.row(id));
+    const auto* empty = planOf(emptyPlans, TargetRowControlKind::setup);
     EXPECT_EQ(empty->items, std::vector<std::string>{"Target Setup unavailable"});
 }
 
-TEST(TargetRowControlSpecs, GhostButtonsNameTheirRowAndGhost) {
+TEST(TargetRowControlPlans, GhostButtonsNameTheirRowAndGhost) {
     TargetRowsScene scene(true);
     ASSERT_TRUE(scene.panel->activatePillSuggestion(PanelScene::modeId(),
                                                     TargetRowSnapshot::Suggestion::Available));
     scene.refresh();
     const std::string id = PanelScene::modeId();
-    const auto specs = targetRowControlSpecs(scene.snapshot(id), scene.row(id));
-    const auto* button = specOf(specs, TargetRowControlKind::suggestionButton);
-    const auto* ghost = specOf(specs, TargetRowControlKind::ghostPill);
+    const auto plans = targetRowControlPlans(scene.snapshot(id), scene.row(id));
+    const auto* button = planOf(plans, TargetRowControlKind::suggestionButton);
+    const auto* ghost = planOf(plans, TargetRowControlKind::ghostPill);
     ASSERT_TRUE(button && ghost);
     EXPECT_EQ(button->identifier, "tonvik-target-row-ghost|" + id + "|");
     EXPECT_EQ(button->toolTip, "Hide ghost preview");
@@ -136,7 +136,7 @@ TEST(TargetRowControlSpecs, GhostButtonsNameTheirRowAndGhost) {
     EXPECT_EQ(ghost->rowId, id);
 }
 
-TEST(TargetRowControlSpecs, TheWeightShareClampsNegativeWeightsAndMissesGiveZero) {
+TEST(TargetRowControlPlans, TheWeightShareClampsNegativeWeightsAndMissesGiveZero) {
     TargetRowsScene scene;
     auto& pills = scene.state.snapshots[1].discrete->pills;
     pills[0].weight = 1;

@@ -8,7 +8,7 @@
 #import "tests/mac/DisplayEvents.h"
 #import "tests/mac/DisplayFixture.h"
 
-#include "mac/logic/TargetRowControlSpecs.h"
+#include "mac/logic/TargetRowControlPlans.h"
 #include "tests/mac/TargetRowsScene.h"
 
 namespace tonvik::mac::test {

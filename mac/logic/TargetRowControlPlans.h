@@ -1,7 +1,7 @@
 #pragma once
 
 // The native controls laid over each target row: what each one is, where it sits and what it
-// shows, and how a control's identifier names its row. The view turns each spec into one
+// shows, and how a control's identifier names its row. The view turns each plan into one
 // AppKit control.
 
 #include "mac/logic/TargetRowsViewState.h"
@@ -32,7 +32,7 @@ enum class TargetRowControlKind {
     hide,
 };
 
-struct TargetRowControlSpec {
+struct TargetRowControlPlan {
     TargetRowControlKind kind = TargetRowControlKind::disclosure;
     TargetRowRect rect;
     std::string identifier;
@@ -50,7 +50,7 @@ struct TargetRowControlSpec {
 };
 
 // The controls of one row, in the order they are added.
-std::vector<TargetRowControlSpec> targetRowControlSpecs(const TargetRowSnapshot& snapshot,
+std::vector<TargetRowControlPlan> targetRowControlPlans(const TargetRowSnapshot& snapshot,
                                                         const TargetRowGeometry& geometry);
 
 // The last destination with the row's search mode and automation policy, else 0.
