@@ -128,9 +128,10 @@ ProductTextExtent characterWidths(std::string_view text, const ProductFont& font
 
 void BM_ProductSurfaceRefresh(benchmark::State& state) {
     bench::PanelBenchScene scene;
+    bench::require(scene.panel->setSelectedModeSegment(1), "the Blind segment is refused");
     ProductPanelState gathered = gatherProductPanelState(*scene.panel, {});
     bench::require(gathered.varyingTargetCount == bench::kTargets, "a target does not vary");
-    bench::require(gathered.available, "the run is not shown");
+    bench::require(deriveProductState(gathered).runLive, "the run is not shown");
     state.counters["host calls"] = static_cast<double>(scene.host->calls.size());
     scene.host->logCalls = false;
     for (auto _ : state) {
