@@ -35,7 +35,7 @@ class BranchIndex {
 
     std::vector<Slot> slots_; // a power of two, at least twice the branches
     std::size_t count_ = 0;
-    int shift_ = 64;          // 64 minus the table's bits
+    int shift_ = 64; // 64 minus the table's bits
 };
 
 } // namespace tonvik

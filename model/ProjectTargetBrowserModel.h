@@ -32,8 +32,8 @@ struct ProjectTargetBrowserTarget {
 struct ProjectTargetBrowserItem {
     static constexpr std::uint32_t kNone = 0; // node 0 holds the list of roots
 
-    std::int32_t target = -1;  // leaf only: its place among the model's targets
-    std::uint32_t branch = 0;  // branch only: its place among the tree's branches
+    std::int32_t target = -1; // leaf only: its place among the model's targets
+    std::uint32_t branch = 0; // branch only: its place among the tree's branches
     std::uint32_t parent = kNone;
     std::uint32_t firstChild = kNone;
     std::uint32_t lastChild = kNone;

@@ -28,8 +28,7 @@ bool completeIdentity(const TargetIdentity& identity) {
 
 } // namespace
 
-void ProjectTargetBrowserTreeBuilder::reset(ProjectTargetBrowserTree& tree,
-                                            std::size_t leafCount) {
+void ProjectTargetBrowserTreeBuilder::reset(ProjectTargetBrowserTree& tree, std::size_t leafCount) {
     tree_ = &tree;
     tree.items.assign(1, ProjectTargetBrowserItem{});
     tree.items.reserve(leafCount + 1);
@@ -96,7 +95,8 @@ std::uint32_t ProjectTargetBrowserTreeBuilder::child(std::uint32_t parent,
     if (!made) {
         return node;
     }
-    if (const std::uint32_t place = leafIds_.find(ancestor.id, hash); place != StableIdIndex::kNone) {
+    if (const std::uint32_t place = leafIds_.find(ancestor.id, hash);
+        place != StableIdIndex::kNone) {
         const std::uint32_t leaf = leafNodes_[place];
         if (leaf != kNone && tree_->items[leaf].parent == parent) {
             return node = leaf;
@@ -110,8 +110,9 @@ std::uint32_t ProjectTargetBrowserTreeBuilder::child(std::uint32_t parent,
 }
 
 // The branch's texts go into the storage a branch of the last tree left at its place.
-std::uint32_t ProjectTargetBrowserTreeBuilder::newBranch(
-    std::uint32_t parent, const ProjectTargetBrowserAncestor& ancestor) {
+std::uint32_t
+ProjectTargetBrowserTreeBuilder::newBranch(std::uint32_t parent,
+                                           const ProjectTargetBrowserAncestor& ancestor) {
     ProjectTargetBrowserTree& tree = *tree_;
     if (tree.branchCount == tree.branches.size()) {
         tree.branches.emplace_back();

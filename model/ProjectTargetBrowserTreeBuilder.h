@@ -50,7 +50,7 @@ class ProjectTargetBrowserTreeBuilder {
     std::uint32_t append(std::uint32_t parent, ProjectTargetBrowserItem item);
     std::uint32_t newBranch(std::uint32_t parent, const ProjectTargetBrowserAncestor& ancestor);
 
-    ProjectTargetBrowserTree* tree_ = nullptr;
+    ProjectTargetBrowserTree* tree_ = nullptr; // the tree of the build under way, from reset
     // Every ancestor id met (each names an item: a branch, or a leaf it led into), and the
     // branches by parent and the number of their id there.
     StableIdIndex ancestorIds_;

@@ -37,7 +37,7 @@ class StableIdIndex {
 
   private:
     struct Slot {
-        std::uint32_t tag = 0;      // the hash's upper half
+        std::uint32_t tag = 0;       // the hash's upper half
         std::uint32_t place = kNone; // into ids_; kNone marks an empty slot
     };
 

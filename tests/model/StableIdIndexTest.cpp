@@ -1,7 +1,7 @@
 // The open-addressing tables the browser builds its tree with, against plain maps, through
 // enough entries that they grow from any starting room several times over.
-#include "model/BranchIndex.h"
 #include "model/StableIdIndex.h"
+#include "model/BranchIndex.h"
 
 #include <gtest/gtest.h>
 
