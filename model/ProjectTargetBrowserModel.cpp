@@ -11,43 +11,48 @@ namespace tonvik {
 
 namespace {
 
-using Items = std::vector<ProjectTargetBrowserItem>;
 using Targets = std::vector<ProjectTargetBrowserTarget>;
+using Item = ProjectTargetBrowserItem;
+constexpr std::uint32_t kNone = Item::kNone;
 
-bool isLeaf(const ProjectTargetBrowserItem& item) {
+bool isLeaf(const Item& item) {
     return item.target >= 0;
 }
 
-const ProjectTargetBrowserTarget& leafTarget(const Targets& targets,
-                                             const ProjectTargetBrowserItem& item) {
-    return targets[static_cast<std::size_t>(item.target)];
-}
+// The tree and what its leaves offer: an item's id and label.
+struct TreeView {
+    const ProjectTargetBrowserTree& tree;
+    const Targets& targets;
 
-const std::string& idOf(const Targets& targets, const ProjectTargetBrowserItem& item) {
-    return isLeaf(item) ? leafTarget(targets, item).id : item.id;
-}
-
-const std::string& labelOf(const Targets& targets, const ProjectTargetBrowserItem& item) {
-    if (!isLeaf(item)) {
-        return item.label;
+    const ProjectTargetBrowserTarget& leafTarget(const Item& item) const {
+        return targets[static_cast<std::size_t>(item.target)];
     }
-    const CapturedTarget& target = leafTarget(targets, item).target;
-    return target.controlName.empty() ? target.controlDetail : target.controlName;
-}
-
-// Depth-first, pre-order, so the first item in tree order wins.
-const ProjectTargetBrowserItem* findItem(const Items& items, const Targets& targets,
-                                         const std::string& id) {
-    for (const ProjectTargetBrowserItem& item : items) {
-        if (idOf(targets, item) == id) {
-            return &item;
-        }
-        if (const ProjectTargetBrowserItem* found = findItem(item.children, targets, id)) {
-            return found;
-        }
+    const std::string& idOf(const Item& item) const {
+        return isLeaf(item) ? leafTarget(item).id : tree.branches[item.branch].id;
     }
-    return nullptr;
-}
+    const std::string& labelOf(const Item& item) const {
+        if (!isLeaf(item)) {
+            return tree.branches[item.branch].label;
+        }
+        const CapturedTarget& target = leafTarget(item).target;
+        return target.controlName.empty() ? target.controlDetail : target.controlName;
+    }
+
+    // Depth-first, pre-order below `parent`, so the first item in tree order wins; kNone when
+    // none has the id.
+    std::uint32_t find(std::uint32_t parent, const std::string& id) const {
+        for (std::uint32_t index = tree.items[parent].firstChild; index != kNone;
+             index = tree.items[index].nextSibling) {
+            if (idOf(tree.items[index]) == id) {
+                return index;
+            }
+            if (const std::uint32_t found = find(index, id); found != kNone) {
+                return found;
+            }
+        }
+        return kNone;
+    }
+};
 
 // Byte by byte with the C library, so a search never depends on how a label is encoded.
 std::string lowercased(std::string text) {
@@ -81,34 +86,41 @@ struct ListedTargets {
     }
 };
 
-void markSelection(Items& items, const Targets& targets, const ListedTargets& listed) {
-    for (ProjectTargetBrowserItem& item : items) {
+// The children of `parent`, depth-first; a leaf's own children (a faulty host's ancestor
+// that names a leaf) keep their marks.
+void markSelection(std::vector<Item>& items, std::uint32_t parent, const Targets& targets,
+                   const ListedTargets& listed) {
+    for (std::uint32_t index = items[parent].firstChild; index != kNone;
+         index = items[index].nextSibling) {
+        Item& item = items[index];
         if (isLeaf(item)) {
-            const CapturedTarget* row = listed.find(leafTarget(targets, item));
+            const CapturedTarget* row = listed.find(targets[static_cast<std::size_t>(item.target)]);
             item.selected = row != nullptr && !row->hidden;
             item.selectedHidden = row != nullptr && row->hidden;
             item.selectedCount = item.selected ? 1 : 0;
-        } else {
-            markSelection(item.children, targets, listed);
-            item.selectedCount = 0;
-            for (const ProjectTargetBrowserItem& child : item.children) {
-                item.selectedCount += child.selectedCount;
-            }
+            continue;
+        }
+        markSelection(items, index, targets, listed);
+        item.selectedCount = 0;
+        for (std::uint32_t c = item.firstChild; c != kNone; c = items[c].nextSibling) {
+            item.selectedCount += items[c].selectedCount;
         }
     }
 }
 
 struct VisibleListing {
-    const Targets& targets;
+    const TreeView& view;
     const std::string& query; // lowercased; empty without a search
     const std::set<std::string>& expandedIds;
     const std::set<std::string>& searchCollapsedIds;
 
-    void append(const ProjectTargetBrowserItem& item, std::int32_t depth, bool ancestorMatched,
+    void append(std::uint32_t index, std::int32_t depth, bool ancestorMatched,
                 std::vector<ProjectTargetBrowserVisibleItem>& rows) const {
+        const std::vector<Item>& items = view.tree.items;
+        const Item& item = items[index];
         const bool searching = !query.empty();
-        const std::string& id = idOf(targets, item);
-        const std::string& label = labelOf(targets, item);
+        const std::string& id = view.idOf(item);
+        const std::string& label = view.labelOf(item);
         const bool matched =
             !searching || ancestorMatched || lowercased(label).find(query) != std::string::npos;
         const bool expanded =
@@ -117,8 +129,8 @@ struct VisibleListing {
         // matches; only its children stay hidden.
         std::vector<ProjectTargetBrowserVisibleItem> childRows;
         if (searching || expanded) {
-            for (const ProjectTargetBrowserItem& child : item.children) {
-                append(child, depth + 1, matched, childRows);
+            for (std::uint32_t c = item.firstChild; c != kNone; c = items[c].nextSibling) {
+                append(c, depth + 1, matched, childRows);
             }
         }
         if (!matched && childRows.empty()) {
@@ -145,19 +157,23 @@ ProjectTargetBrowserModel::operator=(ProjectTargetBrowserModel&&) noexcept = def
 
 void ProjectTargetBrowserModel::refresh(const ProjectTargetBrowserTopology& topology,
                                         const AdjustTargetList& adjustTargets) {
-    const bool firstFill = items_.empty();
-    // The old tree goes first, so that the new one is built in the memory it leaves. A leaf
-    // whose target did not change keeps its copy and its id, which follows from the identity;
-    // a leaf with an id always holds its own target.
-    items_.clear();
-    items_.shrink_to_fit();
+    const bool firstFill = tree_.items.empty() || tree_.items[0].firstChild == kNone;
+    // The new tree fills the old one's arrays. A leaf whose target did not change keeps its
+    // copy and its id, which follows from the identity; a leaf with an id always holds its own
+    // target.
     targets_.resize(topology.leaves.size());
     if (!builder_) {
         builder_ = std::make_unique<ProjectTargetBrowserTreeBuilder>();
     }
     ProjectTargetBrowserTreeBuilder& builder = *builder_;
-    builder.reset(topology.leaves.size());
+    builder.reset(tree_, topology.leaves.size());
+    // How far ahead a kept leaf's id is looked up early: a big project's ids fill a table
+    // bigger than the caches.
+    constexpr std::size_t lookAhead = 8;
     for (std::size_t i = 0; i < topology.leaves.size(); ++i) {
+        if (i + lookAhead < targets_.size() && !targets_[i + lookAhead].id.empty()) {
+            builder.expectLeaf(targets_[i + lookAhead].idHash);
+        }
         const ProjectTargetBrowserLeaf& leaf = topology.leaves[i];
         ProjectTargetBrowserTarget& entry = targets_[i];
         const bool kept = !entry.id.empty() && entry.target == leaf.target;
@@ -177,19 +193,25 @@ void ProjectTargetBrowserModel::refresh(const ProjectTargetBrowserTopology& topo
     if (!focusedItemId_.empty() && stale(focusedItemId_)) {
         focusedItemId_.clear();
     }
-    items_ = builder.takeItems();
     refreshSelection(adjustTargets);
 }
 
 void ProjectTargetBrowserModel::refreshSelection(const AdjustTargetList& adjustTargets) {
-    markSelection(items_, targets_, ListedTargets(adjustTargets));
+    if (!tree_.items.empty()) {
+        markSelection(tree_.items, kNone, targets_, ListedTargets(adjustTargets));
+    }
 }
 
 std::vector<ProjectTargetBrowserVisibleItem> ProjectTargetBrowserModel::visibleItems() const {
-    const std::string query = lowercased(searchText_);
-    const VisibleListing listing{targets_, query, expandedIds_, searchCollapsedIds_};
     std::vector<ProjectTargetBrowserVisibleItem> rows;
-    for (const ProjectTargetBrowserItem& root : items_) {
+    if (tree_.items.empty()) {
+        return rows;
+    }
+    const std::string query = lowercased(searchText_);
+    const TreeView view{tree_, targets_};
+    const VisibleListing listing{view, query, expandedIds_, searchCollapsedIds_};
+    for (std::uint32_t root = tree_.items[0].firstChild; root != kNone;
+         root = tree_.items[root].nextSibling) {
         listing.append(root, 0, false, rows);
     }
     return rows;
@@ -207,8 +229,12 @@ void ProjectTargetBrowserModel::setSearchText(std::string text) {
     searchText_ = std::move(text);
 }
 
+std::uint32_t ProjectTargetBrowserModel::findItem(const std::string& id) const {
+    return tree_.items.empty() ? kNone : TreeView{tree_, targets_}.find(kNone, id);
+}
+
 void ProjectTargetBrowserModel::setExpanded(const std::string& id, bool expanded) {
-    if (findItem(items_, targets_, id) == nullptr) {
+    if (findItem(id) == kNone) {
         return;
     }
     if (!searchText_.empty()) {
@@ -227,17 +253,17 @@ void ProjectTargetBrowserModel::setExpanded(const std::string& id, bool expanded
 void ProjectTargetBrowserModel::setFocusedItem(const std::string& id) {
     if (id.empty()) {
         focusedItemId_.clear();
-    } else if (findItem(items_, targets_, id) != nullptr) {
+    } else if (findItem(id) != kNone) {
         focusedItemId_ = id;
     }
 }
 
 std::optional<CapturedTarget> ProjectTargetBrowserModel::target(const std::string& id) const {
-    const ProjectTargetBrowserItem* item = findItem(items_, targets_, id);
-    if (item == nullptr || !isLeaf(*item)) {
+    const std::uint32_t index = findItem(id);
+    if (index == kNone || !isLeaf(tree_.items[index])) {
         return std::nullopt;
     }
-    return leafTarget(targets_, *item).target;
+    return targets_[static_cast<std::size_t>(tree_.items[index].target)].target;
 }
 
 } // namespace tonvik

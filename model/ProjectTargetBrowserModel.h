@@ -4,6 +4,7 @@
 #include "model/CapturedTarget.h"
 #include "model/ProjectTargetBrowserTopology.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,18 +26,35 @@ struct ProjectTargetBrowserTarget {
 };
 
 // One node of the browser tree: a branch from the topology's ancestors, or a leaf that
-// offers one target.
+// offers one target. The tree is one array of nodes whose children are linked as lists of
+// siblings, so that a refresh fills the arrays of the last one instead of allocating a list
+// per branch and releasing the old tree item by item.
 struct ProjectTargetBrowserItem {
-    std::string id;           // branch only: the ancestor's id (a leaf's is its target's)
-    std::string label;        // branch only: the ancestor's label
-    std::int32_t kind = 0;    // the ancestor's kind for a branch, 0 for a leaf
+    static constexpr std::uint32_t kNone = 0; // node 0 holds the list of roots
+
     std::int32_t target = -1; // leaf only: its place among the model's targets
-    std::vector<ProjectTargetBrowserItem> children; // empty for leaves
+    std::uint32_t branch = 0; // branch only: its place among the tree's branches
+    std::uint32_t parent = kNone;
+    std::uint32_t firstChild = kNone;
+    std::uint32_t lastChild = kNone;
+    std::uint32_t nextSibling = kNone;
     std::int32_t selectedCount = 0; // a leaf's own selection, a branch's sum over its children
     bool selected = false;          // leaf only: in the adjust-target list and shown there
     bool selectedHidden = false;    // leaf only: in the adjust-target list but hidden there
+};
 
-    bool operator==(const ProjectTargetBrowserItem&) const = default;
+// What a branch shows: its ancestor's id, label and kind.
+struct ProjectTargetBrowserBranch {
+    std::string id;
+    std::string label;
+    std::int32_t kind = 0;
+};
+
+struct ProjectTargetBrowserTree {
+    std::vector<ProjectTargetBrowserItem> items; // node 0 lists the roots, in the order first met
+    // The first branchCount are the tree's; the rest keep their buffers for the next refresh.
+    std::vector<ProjectTargetBrowserBranch> branches;
+    std::size_t branchCount = 0;
 };
 
 // One drawn row of the browser.
@@ -90,11 +108,14 @@ class ProjectTargetBrowserModel {
     std::optional<CapturedTarget> target(const std::string& id) const;
 
   private:
-    std::vector<ProjectTargetBrowserItem> items_; // roots, in the order first met
+    // The item with that id, the first in tree order; ProjectTargetBrowserItem::kNone when none.
+    std::uint32_t findItem(const std::string& id) const;
+
+    ProjectTargetBrowserTree tree_;
     // Per leaf of the last topology, kept from one refresh to the next; an entry without an id
     // holds nothing meaningful.
     std::vector<ProjectTargetBrowserTarget> targets_;
-    // The builder's storage, kept for the next refresh; made at the first.
+    // The builder's indexes, kept for the next refresh; made at the first.
     std::unique_ptr<ProjectTargetBrowserTreeBuilder> builder_;
     std::set<std::string> expandedIds_;        // expanded while no search is active
     std::set<std::string> savedExpandedIds_;   // expandedIds_ as the search started

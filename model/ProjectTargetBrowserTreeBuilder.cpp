@@ -28,20 +28,18 @@ bool completeIdentity(const TargetIdentity& identity) {
 
 } // namespace
 
-std::size_t ProjectTargetBrowserTreeBuilder::BranchKeyHash::operator()(const BranchKey& key) const {
-    return std::hash<std::string_view>()(key.id) ^ (std::size_t{key.parent} * 0x9e3779b97f4a7c15u);
-}
-
-void ProjectTargetBrowserTreeBuilder::reset(std::size_t leafCount) {
-    nodes_.assign(1, Node{});
-    nodes_.reserve(leafCount + 1);
-    branches_.clear();
-    branchIds_.clear();
+void ProjectTargetBrowserTreeBuilder::reset(ProjectTargetBrowserTree& tree, std::size_t leafCount) {
+    tree_ = &tree;
+    tree.items.assign(1, ProjectTargetBrowserItem{});
+    tree.items.reserve(leafCount + 1);
+    tree.branchCount = 0;
+    // A refresh mostly meets as many branches as the last one.
+    const std::size_t branchCount = ancestorIds_.size();
+    ancestorIds_.reset(branchCount);
+    branches_.reset(branchCount);
     leafIds_.reset(leafCount);
     leafNodes_.clear();
     leafNodes_.reserve(leafCount);
-    leafParents_.clear();
-    leafParents_.reserve(leafCount);
     path_.clear();
 }
 
@@ -50,7 +48,7 @@ bool ProjectTargetBrowserTreeBuilder::addLeaf(const ProjectTargetBrowserLeaf& le
                                               std::uint64_t& hash,
                                               std::set<std::string>* expandTracks) {
     const TargetIdentity& identity = leaf.target.identity;
-    if (!canCaptureTarget(identity) || !completeIdentity(identity) || leafIds_.full()) {
+    if (!canCaptureTarget(identity) || !completeIdentity(identity)) {
         return false;
     }
     if (id.empty()) {
@@ -62,11 +60,10 @@ bool ProjectTargetBrowserTreeBuilder::addLeaf(const ProjectTargetBrowserLeaf& le
         return false; // a leaf of this id came first
     }
     leafNodes_.push_back(kNone);
-    leafParents_.push_back(0);
     if (leaf.ancestors.size() > kMaxAncestorDepth) {
         return false;
     }
-    std::uint32_t parent = 0;
+    std::uint32_t parent = kNone;
     for (std::size_t depth = 0; depth < leaf.ancestors.size(); ++depth) {
         const ProjectTargetBrowserAncestor& ancestor = leaf.ancestors[depth];
         if (ancestor.id.empty() || ancestor.label.empty()) {
@@ -81,21 +78,10 @@ bool ProjectTargetBrowserTreeBuilder::addLeaf(const ProjectTargetBrowserLeaf& le
         path_.emplace_back(&ancestor, parent);
     }
     path_.resize(leaf.ancestors.size());
-    leafNodes_[place] = append(parent, Node{nullptr, index});
-    leafParents_[place] = parent;
+    ProjectTargetBrowserItem item;
+    item.target = static_cast<std::int32_t>(index);
+    leafNodes_[place] = append(parent, item);
     return true;
-}
-
-std::uint32_t ProjectTargetBrowserTreeBuilder::leafNode(std::string_view id,
-                                                        std::uint32_t* parent) const {
-    const std::uint32_t place = leafIds_.find(id, StableIdIndex::hash(id));
-    if (place == StableIdIndex::kNone) {
-        return kNone;
-    }
-    if (parent != nullptr) {
-        *parent = leafParents_[place];
-    }
-    return leafNodes_[place];
 }
 
 // The item with the ancestor's id among the children of `parent`: a branch, made when there
@@ -103,65 +89,66 @@ std::uint32_t ProjectTargetBrowserTreeBuilder::leafNode(std::string_view id,
 std::uint32_t ProjectTargetBrowserTreeBuilder::child(std::uint32_t parent,
                                                      const ProjectTargetBrowserAncestor& ancestor,
                                                      std::set<std::string>* expandTracks) {
-    const auto [found, made] = branches_.try_emplace(BranchKey{parent, ancestor.id}, kNone);
+    const std::uint64_t hash = StableIdIndex::hash(ancestor.id);
+    const std::uint32_t idNumber = ancestorIds_.add(ancestor.id, hash).first;
+    const auto [node, made] = branches_.emplace(parent, idNumber);
     if (!made) {
-        return found->second;
+        return node;
     }
-    std::uint32_t leafParent = 0;
-    if (const std::uint32_t leaf = leafNode(ancestor.id, &leafParent);
-        leaf != kNone && leafParent == parent) {
-        return found->second = leaf;
+    if (const std::uint32_t place = leafIds_.find(ancestor.id, hash);
+        place != StableIdIndex::kNone) {
+        const std::uint32_t leaf = leafNodes_[place];
+        if (leaf != kNone && tree_->items[leaf].parent == parent) {
+            return node = leaf;
+        }
     }
-    found->second = append(parent, Node{&ancestor, 0});
-    branchIds_.insert(ancestor.id);
+    node = newBranch(parent, ancestor);
     if (expandTracks != nullptr && ancestor.kind == 0) {
         expandTracks->insert(ancestor.id);
     }
-    return found->second;
+    return node;
 }
 
-std::uint32_t ProjectTargetBrowserTreeBuilder::append(std::uint32_t parent, Node node) {
-    const auto index = static_cast<std::uint32_t>(nodes_.size());
-    nodes_.push_back(node);
-    Node& list = nodes_[parent];
+// The branch's texts go into the storage a branch of the last tree left at its place.
+std::uint32_t
+ProjectTargetBrowserTreeBuilder::newBranch(std::uint32_t parent,
+                                           const ProjectTargetBrowserAncestor& ancestor) {
+    ProjectTargetBrowserTree& tree = *tree_;
+    if (tree.branchCount == tree.branches.size()) {
+        tree.branches.emplace_back();
+    }
+    ProjectTargetBrowserBranch& branch = tree.branches[tree.branchCount];
+    branch.id.assign(ancestor.id);
+    branch.label.assign(ancestor.label);
+    branch.kind = ancestor.kind;
+    ProjectTargetBrowserItem item;
+    item.branch = static_cast<std::uint32_t>(tree.branchCount++);
+    return append(parent, item);
+}
+
+std::uint32_t ProjectTargetBrowserTreeBuilder::append(std::uint32_t parent,
+                                                      ProjectTargetBrowserItem item) {
+    std::vector<ProjectTargetBrowserItem>& items = tree_->items;
+    const auto index = static_cast<std::uint32_t>(items.size());
+    item.parent = parent;
+    items.push_back(item);
+    ProjectTargetBrowserItem& list = items[parent];
     if (list.firstChild == kNone) {
         list.firstChild = index;
     } else {
-        nodes_[list.lastChild].nextSibling = index;
+        items[list.lastChild].nextSibling = index;
     }
     list.lastChild = index;
-    ++list.childCount;
     return index;
 }
 
 bool ProjectTargetBrowserTreeBuilder::namesItem(const std::string& id) const {
-    return leafNode(id, nullptr) != kNone || branchIds_.contains(id);
-}
-
-std::vector<ProjectTargetBrowserItem> ProjectTargetBrowserTreeBuilder::takeItems() {
-    return items(0);
-}
-
-// Recursion as deep as the tree, which kMaxAncestorDepth bounds.
-std::vector<ProjectTargetBrowserItem> ProjectTargetBrowserTreeBuilder::items(std::uint32_t parent) {
-    std::vector<ProjectTargetBrowserItem> list;
-    list.reserve(nodes_[parent].childCount);
-    for (std::uint32_t index = nodes_[parent].firstChild; index != kNone;
-         index = nodes_[index].nextSibling) {
-        const Node& node = nodes_[index];
-        ProjectTargetBrowserItem& item = list.emplace_back();
-        if (node.ancestor == nullptr) {
-            item.target = static_cast<std::int32_t>(node.leaf);
-        } else {
-            item.id = node.ancestor->id;
-            item.label = node.ancestor->label;
-            item.kind = node.ancestor->kind;
-        }
-        if (node.firstChild != kNone) {
-            item.children = items(index);
-        }
+    const std::uint64_t hash = StableIdIndex::hash(id);
+    if (const std::uint32_t place = leafIds_.find(id, hash);
+        place != StableIdIndex::kNone && leafNodes_[place] != kNone) {
+        return true;
     }
-    return list;
+    return ancestorIds_.find(id, hash) != StableIdIndex::kNone;
 }
 
 } // namespace tonvik

@@ -12,11 +12,13 @@ void FirstIdIndex::reset(std::size_t count) {
     slots_.assign(capacity, Slot{});
 }
 
-void FirstIdIndex::insert(std::string_view id, std::size_t position) {
+bool FirstIdIndex::insert(std::string_view id, std::size_t position) {
     Slot& slot = slots_[slotFor(id)];
-    if (slot.position == empty) {
-        slot = {id, position};
+    if (slot.position != empty) {
+        return false;
     }
+    slot = {id, position};
+    return true;
 }
 
 std::optional<std::size_t> FirstIdIndex::find(std::string_view id) const {

@@ -16,8 +16,8 @@ class FirstIdIndex {
   public:
     // Empties the index and sizes it for up to `count` ids.
     void reset(std::size_t count);
-    // Keeps the position of the first insert of an id.
-    void insert(std::string_view id, std::size_t position);
+    // Keeps the position of the first insert of an id; whether this was the first.
+    bool insert(std::string_view id, std::size_t position);
     std::optional<std::size_t> find(std::string_view id) const;
 
   private:

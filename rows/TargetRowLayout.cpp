@@ -198,15 +198,44 @@ void layoutRow(TargetRowGeometry& row, const TargetRowSnapshot& snapshot, double
     }
 }
 
-// The previous geometry of a row: the first one with its id.
-const TargetRowGeometry* previousRow(const std::vector<TargetRowGeometry>* previous,
-                                     const FirstIdIndex& index, std::string_view id) {
-    if (!previous) {
-        return nullptr;
+// The previous geometry of each row: the first one with the row's id. A steady list keeps its
+// rows in their places, so the row at the same place is taken while every row so far found its
+// id there and no id came twice (then that row is the first with its id); only a list that
+// breaks this indexes the whole previous frame, once, for the rows from there on.
+class PreviousRows {
+  public:
+    PreviousRows(const std::vector<TargetRowGeometry>* previous, std::size_t rowCount)
+        : previous_(previous) {
+        if (previous_) {
+            seen_.reset(rowCount);
+        }
     }
-    const std::optional<std::size_t> position = index.find(id);
-    return position ? &(*previous)[*position] : nullptr;
-}
+
+    const TargetRowGeometry* find(std::size_t position, std::string_view id) {
+        if (!previous_) {
+            return nullptr;
+        }
+        if (inPlace_) {
+            if (position < previous_->size() && (*previous_)[position].stableId == id &&
+                seen_.insert(id, position)) {
+                return &(*previous_)[position];
+            }
+            inPlace_ = false;
+            index_.reset(previous_->size());
+            for (std::size_t i = 0; i < previous_->size(); ++i) {
+                index_.insert((*previous_)[i].stableId, i);
+            }
+        }
+        const std::optional<std::size_t> found = index_.find(id);
+        return found ? &(*previous_)[*found] : nullptr;
+    }
+
+  private:
+    const std::vector<TargetRowGeometry>* previous_;
+    bool inPlace_ = true;
+    FirstIdIndex seen_;  // the ids of the rows taken in place
+    FirstIdIndex index_; // the previous frame's, once a row is not in place
+};
 
 } // namespace
 
@@ -235,13 +264,7 @@ void layoutTargetRowsInto(std::vector<TargetRowGeometry>& rows,
                           const std::vector<TargetRowSnapshot>& snapshots, double width, double top,
                           double spacing, const std::vector<TargetRowGeometry>* previous) {
     DiscreteRowLayoutScratch scratch;
-    FirstIdIndex index;
-    if (previous) {
-        index.reset(previous->size());
-        for (std::size_t i = 0; i < previous->size(); ++i) {
-            index.insert((*previous)[i].stableId, i);
-        }
-    }
+    PreviousRows previousRows(previous, snapshots.size());
     rows.resize(snapshots.size());
     const double gap = atLeast(spacing, 0.0);
     double y = top;
@@ -249,8 +272,7 @@ void layoutTargetRowsInto(std::vector<TargetRowGeometry>& rows,
         const TargetRowSnapshot& snapshot = snapshots[i];
         TargetRowGeometry& row = rows[i];
         clearKeepingStorage(row);
-        layoutRow(row, snapshot, width, y, previousRow(previous, index, snapshot.stableId),
-                  scratch);
+        layoutRow(row, snapshot, width, y, previousRows.find(i, snapshot.stableId), scratch);
         y += gap + row.bounds.height;
     }
 }

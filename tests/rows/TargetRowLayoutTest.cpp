@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -359,6 +361,67 @@ TEST(TargetRowLayout, FramesIntoReusedStorageEqualFreshFrames) {
         layoutTargetRowsInto(spare, frames[i], 420.0, 8.0, 6.0, previous);
         EXPECT_TRUE(spare == fresh);
         last.swap(spare);
+    }
+}
+
+// Lists that keep their order, break it part way, repeat ids or change them: each row takes the
+// previous geometry of the first row with its id, as a plain search of the previous frame finds
+// it. Every previous row carries a wave of its own, so the wave shows which one a row took.
+TEST(TargetRowLayout, EachRowTakesThePreviousGeometryAPlainSearchFinds) {
+    std::mt19937 random(3200);
+    const auto randomIds = [&](std::size_t count) {
+        std::vector<std::string> ids;
+        for (std::size_t i = 0; i < count; ++i) {
+            ids.push_back(std::string(1, static_cast<char>('a' + random() % 6)));
+        }
+        return ids;
+    };
+    const auto rowsOf = [](const std::vector<std::string>& ids) {
+        std::vector<TargetRowSnapshot> rows;
+        for (const std::string& id : ids) {
+            rows.push_back(rows.size() % 2 == 0 ? continuousRow(id, 0.1, 0.5, 0.9)
+                                                : discreteRow(id, {pillAt("pill-1", 0.4)}));
+            rows.back().outcomeSites = {{0.5, 1, 0, 0, std::nullopt}};
+        }
+        return rows;
+    };
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const std::vector<std::string> previousIds = randomIds(random() % 9);
+        std::vector<std::string> ids = previousIds;
+        switch (random() % 4) {
+        case 0:
+            ids = randomIds(random() % 9);
+            break;
+        case 1:
+            if (!ids.empty()) {
+                ids[random() % ids.size()] = std::string(1, static_cast<char>('a' + random() % 6));
+            }
+            break;
+        case 2:
+            ids.resize(random() % 9, "f");
+            break;
+        default:
+            break; // the same list
+        }
+        std::vector<TargetRowGeometry> previous =
+            layoutTargetRows(rowsOf(previousIds), 420.0, 8.0, 6.0, nullptr);
+        for (TargetRowGeometry& row : previous) {
+            row.outcomeWave = std::make_shared<const TargetOutcomeWave>();
+        }
+        const std::vector<TargetRowSnapshot> rows = rowsOf(ids);
+        std::vector<TargetRowGeometry> plain;
+        double y = 8.0;
+        for (const TargetRowSnapshot& row : rows) {
+            const auto first =
+                std::find_if(previous.begin(), previous.end(), [&](const TargetRowGeometry& p) {
+                    return p.stableId == row.stableId;
+                });
+            plain.push_back(
+                layoutTargetRow(row, 420.0, y, first == previous.end() ? nullptr : &*first));
+            y += 6.0 + plain.back().bounds.height;
+        }
+        EXPECT_TRUE(layoutTargetRows(rows, 420.0, 8.0, 6.0, &previous) == plain);
     }
 }
 
