@@ -60,12 +60,9 @@ ReplaceAutomationQuestions replaceAutomationQuestions(const ReaperProbePanel& pa
 ContextualSheetCompletion
 contextualSheetCompletion(const ContextualActionsPresentation& presentation, long answer,
                           const ReplaceAutomationQuestions& questions) {
-    const long index = answer - kFirstAlertButtonAnswer;
-    const bool namesRow =
-        answer >= kFirstAlertButtonAnswer && index < static_cast<long>(presentation.rows.size());
-    if (namesRow) {
-        const ContextualActionCommand command =
-            presentation.rows[static_cast<std::size_t>(index)].command;
+    const std::optional<std::size_t> row = alertButtonIndex(presentation.rows.size(), answer);
+    if (row) {
+        const ContextualActionCommand command = presentation.rows[*row].command;
         if (command > ContextualActionCommand::continueAudition) {
             std::optional<ProductAlertContent> question = replaceQuestion(command, questions);
             const ContextualSheetStep step =

@@ -23,6 +23,7 @@ struct ProductAlertContent {
 };
 
 // The index of the button that an answer names; none for an answer that names no button.
+std::optional<std::size_t> alertButtonIndex(std::size_t buttonCount, long answer);
 std::optional<std::size_t> alertButtonIndex(const ProductAlertContent& alert, long answer);
 
 // Runs an alert modally and gives back AppKit's answer.

@@ -1,64 +1,67 @@
 #pragma once
 
-// The panel opened in its real window over the fake host, and what the window tests read of it.
+// The run scenes of the panel for the window's prompts, optionally over targets whose
+// automation an apply would replace; and an alert runner that answers from a script and keeps
+// what it was shown.
 
-#import "mac/TonvikProbeView.h"
-#import "mac/TonvikProbeWindowDelegate.h"
-
+#include "mac/logic/ProductAlertContent.h"
 #include "tests/panel/RunPanelScene.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <optional>
+#include <deque>
 #include <string>
+#include <utility>
+#include <vector>
 
-namespace tonvik::mac::test {
+namespace tonvik::fixture {
 
-struct PanelWindowScene : fixture::RunPanelScene {
-    std::map<std::string, std::optional<double>> before;
-    std::map<std::string, std::optional<double>> previewed;
-
-    NSWindow* window() { return static_cast<NSWindow*>(access().nativeWindow()); }
-    TonvikProbeView* view() { return static_cast<TonvikProbeView*>([window() contentView]); }
-
-    // The Gain row writes over automation it could write, so that keeping a candidate asks first.
-    void automateGain() {
+struct PanelWindowScene : PreviewScene {
+    // Both stored targets replace their automation when kept; Gain can be written into it.
+    void replaceTargetAutomation() {
+        AdjustTargetList list = deserializeAdjustTargets(*host.activeProject().storedTargetsText);
+        for (CapturedTarget& target : list.targets) {
+            target.automationPolicy = AutomationTargetPolicy::replaceAutomation;
+        }
+        host.activeProject().storedTargetsText = serializeAdjustTargets(list);
         host.control(gainId()).automationWriteCapability = 1;
-        ASSERT_TRUE(panel->setAdjustTargetAutomationPolicy(0, AutomationTargetPolicy::replaceAutomation));
     }
 
-    // The run voted to its result and the result tried live in the project.
-    void enterPreview() {
-        before = hostValues();
-        runToResult();
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
-        ASSERT_TRUE(panel->performPreviewAction(NativePanelPreviewAction::previewWinner, false))
-            << snapshot().statusText;
-        ASSERT_TRUE(panel->probeCandidateActive());
-        previewed = hostValues();
-        ASSERT_NE(previewed, before);
-    }
-
-    // REAPER moved to the other tab, which cannot be left again: the panel refuses its commands.
-    void blockTheSwitch() {
-        host.refusedActivation = kOwning;
-        host.switchToProject(kOther);
-        panel->notifyProjectLifecycleChange();
-        ASSERT_TRUE(panel->refreshProjectStateIfChanged(false));
-        ASSERT_TRUE(panel->projectSwitchBlocked());
+    // The audition of a fresh preparation, its output handed to the audition tracks.
+    void openInAudition() {
+        open();
+        prepareFromReview();
+        beginAudition();
+        ASSERT_TRUE(host.audition.routingHandoffActive);
     }
 };
 
-// The visible windows whose delegate is a panel window delegate.
-inline NSUInteger visiblePanelWindows() {
-    NSUInteger count = 0;
-    for (NSWindow* window in [NSApp windows]) {
-        if ([window isVisible] && [[window delegate] isKindOfClass:[TonvikProbeWindowDelegate class]]) {
-            ++count;
-        }
-    }
-    return count;
-}
+// Answers each alert with the next scripted answer (Cancel-like 0 once the script runs out).
+struct ScriptedAlerts {
+    std::deque<long> answers;
+    std::vector<mac::ProductAlertContent> shown;
 
-} // namespace tonvik::mac::test
+    explicit ScriptedAlerts(std::deque<long> script = {}) : answers(std::move(script)) {}
+
+    mac::ProductAlertRunner runner() {
+        return [this](const mac::ProductAlertContent& alert) {
+            shown.push_back(alert);
+            if (answers.empty()) {
+                return 0L;
+            }
+            const long answer = answers.front();
+            answers.pop_front();
+            return answer;
+        };
+    }
+
+    std::vector<std::string> messages() const {
+        std::vector<std::string> texts;
+        for (const mac::ProductAlertContent& alert : shown) {
+            texts.push_back(alert.messageText);
+        }
+        return texts;
+    }
+};
+
+} // namespace tonvik::fixture
