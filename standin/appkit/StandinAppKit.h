@@ -7,6 +7,7 @@
 #import "standin/appkit/NSAlert+CompletionSheets.h"
 #import "standin/appkit/NSBitmapImageRep+Retagging.h"
 #import "standin/appkit/NSColor+SemanticColors.h"
+#import "standin/appkit/NSEvent+LocalMonitors.h"
 #import "standin/appkit/NSFont+SystemWeight.h"
 #import "standin/appkit/NSWindow+Appearance.h"
 #import "standin/appkit/NSRunLoop+CommonModes.h"
@@ -16,4 +17,5 @@
 #import "standin/appkit/NSView+TrackingAreas.h"
 #import "standin/appkit/NSWindow+CompletionSheets.h"
 #import "standin/appkit/NSWorkspace+AccessibilityDisplay.h"
+#import "standin/appkit/QuartzCoreLayers.h"
 #import "standin/appkit/TonvikAnswerScript.h"
