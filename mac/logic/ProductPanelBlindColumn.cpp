@@ -71,14 +71,14 @@ void placeStepper(const Context& context, double x, double d, bool enabled,
     const std::int32_t count = state.selectedCandidateCount;
     placement[ProductControl::prepareStepper] = {.shown = true,
                                                  .frame = context.bounds.fromTop(x, d + 2, 97, 36)};
-    placement[ProductControl::prepareSmaller] = {
-        .shown = true,
-        .enabled = enabled && !choices.empty() && count > choices.front(),
-        .frame = {2, 2, 31, 30}};
-    placement[ProductControl::prepareLarger] = {
-        .shown = true,
-        .enabled = enabled && !choices.empty() && count < choices.back(),
-        .frame = {62, 2, 31, 30}};
+    placement[ProductControl::prepareSmaller] = {.shown = true,
+                                                 .enabled = enabled && !choices.empty() &&
+                                                            count > choices.front(),
+                                                 .frame = {2, 2, 31, 30}};
+    placement[ProductControl::prepareLarger] = {.shown = true,
+                                                .enabled = enabled && !choices.empty() &&
+                                                           count < choices.back(),
+                                                .frame = {62, 2, 31, 30}};
     placement[ProductControl::prepareCount] = {
         .shown = true,
         .enabled = !state.poolCountEmphasized,
@@ -95,12 +95,12 @@ void placePrepareButton(const Context& context, double x, double d, bool enabled
         "Prepare " + std::to_string(context.state.selectedCandidateCount) + " contenders.";
     const DrawRect frame = b.fromTop(x + 107, d, b.width - (x + 107) - 18, 40);
     const bool narrow = frame.width < context.measure(title, context.fonts.prepare, 0).width + 12;
-    placement[ProductControl::prepareButton] = {
-        .shown = true,
-        .enabled = enabled,
-        .frame = frame,
-        .text = title,
-        .font = narrow ? context.fonts.base : context.fonts.prepare};
+    placement[ProductControl::prepareButton] = {.shown = true,
+                                                .enabled = enabled,
+                                                .frame = frame,
+                                                .text = title,
+                                                .font = narrow ? context.fonts.base
+                                                               : context.fonts.prepare};
 }
 
 // A full-width command button of the column; returns the cursor below it.
@@ -132,7 +132,8 @@ double placePrepareRegion(const Context& context, double d, ProductPanelPlacemen
     return d + 54;
 }
 
-double placeDecisionAndAudition(const Context& context, double d, ProductPanelPlacement& placement) {
+double placeDecisionAndAudition(const Context& context, double d,
+                                ProductPanelPlacement& placement) {
     const ProductPanelState& state = context.state;
     const ProductDerivedState& derived = context.derived;
     const Bounds& b = context.bounds;
@@ -150,12 +151,12 @@ double placeDecisionAndAudition(const Context& context, double d, ProductPanelPl
         d += h + 2;
     }
     if (state.available && (derived.runLive || state.auditionMutePending)) {
-        placement[ProductControl::auditionLevelLabel] = {
-            .shown = true,
-            .frame = b.fromTop(18, d, b.width - 36, 20),
-            .text = state.auditionLevelText,
-            .font = context.fonts.base,
-            .color = palette::text};
+        placement[ProductControl::auditionLevelLabel] = {.shown = true,
+                                                         .frame =
+                                                             b.fromTop(18, d, b.width - 36, 20),
+                                                         .text = state.auditionLevelText,
+                                                         .font = context.fonts.base,
+                                                         .color = palette::text};
         placement[ProductControl::auditionLevel] = {
             .shown = true,
             .enabled = state.auditionLevelEditable && derived.interactive,
@@ -214,7 +215,8 @@ void placeRunStatus(const Context& context, double d, ProductPanelPlacement& pla
             context.contextualButtonShown || state.reviewVisible || derived.winnerOnOffer ? 50 : 10;
         status.frame = b.fromTop(18, d, b.width - 36, std::max(b.top - d - bottomMargin, 24.0));
     }
-    status.font = state.statusEmphasized && !rendering ? context.fonts.emphasised : context.fonts.base;
+    status.font =
+        state.statusEmphasized && !rendering ? context.fonts.emphasised : context.fonts.base;
     status.color = state.statusHighlighted ? palette::green : palette::text;
 }
 

@@ -102,7 +102,8 @@ ProductFonts productFonts(double typographyDelta) {
             .emphasised = {ProductFontStyle::bold, base + 3}};
 }
 
-std::string productActionCaption(const ProductPanelState& state, const ProductDerivedState& derived) {
+std::string productActionCaption(const ProductPanelState& state,
+                                 const ProductDerivedState& derived) {
     if (derived.adjustMode) {
         return state.varyingTargetCount != 0 ? "BLIND TOURNAMENT" : "ADD TARGETS";
     }
@@ -115,18 +116,27 @@ std::string productActionCaption(const ProductPanelState& state, const ProductDe
 std::string preparationRangeName(std::int32_t count, bool further) {
     if (further) {
         switch (count) {
-        case 4: return "Just a little more (4)";
-        case 8: return "A few more (8)";
-        case 12: return "Some more (12)";
-        default: return {};
+        case 4:
+            return "Just a little more (4)";
+        case 8:
+            return "A few more (8)";
+        case 12:
+            return "Some more (12)";
+        default:
+            return {};
         }
     }
     switch (count) {
-    case 2: return "Soundcheck (2)";
-    case 4: return "Quick test (4)";
-    case 10: return "Small tournament (10)";
-    case 20: return "Tournament (20)";
-    default: return {};
+    case 2:
+        return "Soundcheck (2)";
+    case 4:
+        return "Quick test (4)";
+    case 10:
+        return "Small tournament (10)";
+    case 20:
+        return "Tournament (20)";
+    default:
+        return {};
     }
 }
 
@@ -142,12 +152,21 @@ std::int32_t wholePoints(double value) {
     return static_cast<std::int32_t>(std::trunc(value));
 }
 
+namespace {
+
+// Never below 1, also for a width that is not a number.
+double atLeastOne(double width) {
+    return width >= 1 ? width : 1;
+}
+
+} // namespace
+
 DrawRect Bounds::fromTop(double x, double d, double frameWidth, double frameHeight) const {
-    return {x, top - d - frameHeight, std::max(frameWidth, 1.0), frameHeight};
+    return {x, top - d - frameHeight, atLeastOne(frameWidth), frameHeight};
 }
 
 DrawRect Bounds::fromBottom(double x, double bottom, double frameWidth, double frameHeight) const {
-    return {x, bottom, std::max(frameWidth, 1.0), frameHeight};
+    return {x, bottom, atLeastOne(frameWidth), frameHeight};
 }
 
 double leftOfLogo(double width) {
@@ -185,7 +204,8 @@ void placeHeaderBand(const Context& context, ProductPanelPlacement& placement) {
 
     ProductControlPlacement& output = placement[ProductControl::outputStatus];
     place(output, true, true,
-          context.outputStatusFits ? b.fromTop(18, 60, l - 30, 24) : b.fromTop(18, 84, b.width - 36, 24));
+          context.outputStatusFits ? b.fromTop(18, 60, l - 30, 24)
+                                   : b.fromTop(18, 84, b.width - 36, 24));
     setLabel(output, state.outputStatus, context.fonts.base, palette::green);
 
     ProductControlPlacement& visual = placement[ProductControl::visualMode];
@@ -236,7 +256,7 @@ double placeAdjustToolbar(const Context& context, ProductPanelPlacement& placeme
 
 void placeAdjustRows(const Context& context, double rowsStart, ProductPanelPlacement& placement) {
     const Bounds& b = context.bounds;
-    const double bottomMargin = context.contextualButtonShown          ? 50
+    const double bottomMargin = context.contextualButtonShown             ? 50
                                 : !context.state.productRunStatus.empty() ? 60
                                                                           : 10;
     place(placement[ProductControl::adjustTargetRowsScroll], true, true,
@@ -264,8 +284,8 @@ ProductPanelPlacement placeProductPanel(const ProductPanelState& state, double w
         .fonts = placement.fonts,
         .outputStatusFits = measure(state.outputStatus, placement.fonts.base, 0).width <=
                             placement::leftOfLogo(width) - 24,
-        .contextualButtonShown = state.outputStatus == kRestorationNeeded &&
-                                 state.contextualSituation != 0,
+        .contextualButtonShown =
+            state.outputStatus == kRestorationNeeded && state.contextualSituation != 0,
     };
     placement::placeHeaderBand(context, placement);
     placement.toolbarOffset = context.outputStatusFits ? 94 : 112;

@@ -53,8 +53,8 @@ struct ProductTextExtent {
 };
 
 // The size of a text set in a font: on one line when wrapWidth is 0, else wrapped at it.
-using ProductTextMeasurer =
-    std::function<ProductTextExtent(std::string_view text, const ProductFont& font, double wrapWidth)>;
+using ProductTextMeasurer = std::function<ProductTextExtent(
+    std::string_view text, const ProductFont& font, double wrapWidth)>;
 
 enum class ProductControl : std::int32_t {
     productMenu,
@@ -151,7 +151,8 @@ struct ProductPanelPlacement {
 
 // The primary action caption: "BLIND TOURNAMENT", "ADD TARGETS",
 // "RENDER TOURNAMENT CONTENDERS", "APPLY WINNER" or "DISCARD RUN".
-std::string productActionCaption(const ProductPanelState& state, const ProductDerivedState& derived);
+std::string productActionCaption(const ProductPanelState& state,
+                                 const ProductDerivedState& derived);
 
 // The prepare region's name for a contender count; empty for a count without one.
 std::string preparationRangeName(std::int32_t count, bool further);
