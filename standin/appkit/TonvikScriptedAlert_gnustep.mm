@@ -51,13 +51,18 @@ NSTextField* alertLabel(NSFont* font) {
     return label;
 }
 
-// A text's height at the labels' width.
+// A text's height at the labels' width: each paragraph takes as many lines as its width needs.
 double wrappedHeight(NSTextField* label) {
     if ([[label stringValue] length] == 0) {
         return 0;
     }
-    const NSSize size = [[label cell] cellSizeForBounds:NSMakeRect(0, 0, kWidth - 2 * kMargin, 10000)];
-    return std::ceil(size.height);
+    NSDictionary* attributes = [NSDictionary dictionaryWithObject:[label font] forKey:NSFontAttributeName];
+    const double room = kWidth - 2 * kMargin - 8;
+    double lines = 0;
+    for (NSString* paragraph in [[label stringValue] componentsSeparatedByString:@"\n"]) {
+        lines += std::max(1.0, std::ceil([paragraph sizeWithAttributes:attributes].width / room));
+    }
+    return std::ceil(lines * ([[label font] defaultLineHeightForFont] + 1) + 4);
 }
 
 double buttonHeight(NSButton* button) {

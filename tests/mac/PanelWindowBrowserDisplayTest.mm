@@ -223,6 +223,29 @@ TEST_F(PanelWindowBrowserDisplayTest, UntickingAPreparedTargetAsksAndCancelKeeps
     }
 }
 
+// The view's refreshes rebuild the list only when what it shows changed: here a target hidden
+// from the rows, which the Gain leaf shows.
+TEST_F(PanelWindowBrowserDisplayTest, RefreshesRebuildNothingUntilTheListChanges) {
+    PanelWindowDisplayScene scene;
+    scene.open();
+    openBrowser(scene);
+    type(@"G");
+    const std::vector<NSButton*> built = items();
+    ASSERT_FALSE(built.empty());
+    for (int n = 0; n < 3; ++n) {
+        [view_ refreshFromPanel];
+        spin(0.05);
+    }
+    EXPECT_EQ(items(), built) << "the same buttons";
+    ASSERT_TRUE(scene.panel->setAdjustTargetRowHidden(PanelScene::gainId(), true, false));
+    [view_ refreshFromPanel];
+    const std::vector<NSButton*> rebuilt = items();
+    EXPECT_NE(rebuilt, built);
+    NSButton* gain = item(std::string(kTargetBrowserLeafPrefix) + PanelScene::gainId());
+    ASSERT_NE(gain, nil);
+    EXPECT_EQ(utf8Text([gain title]), "Gain — Hidden");
+}
+
 TEST_F(PanelWindowBrowserDisplayTest, ClickingElsewhereClosesThePopover) {
     PanelWindowDisplayScene scene;
     scene.open();
