@@ -209,7 +209,7 @@ void placeRunStatus(const Context& context, double d, ProductPanelPlacement& pla
         status.text = text; // while rendering the progress callback owns the text
     }
     if (derived.adjustMode) {
-        status.frame = b.fromBottom(18, 10, b.width - 36, 44);
+        status.frame = b.fromBottom(18, context.contextualButtonShown ? 50 : 10, b.width - 36, 44);
     } else {
         const double bottomMargin =
             context.contextualButtonShown || state.reviewVisible || derived.winnerOnOffer ? 50 : 10;

@@ -256,9 +256,12 @@ double placeAdjustToolbar(const Context& context, ProductPanelPlacement& placeme
 
 void placeAdjustRows(const Context& context, double rowsStart, ProductPanelPlacement& placement) {
     const Bounds& b = context.bounds;
-    const double bottomMargin = context.contextualButtonShown             ? 50
-                                : !context.state.productRunStatus.empty() ? 60
-                                                                          : 10;
+    // With the contextual button and a status both shown, the status stands above the button
+    // and the rows above both: laid over each other, neither could be read.
+    const bool statusShown = !context.state.productRunStatus.empty();
+    const double bottomMargin = context.contextualButtonShown ? (statusShown ? 100 : 50)
+                                : statusShown                 ? 60
+                                                              : 10;
     place(placement[ProductControl::adjustTargetRowsScroll], true, true,
           b.fromTop(18, rowsStart, b.width - 36, b.top - rowsStart - bottomMargin));
 }
