@@ -15,5 +15,6 @@
 #import "standin/appkit/NSView+LayerBacking.h"
 #import "standin/appkit/NSView+TrackingAreas.h"
 #import "standin/appkit/NSWindow+CompletionSheets.h"
+#import "standin/appkit/NSWindow+StyleMask.h"
 #import "standin/appkit/NSWorkspace+AccessibilityDisplay.h"
 #import "standin/appkit/TonvikAnswerScript.h"
