@@ -11,6 +11,7 @@
 #import "standin/appkit/NSWindow+Appearance.h"
 #import "standin/appkit/NSRunLoop+CommonModes.h"
 #import "standin/appkit/NSView+AccessibilityHelp.h"
+#import "standin/appkit/NSView+Appearance.h"
 #import "standin/appkit/NSView+Identification.h"
 #import "standin/appkit/NSView+LayerBacking.h"
 #import "standin/appkit/NSView+TrackingAreas.h"
@@ -18,3 +19,4 @@
 #import "standin/appkit/NSWindow+StyleMask.h"
 #import "standin/appkit/NSWorkspace+AccessibilityDisplay.h"
 #import "standin/appkit/TonvikAnswerScript.h"
+#import "standin/appkit/TonvikTransientPopover.h"

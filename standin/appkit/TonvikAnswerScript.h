@@ -12,8 +12,5 @@
 + (void)reset;
 @end
 
-// The alert class of the panel's alerts here: it answers from the script when it holds one, and
-// has its window from the start.
-@interface TonvikScriptedAlert : NSAlert
-- (NSArray*)scriptTexts;
-@end
+// The panel's alert class here, which answers from the script.
+#import "standin/appkit/TonvikScriptedAlert.h"

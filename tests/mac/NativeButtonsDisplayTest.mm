@@ -102,6 +102,9 @@ struct LogoPanel {
 
 TEST_F(NativeButtonsDisplayTest, TheLogosPlainSpaceIsThePanelsPlayStopAndCapsLockTakesTheGeneralPath) {
     LogoPanel scene;
+    // The panel opened its own window; actions sent to no one go to the test's window.
+    [window_ makeKeyAndOrderFront:nil];
+    spin();
     TonvikProductModeButton* logo = [[[TonvikProductModeButton alloc] initWithFrame:NSMakeRect(20, 20, 48, 48)
                                                                               panel:scene.panel.get()] autorelease];
     [recorder_ addSubview:logo];

@@ -114,4 +114,25 @@ struct RunPanelScene : PanelScene {
     }
 };
 
+// A run voted to its result and, from the preview button, the result tried in the project.
+struct PreviewScene : RunPanelScene {
+    std::map<std::string, std::optional<double>> before;
+    std::map<std::string, std::optional<double>> previewed;
+
+    void openAtResult() {
+        open();
+        before = hostValues();
+        runToResult();
+    }
+
+    void openInPreview() {
+        openAtResult();
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        ASSERT_TRUE(panel->performPreviewAction(NativePanelPreviewAction::previewWinner, false));
+        ASSERT_TRUE(panel->probeCandidateActive());
+        previewed = hostValues();
+        ASSERT_NE(previewed, before);
+    }
+};
+
 } // namespace tonvik::fixture

@@ -1,0 +1,132 @@
+#pragma once
+
+// The panel window's content view: the product surface the user sees through a whole Listen
+// Run. It builds its controls once, drives the panel from a 1/30 s timer, routes the keyboard
+// (Space to REAPER's play/stop, the blind decision keys) and re-reads everything from the
+// panel in one refresh after every command. It keeps a plain pointer to the panel, which
+// outlives it.
+
+#import "mac/TonvikAppKit.h"
+
+#import "mac/TonvikAdjustTargetRowsView.h"
+#import "mac/TonvikListenDecisionHost.h"
+
+#include <chrono>
+#include <cstdint>
+
+namespace tonvik {
+class ReaperProbePanel;
+}
+
+@class CAShapeLayer;
+@class TonvikAdjustTargetRowsView;
+@class TonvikListenDecisionView;
+@class TonvikNativeButton;
+@class TonvikPanelMenuButton;
+@class TonvikProductModeButton;
+@class TonvikRollingHeader;
+
+@interface TonvikProbeView : NSView <TonvikTargetRowsOwner, TonvikListenDecisionHost> {
+    tonvik::ReaperProbePanel* _panel; // not owned; outlives the view
+
+    // The main view's own controls.
+    TonvikProductModeButton* _productModeButton;
+    TonvikNativeButton* _addTargetsButton;
+    TonvikNativeButton* _captureButton;
+    NSTextField* _varyingCountLabel;
+    TonvikNativeButton* _clearTargetsButton;
+    TonvikNativeButton* _expandCollapseRowsButton;
+    TonvikNativeButton* _prepareButton;
+    TonvikNativeButton* _baselineMatchButton;
+    TonvikNativeButton* _cancelRunButton;
+    TonvikNativeButton* _contextualActionButton;
+    NSScrollView* _candidateStatusScroll;
+    NSTextView* _candidateStatusText;
+    NSScrollView* _adjustTargetRowsScroll;
+    TonvikAdjustTargetRowsView* _adjustTargetRowsView;
+    TonvikListenDecisionView* _listenDecisionView;
+
+    // The project target browser popover, made on first use.
+    NSPopover* _targetBrowserPopover;
+    NSTextField* _targetBrowserHeading;
+    NSSearchField* _targetBrowserSearch;
+    NSScrollView* _targetBrowserScroll;
+    NSView* _targetBrowserDocument;
+    NSMutableArray* _targetBrowserRows;
+    NSString* _targetBrowserFingerprint;
+
+    // The product surface's controls.
+    NSTextField* _outputStatus;
+    NSTextField* _actionCaption;
+    TonvikRollingHeader* _rollingHeader;
+    NSTextField* _prepareRange;
+    NSTextField* _prepareCount;
+    NSTextField* _auditionLevelLabel;
+    NSBox* _preparePoolDivider;
+    TonvikNativeButton* _prepareSmaller;
+    TonvikNativeButton* _prepareLarger;
+    NSBox* _prepareStepper;
+    TonvikNativeButton* _visualMode;
+    TonvikNativeButton* _applyWinnerLevel;
+    TonvikNativeButton* _keepBefore;
+    TonvikNativeButton* _retryMuted;
+    TonvikNativeButton* _concludedSave;
+    NSSlider* _auditionLevel;
+    TonvikPanelMenuButton* _productMenu;
+    TonvikPanelMenuButton* _optionsMenu;
+    CAShapeLayer* _voteFlightLayer; // made on the first flight, then kept
+
+    // What runs on its own.
+    NSTimer* _captureTimer;    // held by the run loop; nil once stopped
+    id _listenShortcutMonitor; // the local key-down monitor, or nil
+    std::int64_t _nativeMenuTrackingDepth;
+    BOOL _completionSheetOpen;
+    BOOL _rendering;
+    std::chrono::steady_clock::time_point _lastProductRefresh;
+
+    // Frames, texts and titles the refresh actually set, for the "nothing changed" check.
+    NSUInteger _layoutWrites;
+}
+
+- (instancetype)initWithPanel:(tonvik::ReaperProbePanel*)panel;
+
+// Construction, timer and keyboard.
+- (void)refreshFromPanel;
+- (void)nativeMenuBegan:(NSNotification*)notification;
+- (void)nativeMenuEnded:(NSNotification*)notification;
+- (BOOL)handleListenShortcut:(NSEvent*)event;
+- (void)captureTick:(NSTimer*)timer;
+- (void)shutdown;
+
+// The product surface's controls and actions.
+- (void)createProductControls;
+- (void)refreshProductPanel;
+- (void)transportSpace:(id)sender;
+- (void)toggleVisualMode:(id)sender;
+- (void)stepPreparationCount:(id)sender;
+- (void)keepBefore:(id)sender;
+- (void)retryMuted:(id)sender;
+- (void)saveWinnerRender:(id)sender;
+- (void)auditionLevelChanged:(id)sender;
+- (void)applyWinnerWithLevel:(id)sender;
+- (void)applyProductWinner:(BOOL)withAuditionLevel;
+- (void)renderProductCandidates;
+- (void)productMenuSelected:(id)sender;
+- (void)optionsMenuSelected:(id)sender;
+- (void)showVoteFlightFrom:(NSPoint)point;
+- (void)stopVoteFlight;
+
+// The commands behind the main view's buttons.
+- (void)productModeClicked:(id)sender;
+- (void)toggleTouchedTargetCapture:(id)sender;
+- (void)clearTargets:(id)sender;
+- (void)toggleAllTargetRows:(id)sender;
+- (void)editListenRenderCap:(id)sender;
+- (void)openFxTargetPresets:(id)sender;
+- (void)cancelRun:(id)sender;
+- (void)startBaselineMatch:(id)sender;
+
+// Test hooks: the frames and texts the refreshes have set so far; whether a render runs.
+- (NSUInteger)layoutWrites;
+- (BOOL)isRendering;
+@end
