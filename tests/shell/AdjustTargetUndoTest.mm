@@ -18,6 +18,9 @@ class AdjustTargetUndoTest : public ExtensionTest {
   protected:
     void SetUp() override {
         ExtensionTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         ASSERT_EQ(load(), 1);
         host.makeUndoState(project, "Open", 0);
     }

@@ -25,12 +25,10 @@ std::size_t panelWindows() {
 
 class ExtensionEntryTest : public ExtensionTest {
   protected:
-    // The panel's window is seen only where the build has the views' window; the action is
-    // the extension's either way, so REAPER never runs it itself.
+    // The action is the extension's: REAPER never runs it itself.
     bool panelWindowsBecome(std::size_t count) {
         EXPECT_FALSE(executed(host, openPanelCommand()));
-        return !TONVIK_PANEL_WINDOW ||
-               screen.runUntil([count] { return panelWindows() == count; }, 5.0);
+        return screen.runUntil([count] { return panelWindows() == count; }, 5.0);
     }
 };
 
@@ -130,9 +128,6 @@ TEST_F(ExtensionEntryTest, RunningTheActionTwiceRaisesTheOneWindow) {
     ASSERT_EQ(load(), 1);
     screen.openExtensionsMenu();
     ASSERT_TRUE(screen.chooseExtensionsMenuItem(kPanelMenuItem));
-    if (!TONVIK_PANEL_WINDOW) {
-        GTEST_SKIP() << "the panel has no window in this build";
-    }
     ASSERT_TRUE(panelWindowsBecome(1));
     NSWindow* first = windowsTitled("Tonvik Panel").front();
     [static_cast<NSWindow*>(screen.mainWindow()) makeKeyAndOrderFront:nil];

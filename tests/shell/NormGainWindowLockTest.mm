@@ -31,6 +31,9 @@ class NormGainWindowLockTest : public ExtensionTest {
   protected:
     void SetUp() override {
         ExtensionTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         track = host.addTrack(project, "Vocal");
         standin::Fx norm = host.newStaticNormGain();
         // In a subfolder of the effects folder, in another letter case.
