@@ -1,6 +1,11 @@
 // The rows view's light refresh runs 30 times a second and on every pointer move: the layout
 // pass over the panel's snapshots with the last frame passed in, then the check whether the
-// native controls may stay. For 200 rows it should take at most 1 ms.
+// native controls may stay. For 200 rows it should take at most 1 ms. The product surface's
+// refresh, one gathering of the panel's state and its placement, runs after every command and
+// at least four times a second: with 20 targets and a prepared run, at most 1 ms too.
+#include "bench/PanelBenchScene.h"
+#include "mac/logic/ProductPanelPlacement.h"
+#include "mac/logic/ProductPanelState.h"
 #include "mac/logic/TargetRowsControlKeep.h"
 #include "mac/logic/TargetRowsLayoutPass.h"
 #include "panel/ReaperProbePanel.h"
@@ -9,8 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tonvik::mac {
@@ -23,16 +31,16 @@ ResolvedTargetValue at(double coordinate, const std::string& label) {
 // Row i: continuous when even, else discrete over five pills; every third row has votes.
 TargetRowSnapshot benchRow(int i) {
     TargetRowSnapshot row;
-    row.stableId = "fx:{5A1C0E7B-2D44-4F0A-8C39-" + std::to_string(700000000000 + i) + "}:" +
-                   std::to_string(i);
+    row.stableId = "fx:{5A1C0E7B-2D44-4F0A-8C39-" + std::to_string(700000000000 + i) +
+                   "}:" + std::to_string(i);
     row.primaryLabel = i % 2 == 0 ? "Release time" : "Oversampling";
     row.secondaryLabel = "Bus " + std::to_string(i / 8) + " / Compressor";
     row.participates = row.effectivelyParticipates = true;
     row.varyControlShown = row.varyEnabled = row.hideEnabled = row.setupEnabled = true;
     if (i % 2 == 0) {
         row.searchSetup.activeMode = TargetSearchMode::continuous;
-        row.continuous = ContinuousTargetRowSnapshot{at(0.15, "40 ms"), at(0.5, "120 ms"),
-                                                     at(0.85, "400 ms")};
+        row.continuous =
+            ContinuousTargetRowSnapshot{at(0.15, "40 ms"), at(0.5, "120 ms"), at(0.85, "400 ms")};
         row.minimumDraggable = row.centerDraggable = row.maximumDraggable = true;
     } else {
         row.searchSetup.activeMode = TargetSearchMode::discrete;
@@ -78,7 +86,8 @@ struct RowsBenchScene {
 
 void lightRefresh(benchmark::State& state, RowsBenchScene& scene) {
     for (auto _ : state) {
-        TargetRowsFrame frame = layoutTargetRowsPass(*scene.panel, scene.state, scene.snapshots, 760.0);
+        TargetRowsFrame frame =
+            layoutTargetRowsPass(*scene.panel, scene.state, scene.snapshots, 760.0);
         const bool kept = targetRowsKeepControls(scene.state.snapshots, scene.state.rows,
                                                  frame.snapshots, frame.rows, true);
         benchmark::DoNotOptimize(kept);
@@ -98,11 +107,38 @@ void BM_RowsLightRefreshHovering(benchmark::State& state) {
     const TargetRowGeometry& row = scene.state.rows[1];
     const TargetRowRect& pill = row.discrete->pills[2].rect;
     scene.state.pointer = TargetRowPoint{pill.x + 7, pill.y + 7};
-    scene.state.hoveredPill = DiscreteTargetRowHit{row.stableId, "pill-3", DiscreteTargetRowRegion::Pill};
-    scene.state.focusedPill = DiscreteTargetRowHit{row.stableId, "pill-2", DiscreteTargetRowRegion::Pill};
+    scene.state.hoveredPill =
+        DiscreteTargetRowHit{row.stableId, "pill-3", DiscreteTargetRowRegion::Pill};
+    scene.state.focusedPill =
+        DiscreteTargetRowHit{row.stableId, "pill-2", DiscreteTargetRowRegion::Pill};
     lightRefresh(state, scene);
 }
 BENCHMARK(BM_RowsLightRefreshHovering)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// A measurer about as dear as a real one: it walks the text.
+ProductTextExtent characterWidths(std::string_view text, const ProductFont& font,
+                                  double wrapWidth) {
+    double width = 0;
+    for (const char c : text) {
+        width += (c == ' ' ? 0.3 : 0.55) * font.size;
+    }
+    const double lines = wrapWidth > 0 && width > wrapWidth ? std::ceil(width / wrapWidth) : 1;
+    return {wrapWidth > 0 ? std::min(width, wrapWidth) : width, lines * font.size * 1.25};
+}
+
+void BM_ProductSurfaceRefresh(benchmark::State& state) {
+    bench::PanelBenchScene scene;
+    ProductPanelState gathered = gatherProductPanelState(*scene.panel, {});
+    bench::require(gathered.varyingTargetCount == bench::kTargets, "a target does not vary");
+    bench::require(gathered.available, "the run is not shown");
+    state.counters["host calls"] = static_cast<double>(scene.host->calls.size());
+    scene.host->logCalls = false;
+    for (auto _ : state) {
+        const ProductPanelState panelState = gatherProductPanelState(*scene.panel, {});
+        benchmark::DoNotOptimize(placeProductPanel(panelState, 620, 586, characterWidths));
+    }
+}
+BENCHMARK(BM_ProductSurfaceRefresh)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace tonvik::mac

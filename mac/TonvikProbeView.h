@@ -11,7 +11,8 @@
 #import "mac/TonvikAdjustTargetRowsView.h"
 #import "mac/TonvikListenDecisionHost.h"
 
-#include <chrono>
+#include "mac/logic/ProductRefreshThrottle.h"
+
 #include <cstdint>
 
 namespace tonvik {
@@ -82,7 +83,7 @@ class ReaperProbePanel;
     std::int64_t _nativeMenuTrackingDepth;
     BOOL _completionSheetOpen;
     BOOL _rendering;
-    std::chrono::steady_clock::time_point _lastProductRefresh;
+    tonvik::mac::ProductRefreshThrottle _refreshThrottle; // the time of the last timed refresh
 
     // Frames, texts and titles the refresh actually set, for the "nothing changed" check.
     NSUInteger _layoutWrites;
@@ -97,10 +98,18 @@ class ReaperProbePanel;
 - (BOOL)handleListenShortcut:(NSEvent*)event;
 - (void)captureTick:(NSTimer*)timer;
 - (void)shutdown;
+// The vote flight (the decision strip's host calls).
+- (void)showVoteFlightFrom:(NSPoint)point;
+- (void)stopVoteFlight;
+
+// Test hooks: the frames and texts the refreshes have set so far; whether a render runs.
+- (NSUInteger)layoutWrites;
+- (BOOL)isRendering;
+@end
 
 // The product surface's controls and actions.
+@interface TonvikProbeView (ProductControls)
 - (void)createProductControls;
-- (void)refreshProductPanel;
 - (void)transportSpace:(id)sender;
 - (void)toggleVisualMode:(id)sender;
 - (void)stepPreparationCount:(id)sender;
@@ -113,10 +122,15 @@ class ReaperProbePanel;
 - (void)renderProductCandidates;
 - (void)productMenuSelected:(id)sender;
 - (void)optionsMenuSelected:(id)sender;
-- (void)showVoteFlightFrom:(NSPoint)point;
-- (void)stopVoteFlight;
+@end
+
+// The product surface's refresh: shows, hides, enables, labels and places every control.
+@interface TonvikProbeView (Refresh)
+- (void)refreshProductPanel;
+@end
 
 // The commands behind the main view's buttons.
+@interface TonvikProbeView (Commands)
 - (void)productModeClicked:(id)sender;
 - (void)toggleTouchedTargetCapture:(id)sender;
 - (void)clearTargets:(id)sender;
@@ -125,8 +139,4 @@ class ReaperProbePanel;
 - (void)openFxTargetPresets:(id)sender;
 - (void)cancelRun:(id)sender;
 - (void)startBaselineMatch:(id)sender;
-
-// Test hooks: the frames and texts the refreshes have set so far; whether a render runs.
-- (NSUInteger)layoutWrites;
-- (BOOL)isRendering;
 @end

@@ -15,6 +15,8 @@ inline const DrawColor dimText = DrawColor::rgb(174, 189, 202);
 inline const DrawColor green = DrawColor::rgb(156, 205, 119);
 inline const DrawColor quietBorder = DrawColor::rgb(72, 83, 96);
 inline const DrawColor focusRing = DrawColor::rgb(123, 189, 232);
+inline const DrawColor actionCaption = DrawColor::rgb(92, 161, 217);
+inline const DrawColor frozenCount = DrawColor::rgb(172, 190, 177);
 
 // The flat style of the prepare controls.
 inline const DrawColor preparationButtonFill = DrawColor::rgb(46, 100, 72);

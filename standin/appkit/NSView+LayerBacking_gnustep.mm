@@ -4,9 +4,10 @@
 
 namespace {
 
-NSMutableSet* layerBackedViews() {
-    static NSMutableSet* views = [[NSMutableSet alloc] init];
-    return views;
+// Each layer-backed view's layer, by the view's address.
+NSMutableDictionary* viewLayers() {
+    static NSMutableDictionary* layers = [[NSMutableDictionary alloc] init];
+    return layers;
 }
 
 } // namespace
@@ -14,15 +15,19 @@ NSMutableSet* layerBackedViews() {
 @implementation NSView (LayerBacking)
 
 - (void)setWantsLayer:(BOOL)wantsLayer {
-    if (wantsLayer) {
-        [layerBackedViews() addObject:addressKey(self)];
-    } else {
-        [layerBackedViews() removeObject:addressKey(self)];
+    if (!wantsLayer) {
+        [viewLayers() removeObjectForKey:addressKey(self)];
+    } else if (![self wantsLayer]) {
+        [viewLayers() setObject:[CALayer layer] forKey:addressKey(self)];
     }
 }
 
 - (BOOL)wantsLayer {
-    return [layerBackedViews() containsObject:addressKey(self)];
+    return [viewLayers() objectForKey:addressKey(self)] != nil;
+}
+
+- (CALayer*)layer {
+    return [viewLayers() objectForKey:addressKey(self)];
 }
 
 @end

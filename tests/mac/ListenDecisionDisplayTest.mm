@@ -34,6 +34,9 @@ class ListenDecisionDisplayTest : public DisplayTest {
     void SetUp() override {
         DisplayTest::SetUp();
         scene_.open();
+        // The strip is tested in a window of its own: the panel's window, whose view ticks the
+        // run by the real clock, would tick it alongside the test's own clock.
+        scene_.panel->close();
         window_ = openWindow(NSMakeSize(720, 250));
         host_ =
             [[[RecordingDecisionHost alloc] initWithFrame:NSMakeRect(0, 0, 720, 250)] autorelease];

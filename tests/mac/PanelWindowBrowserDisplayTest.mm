@@ -7,7 +7,7 @@
 #import "tests/mac/DisplayFixture.h"
 
 #include "mac/logic/TargetBrowserListPlan.h"
-#include "tests/mac/PanelWindowScene.h"
+#include "tests/mac/PanelWindowDisplayScene.h"
 
 #include <algorithm>
 #include <string>
@@ -22,7 +22,7 @@ constexpr std::uint16_t kDeleteKeyCode = 51;
 
 class PanelWindowBrowserDisplayTest : public DisplayTest {
   protected:
-    void openBrowser(PanelWindowScene& scene) {
+    void openBrowser(PanelWindowDisplayScene& scene) {
         view_ = scene.view();
         [view_ openTargetBrowser:nil];
         spin(0.2);
@@ -79,7 +79,7 @@ class PanelWindowBrowserDisplayTest : public DisplayTest {
 };
 
 TEST_F(PanelWindowBrowserDisplayTest, AnEmptyProjectOpensAnEmptyListWithTheSearchFocused) {
-    PanelWindowScene scene;
+    PanelWindowDisplayScene scene;
     scene.host.addProject(4, "Empty");
     scene.host.switchToProject(4);
     scene.open();
@@ -110,7 +110,7 @@ TEST_F(PanelWindowBrowserDisplayTest, AnEmptyProjectOpensAnEmptyListWithTheSearc
 }
 
 TEST_F(PanelWindowBrowserDisplayTest, ManyItemsGrowTheListWhichOpensAtItsTop) {
-    PanelWindowScene scene;
+    PanelWindowDisplayScene scene;
     for (int n = 3; n <= 16; ++n) {
         const std::string track = "T" + std::to_string(n);
         scene.host.addTrack(track, "Track " + std::to_string(n));
@@ -142,7 +142,7 @@ TEST_F(PanelWindowBrowserDisplayTest, ManyItemsGrowTheListWhichOpensAtItsTop) {
 }
 
 TEST_F(PanelWindowBrowserDisplayTest, EachKeystrokeSearchesAndClearingBringsTheExpansionBack) {
-    PanelWindowScene scene;
+    PanelWindowDisplayScene scene;
     scene.open();
     openBrowser(scene);
     // The user folds the track the list opened with.
@@ -175,7 +175,7 @@ TEST_F(PanelWindowBrowserDisplayTest, EachKeystrokeSearchesAndClearingBringsTheE
 }
 
 TEST_F(PanelWindowBrowserDisplayTest, TickingAHiddenLeafShowsItsRowAgain) {
-    PanelWindowScene scene;
+    PanelWindowDisplayScene scene;
     scene.open();
     ASSERT_TRUE(scene.panel->setAdjustTargetRowHidden(PanelScene::gainId(), true, false));
     openBrowser(scene);
@@ -199,7 +199,7 @@ TEST_F(PanelWindowBrowserDisplayTest, UntickingAPreparedTargetAsksAndCancelKeeps
     for (const bool confirm : {false, true}) {
         SCOPED_TRACE(confirm ? "Hide targets" : "Cancel");
         [TonvikAnswerScript reset];
-        PanelWindowScene scene;
+        PanelWindowDisplayScene scene;
         scene.open();
         scene.prepareRun();
         openBrowser(scene);
@@ -224,7 +224,7 @@ TEST_F(PanelWindowBrowserDisplayTest, UntickingAPreparedTargetAsksAndCancelKeeps
 }
 
 TEST_F(PanelWindowBrowserDisplayTest, ClickingElsewhereClosesThePopover) {
-    PanelWindowScene scene;
+    PanelWindowDisplayScene scene;
     scene.open();
     openBrowser(scene);
     ASSERT_TRUE([popover_ isShown]);

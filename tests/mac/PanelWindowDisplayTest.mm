@@ -6,7 +6,7 @@
 #import "mac/DrawListPainter.h"
 #import "tests/mac/DisplayFixture.h"
 
-#include "tests/mac/PanelWindowScene.h"
+#include "tests/mac/PanelWindowDisplayScene.h"
 
 #include <functional>
 #include <string>
@@ -42,7 +42,7 @@ std::vector<std::string> answeredMessages() {
 class PanelWindowDisplayTest : public DisplayTest {};
 
 TEST_F(PanelWindowDisplayTest, TwoRunsOfTheActionKeepOneWindow) {
-    PanelWindowScene scene;
+    PanelWindowDisplayScene scene;
     scene.open();
     spin(0.2);
     NSWindow* window = scene.window();
@@ -83,24 +83,17 @@ TEST_F(PanelWindowDisplayTest, TwoRunsOfTheActionKeepOneWindow) {
 TEST_F(PanelWindowDisplayTest, ARaiseReloadsTheTargetsOnlyWithoutAPreviewOrAHandOff) {
     struct Case {
         const char* name;
-        std::function<void(PanelWindowScene&)> setUp;
+        std::function<void(PanelWindowDisplayScene&)> setUp;
         bool reloaded;
     };
     const std::vector<Case> cases = {
-        {"nothing active", [](PanelWindowScene&) {}, true},
-        {"the audition hand-off",
-         [](PanelWindowScene& s) {
-             s.prepareFromReview();
-             s.beginAudition();
-             ASSERT_TRUE(s.host.audition.routingHandoffActive);
-         },
-         false},
-        {"a live preview", [](PanelWindowScene& s) { s.enterPreview(); }, false},
+        {"nothing active", [](PanelWindowDisplayScene& s) { s.open(); }, true},
+        {"the audition hand-off", [](PanelWindowDisplayScene& s) { s.openInAudition(); }, false},
+        {"a live preview", [](PanelWindowDisplayScene& s) { s.openInPreview(); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PanelWindowScene scene;
-        scene.open();
+        PanelWindowDisplayScene scene;
         c.setUp(scene);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(scene.panel->adjustTargets().targets.size(), 2u);
@@ -114,11 +107,9 @@ TEST_F(PanelWindowDisplayTest, ARaiseReloadsTheTargetsOnlyWithoutAPreviewOrAHand
 TEST_F(PanelWindowDisplayTest, ClosingDuringAnAuditionEndsTheRunUnlessTheEndIsRefused) {
     for (const bool refused : {false, true}) {
         SCOPED_TRACE(refused ? "refused" : "ended");
-        PanelWindowScene scene;
-        scene.open();
-        scene.prepareFromReview();
-        scene.beginAudition();
-        ASSERT_TRUE(scene.host.audition.routingHandoffActive);
+        PanelWindowDisplayScene scene;
+        scene.openInAudition();
+        ASSERT_FALSE(HasFatalFailure());
         if (refused) {
             scene.blockTheSwitch();
         }
@@ -152,12 +143,11 @@ TEST_F(PanelWindowDisplayTest, EachAnswerOfTheCloseAlertWithALivePreview) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         [TonvikAnswerScript reset];
-        PanelWindowScene scene;
-        scene.open();
+        PanelWindowDisplayScene scene;
         if (c.automated) {
-            scene.automateGain();
+            scene.replaceTargetAutomation();
         }
-        scene.enterPreview();
+        scene.openInPreview();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(scene.panel->previewCandidateRequiresReplaceAutomationConfirmation(), c.automated);
         for (const long answer : c.answers) {
@@ -179,7 +169,7 @@ TEST_F(PanelWindowDisplayTest, EachAnswerOfTheCloseAlertWithALivePreview) {
 }
 
 TEST_F(PanelWindowDisplayTest, ClosingForgetsTheDragAndTheRowsAndReopeningMakesANewView) {
-    PanelWindowScene scene;
+    PanelWindowDisplayScene scene;
     scene.open();
     ReaperProbePanel& panel = *scene.panel;
     const std::optional<double> gainBefore = scene.host.control(PanelScene::gainId()).value;
@@ -215,10 +205,8 @@ TEST_F(PanelWindowDisplayTest, LeavingForAnotherWindowDuringAnAuditionWarns) {
     for (const bool panelDelegate : {false, true}) {
         SCOPED_TRACE(panelDelegate ? "a panel delegate's window" : "REAPER's window");
         [TonvikAnswerScript reset];
-        PanelWindowScene scene;
-        scene.open();
-        scene.prepareFromReview();
-        scene.beginAudition();
+        PanelWindowDisplayScene scene;
+        scene.openInAudition();
         ASSERT_TRUE(scene.panel->activeStateFocusWarningRequired());
         [scene.window() makeKeyAndOrderFront:nil];
         spin(0.2);

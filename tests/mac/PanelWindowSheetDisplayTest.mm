@@ -8,7 +8,7 @@
 #import "tests/mac/ModalSteps.h"
 
 #include "mac/logic/ContextualSheetPlan.h"
-#include "tests/mac/PanelWindowScene.h"
+#include "tests/mac/PanelWindowDisplayScene.h"
 
 #include <string>
 #include <vector>
@@ -63,7 +63,7 @@ class PanelWindowSheetDisplayTest : public DisplayTest {
 
 // Back is this sheet's default command: Return answers it.
 TEST_F(PanelWindowSheetDisplayTest, ADisabledRowCannotBePressedAndShowsItsReason) {
-    PanelWindowScene scene;
+    PanelWindowDisplayScene scene;
     scene.open();
     scene.runToResult();
     ASSERT_TRUE(scene.panel->performPreviewAction(NativePanelPreviewAction::previewWinner, false));
@@ -110,10 +110,8 @@ TEST_F(PanelWindowSheetDisplayTest, ADisabledRowCannotBePressedAndShowsItsReason
 // While the audition output is held, Continue audition is the default: Esc answers Back, which
 // runs no command and dismisses nothing of the run.
 TEST_F(PanelWindowSheetDisplayTest, EscapeAnswersBack) {
-    PanelWindowScene scene;
-    scene.open();
-    scene.prepareFromReview();
-    scene.beginAudition();
+    PanelWindowDisplayScene scene;
+    scene.openInAudition();
     const ContextualActionsPresentation presentation = scene.panel->contextualActionsPresentation();
     ASSERT_EQ(presentation.defaultCommand, Command::continueAudition);
     NSWindow* sheet = nil;
@@ -138,9 +136,9 @@ TEST_F(PanelWindowSheetDisplayTest, KeepingTheWinnerOverAutomationAsksFirst) {
     for (const bool replace : {false, true}) {
         SCOPED_TRACE(replace ? "Replace" : "Cancel");
         [TonvikAnswerScript reset];
-        PanelWindowScene scene;
+        PanelWindowDisplayScene scene;
+        scene.replaceTargetAutomation();
         scene.open();
-        scene.automateGain();
         scene.runToResult();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(scene.panel->auditionWinnerRequiresReplaceAutomationConfirmation());
@@ -174,10 +172,8 @@ TEST_F(PanelWindowSheetDisplayTest, KeepingTheWinnerOverAutomationAsksFirst) {
 TEST_F(PanelWindowSheetDisplayTest, AStaleSheetsChoiceIsIgnored) {
     for (const bool stale : {false, true}) {
         SCOPED_TRACE(stale ? "stale" : "current");
-        PanelWindowScene scene;
-        scene.open();
-        scene.prepareFromReview();
-        scene.beginAudition();
+        PanelWindowDisplayScene scene;
+        scene.openInAudition();
         ASSERT_EQ(scene.panel->contextualActionsPresentation().situation, 3);
         std::string stopLabel;
         for (const ContextualActionRow& row : scene.panel->contextualActionsPresentation().rows) {

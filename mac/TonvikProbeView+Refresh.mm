@@ -1,0 +1,248 @@
+// The whole refresh of the product surface: the panel's state gathered once, placed by the pure
+// placement and applied, writing a frame or a text only where it differs from the shown one.
+
+#import "mac/TonvikProbeView.h"
+
+#import "mac/DrawListPainter.h"
+#import "mac/TonvikAdjustTargetRowsView.h"
+#import "mac/TonvikListenDecisionView.h"
+#import "mac/TonvikNativeButton.h"
+#import "mac/TonvikPanelMenuButton.h"
+#import "mac/TonvikProbeView+TargetBrowser.h"
+#import "mac/TonvikProbeViewParts.h"
+#import "mac/TonvikProductModeButton.h"
+#import "mac/TonvikRollingHeader.h"
+
+#include "mac/logic/ProductMenusModel.h"
+#include "mac/logic/ProductPanelPlacement.h"
+#include "mac/logic/ProductPanelState.h"
+#include "panel/ReaperProbePanel.h"
+
+#include <cmath>
+
+using namespace tonvik::mac::probe;
+using tonvik::mac::ProductControl;
+using tonvik::mac::ProductControlPlacement;
+using tonvik::mac::ProductFont;
+using tonvik::mac::ProductFontStyle;
+
+namespace {
+
+NSFont* nsFont(const ProductFont& font) {
+    switch (font.style) {
+    case ProductFontStyle::bold:
+        return [NSFont boldSystemFontOfSize:font.size];
+    case ProductFontStyle::semibold:
+    case ProductFontStyle::monospacedDigitSemibold:
+        return [NSFont systemFontOfSize:font.size weight:NSFontWeightSemibold];
+    case ProductFontStyle::system:
+        break;
+    }
+    return [NSFont systemFontOfSize:font.size];
+}
+
+tonvik::mac::ProductTextExtent measured(std::string_view text, const ProductFont& font,
+                                        double wrapWidth) {
+    NSDictionary* attributes = [NSDictionary dictionaryWithObject:nsFont(font)
+                                                           forKey:NSFontAttributeName];
+    NSString* string = ns(text);
+    if (wrapWidth <= 0) {
+        const NSSize size = [string sizeWithAttributes:attributes];
+        return {size.width, size.height};
+    }
+    const NSRect bounds =
+        [string boundingRectWithSize:NSMakeSize(wrapWidth, CGFLOAT_MAX)
+                             options:NSStringDrawingUsesLineFragmentOrigin
+                          attributes:attributes];
+    return {std::ceil(NSWidth(bounds)), std::ceil(NSHeight(bounds))};
+}
+
+tonvik::mac::ProductMenusInputs menuInputs(const tonvik::mac::ProductPanelState& state,
+                                           const tonvik::mac::ProductDerivedState& derived) {
+    return {.rendering = state.view.rendering,
+            .interactive = derived.interactive,
+            .fxTargetPresetEntryPointVisible = state.fxTargetPresetEntryPointVisible,
+            .adjustMode = derived.adjustMode,
+            .rangeFollowsCenter = state.rangeFollowsCenter,
+            .canEditListenRenderCap = state.canEditListenRenderCap,
+            .visualMode = state.visualMode,
+            .lowerQualityCandidateRendering = state.lowerQualityCandidateRendering,
+            .auditionDiscardWarningVisible = state.auditionDiscardWarningVisible,
+            .matchFadeDurationLabel = state.matchFadeDurationLabel};
+}
+
+} // namespace
+
+@implementation TonvikProbeView (Refresh)
+
+- (NSView*)viewOf:(ProductControl)control {
+    NSView* views[] = {_productMenu,
+                       _optionsMenu,
+                       _productModeButton,
+                       _actionCaption,
+                       _rollingHeader,
+                       _outputStatus,
+                       _visualMode,
+                       _contextualActionButton,
+                       _addTargetsButton,
+                       _captureButton,
+                       _varyingCountLabel,
+                       _clearTargetsButton,
+                       _expandCollapseRowsButton,
+                       _adjustTargetRowsScroll,
+                       _prepareRange,
+                       _preparePoolDivider,
+                       _prepareStepper,
+                       _prepareSmaller,
+                       _prepareCount,
+                       _prepareLarger,
+                       _prepareButton,
+                       _listenDecisionView,
+                       _auditionLevelLabel,
+                       _auditionLevel,
+                       _retryMuted,
+                       _baselineMatchButton,
+                       _applyWinnerLevel,
+                       _keepBefore,
+                       _concludedSave,
+                       _cancelRunButton,
+                       _candidateStatusScroll};
+    return views[static_cast<std::size_t>(control)];
+}
+
+- (void)applyText:(NSString*)text to:(NSView*)view {
+    if ([view isKindOfClass:[NSTextField class]]) {
+        _layoutWrites += setStringIfChanged(static_cast<NSTextField*>(view), text);
+    } else if ([view isKindOfClass:[NSPopUpButton class]]) {
+        return; // the menus keep their own titles
+    } else if ([view isKindOfClass:[NSButton class]]) {
+        _layoutWrites += setTitleIfChanged(static_cast<NSButton*>(view), text);
+    } else if (view == _candidateStatusScroll && ![[_candidateStatusText string] isEqualToString:text]) {
+        [_candidateStatusText setString:text];
+        ++_layoutWrites;
+    }
+}
+
+- (void)applyLook:(const ProductControlPlacement&)placement to:(NSView*)view {
+    if (placement.font) {
+        NSFont* font = nsFont(*placement.font);
+        if (view == _candidateStatusScroll) {
+            [_candidateStatusText setFont:font];
+        } else if ([view respondsToSelector:@selector(setFont:)] &&
+                   ![[static_cast<NSControl*>(view) font] isEqual:font]) {
+            [static_cast<NSControl*>(view) setFont:font];
+        }
+    }
+    if (placement.color) {
+        NSColor* colour = tonvik::mac::nsColor(*placement.color);
+        if (view == _candidateStatusScroll) {
+            [_candidateStatusText setTextColor:colour];
+        } else if ([view isKindOfClass:[NSTextField class]]) {
+            [static_cast<NSTextField*>(view) setTextColor:colour];
+        }
+    }
+    if (placement.state) {
+        [static_cast<NSButton*>(view) setState:*placement.state ? NSControlStateValueOn
+                                                                : NSControlStateValueOff];
+    }
+    if (placement.toolTip && ![[view toolTip] isEqualToString:ns(*placement.toolTip)]) {
+        [view setToolTip:ns(*placement.toolTip)];
+    }
+    if (placement.accessibilityLabel) {
+        [view setAccessibilityLabel:ns(*placement.accessibilityLabel)];
+    }
+}
+
+- (void)applyPlacement:(const ProductControlPlacement&)placement to:(NSView*)view {
+    [view setHidden:!placement.shown];
+    if (!placement.shown) {
+        return;
+    }
+    if ([view isKindOfClass:[NSControl class]]) {
+        [static_cast<NSControl*>(view) setEnabled:placement.enabled];
+    }
+    _layoutWrites += setFrameIfChanged(view, tonvik::mac::nsRect(placement.frame));
+    if (placement.text) {
+        [self applyText:ns(*placement.text) to:view];
+    }
+    [self applyLook:placement to:view];
+}
+
+- (void)applyMenu:(const tonvik::mac::ProductMenuButtonModel&)model to:(NSPopUpButton*)menu {
+    for (std::size_t index = 0; index < model.items.size(); ++index) {
+        const tonvik::mac::ProductMenuItem& item = model.items[index];
+        NSMenuItem* shown = (NSMenuItem*)[menu itemAtIndex:static_cast<NSInteger>(index) + 1];
+        if (item.separator) {
+            continue;
+        }
+        if (![[shown title] isEqualToString:ns(item.title)]) {
+            [shown setTitle:ns(item.title)];
+            ++_layoutWrites;
+        }
+        [shown setEnabled:item.enabled];
+        [shown setState:item.checked ? NSControlStateValueOn : NSControlStateValueOff];
+    }
+}
+
+- (void)sizeStatusText {
+    const NSSize visible = [_candidateStatusScroll contentSize];
+    [[_candidateStatusText textContainer] setContainerSize:NSMakeSize(visible.width, CGFLOAT_MAX)];
+    [[_candidateStatusText layoutManager] ensureLayoutForTextContainer:[_candidateStatusText textContainer]];
+    const NSRect used = [[_candidateStatusText layoutManager]
+        usedRectForTextContainer:[_candidateStatusText textContainer]];
+    const NSSize size = NSMakeSize(visible.width, std::max(visible.height, NSHeight(used) + 8));
+    if (!NSEqualSizes([_candidateStatusText frame].size, size)) {
+        [_candidateStatusText setFrameSize:size];
+    }
+}
+
+- (void)refreshProductPanel {
+    if (_productMenu == nil) {
+        return;
+    }
+    const tonvik::mac::ProductViewFacts facts{
+        .rendering = _rendering != NO,
+        .logoHovered = [_productModeButton isHovered] != NO,
+        .leftMouseDragging = [[NSApp currentEvent] type] == NSEventTypeLeftMouseDragged,
+        .targetBrowserShown = [_targetBrowserPopover isShown] != NO};
+    const tonvik::mac::ProductPanelState state = tonvik::mac::gatherProductPanelState(*_panel, facts);
+    const NSRect bounds = [self bounds];
+    const tonvik::mac::ProductPanelPlacement placement =
+        tonvik::mac::placeProductPanel(state, NSWidth(bounds), NSHeight(bounds), measured);
+    for (std::size_t index = 0; index < tonvik::mac::productControlCount; ++index) {
+        [self applyPlacement:placement.controls[index] to:[self viewOf:static_cast<ProductControl>(index)]];
+    }
+    const tonvik::mac::ProductMenusInputs inputs = menuInputs(state, placement.derived);
+    [self applyMenu:tonvik::mac::productMenuModel(inputs) to:_productMenu];
+    [self applyMenu:tonvik::mac::optionsMenuModel(inputs) to:_optionsMenu];
+
+    [_rollingHeader setHighlighted:placement.headerHighlighted];
+    [_rollingHeader setAction:ns(placement.caption) animate:placement.headerAnimates];
+    if (placement.stopVoteFlight) {
+        [self stopVoteFlight];
+    }
+    if (placement.auditionLevelValue && [_auditionLevel doubleValue] != *placement.auditionLevelValue) {
+        [_auditionLevel setDoubleValue:*placement.auditionLevelValue];
+    }
+    if (![_listenDecisionView isHidden]) {
+        [_listenDecisionView setInteractionSuspended:placement.listenDecisionSuspended];
+        [_listenDecisionView refreshLayout];
+    }
+    if (![_adjustTargetRowsScroll isHidden]) {
+        [_adjustTargetRowsView refreshReadOnly];
+    }
+    if (![_candidateStatusScroll isHidden]) {
+        [_candidateStatusText setBackgroundColor:panelBackground()];
+        [_candidateStatusScroll setDrawsBackground:NO];
+        [self sizeStatusText];
+    }
+    if (placement.refreshTargetBrowser) {
+        _panel->refreshProjectTargetBrowser();
+        if (![[self targetBrowserFingerprint] isEqualToString:_targetBrowserFingerprint]) {
+            [self rebuildTargetBrowser];
+        }
+    }
+    [self setNeedsDisplay:YES];
+}
+
+@end

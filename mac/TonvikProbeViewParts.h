@@ -1,0 +1,66 @@
+#pragma once
+
+// What the content view's own files share: texts and colours in AppKit's terms, and the writes
+// the refresh makes only when they change what is shown.
+
+#import "mac/TonvikProbeView.h"
+
+#include <string>
+#include <string_view>
+
+@class TonvikNativeButton;
+
+// How the view's files add a control.
+@interface TonvikProbeView (Building)
+// A rounded push button targeting the view, added as a subview; owned by the caller.
+- (TonvikNativeButton*)addPushButton:(NSString*)title action:(SEL)action;
+@end
+
+namespace tonvik::mac::probe {
+
+inline NSString* ns(std::string_view text) {
+    NSString* string = [[[NSString alloc] initWithBytes:text.data()
+                                                 length:text.size()
+                                               encoding:NSUTF8StringEncoding] autorelease];
+    return string != nil ? string : @"";
+}
+
+inline std::string utf8(NSString* text) {
+    const char* bytes = [text UTF8String];
+    return bytes != nullptr ? std::string(bytes) : std::string();
+}
+
+inline NSColor* srgb(int red, int green, int blue) {
+    return [NSColor colorWithSRGBRed:red / 255.0 green:green / 255.0 blue:blue / 255.0 alpha:1];
+}
+
+inline NSColor* panelBackground() { return srgb(39, 44, 50); }
+inline NSColor* topStrip() { return srgb(47, 53, 60); }
+inline NSColor* ordinaryText() { return srgb(211, 223, 231); }
+
+// Each answers whether it wrote.
+inline bool setFrameIfChanged(NSView* view, NSRect frame) {
+    if (NSEqualRects([view frame], frame)) {
+        return false;
+    }
+    [view setFrame:frame];
+    return true;
+}
+
+inline bool setStringIfChanged(NSTextField* field, NSString* text) {
+    if ([[field stringValue] isEqualToString:text]) {
+        return false;
+    }
+    [field setStringValue:text];
+    return true;
+}
+
+inline bool setTitleIfChanged(NSButton* button, NSString* title) {
+    if ([[button title] isEqualToString:title]) {
+        return false;
+    }
+    [button setTitle:title];
+    return true;
+}
+
+} // namespace tonvik::mac::probe
