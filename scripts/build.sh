@@ -12,4 +12,4 @@ build=build/release
 bash scripts/configure.sh "$build" clang++ -DCMAKE_BUILD_TYPE=Release -DTONVIK_TESTS=OFF \
   -DTONVIK_WERROR="${TONVIK_WERROR:-OFF}"
 cmake --build "$build" --parallel "$jobs"
-echo "Built: $(find "$build" -name 'libtonvik_*.a' -o -name 'reaper_tonvik.*' | sort | tr '\n' ' ')"
+echo "Built: $(find "$build" -type f \( -name 'libtonvik_*.a' -o -name 'reaper_tonvik.*' \) | sort | tr '\n' ' ')"
