@@ -65,6 +65,20 @@ TEST_F(ExtensionEntryTest, AFailedHookRegistrationUnregistersExactlyWhatWasRegis
     EXPECT_FALSE(host.extensionsMenuAdded());
 }
 
+TEST_F(ExtensionEntryTest, AnyFailedRegistrationLeavesNothingRegistered) {
+    // The five registrations of the load, then the window lock's timer, which the load does
+    // without.
+    for (int failing = 1; failing <= 6; ++failing) {
+        host.failCall("Register", failing);
+        EXPECT_EQ(load(), failing <= 5 ? 0 : 1) << failing;
+        unload();
+        for (const std::string& name : kLoaded) {
+            EXPECT_EQ(host.registrationCount(name), 0) << name << " after failing " << failing;
+        }
+        host.clearCallFaults();
+    }
+}
+
 TEST_F(ExtensionEntryTest, LoadUnloadAndLoadAgainLeaveTheActionWorking) {
     for (int round = 0; round < 2; ++round) {
         const std::size_t logStart = host.registrationLog().size();
