@@ -437,6 +437,18 @@ TONVIK_REAPER_FUNCTION(GetUserInputs, bool (*)(const char* title, int fieldCount
                                                const char* captions, char* buffer,
                                                int bufferSize))
 
+// The extension shell: the Extensions menu, the floating window of an FX, the focused FX.
+// Asks REAPER to show its Extensions menu (the "hookcustommenu" callbacks then fill it).
+TONVIK_REAPER_FUNCTION(AddExtensionsMainMenu, bool (*)())
+// The FX's floating window (on macOS its content view), null when it does not float.
+TONVIK_REAPER_FUNCTION(TrackFX_GetFloatingWindow, HWND (*)(MediaTrack* track, int fx))
+// Mode 0 the last touched parameter, 1 the focused FX window. Track -1 is the master; item -1
+// a track FX (else the take's item and take); FX bit 24 marks an input FX.
+inline constexpr int kFocusedFxWindow = 1;
+TONVIK_REAPER_FUNCTION(GetTouchedOrFocusedFX,
+                       bool (*)(int mode, int* trackIndex, int* itemIndex, int* takeIndex,
+                                int* fxIndex, int* parameter))
+
 #undef TONVIK_REAPER_FUNCTION
 
 // The function when the host offers it; null otherwise (and for a record without GetFunc).

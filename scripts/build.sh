@@ -16,4 +16,4 @@ if [ -n "${TONVIK_WERROR:-}" ]; then
 fi
 bash scripts/configure.sh "$build" clang++ -DCMAKE_BUILD_TYPE=Release -DTONVIK_TESTS=OFF "${werror[@]}"
 cmake --build "$build" --parallel "$jobs"
-echo "Built: $(find "$build" -name 'libtonvik_*.a' | sort | tr '\n' ' ')"
+echo "Built: $(find "$build" -type f \( -name 'libtonvik_*.a' -o -name 'reaper_tonvik.*' \) | sort | tr '\n' ' ')"

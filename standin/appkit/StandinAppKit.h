@@ -17,6 +17,7 @@
 #import "standin/appkit/NSView+LayerBacking.h"
 #import "standin/appkit/NSView+TrackingAreas.h"
 #import "standin/appkit/NSWindow+CompletionSheets.h"
+#import "standin/appkit/NSWindow+StyleMask.h"
 #import "standin/appkit/NSWorkspace+AccessibilityDisplay.h"
 #import "standin/appkit/QuartzCoreLayers.h"
 #import "standin/appkit/TonvikAnswerScript.h"

@@ -50,6 +50,7 @@ ReaperStandin::ReaperStandin() {
     serveItemChunks();
     serveTempo();
     serveDialogs();
+    serveWindows();
     makeResourceFolder();
 }
 

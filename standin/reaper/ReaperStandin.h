@@ -268,6 +268,9 @@ class ReaperStandin {
     int registrationCount(std::string_view name) const;
     const std::vector<std::string>& registrationLog() const { return registrationLog_; }
     std::vector<void*> registered(std::string_view name) const;
+    // The command number of a registered custom action by its id string, as REAPER's
+    // NamedCommandLookup answers it; 0 when none is registered.
+    int namedCommandLookup(std::string_view actionId) const;
     // Calls every registered timer once.
     void pumpTimers();
     // Commands that reached REAPER's own handling (not consumed by a hook).
@@ -278,6 +281,36 @@ class ReaperStandin {
     // Time passes for a playing transport: the play position moves on, and wraps at the loop
     // range's end while repeat is on.
     void advancePlayback(double seconds);
+
+    // One turn of REAPER's main loop: the transport moves on by the seconds, then every
+    // registered timer runs. passTime runs such turns of at most kTimerTickSeconds each.
+    static constexpr double kTimerTickSeconds = 1.0 / 30.0;
+    void timerTick(double seconds);
+    void passTime(double seconds);
+
+    // --- Windows and menus (standin/reaper/appkit makes them real) ---
+    // REAPER's main window, as the record's hwnd_main names it.
+    void setMainWindow(HWND window) { api_.hwnd_main = window; }
+    // AddExtensionsMainMenu was called.
+    bool extensionsMenuAdded() const { return extensionsMenuAdded_; }
+    void addExtensionsMenu() { extensionsMenuAdded_ = true; }
+    // REAPER builds a menu of its own: every "hookcustommenu" callback sees it, with flag 0 on
+    // the menu's first build and 1 on every later show.
+    void buildCustomMenu(const char* menuId, HMENU menu, int flag);
+    // The floating window of an FX (of a track's chains or of a take), by the FX's GUID; a
+    // null handle: it floats no more.
+    void setFloatingWindow(const GUID& fx, HWND handle);
+    HWND floatingWindow(const GUID& fx) const;
+    void forgetFloatingWindow(HWND handle);
+    // The FX whose window has the focus, as GetTouchedOrFocusedFX mode 1 answers it.
+    struct FocusedFx {
+        int trackIndex = 0; // -1 the master
+        int itemIndex = -1; // -1 a track FX; else the take's item on the track
+        int takeIndex = -1;
+        int fxIndex = 0; // as REAPER numbers it (bit 24: input FX)
+        bool operator==(const FocusedFx&) const = default;
+    };
+    std::optional<FocusedFx> focusedFx;
 
     // For the C functions: register, unregister, run a command.
     int registerName(const char* name, void* info);
@@ -320,6 +353,7 @@ class ReaperStandin {
     void serveItemChunks();
     void serveTempo();
     void serveDialogs();
+    void serveWindows();
     void makeResourceFolder();
     void loadUndoState(ReaProject* project, const UndoState& state);
     std::shared_ptr<const ProjectContent> projectContent(const ReaProject& project) const;
@@ -366,7 +400,12 @@ class ReaperStandin {
     std::vector<std::pair<std::string, void*>> registrations_;
     std::vector<std::string> registrationLog_;
     int nextCommandId_ = 50000;
+    std::map<void*, int> customActionIds_; // by the registered record
+    // An action id string keeps its command number for the session, as in REAPER.
+    std::map<std::string, int, std::less<>> commandNumbers_;
     KbdSectionInfo mainSection_{0, "Main"};
+    bool extensionsMenuAdded_ = false;
+    std::map<std::string, HWND> floatingWindows_; // by the FX's GUID text
     std::vector<int> executedCommands_;
 
     bool audioRunning_ = true;

@@ -62,6 +62,7 @@ int ReaperStandin::registerName(const char* name, void* info) {
             return 0;
         }
         registrations_.erase(found);
+        customActionIds_.erase(info);
         return 1;
     }
     if (info == nullptr || std::find(kRegistrationNames.begin(), kRegistrationNames.end(), text) ==
@@ -69,7 +70,27 @@ int ReaperStandin::registerName(const char* name, void* info) {
         return 0;
     }
     registrations_.emplace_back(std::string(text), info);
-    return text == "custom_action" ? nextCommandId_++ : 1;
+    if (text != "custom_action") {
+        return 1;
+    }
+    const char* actionId = static_cast<const custom_action_register_t*>(info)->idStr;
+    const auto known = commandNumbers_.try_emplace(actionId == nullptr ? "" : actionId,
+                                                   nextCommandId_);
+    if (known.second) {
+        ++nextCommandId_;
+    }
+    customActionIds_[info] = known.first->second;
+    return known.first->second;
+}
+
+int ReaperStandin::namedCommandLookup(std::string_view actionId) const {
+    for (const auto& [info, id] : customActionIds_) {
+        const char* registeredId = static_cast<const custom_action_register_t*>(info)->idStr;
+        if (registeredId != nullptr && actionId == registeredId) {
+            return id;
+        }
+    }
+    return 0;
 }
 
 int ReaperStandin::registrationCount(std::string_view name) const {
