@@ -18,8 +18,8 @@ constexpr std::uint64_t kBoundWorth = 32;
 constexpr double kSpreadRounding = 1e-12;
 // A plan's bounds that failed this many times in a row are left out for one branch, twice as
 // many for two, and so on up to kBoundBackoff branches.
-constexpr std::uint32_t kMissesPerSkip = 8;
-constexpr std::uint32_t kBoundBackoff = 64;
+constexpr std::uint32_t kMissesPerSkip = 1;
+constexpr std::uint32_t kBoundBackoff = 512;
 
 } // namespace
 
