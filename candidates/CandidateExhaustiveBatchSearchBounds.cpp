@@ -268,6 +268,15 @@ bool CandidateExhaustiveBatchSearch::existingReachBeaten(double reach, std::size
     return collisions >= bestScore_.collisions;
 }
 
+// Below the best's smallest distance by less than the tolerance, with a margin far above the
+// rounding of the division and the subtractions, so that only reaches the test could end are
+// tested.
+double CandidateExhaustiveBatchSearch::reachFloor() const {
+    constexpr double kRoundingMargin = 1e-14;
+    return (bestScore_.minimumDistance - kArithmeticTolerance - kBoundSlack + kRoundingMargin) *
+           static_cast<double>(count_);
+}
+
 bool CandidateExhaustiveBatchSearch::branchCannotBeat(std::size_t p) {
     if (combinationsFrom_[p] < kBoundWorth) {
         return false;
