@@ -97,7 +97,7 @@ bool CandidateExhaustiveBatchSearch::place(std::size_t p, std::size_t j) {
             double* after = existingSums_.data() + (to + j) * existing_;
             const double* left = existingShareLeft_.data() + (t + 1) * existing_;
             const double reach = addSharesReach(before, shares, left, after, existing_);
-            if (haveBest_ && existingReachBeaten(reach, p)) {
+            if (haveBest_ && reach < reachFloor_ && existingReachBeaten(reach, p)) {
                 return false;
             }
         }
@@ -364,6 +364,7 @@ void CandidateExhaustiveBatchSearch::evaluateCombination() {
     std::swap(bestScore_, trial_);
     best_ = current_;
     haveBest_ = true;
+    reachFloor_ = reachFloor();
 }
 
 } // namespace tonvik

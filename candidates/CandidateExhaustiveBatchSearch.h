@@ -64,6 +64,8 @@ class CandidateExhaustiveBatchSearch {
     bool branchCannotBeat(std::size_t p);
     bool distancesCannotBeat(std::size_t p);
     bool existingReachBeaten(double reach, std::size_t p) const;
+    // A reach from which on existingReachBeaten surely answers false, given the best.
+    double reachFloor() const;
     // Upper bounds of the smallest and the mean nearest-neighbour distance.
     std::pair<double, double> distanceBounds(std::size_t level);
     // The largest smallest of values (ascending, finite) that a total can be spread over, each
@@ -129,6 +131,7 @@ class CandidateExhaustiveBatchSearch {
     CandidateBatchScore trial_;
     std::vector<std::size_t> order_; // scratch: present records in signature order
     bool haveBest_ = false;
+    double reachFloor_ = 0.0;
 };
 
 } // namespace tonvik

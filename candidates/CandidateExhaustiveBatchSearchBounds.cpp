@@ -18,8 +18,8 @@ constexpr std::uint64_t kBoundWorth = 32;
 constexpr double kSpreadRounding = 1e-12;
 // A plan's bounds that failed this many times in a row are left out for one branch, twice as
 // many for two, and so on up to kBoundBackoff branches.
-constexpr std::uint32_t kMissesPerSkip = 8;
-constexpr std::uint32_t kBoundBackoff = 64;
+constexpr std::uint32_t kMissesPerSkip = 1;
+constexpr std::uint32_t kBoundBackoff = 512;
 
 } // namespace
 
@@ -266,6 +266,15 @@ bool CandidateExhaustiveBatchSearch::existingReachBeaten(double reach, std::size
         collisions += std::find(gaps, gaps + parts, 1) == gaps + parts ? 0 : 1;
     }
     return collisions >= bestScore_.collisions;
+}
+
+// Below the best's smallest distance by less than the tolerance, with a margin far above the
+// rounding of the division and the subtractions, so that only reaches the test could end are
+// tested.
+double CandidateExhaustiveBatchSearch::reachFloor() const {
+    constexpr double kRoundingMargin = 1e-14;
+    return (bestScore_.minimumDistance - kArithmeticTolerance - kBoundSlack + kRoundingMargin) *
+           static_cast<double>(count_);
 }
 
 bool CandidateExhaustiveBatchSearch::branchCannotBeat(std::size_t p) {

@@ -110,12 +110,13 @@ CandidatePreparationService::prepare(const CandidatePreparationRequest& request)
 
     CandidateBatchAssembly assembly = assembleBatch(request, result.marginalPlan, taken);
     result.collisionCount = assembly.collisions;
-    // Colliding candidates go; of two equal ones the first stays.
-    std::set<CandidateCoverageSignature> kept = taken;
+    // Colliding candidates go; of two equal ones the first stays. The batch's own signatures are
+    // kept apart from the taken ones, which are many late in a run.
+    std::set<CandidateCoverageSignature> kept;
     for (CandidateRecord& record : assembly.records) {
         std::optional<CandidateCoverageSignature> signature =
             candidateCoverageSignature(plans, record.values, {});
-        if (!signature || !kept.insert(*signature).second) {
+        if (!signature || taken.count(*signature) != 0 || !kept.insert(*signature).second) {
             continue;
         }
         record.coverageSignature = std::move(*signature);

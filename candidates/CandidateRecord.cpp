@@ -19,8 +19,12 @@ bool candidateValueIsRenderConfirmedEvidence(const CandidateTargetValue& value) 
 const CandidateTargetValue*
 findCandidateTargetValue(const std::vector<CandidateTargetValue>& values,
                          const std::string& targetId) {
+    // Ids of one plug-in's parameters share a long prefix and differ at their end: comparing
+    // the last byte first settles most mismatches.
+    const std::size_t size = targetId.size();
     for (const CandidateTargetValue& value : values) {
-        if (value.targetId == targetId) {
+        if (value.targetId.size() == size &&
+            (size == 0 || value.targetId.back() == targetId.back()) && value.targetId == targetId) {
             return &value;
         }
     }

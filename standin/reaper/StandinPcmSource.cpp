@@ -8,8 +8,21 @@
 
 namespace tonvik::standin {
 
+struct StandinPcmSource::OpenFile {
+    SNDFILE* file;
+};
+
+void StandinPcmSource::CloseFile::operator()(OpenFile* open) const {
+    sf_close(open->file);
+    delete open;
+}
+
 StandinPcmSource::StandinPcmSource(int channels, double sampleRate, std::vector<double> interleaved)
-    : channels_(std::max(channels, 1)), sampleRate_(sampleRate), samples_(std::move(interleaved)) {}
+    : channels_(std::max(channels, 1)), sampleRate_(sampleRate),
+      frames_(interleaved.size() / static_cast<std::size_t>(channels_)),
+      samples_(std::move(interleaved)) {}
+
+StandinPcmSource::~StandinPcmSource() = default;
 
 std::unique_ptr<StandinPcmSource> StandinPcmSource::fromFile(const std::string& path) {
     SF_INFO info{};
@@ -17,17 +30,25 @@ std::unique_ptr<StandinPcmSource> StandinPcmSource::fromFile(const std::string& 
     if (file == nullptr) {
         return nullptr;
     }
-    std::vector<double> samples(static_cast<std::size_t>(info.frames) *
-                                static_cast<std::size_t>(std::max(info.channels, 0)));
-    const sf_count_t read = sf_readf_double(file, samples.data(), info.frames);
-    sf_close(file);
-    if (info.channels <= 0 || info.samplerate <= 0 || info.frames <= 0 || read != info.frames) {
+    std::unique_ptr<OpenFile, CloseFile> open(new OpenFile{file});
+    if (info.channels <= 0 || info.samplerate <= 0 || info.frames <= 0) {
         return nullptr;
     }
-    auto source =
-        std::make_unique<StandinPcmSource>(info.channels, info.samplerate, std::move(samples));
+    auto source = std::make_unique<StandinPcmSource>(info.channels, info.samplerate,
+                                                     std::vector<double>{});
+    source->frames_ = static_cast<std::size_t>(info.frames);
+    source->undecoded_ = std::move(open);
     source->fileName_ = path;
     return source;
+}
+
+const std::vector<double>& StandinPcmSource::interleaved() const {
+    if (undecoded_) {
+        samples_.assign(frames_ * static_cast<std::size_t>(channels_), 0.0);
+        sf_readf_double(undecoded_->file, samples_.data(), static_cast<sf_count_t>(frames_));
+        undecoded_.reset();
+    }
+    return samples_;
 }
 
 std::unique_ptr<StandinPcmSource> StandinPcmSource::tone(double frequency, double amplitude,
@@ -44,13 +65,9 @@ std::unique_ptr<StandinPcmSource> StandinPcmSource::tone(double frequency, doubl
     return std::make_unique<StandinPcmSource>(channels, sampleRate, std::move(samples));
 }
 
-std::size_t StandinPcmSource::frameCount() const {
-    return samples_.size() / static_cast<std::size_t>(channels_);
-}
-
 PCM_source* StandinPcmSource::Duplicate() {
     calls.emplace_back("Duplicate");
-    auto* copy = new StandinPcmSource(channels_, sampleRate_, samples_);
+    auto* copy = new StandinPcmSource(channels_, sampleRate_, interleaved());
     copy->fileName_ = fileName_;
     return copy;
 }
@@ -140,6 +157,7 @@ void StandinPcmSource::GetSamples(PCM_source_transfer_t* block) {
     if (first < 0.0 || first >= static_cast<double>(frames)) {
         return;
     }
+    const std::vector<double>& samples = interleaved();
     const auto start = static_cast<std::size_t>(first);
     const std::size_t count =
         std::min(frames - start, static_cast<std::size_t>(block->framesWanted));
@@ -148,7 +166,7 @@ void StandinPcmSource::GetSamples(PCM_source_transfer_t* block) {
     for (std::size_t frame = 0; frame < count; ++frame) {
         for (std::size_t channel = 0; channel < wanted; ++channel) {
             block->samples[frame * wanted + channel] =
-                channel < own ? samples_[(start + frame) * own + channel] : 0.0;
+                channel < own ? samples[(start + frame) * own + channel] : 0.0;
         }
     }
     block->framesDelivered = static_cast<int>(count);

@@ -15,6 +15,7 @@ namespace tonvik::standin {
 class StandinPcmSource final : public PCM_source {
   public:
     StandinPcmSource(int channels, double sampleRate, std::vector<double> interleaved);
+    ~StandinPcmSource() override;
 
     PCM_source* Duplicate() override;
     bool IsAvailable() override;
@@ -46,7 +47,10 @@ class StandinPcmSource final : public PCM_source {
     std::vector<std::string> calls;
 
     // A WAV (or any file libsndfile reads) as the file's own samples; null when it cannot be
-    // read or holds no audio.
+    // opened or its header announces no audio. As REAPER does, the source keeps the file open
+    // and decodes its samples on the first read: until then it costs its header only, and a
+    // file removed meanwhile still reads what it held. Frames the header announces but the file
+    // cannot deliver read as silence; the length stays the header's.
     static std::unique_ptr<StandinPcmSource> fromFile(const std::string& path);
     // A sine of the given peak amplitude on every channel, starting at phase 0.
     static std::unique_ptr<StandinPcmSource>
@@ -55,16 +59,24 @@ class StandinPcmSource final : public PCM_source {
     // Direct reads for the mixer and the loudness measure; they are not REAPER calls.
     int channels() const { return channels_; }
     double rate() const { return sampleRate_; }
-    std::size_t frameCount() const;
-    const std::vector<double>& interleaved() const { return samples_; }
+    std::size_t frameCount() const { return frames_; }
+    const std::vector<double>& interleaved() const;
     // Loudness measured once per source (integrated LUFS, true peak dBTP).
     std::optional<double> integratedLoudness;
     std::optional<double> truePeak;
 
   private:
+    struct OpenFile;
+    struct CloseFile {
+        void operator()(OpenFile* file) const;
+    };
+
     int channels_;
     double sampleRate_;
-    std::vector<double> samples_;
+    std::size_t frames_;
+    // Decoded from the open file on the first read, which closes it.
+    mutable std::vector<double> samples_;
+    mutable std::unique_ptr<OpenFile, CloseFile> undecoded_;
     std::string fileName_;
     bool available_ = true;
 };

@@ -425,6 +425,69 @@ TEST(CandidateBatchAssemblyReference, GenerationMatchesThePlainAssembly) {
     }
 }
 
+// Random exhaustive walks against the plain assembly: ranges and pill targets in random mixes
+// (pills repeated, weights unequal, an inactive target now and then), after random numbers of
+// earlier batches, so that the walk's bounds end branches early and late, and often tie.
+TEST(CandidateBatchAssemblyReference, RandomWalksMatchThePlainAssembly) {
+    std::uint64_t state = 0x2545f4914f6cdd1dULL;
+    const auto next = [&](std::uint64_t bound) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state % bound;
+    };
+    // Batch size and the most targets that keep the walk exhaustive and the reference quick.
+    const std::pair<std::int32_t, std::size_t> shapes[] = {{2, 11}, {3, 4}, {4, 3}, {5, 2}};
+    for (int round = 0; round < 120; ++round) {
+        const auto [count, most] = shapes[next(4)];
+        CandidatePreparationRequest request;
+        request.seed = next(1u << 30);
+        request.preparationIndex = 1;
+        request.iteration = 1;
+        request.requestedCount = count;
+        request.firstCandidateId = 1;
+        request.firstCandidateNumber = 1;
+        const std::size_t targets = 2 + next(most - 1);
+        for (std::size_t k = 0; k < targets; ++k) {
+            CandidateTargetPlan plan;
+            if (next(3) == 0) {
+                const double low = 0.1 * static_cast<double>(next(5));
+                plan = continuousPlan("r", low, low + 0.05 + 0.1 * static_cast<double>(next(5)));
+            } else {
+                std::vector<fixture::PillSpec> pills;
+                const std::uint64_t pillCount = 2 + next(3);
+                for (std::uint64_t m = 0; m < pillCount; ++m) {
+                    pills.push_back({0.1 + 0.2 * static_cast<double>(m),
+                                     1.0 + static_cast<double>(next(3))});
+                }
+                plan = discretePlan("p", pills);
+            }
+            plan.targetId += std::to_string(k);
+            plan.active = next(8) != 0;
+            request.plans.push_back(std::move(plan));
+        }
+        const std::uint64_t earlier = next(40);
+        const CandidatePreparationService service;
+        for (std::uint64_t batch = 0; batch < earlier; ++batch) {
+            for (CandidateRecord& record : service.prepare(request).records) {
+                request.existingRecords.push_back(std::move(record));
+            }
+            ++request.preparationIndex;
+            request.firstCandidateId += static_cast<std::uint64_t>(count);
+            request.firstCandidateNumber += count;
+        }
+        const CandidatePreparationResult result = service.prepare(request);
+        const std::string where = "round " + std::to_string(round);
+        ASSERT_LE(result.status, CandidatePreparationStatus::exhausted) << where;
+        if (result.marginalPlan.targetValues.empty()) {
+            continue; // nothing novel was left to draw
+        }
+        const auto [expected, collisions] = referenceBatch(request, result);
+        EXPECT_EQ(result.collisionCount, collisions) << where;
+        EXPECT_EQ(result.records, expected) << where;
+    }
+}
+
 // Every field generation fills in, hashed.
 std::string fingerprint(const std::vector<CandidateRecord>& records) {
     std::uint64_t h = 0xcbf29ce484222325ULL;
