@@ -87,11 +87,7 @@ using tonvik::mac::ProbeViewKeyAction;
     _captureButton = [self addPushButton:@"Capture touched"
                                   action:@selector(toggleTouchedTargetCapture:)];
     [_captureButton setButtonType:NSButtonTypeSwitch];
-    _varyingCountLabel = [[NSTextField alloc] initWithFrame:NSZeroRect];
-    [_varyingCountLabel setBezeled:NO];
-    [_varyingCountLabel setDrawsBackground:NO];
-    [_varyingCountLabel setEditable:NO];
-    [_varyingCountLabel setSelectable:NO];
+    _varyingCountLabel = newLabel(false);
     [self addSubview:_varyingCountLabel];
     _clearTargetsButton = [self addPushButton:@"Clear targets" action:@selector(clearTargets:)];
     const tonvik::TargetRowsExpansionControlPresentation expansion =
@@ -363,7 +359,7 @@ using tonvik::mac::ProbeViewKeyAction;
 }
 
 - (void)showVoteFlightFrom:(NSPoint)point {
-    const std::string text = utf8([_prepareRange stringValue]);
+    const std::string text = utf8Text([_prepareRange stringValue]);
     const tonvik::mac::VoteFlightConditions conditions{
         .prepareRangeHidden = [_prepareRange isHidden] != NO,
         .viewHiddenOrHasHiddenAncestor = [self isHiddenOrHasHiddenAncestor] != NO,
