@@ -204,12 +204,12 @@ void placeRunStatus(const Context& context, double d, ProductPanelPlacement& pla
     const bool rendering = state.view.rendering;
     const std::string& text = state.available ? state.statusText : state.productRunStatus;
     ProductControlPlacement& status = placement[ProductControl::candidateStatusScroll];
-    status.shown = rendering || !text.empty();
+    status.shown = context.runStatusShown;
     if (!rendering) {
         status.text = text; // while rendering the progress callback owns the text
     }
     if (derived.adjustMode) {
-        status.frame = b.fromBottom(18, 10, b.width - 36, 44);
+        status.frame = b.fromBottom(18, context.contextualButtonShown ? 50 : 10, b.width - 36, 44);
     } else {
         const double bottomMargin =
             context.contextualButtonShown || state.reviewVisible || derived.winnerOnOffer ? 50 : 10;

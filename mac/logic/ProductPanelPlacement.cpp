@@ -256,7 +256,8 @@ double placeAdjustToolbar(const Context& context, ProductPanelPlacement& placeme
 
 void placeAdjustRows(const Context& context, double rowsStart, ProductPanelPlacement& placement) {
     const Bounds& b = context.bounds;
-    const double bottomMargin = context.contextualButtonShown             ? 50
+    // The contextual action button takes the bottom, the status sits above it.
+    const double bottomMargin = context.contextualButtonShown ? (context.runStatusShown ? 100 : 50)
                                 : !context.state.productRunStatus.empty() ? 60
                                                                           : 10;
     place(placement[ProductControl::adjustTargetRowsScroll], true, true,
@@ -286,6 +287,8 @@ ProductPanelPlacement placeProductPanel(const ProductPanelState& state, double w
                             placement::leftOfLogo(width) - 24,
         .contextualButtonShown =
             state.outputStatus == kRestorationNeeded && state.contextualSituation != 0,
+        .runStatusShown = state.view.rendering ||
+                          !(state.available ? state.statusText : state.productRunStatus).empty(),
     };
     placement::placeHeaderBand(context, placement);
     placement.toolbarOffset = context.outputStatusFits ? 94 : 112;

@@ -241,6 +241,35 @@ TEST(ProductPanelPlacement, RowsBottomMarginLeavesRoomForTheStatusOrTheContextua
     EXPECT_FALSE(placed(adjustWithTargets())[C::candidateStatusScroll].shown);
 }
 
+TEST(ProductPanelPlacement, AdjustStatusSitsAboveTheContextualButtonAndTheRowsAboveBoth) {
+    struct Case {
+        const char* name;
+        std::string productRunStatus;
+        bool available;
+        std::string statusText;
+    };
+    const std::vector<Case> cases = {
+        {"the panel's status", "Recovery is available only in the owning project.", false, ""},
+        {"the run's status", "", true, "Project changed while Tonvik restore state is active"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProductPanelState state = adjustWithTargets();
+        state.outputStatus = "Output restoration needed";
+        state.contextualSituation = 1;
+        state.contextualHeading = "Go back to the original project";
+        state.productRunStatus = c.productRunStatus;
+        state.available = c.available;
+        state.statusText = c.statusText;
+        const ProductPanelPlacement p = placed(state);
+        ASSERT_TRUE(p[C::contextualActionButton].shown);
+        ASSERT_TRUE(p[C::candidateStatusScroll].shown);
+        EXPECT_EQ(p[C::contextualActionButton].frame, (DrawRect{18, 10, 584, 32}));
+        EXPECT_EQ(p[C::candidateStatusScroll].frame, (DrawRect{18, 50, 584, 44}));
+        EXPECT_EQ(p[C::adjustTargetRowsScroll].frame.y, 100);
+    }
+}
+
 TEST(ProductPanelPlacement, ContextualButtonOnlyOnExactlyOutputRestorationNeeded) {
     struct Case {
         std::string outputStatus;
