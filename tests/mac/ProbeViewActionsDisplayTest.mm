@@ -2,6 +2,7 @@
 // render with its flag and progress texts, the primary action's paths, and the vote flight.
 
 #import "mac/TonvikStrings.h"
+#import "tests/mac/DisplayEvents.h"
 #import "tests/mac/ProbeViewScene.h"
 
 #include "panel/ReaperProbePanel.h"
@@ -48,9 +49,10 @@ TEST_F(ProbeViewActionsDisplayTest, TheRenderHoldsTheFlagShowsEachProgressTextAn
         during.cancelShown = ![ivar(@"cancelRunButton") isHidden];
         during.statusShown = ![ivar(@"candidateStatusScroll") isHidden];
         during.handles = handles.size();
-        // Clicks meanwhile change nothing.
+        // Clicks and Space meanwhile change nothing.
         [view_ productModeClicked:nil];
         [view_ cancelRun:nil];
+        [NSApp sendEvent:keyDown(window_, kSpaceKey, @" ")];
         const auto viewCallback = host.renderProgress;
         host.renderProgress = [&, viewCallback](const std::string& text) {
             viewCallback(text);
@@ -76,6 +78,7 @@ TEST_F(ProbeViewActionsDisplayTest, TheRenderHoldsTheFlagShowsEachProgressTextAn
     EXPECT_EQ(host.rendering.batches.size(), 1u) << "the click meanwhile rendered nothing";
     EXPECT_EQ(scene_.snapshot().preparedCandidateCount, static_cast<int>(during.handles))
         << "the cancel meanwhile cancelled nothing";
+    EXPECT_TRUE(scene_.reaper.executedCommands().empty()) << "Space during the render";
     EXPECT_TRUE([ivar(@"productMenu") isEnabled]);
     EXPECT_EQ([window_ firstResponder], view_);
 }

@@ -142,6 +142,23 @@ TEST_F(ProbeViewDisplayTest, ASecondRefreshWritesNothing) {
     EXPECT_EQ([view_ layoutWrites], writes);
 }
 
+TEST_F(ProbeViewDisplayTest, ASecondRefreshWritesNothingInTheReviewTheRunAndTheResult) {
+    show();
+    const auto settled = [&](const char* situation) {
+        [view_ refreshFromPanel];
+        const NSUInteger writes = [view_ layoutWrites];
+        [view_ refreshFromPanel];
+        EXPECT_EQ([view_ layoutWrites], writes) << situation;
+    };
+    [view_ productModeClicked:nil];
+    settled("review");
+    scene_.prepareFromReview();
+    scene_.beginAudition();
+    settled("live run");
+    scene_.voteToResult();
+    settled("result");
+}
+
 TEST_F(ProbeViewDisplayTest, EveryOptionsChoiceRefreshes) {
     show();
     // A change the view has not yet shown: the choice's refresh shows it.
