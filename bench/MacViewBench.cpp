@@ -128,6 +128,8 @@ ProductTextExtent characterWidths(std::string_view text, const ProductFont& font
 
 void BM_ProductSurfaceRefresh(benchmark::State& state) {
     bench::PanelBenchScene scene;
+    // The prepared run as the Blind mode shows it.
+    bench::require(scene.panel->setSelectedModeSegment(1), "the Blind mode does not open");
     ProductPanelState gathered = gatherProductPanelState(*scene.panel, {});
     bench::require(gathered.varyingTargetCount == bench::kTargets, "a target does not vary");
     bench::require(gathered.available, "the run is not shown");
