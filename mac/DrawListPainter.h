@@ -4,6 +4,7 @@
 // between AppKit's values and the draw list's.
 
 #import "mac/TonvikAppKit.h"
+#import "mac/TonvikStrings.h"
 
 #include "mac/logic/DrawList.h"
 
@@ -20,8 +21,6 @@ DrawRect drawRect(NSRect rect);
 DrawColor drawColor(NSColor* color);
 DrawFont drawFont(NSFont* font);
 DrawTextAlignment drawAlignment(NSTextAlignment alignment);
-// The text as UTF-8; nil is the empty text.
-std::string utf8Text(NSString* text);
 // The shared product logo, decoded from the embedded PNG on first use.
 NSImage* productLogoImage();
 

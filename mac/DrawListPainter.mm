@@ -53,7 +53,7 @@ NSString* fittedText(NSString* text, NSDictionary* attributes, CGFloat width) {
     if ([text sizeWithAttributes:attributes].width <= width) {
         return text;
     }
-    NSString* ellipsis = [NSString stringWithUTF8String:"\u2026"];
+    NSString* ellipsis = ns("\u2026");
     NSString* kept = text;
     while ([kept length] > 0) {
         const NSRange last = [kept rangeOfComposedCharacterSequenceAtIndex:[kept length] - 1];
@@ -104,7 +104,7 @@ void paint(const DrawText& text) {
         rect.origin.y += (rect.size.height - lineHeight) / 2;
         rect.size.height = lineHeight;
     }
-    NSString* shown = [NSString stringWithUTF8String:text.text.c_str()];
+    NSString* shown = ns(text.text);
     if (text.truncateTail) {
         shown = fittedText(shown, attributes, rect.size.width);
     }
@@ -137,7 +137,7 @@ NSColor* nsColor(const DrawColor& color) {
 NSFont* nsFont(const DrawFont& font) {
     NSFont* chosen = nil;
     if (!font.name.empty()) {
-        chosen = [NSFont fontWithName:[NSString stringWithUTF8String:font.name.c_str()] size:font.size];
+        chosen = [NSFont fontWithName:ns(font.name) size:font.size];
     }
     if (chosen == nil) {
         const NSFontWeight weight = font.weight == DrawFontWeight::heavy  ? NSFontWeightHeavy
@@ -171,11 +171,6 @@ DrawColor drawColor(NSColor* color) {
 
 DrawFont drawFont(NSFont* font) {
     return {.name = utf8Text([font fontName]), .size = [font pointSize]};
-}
-
-std::string utf8Text(NSString* text) {
-    const char* bytes = [text UTF8String];
-    return bytes != nullptr ? bytes : "";
 }
 
 DrawTextAlignment drawAlignment(NSTextAlignment alignment) {

@@ -1,6 +1,7 @@
 #import "mac/MacExtensionMenu.h"
 
 #import "mac/TonvikAppKit.h"
+#import "mac/TonvikStrings.h"
 
 #include "mac/logic/MacExtensionMenuItemPlan.h"
 
@@ -18,7 +19,7 @@ void appendMacExtensionMenuItem(void* menu, int commandId) {
         tags.push_back([item tag]);
     }
     const SEL action = NSSelectorFromString(
-        [NSString stringWithUTF8String:std::string(tonvik::mac::kMacExtensionMenuItemAction).c_str()]);
+        tonvik::mac::ns(tonvik::mac::kMacExtensionMenuItemAction));
     const id delegate = [extensions delegate];
     const std::optional<tonvik::mac::MacExtensionMenuItemPlan> plan =
         tonvik::mac::macExtensionMenuItemPlan(tags, commandId,
@@ -27,9 +28,9 @@ void appendMacExtensionMenuItem(void* menu, int commandId) {
         return;
     }
     NSMenuItem* item =
-        [[NSMenuItem alloc] initWithTitle:[NSString stringWithUTF8String:plan->title.c_str()]
-                                   action:NSSelectorFromString([NSString stringWithUTF8String:plan->action.c_str()])
-                            keyEquivalent:[NSString stringWithUTF8String:plan->keyEquivalent.c_str()]];
+        [[NSMenuItem alloc] initWithTitle:tonvik::mac::ns(plan->title)
+                                   action:NSSelectorFromString(tonvik::mac::ns(plan->action))
+                            keyEquivalent:tonvik::mac::ns(plan->keyEquivalent)];
     [item setTag:plan->tag];
     if (plan->targetIsMenuDelegate) {
         [item setTarget:delegate];

@@ -1,13 +1,14 @@
 #import "mac/ProductAlertContentMac.h"
 
 #import "mac/ProductAlert.h"
+#import "mac/TonvikStrings.h"
 
 NSAlert* productAlertWithContent(const tonvik::mac::ProductAlertContent& content) {
     NSAlert* alert = productAlert();
-    [alert setMessageText:[NSString stringWithUTF8String:content.messageText.c_str()]];
-    [alert setInformativeText:[NSString stringWithUTF8String:content.informativeText.c_str()]];
+    [alert setMessageText:tonvik::mac::ns(content.messageText)];
+    [alert setInformativeText:tonvik::mac::ns(content.informativeText)];
     for (const std::string& title : content.buttonTitles) {
-        [alert addButtonWithTitle:[NSString stringWithUTF8String:title.c_str()]];
+        [alert addButtonWithTitle:tonvik::mac::ns(title)];
     }
     return alert;
 }

@@ -4,6 +4,7 @@
 
 #import "mac/TonvikProbeView.h"
 #import "mac/TonvikProbeWindowDelegate.h"
+#import "mac/TonvikStrings.h"
 
 #include "panel/ReaperProbePanel.h"
 
@@ -21,7 +22,7 @@ const NSSize kPanelMinimumContentSize = {390, 476};    // 450 plus the menu stri
 NSString* panelWindowTitle(const ReaperProbePanel& panel) {
     const std::string title =
         std::string(panel.surfaceTitle()) + " - " + std::string(ReaperProbePanel::buildStamp());
-    return [NSString stringWithUTF8String:title.c_str()];
+    return tonvik::mac::ns(title);
 }
 
 // Level, appearance and title, given on creation and again on every raise.

@@ -1,6 +1,7 @@
 #import "mac/TargetHideConfirmation.h"
 
 #import "mac/ProductAlert.h"
+#import "mac/TonvikStrings.h"
 
 #include "panel/ReaperProbePanel.h"
 
@@ -10,7 +11,7 @@ void confirmPendingTargetHide(tonvik::ReaperProbePanel& panel) {
     }
     NSAlert* alert = productAlert();
     [alert setMessageText:@"Hide targets used by prepared candidates?"];
-    [alert setInformativeText:[NSString stringWithUTF8String:panel.preparedTargetHideConfirmationDetail().c_str()]];
+    [alert setInformativeText:tonvik::mac::ns(panel.preparedTargetHideConfirmationDetail())];
     [alert addButtonWithTitle:@"Hide targets"];
     [alert addButtonWithTitle:@"Cancel"];
     if ([alert runModal] == NSAlertFirstButtonReturn) {

@@ -4,6 +4,7 @@
 #import "mac/TargetHideConfirmation.h"
 #import "mac/TonvikGhostButton.h"
 #import "mac/TonvikNativeButton.h"
+#import "mac/TonvikStrings.h"
 #import "mac/TonvikTargetRowSemanticView.h"
 
 #include "mac/logic/PanelPalette.h"
@@ -21,11 +22,6 @@ using namespace tonvik;
 using namespace tonvik::mac;
 
 namespace {
-
-NSString* nsText(const std::string& text) {
-    NSString* converted = [NSString stringWithUTF8String:text.c_str()];
-    return converted != nil ? converted : @"";
-}
 
 NSRect nsRowRect(const TargetRowRect& rect) {
     return NSMakeRect(rect.x, rect.y, rect.width, rect.height);
@@ -207,7 +203,7 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
     adoptTargetRowsFrame(*_state, std::move(frame));
     const NSUInteger count = MIN([_semanticRows count], _state->snapshots.size());
     for (NSUInteger i = 0; i < count; ++i) {
-        [[_semanticRows objectAtIndex:i] setAccessibilityLabel:nsText(_state->snapshots[i].accessibilityLabel)];
+        [[_semanticRows objectAtIndex:i] setAccessibilityLabel:ns(_state->snapshots[i].accessibilityLabel)];
     }
     [self setNeedsDisplay:YES];
 }
@@ -252,8 +248,8 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
         TonvikGhostButton* button = [[[TonvikGhostButton alloc] initWithFrame:frame] autorelease];
         [button setTitle:@""];
         [button setBordered:NO];
-        [button setGhostId:nsText(plan.ghostId)];
-        [button setRowId:nsText(plan.rowId)];
+        [button setGhostId:ns(plan.ghostId)];
+        [button setRowId:ns(plan.rowId)];
         [button setTag:plan.tag];
         [button setVisualActive:plan.visualActive];
         [button setAction:@selector(ghostButtonPressed:)];
@@ -262,7 +258,7 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
     case TargetRowControlKind::vary: {
         TonvikNativeButton* button = [[[TonvikNativeButton alloc] initWithFrame:frame] autorelease];
         [button setButtonType:NSButtonTypeSwitch];
-        [button setTitle:nsText(plan.title)];
+        [button setTitle:ns(plan.title)];
         [button setState:plan.state != 0 ? NSControlStateValueOn : NSControlStateValueOff];
         [button setAction:@selector(participationChanged:)];
         return button;
@@ -270,7 +266,7 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
     case TargetRowControlKind::setup: {
         NSPopUpButton* popUp = [[[NSPopUpButton alloc] initWithFrame:frame pullsDown:NO] autorelease];
         for (std::size_t i = 0; i < plan.items.size(); ++i) {
-            NSMenuItem* item = (NSMenuItem*)[[popUp menu] addItemWithTitle:nsText(plan.items[i]) action:NULL keyEquivalent:@""];
+            NSMenuItem* item = (NSMenuItem*)[[popUp menu] addItemWithTitle:ns(plan.items[i]) action:NULL keyEquivalent:@""];
             [item setTag:static_cast<NSInteger>(i)];
         }
         [popUp selectItemAtIndex:plan.selectedItem];
@@ -279,7 +275,7 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
     }
     case TargetRowControlKind::hide: {
         TonvikNativeButton* button = [[[TonvikNativeButton alloc] initWithFrame:frame] autorelease];
-        [button setTitle:nsText(plan.title)];
+        [button setTitle:ns(plan.title)];
         [button setBezelStyle:NSBezelStyleRounded];
         [button setAction:@selector(hideChanged:)];
         return button;
@@ -295,15 +291,15 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
         const TargetRowGeometry& row = _state->rows[i];
         TonvikTargetRowSemanticView* semantic =
             [[[TonvikTargetRowSemanticView alloc] initWithFrame:nsRowRect(row.bounds)
-                                                          label:nsText(snapshot.accessibilityLabel)] autorelease];
+                                                          label:ns(snapshot.accessibilityLabel)] autorelease];
         [self addSubview:semantic];
         [_semanticRows addObject:semantic];
         for (const TargetRowControlPlan& plan : targetRowControlPlans(snapshot, row)) {
             NSControl* control = [self controlForPlan:plan];
-            [control setIdentifier:nsText(plan.identifier)];
-            [control setAccessibilityLabel:nsText(plan.accessibilityLabel)];
+            [control setIdentifier:ns(plan.identifier)];
+            [control setAccessibilityLabel:ns(plan.accessibilityLabel)];
             if (!plan.toolTip.empty()) {
-                [control setToolTip:nsText(plan.toolTip)];
+                [control setToolTip:ns(plan.toolTip)];
             }
             [control setEnabled:plan.enabled];
             [control setTarget:self];
@@ -444,7 +440,7 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
 
 - (void)mouseMoved:(NSEvent*)event {
     const TargetRowsRefresh refresh = [self controller].mouseMoved([self pointOf:event]);
-    NSString* tip = _state->toolTip ? nsText(*_state->toolTip) : nil;
+    NSString* tip = _state->toolTip ? ns(*_state->toolTip) : nil;
     NSString* shown = [self toolTip];
     if (!(tip == shown || [tip isEqualToString:shown])) {
         [self setToolTip:tip];

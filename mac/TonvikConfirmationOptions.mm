@@ -4,20 +4,16 @@
 #import "mac/TonvikDecisionFlash.h"
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikProductBackground.h"
+#import "mac/TonvikStrings.h"
 
 #include "mac/logic/ConfirmationOptionsModel.h"
 #include "panel/ReaperProbePanel.h"
 
 #include <string_view>
 
-namespace {
+using tonvik::mac::ns;
 
-NSString* ns(std::string_view text) {
-    NSString* string = [[[NSString alloc] initWithBytes:text.data()
-                                                 length:text.size()
-                                               encoding:NSUTF8StringEncoding] autorelease];
-    return string != nil ? string : @"";
-}
+namespace {
 
 NSColor* sheetTextColour() {
     return [NSColor colorWithSRGBRed:211 / 255.0 green:223 / 255.0 blue:231 / 255.0 alpha:1];

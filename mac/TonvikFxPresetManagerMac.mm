@@ -2,6 +2,7 @@
 
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikProductBackground.h"
+#import "mac/TonvikStrings.h"
 
 #include "mac/FxTargetPresetManager.h"
 #include "panel/ReaperProbePanel.h"
@@ -13,13 +14,9 @@
 using tonvik::mac::FxPresetSheetButton;
 using tonvik::mac::FxPresetSheetItem;
 using tonvik::mac::FxPresetStatusColor;
+using tonvik::mac::ns;
 
 namespace {
-
-NSString* ns(const std::string& text) {
-    NSString* string = [NSString stringWithUTF8String:text.c_str()];
-    return string != nil ? string : @"";
-}
 
 NSColor* sheetTextColor() {
     return [NSColor colorWithSRGBRed:0.82745 green:0.87451 blue:0.90588 alpha:1];
@@ -200,7 +197,7 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
     NSString* text = [control isKindOfClass:[NSButton class]] ? [static_cast<NSButton*>(control) title]
                                                               : [control stringValue];
     const double size = tonvik::mac::fittedFxPresetFontSize(
-        [text UTF8String] != nullptr ? [text UTF8String] : "", [control frame].size.width, density,
+        tonvik::mac::utf8Text(text), [control frame].size.width, density,
         [&](const std::string& measured, double points) {
             NSDictionary* attributes = [NSDictionary dictionaryWithObject:fontOf(points) forKey:NSFontAttributeName];
             return static_cast<double>([ns(measured) sizeWithAttributes:attributes].width);
@@ -311,7 +308,7 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
     if ([notification object] != _name) {
         return;
     }
-    _model->nameTextChanged([[_name stringValue] UTF8String]);
+    _model->nameTextChanged(tonvik::mac::utf8Text([_name stringValue]));
     [self apply];
 }
 

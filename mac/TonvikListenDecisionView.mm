@@ -6,6 +6,7 @@
 #import "mac/TonvikDecisionFlash.h"
 #import "mac/TonvikListenDecisionHost.h"
 #import "mac/TonvikNativeButton.h"
+#import "mac/TonvikStrings.h"
 
 #include "mac/logic/ListenDecisionStripLook.h"
 #include "mac/logic/ListenDecisionVote.h"
@@ -16,13 +17,9 @@
 
 using tonvik::ListenDecisionControl;
 using tonvik::mac::ListenDecisionStripLook;
+using tonvik::mac::ns;
 
 namespace {
-
-NSString* ns(const std::string& text) {
-    NSString* string = [NSString stringWithUTF8String:text.c_str()];
-    return string != nil ? string : @"";
-}
 
 const char* const kSwitchToolTip =
     "Press [ARROW LEFT/RIGHT] to switch between current left and right candidate. Be sure "

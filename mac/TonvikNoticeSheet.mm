@@ -2,6 +2,7 @@
 
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikProductBackground.h"
+#import "mac/TonvikStrings.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ NSScrollView* noticesView(NSString* notices) {
     [_sheet setAppearance:[owner appearance]];
     NSView* content = backgroundOf(_sheet);
     [content addSubview:detailField(detail)];
-    addButton(content, [NSString stringWithUTF8String:"License & notices\u2026"], NSMakeRect(24, 18, 250, 32), self, @selector(showNotices:));
+    addButton(content, tonvik::mac::ns("License & notices\u2026"), NSMakeRect(24, 18, 250, 32), self, @selector(showNotices:));
     TonvikNativeButton* done = addButton(content, @"Done", NSMakeRect(294, 18, 152, 32), self, @selector(close:));
     [done setKeyEquivalent:@"\r"];
     // The completion holds this object until the sheet ends, then lets it go.

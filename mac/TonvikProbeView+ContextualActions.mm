@@ -2,6 +2,7 @@
 
 #import "mac/ProductAlert.h"
 #import "mac/ProductAlertContentMac.h"
+#import "mac/TonvikStrings.h"
 
 #include "mac/logic/ContextualSheetPlan.h"
 #include "mac/logic/ReplaceAutomationConfirmation.h"
@@ -15,21 +16,17 @@ using namespace tonvik::mac;
 
 namespace {
 
-NSString* nsString(const std::string& text) {
-    return [NSString stringWithUTF8String:text.c_str()];
-}
-
 NSAlert* contextualSheetAlert(const ContextualSheetPlan& plan) {
     NSAlert* alert = productAlert();
-    [alert setMessageText:nsString(plan.messageText)];
-    [alert setInformativeText:nsString(plan.informativeText)];
+    [alert setMessageText:tonvik::mac::ns(plan.messageText)];
+    [alert setInformativeText:tonvik::mac::ns(plan.informativeText)];
     for (const ContextualSheetButton& row : plan.buttons) {
-        NSButton* button = [alert addButtonWithTitle:nsString(row.title)];
+        NSButton* button = [alert addButtonWithTitle:tonvik::mac::ns(row.title)];
         [button setEnabled:row.enabled ? YES : NO];
         if (!row.toolTip.empty()) {
-            [button setToolTip:nsString(row.toolTip)];
+            [button setToolTip:tonvik::mac::ns(row.toolTip)];
         }
-        [button setKeyEquivalent:nsString(row.keyEquivalent)];
+        [button setKeyEquivalent:tonvik::mac::ns(row.keyEquivalent)];
     }
     return alert;
 }

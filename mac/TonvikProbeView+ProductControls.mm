@@ -42,19 +42,6 @@ const char* const kSaveWinnerToolTip =
     "and audition level on a new muted REAPER track. This does not cast a vote or apply the "
     "candidate\u2019s settings. Great for happy accident -farming.";
 
-NSTextField* newLabel(BOOL wrapping) {
-    NSTextField* label = [[NSTextField alloc] initWithFrame:NSZeroRect];
-    [label setBezeled:NO];
-    [label setDrawsBackground:NO];
-    [label setEditable:NO];
-    [label setSelectable:NO];
-    if (wrapping) {
-        [[label cell] setWraps:YES];
-        [[label cell] setScrollable:NO];
-    }
-    return label;
-}
-
 NSBox* newCustomBox() {
     NSBox* box = [[NSBox alloc] initWithFrame:NSZeroRect];
     [box setBoxType:NSBoxCustom];
@@ -131,7 +118,7 @@ class ViewRenderSteps final : public tonvik::mac::CandidateRenderSteps {
 }
 
 - (void)createPrepareRegion {
-    _prepareRange = newLabel(YES);
+    _prepareRange = newLabel(true);
     [self addSubview:_prepareRange];
     _preparePoolDivider = newCustomBox();
     [_preparePoolDivider setBorderWidth:0];
@@ -146,7 +133,7 @@ class ViewRenderSteps final : public tonvik::mac::CandidateRenderSteps {
     [_prepareStepper setAccessibilityLabel:@"Candidates to prepare"];
     [self addSubview:_prepareStepper];
     _prepareSmaller = [self stepButton:@"\u2212" label:@"Prepare fewer contenders"];
-    _prepareCount = newLabel(NO);
+    _prepareCount = newLabel(false);
     [_prepareCount setAlignment:NSTextAlignmentRight];
     [[_prepareStepper contentView] addSubview:_prepareCount];
     _prepareLarger = [self stepButton:@"+" label:@"Increase batch size"];
@@ -157,14 +144,14 @@ class ViewRenderSteps final : public tonvik::mac::CandidateRenderSteps {
 }
 
 - (void)createProductControls {
-    _outputStatus = newLabel(NO);
-    _actionCaption = newLabel(YES);
+    _outputStatus = newLabel(false);
+    _actionCaption = newLabel(true);
     [self addSubview:_outputStatus];
     [self addSubview:_actionCaption];
     _rollingHeader = [[TonvikRollingHeader alloc] initWithFrame:NSZeroRect];
     [self addSubview:_rollingHeader positioned:NSWindowBelow relativeTo:nil];
     [self createPrepareRegion];
-    _auditionLevelLabel = newLabel(NO);
+    _auditionLevelLabel = newLabel(false);
     [self addSubview:_auditionLevelLabel];
     _visualMode = [self addPushButton:@"Visual mode" action:@selector(toggleVisualMode:)];
     [_visualMode setButtonType:NSButtonTypeSwitch];
@@ -207,7 +194,7 @@ class ViewRenderSteps final : public tonvik::mac::CandidateRenderSteps {
 
 - (void)transportSpace:(id)sender {
     (void)sender;
-    if (_rendering || _nativeMenuTrackingDepth != 0 || [[self window] attachedSheet] != nil) {
+    if (_rendering || _nativeMenuTrackingDepth.tracking() || [[self window] attachedSheet] != nil) {
         return;
     }
     _panel->handleSpaceKeyForNativePanel();

@@ -4,6 +4,7 @@
 #import "mac/TargetHideConfirmation.h"
 #import "mac/TonvikAdjustTargetRowsView.h"
 #import "mac/TonvikNativeButton.h"
+#import "mac/TonvikStrings.h"
 
 #include "mac/logic/PanelPalette.h"
 #include "mac/logic/TargetBrowserListPlan.h"
@@ -19,10 +20,6 @@ using namespace tonvik::mac;
 namespace {
 
 const NSSize kPopoverSize = {392, 430};
-
-NSString* nsString(const std::string& text) {
-    return [NSString stringWithUTF8String:text.c_str()];
-}
 
 NSPopover* makeTransientPopover() {
 #if defined(GNUSTEP)
@@ -50,14 +47,14 @@ NSAttributedString* itemTitle(const TargetBrowserButtonPlan& plan, double pointS
     NSDictionary* attributes = [NSDictionary
         dictionaryWithObjectsAndKeys:[NSFont systemFontOfSize:pointSize], NSFontAttributeName,
                                      nsColor(palette::text), NSForegroundColorAttributeName, nil];
-    return [[[NSAttributedString alloc] initWithString:nsString(plan.title) attributes:attributes]
+    return [[[NSAttributedString alloc] initWithString:tonvik::mac::ns(plan.title) attributes:attributes]
         autorelease];
 }
 
 MeasuredTitle measuredTitle(const std::string& title, double pointSize) {
     NSDictionary* attributes =
         [NSDictionary dictionaryWithObject:[NSFont systemFontOfSize:pointSize] forKey:NSFontAttributeName];
-    const NSSize size = [nsString(title) sizeWithAttributes:attributes];
+    const NSSize size = [tonvik::mac::ns(title) sizeWithAttributes:attributes];
     return {size.width, size.height};
 }
 
@@ -117,7 +114,7 @@ MeasuredTitle measuredTitle(const std::string& title, double pointSize) {
         plan, static_cast<std::int32_t>(viewSize.width), static_cast<std::int32_t>(viewSize.height),
         measuredTitle);
     [button setAttributedTitle:itemTitle(plan, pointSize)];
-    [button setIdentifier:nsString(plan.identifier)];
+    [button setIdentifier:tonvik::mac::ns(plan.identifier)];
     [button setTarget:self];
     [button setAction:@selector(targetBrowserItemChanged:)];
     return button;
@@ -137,7 +134,7 @@ MeasuredTitle measuredTitle(const std::string& title, double pointSize) {
     [_targetBrowserScroll setBackgroundColor:nsColor(palette::background)];
     [[_targetBrowserScroll contentView] setBackgroundColor:nsColor(palette::background)];
     _panel->refreshProjectTargetBrowser();
-    [_targetBrowserSearch setStringValue:nsString(_panel->projectTargetBrowserSearchText())];
+    [_targetBrowserSearch setStringValue:tonvik::mac::ns(_panel->projectTargetBrowserSearchText())];
     [self rebuildTargetBrowser];
     [_targetBrowserPopover showRelativeToRect:[_addTargetsButton bounds]
                                        ofView:_addTargetsButton
@@ -174,11 +171,11 @@ MeasuredTitle measuredTitle(const std::string& title, double pointSize) {
     [clip scrollToPoint:NSMakePoint(0, top)];
     [_targetBrowserScroll reflectScrolledClipView:clip];
     [_targetBrowserFingerprint release];
-    _targetBrowserFingerprint = [nsString(plan.fingerprint) copy];
+    _targetBrowserFingerprint = [tonvik::mac::ns(plan.fingerprint) copy];
 }
 
 - (NSString*)targetBrowserFingerprint {
-    return nsString(::tonvik::mac::targetBrowserFingerprint(_panel->projectTargetBrowserSearchText(),
+    return tonvik::mac::ns(::tonvik::mac::targetBrowserFingerprint(_panel->projectTargetBrowserSearchText(),
                                                             _panel->projectTargetBrowserItems()));
 }
 

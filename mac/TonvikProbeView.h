@@ -11,6 +11,7 @@
 #import "mac/TonvikAdjustTargetRowsView.h"
 #import "mac/TonvikListenDecisionHost.h"
 
+#include "mac/logic/MenuTrackingDepth.h"
 #include "mac/logic/ProductRefreshThrottle.h"
 
 #include <cstdint>
@@ -80,7 +81,7 @@ class ReaperProbePanel;
     // What runs on its own.
     NSTimer* _captureTimer;    // held by the run loop; nil once stopped
     id _listenShortcutMonitor; // the local key-down monitor, or nil
-    std::int64_t _nativeMenuTrackingDepth;
+    tonvik::mac::MenuTrackingDepth _nativeMenuTrackingDepth; // menus tracking now
     BOOL _completionSheetOpen;
     BOOL _rendering;
     tonvik::mac::ProductRefreshThrottle _refreshThrottle; // the time of the last timed refresh

@@ -87,11 +87,7 @@ using tonvik::mac::ProbeViewKeyAction;
     _captureButton = [self addPushButton:@"Capture touched"
                                   action:@selector(toggleTouchedTargetCapture:)];
     [_captureButton setButtonType:NSButtonTypeSwitch];
-    _varyingCountLabel = [[NSTextField alloc] initWithFrame:NSZeroRect];
-    [_varyingCountLabel setBezeled:NO];
-    [_varyingCountLabel setDrawsBackground:NO];
-    [_varyingCountLabel setEditable:NO];
-    [_varyingCountLabel setSelectable:NO];
+    _varyingCountLabel = newLabel(false);
     [self addSubview:_varyingCountLabel];
     _clearTargetsButton = [self addPushButton:@"Clear targets" action:@selector(clearTargets:)];
     const tonvik::TargetRowsExpansionControlPresentation expansion =
@@ -189,14 +185,12 @@ using tonvik::mac::ProbeViewKeyAction;
 
 - (void)nativeMenuBegan:(NSNotification*)notification {
     (void)notification;
-    ++_nativeMenuTrackingDepth;
+    _nativeMenuTrackingDepth.began();
 }
 
 - (void)nativeMenuEnded:(NSNotification*)notification {
     (void)notification;
-    if (_nativeMenuTrackingDepth > 0) {
-        --_nativeMenuTrackingDepth;
-    }
+    _nativeMenuTrackingDepth.ended();
 }
 
 - (FirstResponderKind)firstResponderKind {
@@ -243,7 +237,7 @@ using tonvik::mac::ProbeViewKeyAction;
             .firstResponder = [self firstResponderKind],
             .rendering = _rendering != NO,
             .sheetAttached = [[self window] attachedSheet] != nil,
-            .menuTrackingDepth = _nativeMenuTrackingDepth,
+            .menuTrackingDepth = _nativeMenuTrackingDepth.depth(),
             .eventTrackingRunLoopMode = [mode isEqualToString:NSEventTrackingRunLoopMode] != NO,
             .decisionStripHidden = [_listenDecisionView isHidden] != NO,
             .decisionStripInteractionSuspended = [_listenDecisionView interactionSuspended] != NO,
@@ -327,7 +321,7 @@ using tonvik::mac::ProbeViewKeyAction;
     NSNotificationCenter* centre = [NSNotificationCenter defaultCenter];
     [centre removeObserver:self name:NSMenuDidBeginTrackingNotification object:nil];
     [centre removeObserver:self name:NSMenuDidEndTrackingNotification object:nil];
-    _nativeMenuTrackingDepth = 0;
+    _nativeMenuTrackingDepth.reset();
     [_captureTimer invalidate];
     _captureTimer = nil;
     [_rollingHeader stop];
@@ -363,7 +357,7 @@ using tonvik::mac::ProbeViewKeyAction;
 }
 
 - (void)showVoteFlightFrom:(NSPoint)point {
-    const std::string text = utf8([_prepareRange stringValue]);
+    const std::string text = utf8Text([_prepareRange stringValue]);
     const tonvik::mac::VoteFlightConditions conditions{
         .prepareRangeHidden = [_prepareRange isHidden] != NO,
         .viewHiddenOrHasHiddenAncestor = [self isHiddenOrHasHiddenAncestor] != NO,

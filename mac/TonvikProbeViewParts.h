@@ -1,12 +1,10 @@
 #pragma once
 
-// What the content view's own files share: texts and colours in AppKit's terms, and the writes
+// What the content view's own files share: colours in AppKit's terms, and the writes
 // the refresh makes only when they change what is shown.
 
 #import "mac/TonvikProbeView.h"
-
-#include <string>
-#include <string_view>
+#import "mac/TonvikStrings.h"
 
 @class TonvikNativeButton;
 
@@ -18,16 +16,21 @@
 
 namespace tonvik::mac::probe {
 
-inline NSString* ns(std::string_view text) {
-    NSString* string = [[[NSString alloc] initWithBytes:text.data()
-                                                 length:text.size()
-                                               encoding:NSUTF8StringEncoding] autorelease];
-    return string != nil ? string : @"";
-}
+using tonvik::mac::ns;
+using tonvik::mac::utf8Text;
 
-inline std::string utf8(NSString* text) {
-    const char* bytes = [text UTF8String];
-    return bytes != nullptr ? std::string(bytes) : std::string();
+// A label: no bezel, no background, neither editable nor selectable; owned by the caller.
+inline NSTextField* newLabel(bool wrapping) {
+    NSTextField* label = [[NSTextField alloc] initWithFrame:NSZeroRect];
+    [label setBezeled:NO];
+    [label setDrawsBackground:NO];
+    [label setEditable:NO];
+    [label setSelectable:NO];
+    if (wrapping) {
+        [[label cell] setWraps:YES];
+        [[label cell] setScrollable:NO];
+    }
+    return label;
 }
 
 inline NSColor* srgb(int red, int green, int blue) {

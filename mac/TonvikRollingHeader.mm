@@ -105,7 +105,7 @@ double steadySeconds() {
     NSDictionary* attributes = [NSDictionary
         dictionaryWithObjectsAndKeys:nsFont(caption.font), NSFontAttributeName,
                                      [NSNumber numberWithDouble:caption.kerning], NSKernAttributeName, nil];
-    const NSSize size = [[NSString stringWithUTF8String:caption.text.c_str()] sizeWithAttributes:attributes];
+    const NSSize size = [ns(caption.text) sizeWithAttributes:attributes];
     return _scroll->drawList(_timer != nil, drawRect([self bounds]), size.width, size.height, _highlighted);
 }
 

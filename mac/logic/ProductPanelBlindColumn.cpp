@@ -204,7 +204,7 @@ void placeRunStatus(const Context& context, double d, ProductPanelPlacement& pla
     const bool rendering = state.view.rendering;
     const std::string& text = state.available ? state.statusText : state.productRunStatus;
     ProductControlPlacement& status = placement[ProductControl::candidateStatusScroll];
-    status.shown = rendering || !text.empty();
+    status.shown = context.runStatusShown;
     if (!rendering) {
         status.text = text; // while rendering the progress callback owns the text
     }

@@ -256,12 +256,10 @@ double placeAdjustToolbar(const Context& context, ProductPanelPlacement& placeme
 
 void placeAdjustRows(const Context& context, double rowsStart, ProductPanelPlacement& placement) {
     const Bounds& b = context.bounds;
-    // With the contextual button and a status both shown, the status stands above the button
-    // and the rows above both: laid over each other, neither could be read.
-    const bool statusShown = !context.state.productRunStatus.empty();
-    const double bottomMargin = context.contextualButtonShown ? (statusShown ? 100 : 50)
-                                : statusShown                 ? 60
-                                                              : 10;
+    // The contextual action button takes the bottom, the status sits above it.
+    const double bottomMargin = context.contextualButtonShown ? (context.runStatusShown ? 100 : 50)
+                                : !context.state.productRunStatus.empty() ? 60
+                                                                          : 10;
     place(placement[ProductControl::adjustTargetRowsScroll], true, true,
           b.fromTop(18, rowsStart, b.width - 36, b.top - rowsStart - bottomMargin));
 }
@@ -289,6 +287,8 @@ ProductPanelPlacement placeProductPanel(const ProductPanelState& state, double w
                             placement::leftOfLogo(width) - 24,
         .contextualButtonShown =
             state.outputStatus == kRestorationNeeded && state.contextualSituation != 0,
+        .runStatusShown = state.view.rendering ||
+                          !(state.available ? state.statusText : state.productRunStatus).empty(),
     };
     placement::placeHeaderBand(context, placement);
     placement.toolbarOffset = context.outputStatusFits ? 94 : 112;

@@ -29,6 +29,7 @@ struct Context {
     ProductFonts fonts;
     bool outputStatusFits = false;
     bool contextualButtonShown = false;
+    bool runStatusShown = false;
 };
 
 // A size in whole points for the shared layouts: truncated, 0 for NaN or less, capped.

@@ -71,6 +71,9 @@ NSArray* TonvikStandinPathRects(CGPathRef path) {
 
 - (void)removeFromSuperlayer {
     CALayer* superlayer = _superlayer;
+    if (superlayer == nil) {
+        return; // a layer of no layer: nothing to leave
+    }
     _superlayer = nil;
     [superlayer->_sublayers removeObjectIdenticalTo:self];
 }

@@ -5,6 +5,7 @@
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikNoticeSheet.h"
 #import "mac/TonvikProductBackground.h"
+#import "mac/TonvikStrings.h"
 #import "tests/mac/DisplayEvents.h"
 #import "tests/mac/DisplayFixture.h"
 
@@ -16,10 +17,6 @@
 
 namespace tonvik::mac::test {
 namespace {
-
-NSString* ns(const std::string& text) {
-    return [NSString stringWithUTF8String:text.c_str()];
-}
 
 template <typename Kind>
 Kind* findView(NSView* view, BOOL (^match)(Kind*)) {

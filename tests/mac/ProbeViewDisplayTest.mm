@@ -2,19 +2,19 @@
 // screenshots, Space reaching REAPER's play/stop through the key monitor, the Options menu's
 // refreshes and a refresh with nothing changed writing nothing.
 
-#import "mac/TonvikProbeView.h"
 #import "mac/TonvikPanelMenuButton.h"
+#import "mac/TonvikProbeView.h"
+#import "mac/TonvikStrings.h"
 #import "tests/mac/DisplayEvents.h"
-#import "tests/mac/DisplayFixture.h"
+#import "tests/mac/ProbeViewScene.h"
 
-#include "tests/panel/RunPanelScene.h"
-
+#include <initializer_list>
 #include <vector>
 
 namespace tonvik::mac::test {
 namespace {
 
-constexpr std::uint16_t kSpace = 49;
+constexpr std::uint16_t kSpace = kSpaceKey;
 
 NSEvent* repeatedSpace(NSWindow* window) {
     return [NSEvent keyEventWithType:NSEventTypeKeyDown
@@ -29,39 +29,14 @@ NSEvent* repeatedSpace(NSWindow* window) {
                              keyCode:kSpace];
 }
 
-class ProbeViewDisplayTest : public DisplayTest {
+class ProbeViewDisplayTest : public ProbeViewScene {
   protected:
-    void SetUp() override {
-        DisplayTest::SetUp();
-        scene_.open();
-    }
-    void TearDown() override {
-        [view_ shutdown];
-        DisplayTest::TearDown();
-    }
-
-    // The view as the panel window's content, 620 by 586.
-    void show() {
-        window_ = openWindow(NSMakeSize(620, 586));
-        view_ = [[[TonvikProbeView alloc] initWithPanel:scene_.panel.get()] autorelease];
-        [window_ setContentView:view_];
-        [view_ setFrameSize:NSMakeSize(620, 586)];
-        [window_ makeFirstResponder:view_];
-        spin(0.1);
-    }
-    id ivar(NSString* name) { return [view_ valueForKey:name]; }
-    NSMenuItem* optionsItem(int index) {
-        return (NSMenuItem*)[static_cast<NSPopUpButton*>(ivar(@"optionsMenu")) itemAtIndex:index];
-    }
+    NSMenuItem* optionsItem(int index) { return menuItem(@"optionsMenu", index); }
     void choose(int index) {
         NSPopUpButton* menu = ivar(@"optionsMenu");
         [menu selectItemAtIndex:index];
         [view_ optionsMenuSelected:menu];
     }
-
-    fixture::RunPanelScene scene_;
-    NSWindow* window_ = nil;
-    TonvikProbeView* view_ = nil;
 };
 
 TEST_F(ProbeViewDisplayTest, AdjustWithRowsAndEmpty) {
@@ -108,19 +83,38 @@ TEST_F(ProbeViewDisplayTest, ReviewRunAndWinner) {
 
 TEST_F(ProbeViewDisplayTest, BlockedByAProjectSwitch) {
     show();
-    scene_.host.switchToProject(fixture::PanelScene::kOther);
-    scene_.panel->tickTargetCaptureForAdjust();
-    if (!scene_.panel->projectSwitchBlocked()) {
-        GTEST_SKIP() << "the fake's project switch does not block the panel here";
+    EXPECT_TRUE([menuItem(@"productMenu", 1) isEnabled]) << "FX Target Presets, before the block";
+    for (int item : {1, 2, 5}) {
+        EXPECT_TRUE([optionsItem(item) isEnabled]) << item << ", before the block";
     }
+    scene_.blockInOther();
+    ASSERT_FALSE(HasFatalFailure());
     [view_ refreshFromPanel];
+    spin(0.1);
+
     EXPECT_TRUE([ivar(@"productMenu") isEnabled]);
     EXPECT_TRUE([ivar(@"optionsMenu") isEnabled]);
-    EXPECT_FALSE([ivar(@"productModeButton") isEnabled]);
-    EXPECT_FALSE([ivar(@"addTargetsButton") isEnabled]);
+    EXPECT_FALSE([menuItem(@"productMenu", 1) isEnabled]) << "FX Target Presets";
+    EXPECT_TRUE([menuItem(@"productMenu", 3) isEnabled]) << "About";
     for (int item : {1, 2, 5}) {
         EXPECT_FALSE([optionsItem(item) isEnabled]) << item;
     }
+    for (int item : {3, 4, 6, 7}) {
+        EXPECT_TRUE([optionsItem(item) isEnabled]) << item;
+    }
+    EXPECT_FALSE([ivar(@"productModeButton") isEnabled]);
+    int shown = 0;
+    for (NSString* name :
+         {@"addTargetsButton", @"captureButton", @"clearTargetsButton", @"prepareButton",
+          @"prepareSmaller", @"prepareLarger", @"visualMode", @"retryMuted", @"baselineMatchButton",
+          @"applyWinnerLevel", @"keepBefore", @"concludedSave", @"cancelRunButton"}) {
+        NSButton* button = ivar(name);
+        if (![button isHiddenOrHasHiddenAncestor]) {
+            ++shown;
+            EXPECT_FALSE([button isEnabled]) << utf8Text(name);
+        }
+    }
+    EXPECT_GT(shown, 0) << "some command button is shown";
     screenshot(view_, "blocked");
 }
 
@@ -146,6 +140,23 @@ TEST_F(ProbeViewDisplayTest, ASecondRefreshWritesNothing) {
     EXPECT_GT(writes, 0u);
     [view_ refreshFromPanel];
     EXPECT_EQ([view_ layoutWrites], writes);
+}
+
+TEST_F(ProbeViewDisplayTest, ASecondRefreshWritesNothingInTheReviewTheRunAndTheResult) {
+    show();
+    const auto settled = [&](const char* situation) {
+        [view_ refreshFromPanel];
+        const NSUInteger writes = [view_ layoutWrites];
+        [view_ refreshFromPanel];
+        EXPECT_EQ([view_ layoutWrites], writes) << situation;
+    };
+    [view_ productModeClicked:nil];
+    settled("review");
+    scene_.prepareFromReview();
+    scene_.beginAudition();
+    settled("live run");
+    scene_.voteToResult();
+    settled("result");
 }
 
 TEST_F(ProbeViewDisplayTest, EveryOptionsChoiceRefreshes) {

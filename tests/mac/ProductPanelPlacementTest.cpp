@@ -241,23 +241,33 @@ TEST(ProductPanelPlacement, RowsBottomMarginLeavesRoomForTheStatusOrTheContextua
     EXPECT_FALSE(placed(adjustWithTargets())[C::candidateStatusScroll].shown);
 }
 
-// Blocked in another project: the status says why and the button leads back; each keeps its own
-// place, the status above the button and the rows above both.
-TEST(ProductPanelPlacement, StatusAndContextualButtonInAdjustModeDoNotCoverEachOther) {
-    ProductPanelState state = adjustWithTargets();
-    state.outputStatus = "Output restoration needed";
-    state.contextualSituation = 1;
-    state.contextualHeading = "Go back to the original project";
-    state.productRunStatus = "Recovery is available only in the owning project.";
-    const ProductPanelPlacement p = placed(state);
-    const DrawRect button = p[C::contextualActionButton].frame;
-    const DrawRect status = p[C::candidateStatusScroll].frame;
-    const DrawRect rows = p[C::adjustTargetRowsScroll].frame;
-    ASSERT_TRUE(p[C::contextualActionButton].shown && p[C::candidateStatusScroll].shown);
-    EXPECT_EQ(button, (DrawRect{18, 10, 584, 32}));
-    EXPECT_EQ(status, (DrawRect{18, 50, 584, 44}));
-    EXPECT_GE(status.y, button.maxY());
-    EXPECT_GE(rows.y, status.maxY());
+TEST(ProductPanelPlacement, AdjustStatusSitsAboveTheContextualButtonAndTheRowsAboveBoth) {
+    struct Case {
+        const char* name;
+        std::string productRunStatus;
+        bool available;
+        std::string statusText;
+    };
+    const std::vector<Case> cases = {
+        {"the panel's status", "Recovery is available only in the owning project.", false, ""},
+        {"the run's status", "", true, "Project changed while Tonvik restore state is active"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProductPanelState state = adjustWithTargets();
+        state.outputStatus = "Output restoration needed";
+        state.contextualSituation = 1;
+        state.contextualHeading = "Go back to the original project";
+        state.productRunStatus = c.productRunStatus;
+        state.available = c.available;
+        state.statusText = c.statusText;
+        const ProductPanelPlacement p = placed(state);
+        ASSERT_TRUE(p[C::contextualActionButton].shown);
+        ASSERT_TRUE(p[C::candidateStatusScroll].shown);
+        EXPECT_EQ(p[C::contextualActionButton].frame, (DrawRect{18, 10, 584, 32}));
+        EXPECT_EQ(p[C::candidateStatusScroll].frame, (DrawRect{18, 50, 584, 44}));
+        EXPECT_EQ(p[C::adjustTargetRowsScroll].frame.y, 100);
+    }
 }
 
 TEST(ProductPanelPlacement, ContextualButtonOnlyOnExactlyOutputRestorationNeeded) {

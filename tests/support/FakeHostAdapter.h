@@ -352,7 +352,7 @@ class FakeHostAdapter : public HostAdapter {
     FakeWinnerWrites winner;
     // Installs a batch script that renders each handle on its own: handles listed in
     // rendering.failingHandles fail, the others join media.retainedRenders with rendering.gain;
-    // a rendered batch retains Before too.
+    // a rendered batch retains Before too. Each handle's render is reported to renderProgress.
     void renderEachHandle();
     // What the host's Undo does after a winner apply in the active project: every control and
     // the stage list go back to what the block recorded. False when there is nothing to undo.

@@ -150,7 +150,13 @@ void FakeHostAdapter::renderEachHandle() {
             return result;
         }
         media.baselineRetained = true;
-        for (std::uint64_t handle : handles) {
+        for (std::size_t i = 0; i < handles.size(); ++i) {
+            // As the host reports each candidate's render while the batch runs.
+            if (renderProgress) {
+                renderProgress("Preparing candidate " + std::to_string(i + 1) + "/" +
+                               std::to_string(handles.size()) + " ... Please wait.");
+            }
+            const std::uint64_t handle = handles[i];
             const bool fails = rendering.failingHandles.contains(handle);
             result.outcomes.push_back({handle,
                                        fails ? kCandidateRenderFailed : kCandidateRenderSucceeded,
