@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace tonvik::mac::test {
@@ -21,6 +22,9 @@ class DisplayTest : public ::testing::Test {
     NSWindow* openWindow(NSSize contentSize);
     // Turns the run loop for the given seconds.
     static void spin(double seconds = 0.05);
+    // Turns the run loop until the condition holds or the seconds have passed; answers whether
+    // it holds. For what waits on the window manager, which is slower on a busy machine.
+    static bool spinUntil(const std::function<bool()>& condition, double seconds = 5);
     // The view's content as a PNG: build/test/screenshots/<Suite>.<Test>[-suffix].png.
     // Returns the file's path.
     std::string screenshot(NSView* view, const std::string& suffix = "");

@@ -49,6 +49,17 @@ void DisplayTest::spin(double seconds) {
     }
 }
 
+bool DisplayTest::spinUntil(const std::function<bool()>& condition, double seconds) {
+    NSDate* until = [NSDate dateWithTimeIntervalSinceNow:seconds];
+    while (!condition()) {
+        if ([until timeIntervalSinceNow] <= 0) {
+            return false;
+        }
+        spin(0.02);
+    }
+    return true;
+}
+
 std::string DisplayTest::screenshot(NSView* view, const std::string& suffix) {
     [[view window] display];
     [view lockFocus];

@@ -252,8 +252,7 @@ TEST_F(PanelWindowBrowserDisplayTest, ClickingElsewhereClosesThePopover) {
     openBrowser(scene);
     ASSERT_TRUE([popover_ isShown]);
     [scene.window() makeKeyAndOrderFront:nil];
-    spin(0.2);
-    EXPECT_FALSE([popover_ isShown]);
+    EXPECT_TRUE(spinUntil([&] { return ![popover_ isShown]; }));
     EXPECT_FALSE([popoverWindow() isVisible]);
     // It opens again, with the same parts.
     [view_ openTargetBrowser:nil];
