@@ -51,8 +51,9 @@ class CandidateExhaustiveBatchSearch {
     static double addSharesReach(const double* before, const double* shares, const double* left,
                                  double* after, std::size_t count);
     bool completeRecord(std::size_t j);
-    // The same over the byte sums of whole shares (see wholeSums_): record j's sums after plan
-    // p's dimension t adds its entry's shares, and the reach.
+    // The same over the byte sums of whole shares (see wholeSums_): dimension t adds the shares
+    // of record j's entry and gives the reach; the sum towards record j's nearest existing
+    // record once it is complete; a level's byte sums copied into existingSums_ for the bounds.
     void prepareWholeSums();
     double addWholeSharesReach(std::size_t t, std::size_t j, std::size_t entry);
     double nearestWholeSum(std::size_t level, std::size_t j, std::int32_t last) const;
