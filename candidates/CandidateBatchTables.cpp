@@ -73,6 +73,8 @@ CandidateBatchTables::CandidateBatchTables(
         }
     }
 
+    std::vector<const CandidateTargetValue*> existingValues;
+    existingValues.reserve(existingRecords.size());
     for (const std::size_t index : dimensionSet) {
         const CandidateTargetPlan& plan = plans[index];
         Dimension dimension;
@@ -82,13 +84,17 @@ CandidateBatchTables::CandidateBatchTables(
         const auto share = [&](const CandidateTargetValue* a, const CandidateTargetValue* b) {
             return candidateDimensionDistance(plan, a, b).value_or(kNotMeasurable);
         };
+        // Each existing record's value of the target is looked up once, not once per entry.
+        existingValues.clear();
+        for (const CandidateRecord& record : existingRecords) {
+            existingValues.push_back(findCandidateTargetValue(record.values, plan.targetId));
+        }
         for (const CandidateTargetValue* a : column) {
             for (const CandidateTargetValue* b : column) {
                 dimension.batch.push_back(share(a, b));
             }
-            for (const CandidateRecord& record : existingRecords) {
-                dimension.existing.push_back(
-                    share(a, findCandidateTargetValue(record.values, plan.targetId)));
+            for (const CandidateTargetValue* b : existingValues) {
+                dimension.existing.push_back(share(a, b));
             }
         }
         dimensions.push_back(std::move(dimension));

@@ -38,6 +38,7 @@ CandidateExhaustiveBatchSearch::CandidateExhaustiveBatchSearch(const CandidateBa
     prefixCollisions_.assign(n_, 0);
     prefixMinimum_.assign(n_, 1.0);
     prepareBounds();
+    prepareWholeSums();
 }
 
 CandidateBatchScorer::Arrangement CandidateExhaustiveBatchSearch::run() {
@@ -92,11 +93,13 @@ bool CandidateExhaustiveBatchSearch::place(std::size_t p, std::size_t j) {
         // existing record: no completion brings it farther than the largest shares still to
         // come allow.
         if (p + 1 < planCount_) {
-            const double* shares = dimension.existing.data() + entry * existing_;
-            const double* before = existingSums_.data() + (from + j) * existing_;
-            double* after = existingSums_.data() + (to + j) * existing_;
-            const double* left = existingShareLeft_.data() + (t + 1) * existing_;
-            const double reach = addSharesReach(before, shares, left, after, existing_);
+            const double reach =
+                wholeSums_ ? addWholeSharesReach(static_cast<std::size_t>(t), j, entry)
+                           : addSharesReach(existingSums_.data() + (from + j) * existing_,
+                                            dimension.existing.data() + entry * existing_,
+                                            existingShareLeft_.data() + (t + 1) * existing_,
+                                            existingSums_.data() + (to + j) * existing_,
+                                            existing_);
             if (haveBest_ && reach < reachFloor_ && existingReachBeaten(reach, p)) {
                 return false;
             }
@@ -264,6 +267,10 @@ double CandidateExhaustiveBatchSearch::nearestExisting(std::size_t j, bool bound
     // Without a dimension of its own the last plan added nothing: the sums are complete.
     const std::int32_t last = dimensionOfPlan_[planCount_ - 1];
     const std::size_t level = last >= 0 ? count_ - 1 : count_;
+    if (wholeSums_) {
+        const double least = nearestWholeSum(level, j, last);
+        return least / static_cast<double>(count_);
+    }
     const double* sums = existingSums_.data() + (level * n_ + j) * existing_;
     const double* shares = nullptr;
     if (last >= 0) {

@@ -51,6 +51,13 @@ class CandidateExhaustiveBatchSearch {
     static double addSharesReach(const double* before, const double* shares, const double* left,
                                  double* after, std::size_t count);
     bool completeRecord(std::size_t j);
+    // The same over the byte sums of whole shares (see wholeSums_): dimension t adds the shares
+    // of record j's entry and gives the reach; the sum towards record j's nearest existing
+    // record once it is complete; a level's byte sums copied into existingSums_ for the bounds.
+    void prepareWholeSums();
+    double addWholeSharesReach(std::size_t t, std::size_t j, std::size_t entry);
+    double nearestWholeSum(std::size_t level, std::size_t j, std::int32_t last) const;
+    void widenWholeSums(std::size_t level);
     double nearestExisting(std::size_t j, bool bounded);
     bool beatenBy(double minimum) const;
     void evaluateCombination();
@@ -89,6 +96,13 @@ class CandidateExhaustiveBatchSearch {
     // Per dimension level (0: none added yet), record and existing record, or record and
     // earlier record: the shares added so far.
     std::vector<double> existingSums_;
+    // When every share towards the existing records is 0 or 1 (targets on pills) and the
+    // dimensions are few, the sums towards them are kept as bytes instead, and a level of
+    // existingSums_ is filled from them only where a bound reads it.
+    bool wholeSums_ = false;
+    std::vector<std::uint8_t> wholeExistingSums_;
+    std::vector<std::uint8_t> wholeShares_;    // per dimension, entry and existing record
+    std::vector<std::uint8_t> wholeShareLeft_; // as existingShareLeft_
     std::vector<double> pairSums_;
     std::vector<std::uint32_t> rows_; // per record: its signature's token numbers
     std::vector<char> missing_;       // per record and token: the entry has no token

@@ -126,6 +126,9 @@ std::pair<double, double> CandidateExhaustiveBatchSearch::distanceBounds(std::si
     if (count_ == 0) {
         return {0.0, 0.0};
     }
+    if (wholeSums_) {
+        widenWholeSums(level);
+    }
     const double whole = static_cast<double>(count_);
     double minimum = whole;
     double meanSum = whole * static_cast<double>(n_);

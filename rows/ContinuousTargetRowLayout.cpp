@@ -90,7 +90,7 @@ ContinuousTargetHandleGeometry handleGeometry(const PositionedRole& role, double
 
 } // namespace
 
-void layoutContinuousTargetRow(std::optional<ContinuousTargetRowGeometry>& out,
+void layoutContinuousTargetRow(TargetRowPart<ContinuousTargetRowGeometry>& out,
                                const TargetRowSnapshot& snapshot,
                                const ContinuousTargetRowLayoutInputs& inputs) {
     if (snapshot.searchSetup.activeMode != TargetSearchMode::continuous || !snapshot.continuous) {

@@ -420,7 +420,7 @@ TargetRowReadOnlyFieldGeometry readOut(const DiscreteTargetRowGeometry& geometry
 
 } // namespace
 
-void layoutDiscreteTargetRow(std::optional<DiscreteTargetRowGeometry>& out,
+void layoutDiscreteTargetRow(TargetRowPart<DiscreteTargetRowGeometry>& out,
                              const TargetRowSnapshot& snapshot, const DiscreteRowFrame& frame,
                              const TargetRowGeometry* previous, DiscreteRowLayoutScratch& scratch) {
     if (snapshot.searchSetup.activeMode != TargetSearchMode::discrete || !snapshot.discrete) {

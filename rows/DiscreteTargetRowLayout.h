@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace tonvik {
@@ -44,7 +43,7 @@ struct DiscreteRowFrame {
 // an automation-held value and the read-out. Nothing unless the row is in discrete mode and
 // its snapshot has the discrete part. `previous` keeps each pill in its lane across refreshes.
 // Built in place, into the storage of a part already there: a refresh lays out many rows.
-void layoutDiscreteTargetRow(std::optional<DiscreteTargetRowGeometry>& geometry,
+void layoutDiscreteTargetRow(TargetRowPart<DiscreteTargetRowGeometry>& geometry,
                              const TargetRowSnapshot& snapshot, const DiscreteRowFrame& frame,
                              const TargetRowGeometry* previous, DiscreteRowLayoutScratch& scratch);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ResolvedTargetValue.h"
+#include "rows/TargetRowPart.h"
 #include "rows/TargetRowRect.h"
 #include "rows/TargetRowSnapshot.h"
 
@@ -155,8 +156,8 @@ struct TargetRowGeometry {
     bool setupVisible = false;
     std::optional<TargetRowRect> suggestionButtonRect;
     std::vector<GhostPillGeometry> ghostPills;
-    std::optional<ContinuousTargetRowGeometry> continuous;
-    std::optional<DiscreteTargetRowGeometry> discrete;
+    TargetRowPart<ContinuousTargetRowGeometry> continuous; // only in continuous mode
+    TargetRowPart<DiscreteTargetRowGeometry> discrete;     // only in discrete mode
     // The drawn vote wave. A cache that the wave renderer replaces even through a read-only
     // geometry; copies of a geometry share it.
     mutable std::shared_ptr<const TargetOutcomeWave> outcomeWave;

@@ -2,8 +2,6 @@
 
 #include "rows/TargetRowGeometry.h"
 
-#include <optional>
-
 namespace tonvik {
 
 // A layout that fills the last-but-one frame's geometries again keeps the buffers their
@@ -15,7 +13,7 @@ void clearKeepingStorage(ContinuousTargetRowGeometry& part);
 void clearKeepingStorage(DiscreteTargetRowGeometry& part);
 
 // The part, cleared when it is there and made when it is not.
-template <typename Part> Part& clearedPart(std::optional<Part>& part) {
+template <typename Part> Part& clearedPart(TargetRowPart<Part>& part) {
     if (part) {
         clearKeepingStorage(*part);
         return *part;

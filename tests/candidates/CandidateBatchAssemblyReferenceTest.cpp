@@ -425,11 +425,12 @@ TEST(CandidateBatchAssemblyReference, GenerationMatchesThePlainAssembly) {
     }
 }
 
-// Random exhaustive walks against the plain assembly: ranges and pill targets in random mixes
-// (pills repeated, weights unequal, an inactive target now and then), after random numbers of
-// earlier batches, so that the walk's bounds end branches early and late, and often tie.
-TEST(CandidateBatchAssemblyReference, RandomWalksMatchThePlainAssembly) {
-    std::uint64_t state = 0x2545f4914f6cdd1dULL;
+// Random exhaustive walks against the plain assembly: ranges (one target in rangeOdds, none
+// when 0) and pill targets in random mixes (pills repeated, weights unequal, an inactive target
+// now and then), after random numbers of earlier batches (fewer than mostEarlier), so that the
+// walk's bounds end branches early and late, and often tie.
+void expectRandomWalksMatchThePlainAssembly(std::uint64_t state, int rounds,
+                                            std::uint64_t rangeOdds, std::uint64_t mostEarlier) {
     const auto next = [&](std::uint64_t bound) {
         state ^= state << 13;
         state ^= state >> 7;
@@ -438,7 +439,7 @@ TEST(CandidateBatchAssemblyReference, RandomWalksMatchThePlainAssembly) {
     };
     // Batch size and the most targets that keep the walk exhaustive and the reference quick.
     const std::pair<std::int32_t, std::size_t> shapes[] = {{2, 11}, {3, 4}, {4, 3}, {5, 2}};
-    for (int round = 0; round < 120; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const auto [count, most] = shapes[next(4)];
         CandidatePreparationRequest request;
         request.seed = next(1u << 30);
@@ -450,7 +451,7 @@ TEST(CandidateBatchAssemblyReference, RandomWalksMatchThePlainAssembly) {
         const std::size_t targets = 2 + next(most - 1);
         for (std::size_t k = 0; k < targets; ++k) {
             CandidateTargetPlan plan;
-            if (next(3) == 0) {
+            if (rangeOdds > 0 && next(rangeOdds) == 0) {
                 const double low = 0.1 * static_cast<double>(next(5));
                 plan = continuousPlan("r", low, low + 0.05 + 0.1 * static_cast<double>(next(5)));
             } else {
@@ -466,7 +467,7 @@ TEST(CandidateBatchAssemblyReference, RandomWalksMatchThePlainAssembly) {
             plan.active = next(8) != 0;
             request.plans.push_back(std::move(plan));
         }
-        const std::uint64_t earlier = next(40);
+        const std::uint64_t earlier = next(mostEarlier);
         const CandidatePreparationService service;
         for (std::uint64_t batch = 0; batch < earlier; ++batch) {
             for (CandidateRecord& record : service.prepare(request).records) {
@@ -486,6 +487,16 @@ TEST(CandidateBatchAssemblyReference, RandomWalksMatchThePlainAssembly) {
         EXPECT_EQ(result.collisionCount, collisions) << where;
         EXPECT_EQ(result.records, expected) << where;
     }
+}
+
+TEST(CandidateBatchAssemblyReference, RandomWalksMatchThePlainAssembly) {
+    expectRandomWalksMatchThePlainAssembly(0x2545f4914f6cdd1dULL, 120, 3, 40);
+}
+
+// Targets on pills alone: every share is whole, and the walk sums its shares towards the
+// earlier records as small whole numbers.
+TEST(CandidateBatchAssemblyReference, RandomPillWalksMatchThePlainAssembly) {
+    expectRandomWalksMatchThePlainAssembly(0x9e3779b97f4a7c15ULL, 200, 0, 30);
 }
 
 // Every field generation fills in, hashed.

@@ -38,9 +38,9 @@ void expectRect(const TargetRowRect& actual, const TargetRowRect& expected) {
     EXPECT_NEAR(actual.height, expected.height, 1e-9) << actual << " vs " << expected;
 }
 
-std::optional<ContinuousTargetRowGeometry>
+TargetRowPart<ContinuousTargetRowGeometry>
 continuousPart(const TargetRowSnapshot& row, const ContinuousTargetRowLayoutInputs& inputs) {
-    std::optional<ContinuousTargetRowGeometry> part;
+    TargetRowPart<ContinuousTargetRowGeometry> part;
     layoutContinuousTargetRow(part, row, inputs);
     return part;
 }
@@ -362,6 +362,27 @@ TEST(TargetRowLayout, FramesIntoReusedStorageEqualFreshFrames) {
         EXPECT_TRUE(spare == fresh);
         last.swap(spare);
     }
+}
+
+// A row's part lives out of line: a copied or assigned geometry holds a part of its own, and
+// geometries compare by what their parts hold.
+TEST(TargetRowLayout, CopiedGeometriesHoldPartsOfTheirOwn) {
+    const std::vector<TargetRowGeometry> frame = layoutTargetRows(
+        {discreteRow("a", {pillAt("pill-1", 0.2)}), continuousRow("b", 0.1, 0.5, 0.9)}, 420.0, 8.0,
+        6.0, nullptr);
+    std::vector<TargetRowGeometry> copy = frame;
+    ASSERT_TRUE(copy == frame);
+    copy[0].discrete->pills[0].lane = 1;
+    copy[1].continuous->handles[1].x += 1.0;
+    EXPECT_EQ(frame[0].discrete->pills[0].lane, 0);
+    EXPECT_FALSE(copy[0] == frame[0]);
+    EXPECT_FALSE(copy[1] == frame[1]);
+    copy[0] = frame[1]; // a discrete row's geometry takes a continuous one's, and back
+    EXPECT_TRUE(copy[0] == frame[1] && !copy[0].discrete);
+    copy[0] = frame[0];
+    EXPECT_TRUE(copy[0] == frame[0] && !copy[0].continuous);
+    copy[1].continuous = std::nullopt;
+    EXPECT_FALSE(copy[1] == frame[1]);
 }
 
 // Lists that keep their order, break it part way, repeat ids or change them: each row takes the
