@@ -25,9 +25,10 @@ class PanelWindowBrowserDisplayTest : public DisplayTest {
     void openBrowser(PanelWindowDisplayScene& scene) {
         view_ = scene.view();
         [view_ openTargetBrowser:nil];
-        spin(0.2);
         popover_ = [view_ valueForKey:@"targetBrowserPopover"];
         search_ = [view_ valueForKey:@"targetBrowserSearch"];
+        // Keys reach the search field once the window manager has made its window key.
+        EXPECT_TRUE(spinUntil([&] { return [popover_ isShown] && [[search_ window] isKeyWindow]; }));
         scroll_ = [view_ valueForKey:@"targetBrowserScroll"];
         document_ = [view_ valueForKey:@"targetBrowserDocument"];
     }
@@ -205,8 +206,12 @@ TEST_F(PanelWindowBrowserDisplayTest, UntickingAPreparedTargetAsksAndCancelKeeps
         openBrowser(scene);
         type(@"G");
         type(@"a");
-        NSButton* gain = item(std::string(kTargetBrowserLeafPrefix) + PanelScene::gainId());
-        ASSERT_NE(gain, nil);
+        NSButton* gain = nil;
+        spinUntil([&] {
+            gain = item(std::string(kTargetBrowserLeafPrefix) + PanelScene::gainId());
+            return gain != nil;
+        });
+        ASSERT_NE(gain, nil) << ::testing::PrintToString(titles());
         ASSERT_EQ([gain state], NSControlStateValueOn);
         [TonvikAnswerScript answerNextWith:confirm ? NSAlertFirstButtonReturn : NSAlertSecondButtonReturn];
         [gain performClick:nil];
