@@ -72,7 +72,9 @@ NSArray* TonvikStandinPathRects(CGPathRef path) {
 - (void)removeFromSuperlayer {
     CALayer* superlayer = _superlayer;
     _superlayer = nil;
-    [superlayer->_sublayers removeObjectIdenticalTo:self];
+    if (superlayer != nil) { // a layer of no superlayer has nothing to leave
+        [superlayer->_sublayers removeObjectIdenticalTo:self];
+    }
 }
 
 - (void)addAnimation:(id)animation forKey:(NSString*)key {
