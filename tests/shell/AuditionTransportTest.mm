@@ -1,6 +1,7 @@
 // REAPER's transport commands during an audition the panel prepared, as a user reaches it: the
 // panel opened from the Extensions menu, a target captured by touch, candidates rendered from
-// the review; then play from stopped and play/stop while playing.
+// the review; then play from stopped and play/stop while playing, and play from stopped when
+// the audition's preparation for it fails.
 
 #include "tests/shell/ExtensionLibrary.h"
 
@@ -100,6 +101,17 @@ TEST_F(AuditionTransportTest, PlayStopWhilePlayingPassesToReaper) {
     ASSERT_EQ(host.playState & 1, 1);
     host.runCommand(kPlayStop, 0);
     EXPECT_TRUE(executed(host, kPlayStop));
+    EXPECT_EQ(host.playState & 1, 0);
+}
+
+TEST_F(AuditionTransportTest, PlayFromStoppedIsConsumedWhenTheAuditionCannotBePrepared) {
+    host.playState = 0;
+    const std::size_t before = host.executedCommands().size();
+    // The preparation fails: REAPER shows the other tab once the edit cursor has moved.
+    host.switchProjectAfterCall("SetEditCurPos", 1, project);
+    host.runCommand(kPlay, 0);
+    // The hand-off still holds the audition's output: the command goes no further.
+    EXPECT_EQ(host.executedCommands().size(), before);
     EXPECT_EQ(host.playState & 1, 0);
 }
 
