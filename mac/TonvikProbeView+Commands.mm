@@ -88,7 +88,11 @@
 
 - (void)startBaselineMatch:(id)sender {
     (void)sender;
-    if (_panel->startBaselineMatchAgainstBefore()) {
+    // Titled "Continue Match" once the Baseline Match has selected: it goes back to that match,
+    // which a fresh start would refuse.
+    const bool done = _panel->comparisonActionContinues() ? _panel->continueBaselineMatch()
+                                                          : _panel->startBaselineMatchAgainstBefore();
+    if (done) {
         [self refreshFromPanel];
     }
 }

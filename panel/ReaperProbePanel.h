@@ -331,6 +331,8 @@ class ReaperProbePanel {
     std::string candidateValueStatus() const;
     std::string comparisonActionTitle(const ListenRunSnapshot& snapshot) const;
     std::string comparisonActionTitle() const;
+    // The comparison action goes back to a Baseline Match that has selected ("Continue Match").
+    bool comparisonActionContinues() const;
     std::string cancelRunButtonTitle() const;
     std::string productRunStatus(const ListenRunSnapshot& snapshot) const;
     std::string productRunStatus() const;

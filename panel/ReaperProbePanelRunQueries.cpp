@@ -138,6 +138,10 @@ std::string ReaperProbePanel::comparisonActionTitle() const {
     return comparisonActionTitle(runSnapshot());
 }
 
+bool ReaperProbePanel::comparisonActionContinues() const {
+    return hasAction(runSnapshot(), kListenActionContinueBaselineMatch);
+}
+
 std::string ReaperProbePanel::cancelRunButtonTitle() const {
     return hasAction(runSnapshot(), kListenActionContinueBaselineMatch)
                ? "Discard Run & Restore Live Output"

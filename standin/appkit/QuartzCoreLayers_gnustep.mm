@@ -75,7 +75,9 @@ NSArray* TonvikStandinPathRects(CGPathRef path) {
         return; // a layer of no layer: nothing to leave
     }
     _superlayer = nil;
-    [superlayer->_sublayers removeObjectIdenticalTo:self];
+    if (superlayer != nil) { // a layer of no superlayer has nothing to leave
+        [superlayer->_sublayers removeObjectIdenticalTo:self];
+    }
 }
 
 - (void)addAnimation:(id)animation forKey:(NSString*)key {

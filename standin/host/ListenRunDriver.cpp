@@ -5,9 +5,7 @@
 #include "model/TargetCaptureSession.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "run/ListenRunCoordinator.h"
-#include "standin/host/SceneAudio.h"
-#include "standin/host/SceneProject.h"
-#include "standin/reaper/StandinPcmSource.h"
+#include "standin/host/RunRecording.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,16 +24,6 @@ namespace {
 
 constexpr double kPanelTick = 1.0 / 30.0;
 
-struct RunStopped : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-void require(bool holds, const std::string& what) {
-    if (!holds) {
-        throw RunStopped(what);
-    }
-}
-
 std::string decisionText(ListenRunDecisionKind kind) {
     switch (kind) {
     case ListenRunDecisionKind::firstPassMatch:
@@ -51,73 +39,31 @@ std::string decisionText(ListenRunDecisionKind kind) {
     }
 }
 
-// A fresh folder of the run's own for the project, removed with it; or the one given, kept.
-struct ProjectFolder {
-    std::string path;
-    bool owned = true;
-    explicit ProjectFolder(const std::string& given) {
-        if (!given.empty()) {
-            path = given;
-            owned = false;
-            return;
-        }
-        std::string pattern = (fs::temp_directory_path() / "tonvik-listen-run-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw RunStopped("no project folder could be made");
-        }
-        path = pattern;
+// The listener's switch and vote as the run's own commands.
+class CoordinatorControls final : public ListenerControls {
+  public:
+    explicit CoordinatorControls(ListenRunCoordinator& coordinator) : coordinator_(coordinator) {}
+    bool switchSide(int) override {
+        return coordinator_.switchCandidate().status == ListenRunCommandStatus::applied;
     }
-    ~ProjectFolder() {
-        std::error_code ignored;
-        if (owned) {
-            fs::remove_all(path, ignored);
-        }
-    }
-    ProjectFolder(const ProjectFolder&) = delete;
-    ProjectFolder& operator=(const ProjectFolder&) = delete;
+    ListenRunCommandResult vote() override { return coordinator_.voteCurrentCandidate(nullptr); }
+
+  private:
+    ListenRunCoordinator& coordinator_;
 };
-
-bool sameValues(const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](double x, double y) {
-               return std::abs(x - y) <= kRoundingTolerance;
-           });
-}
-
-// What the undo and redo checks compare: the project's values and states, not its timeline.
-const std::vector<std::string> kTimelineAndFiles = {"transport/", "project folder/"};
-// What a run must give back whatever its result: all but the target values and the stage gain.
-const std::vector<std::string> kResultEntries = {"fx ", "norm gain "};
 
 class Driver {
   public:
     Driver(const ListenScene& scene, const std::string& output, RunLog& log,
            const RunObserver& observer)
-        : scene_(scene), output_(output), log_(log), observer_(observer),
-          folder_(observer.projectFolder) {
-        fs::create_directories(fs::path(output_) / "sources");
-        fs::create_directories(fs::path(output_) / "renders");
-        built_ = buildSceneProject(host_, scene_, folder_.path, output_ + "/sources");
-        adapter_ = makeReaperHostAdapter(*host_.api());
-        host_.renderWritten = [this](const ReaProject&, const std::string& path) {
-            recordRender(path);
-        };
-    }
+        : scene_(scene), log_(log), observer_(observer), folder_(observer.projectFolder),
+          recorder_(host_, scene_, output, folder_.path(), log_),
+          built_(recorder_.project()), adapter_(makeReaperHostAdapter(*host_.api())) {}
 
-    ~Driver() { host_.renderWritten = nullptr; }
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
-    // The REAPER calls before a stop, for the report.
-    std::vector<std::string> lastCalls() const {
-        std::vector<std::string> calls;
-        for (const std::string& call : host_.callLog()) {
-            if (call != "EnumProjects") { // the extension's reads of the active tab
-                calls.push_back(call);
-            }
-        }
-        const std::size_t from = calls.size() > 40 ? calls.size() - 40 : 0;
-        return {calls.begin() + static_cast<std::ptrdiff_t>(from), calls.end()};
-    }
+    std::vector<std::string> lastCalls() const { return recorder_.lastCalls(); }
 
     void run() {
         log_.beforeValues = projectValues();
@@ -155,22 +101,11 @@ class Driver {
     }
 
   private:
-    // --- The project as the host holds it ---
-
-    std::vector<double> projectValues() const {
-        std::vector<double> values;
-        for (const TargetPlace& place : built_.targets) {
-            values.push_back(targetValue(place));
-        }
-        return values;
-    }
-
+    std::vector<double> projectValues() const { return recorder_.projectValues(); }
     std::optional<double> windowMeasure(const std::vector<double>* values) {
-        const std::vector<double> mix = mixWindow(host_, scene_, built_, values);
-        return sceneMeasure(mix, 2, scene_.sampleRate, 1.0);
+        return recorder_.windowMeasure(values);
     }
-
-    ProjectState state() const { return readProjectState(host_, *built_.project, built_.folder); }
+    ProjectState state() const { return recorder_.state(); }
 
     // --- What the observer follows ---
 
@@ -197,31 +132,6 @@ class Driver {
     // The run's phase while a match is at hand.
     void matchPhase() {
         setPhase(decision() == ListenRunDecisionKind::baselineMatch ? "Baseline Match" : "audition");
-    }
-
-    void recordRender(const std::string& path) {
-        RenderRecord record;
-        record.originalName = fs::path(path).filename().string();
-        record.kind = record.originalName.find("_baseline_") != std::string::npos   ? "Before"
-                      : record.originalName.find("_settling_") != std::string::npos ? "settling check"
-                                                                                    : "candidate";
-        record.batch = batch_;
-        record.run = run_;
-        record.values = projectValues();
-        char prefix[16];
-        std::snprintf(prefix, sizeof prefix, "%03zu_", log_.renders.size() + 1);
-        record.file = "renders/" + std::string(prefix) + record.originalName;
-        std::error_code error;
-        fs::copy_file(path, fs::path(output_) / record.file, error);
-        if (!error) {
-            record.loudnessLufs = fileLoudnessLufs((fs::path(output_) / record.file).string());
-        }
-        if (auto source = standin::StandinPcmSource::fromFile(path)) {
-            record.measure =
-                sceneMeasure(source->interleaved(), source->channels(), source->rate(), 1.0);
-        }
-        renderIndex_[path] = static_cast<std::int32_t>(log_.renders.size());
-        log_.renders.push_back(std::move(record));
     }
 
     // --- The panel's part ---
@@ -320,7 +230,7 @@ class Driver {
     }
 
     void prepare(bool refine) {
-        ++batch_;
+        recorder_.batch = ++batch_;
         setPhase("preparation");
         command(refine ? "Refine" : "Prepare candidates",
                 coordinator_->prepareCandidates(preparationCommand(refine)));
@@ -376,30 +286,20 @@ class Driver {
         match.candidateNumbers = shown.candidateNumbers;
         match.valuesA = shown.renderedValuesA;
         match.valuesB = shown.renderedValuesB;
-        const std::optional<ListenerVote> vote = listener_->decide(*coordinator_);
+        CoordinatorControls controls(*coordinator_);
+        const std::optional<ListenerVote> vote = listener_->decide(controls);
         idle();
         require(vote.has_value(), "the listener could not hear both sides of the match");
         match.vote = *vote;
         log_.events.push_back("Vote (" + match.decision + "): " + vote->result.message);
         require(vote->result.status == ListenRunCommandStatus::applied,
                 "the vote was refused: " + vote->result.message);
-        for (int side = 0; side < 2; ++side) {
-            const std::string& file = side == 0 ? vote->a.file : vote->b.file;
-            const auto found = renderIndex_.find(file);
-            if (found == renderIndex_.end()) {
-                continue;
-            }
-            match.renders[static_cast<std::size_t>(side)] = found->second;
-            RenderRecord& render = log_.renders[static_cast<std::size_t>(found->second)];
-            render.candidateNumber = shown.candidateNumbers[static_cast<std::size_t>(side)];
-            render.votesWon += vote->chosen == side ? 1 : 0;
-        }
-        log_.matches.push_back(std::move(match));
+        recordMatch(log_, recorder_, std::move(match));
     }
 
     // From the first preparation to a selection in the Baseline Match.
     void playRun(std::int32_t iterations) {
-        batch_ = 0;
+        recorder_.batch = batch_ = 0;
         prepare(false);
         for (int step = 0; step < 1000; ++step) {
             const ListenRunSnapshot snapshot = coordinator_->snapshot(false);
@@ -438,22 +338,9 @@ class Driver {
 
     ListenRunDecisionKind selection() const { return decision(); }
 
-    // The candidate of the Baseline Match is the side the visual mode does not call Before.
-    std::vector<double> baselineCandidateValues() const {
-        for (auto match = log_.matches.rbegin(); match != log_.matches.rend(); ++match) {
-            for (std::size_t side = 0; side < 2; ++side) {
-                if (match->decision == "Baseline Match" && match->candidateNumbers[side] != 0 &&
-                    match->renders[side] >= 0) {
-                    return log_.renders[static_cast<std::size_t>(match->renders[side])].values;
-                }
-            }
-        }
-        return {};
-    }
-
     void applyAndUndo() {
         log_.votesToWinner = static_cast<std::int32_t>(log_.matches.size());
-        const std::vector<double> winner = baselineCandidateValues();
+        const std::vector<double> winner = baselineCandidateValues(log_);
         const ProjectState beforeApply = state();
         const std::size_t undoStates = built_.project->undoStates.size();
         setPhase("Apply Winner");
@@ -462,15 +349,8 @@ class Driver {
         log_.winnerValues = projectValues();
         log_.winnerMeasure = windowMeasure(nullptr);
         const ProjectState applied = state();
-        const bool oneStep = built_.project->undoStates.size() == undoStates + 1;
-        log_.checks.push_back(
-            {"Apply Winner holds the winner's values as one undo step",
-             oneStep && sameValues(log_.winnerValues, winner) &&
-                 !stateDifference(beforeApply, applied, kTimelineAndFiles).empty(),
-             oneStep ? (sameValues(log_.winnerValues, winner) ? "" : "the values differ from the "
-                                                                      "winner's render")
-                     : "undo states: " + std::to_string(undoStates) + " -> " +
-                           std::to_string(built_.project->undoStates.size())});
+        log_.checks.push_back(applyWinnerCheck(undoStates, built_.project->undoStates.size(),
+                                               log_.winnerValues, winner, beforeApply, applied));
 
         host_.undo(built_.project);
         command("Undo notification", coordinator_->projectUndoNotification(false), true);
@@ -485,7 +365,7 @@ class Driver {
 
     // A second run on the applied project, ended with Keep Before: the project stays as it was.
     void keepBeforeRun() {
-        run_ = 2;
+        recorder_.run = run_ = 2;
         const ProjectState before = state();
         playRun(1);
         if (decision() == ListenRunDecisionKind::baselineCandidateSelected) {
@@ -506,12 +386,12 @@ class Driver {
     }
 
     const ListenScene& scene_;
-    std::string output_;
     RunLog& log_;
     const RunObserver& observer_;
     ProjectFolder folder_;
     standin::ReaperStandin host_;
-    SceneProject built_;
+    RunRecorder recorder_;
+    const SceneProject& built_;
     std::unique_ptr<HostAdapter> adapter_;
     std::unique_ptr<ListenRunCoordinator> coordinator_;
     std::unique_ptr<SceneListener> listener_;
@@ -519,44 +399,12 @@ class Driver {
     AdjustTargetList targets_;
     std::vector<std::string> ids_;
     ResolvedListenWindow window_;
-    std::map<std::string, std::int32_t> renderIndex_;
     std::int32_t run_ = 1;
     std::int32_t batch_ = 0;
     std::string phase_ = "preparation";
     bool following_ = false; // from the settled project before the run on
     bool previewed_ = false;
 };
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
-void addResultCheck(RunLog& log) {
-    std::vector<double> firstBatch;
-    for (const RenderRecord& render : log.renders) {
-        if (render.run == 1 && render.batch == 1 && render.measure && log.goalMeasure &&
-            render.kind == "candidate") {
-            firstBatch.push_back(measureDistance(*render.measure, *log.goalMeasure));
-        }
-    }
-    if (!firstBatch.empty()) {
-        log.medianFirstBatchDistance = median(firstBatch);
-    }
-    if (!log.winnerMeasure || !log.goalMeasure || !log.beforeMeasure ||
-        !log.medianFirstBatchDistance) {
-        log.checks.push_back({"The winner is closer to the goal than Before and than the median "
-                              "first-batch candidate",
-                              false, "no winner was applied"});
-        return;
-    }
-    const double winner = measureDistance(*log.winnerMeasure, *log.goalMeasure);
-    const double before = measureDistance(*log.beforeMeasure, *log.goalMeasure);
-    log.checks.push_back(
-        {"The winner is closer to the goal than Before and than the median first-batch candidate",
-         winner < before && winner < *log.medianFirstBatchDistance, ""});
-}
 
 } // namespace
 

@@ -1,13 +1,11 @@
 #pragma once
 
-// The panel's part of a Listen Run, played over the simulated REAPER through the run engine's
-// public commands only: the targets captured as touches, the preparation command from the
+// A Listen Run played over the simulated REAPER through the run engine's public commands only,
+// for the crash harness, which kills it at random moments: the targets captured as touches, the preparation command from the
 // Listen window and the Level Target, the match fades ticked at 30 Hz while the play position
 // moves, the listener's votes, refinement batches, the Baseline Match, Apply Winner (with its
 // undo and redo) and a second run ended with Keep Before. What it saw is kept for the report.
-//
-// The seam for the extension entry: everything the runner asks of the extension goes through
-// the HostAdapter and the ListenRunCoordinator made in ListenRunDriver::run.
+// The records of a run, which the main job's run through the panel keeps too, are here.
 
 #include "standin/host/ListenScene.h"
 #include "standin/host/RunChecks.h"
@@ -48,6 +46,12 @@ struct MatchRecord {
     std::array<std::int32_t, 2> renders{-1, -1}; // indexes into the render records
 };
 
+// The panel as the user saw it at a stage of the run.
+struct PanelScreenshot {
+    std::string stage;
+    std::string file; // relative to the output folder
+};
+
 struct RunLog {
     std::vector<RenderRecord> renders;
     std::vector<MatchRecord> matches;
@@ -63,6 +67,7 @@ struct RunLog {
     std::vector<CheckResult> checks;
     std::string failure; // why the run stopped early; empty when it ran through
     std::vector<std::string> lastCalls; // the REAPER calls before the stop
+    std::vector<PanelScreenshot> screenshots;
 };
 
 // What a crash harness follows of a run. The phases are "preparation", "audition", "fades",

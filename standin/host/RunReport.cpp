@@ -149,6 +149,17 @@ void matchSection(std::ostringstream& out, const RunLog& log) {
     out << "\n";
 }
 
+void screenshotSection(std::ostringstream& out, const RunLog& log) {
+    if (log.screenshots.empty()) {
+        return;
+    }
+    out << "## The panel\n\nThe panel window as the user saw it at each stage of the run.\n\n";
+    for (const PanelScreenshot& shot : log.screenshots) {
+        out << "- " << shot.stage << ": [" << shot.file << "](" << shot.file << ")\n";
+    }
+    out << "\n";
+}
+
 void checkSection(std::ostringstream& out, const RunLog& log) {
     out << "## Checks\n\n";
     for (const CheckResult& check : log.checks) {
@@ -184,6 +195,7 @@ std::string listenRunReport(const ListenScene& scene, const RunLog& log, double 
     resultSection(out, log);
     checkSection(out, log);
     out << "\n";
+    screenshotSection(out, log);
     batchSection(out, scene, log);
     matchSection(out, log);
     return out.str();

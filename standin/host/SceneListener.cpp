@@ -66,22 +66,22 @@ std::optional<int> SceneListener::audibleSide() const {
     return a ? 0 : 1;
 }
 
-bool SceneListener::switchSide(ListenRunCoordinator& coordinator) {
+bool SceneListener::switchSide(ListenerControls& controls) {
     const std::optional<int> before = audibleSide();
-    if (coordinator.switchCandidate().status != ListenRunCommandStatus::applied) {
+    if (!before || !controls.switchSide(1 - *before)) {
         return false;
     }
     settle_();
     return audibleSide() && audibleSide() != before;
 }
 
-std::optional<ListenerVote> SceneListener::decide(ListenRunCoordinator& coordinator) {
+std::optional<ListenerVote> SceneListener::decide(ListenerControls& controls) {
     const std::optional<int> first = audibleSide();
     if (!first) {
         return std::nullopt;
     }
     const HeardSide firstHeard = hear(*first);
-    if (!switchSide(coordinator)) {
+    if (!switchSide(controls)) {
         return std::nullopt;
     }
     const int second = 1 - *first;
@@ -94,12 +94,12 @@ std::optional<ListenerVote> SceneListener::decide(ListenRunCoordinator& coordina
     vote.b = *first == 0 ? secondHeard : firstHeard;
     vote.chosen = *secondHeard.distance <= *firstHeard.distance ? second : *first;
     if (vote.chosen != second) {
-        if (!switchSide(coordinator)) {
+        if (!switchSide(controls)) {
             return std::nullopt;
         }
         vote.switched = true;
     }
-    vote.result = coordinator.voteCurrentCandidate(nullptr);
+    vote.result = controls.vote();
     settle_();
     return vote;
 }

@@ -2,8 +2,9 @@
 
 // The scene's listener: it hears only what the host plays. For a match it takes the render
 // each audition track holds and the gain REAPER plays it at, measures it with the scene's
-// measure, and votes through the run's commands for the side closer to its hidden goal,
-// switching to that side first where needed. It never asks the run which candidate is where.
+// measure, and votes through the controls it is given (the panel's keys, or the run's own
+// commands) for the side closer to its hidden goal, switching to that side first where needed.
+// It never asks the run which candidate is where.
 
 #include "run/ListenRunCoordinator.h"
 #include "standin/host/ListenScene.h"
@@ -31,6 +32,16 @@ struct ListenerVote {
     ListenRunCommandResult result;
 };
 
+// What the listener can do in a match: ask to hear the other side, and vote for the side it
+// hears.
+class ListenerControls {
+  public:
+    virtual ~ListenerControls() = default;
+    // True when the switch was taken.
+    virtual bool switchSide(int toSide) = 0;
+    virtual ListenRunCommandResult vote() = 0;
+};
+
 class SceneListener {
   public:
     // settle plays the match fades through after each command that starts one.
@@ -41,13 +52,13 @@ class SceneListener {
     std::optional<int> audibleSide() const;
     HeardSide hear(int side) const;
     // Hears the side playing, switches to hear the other, then votes for the closer one.
-    std::optional<ListenerVote> decide(ListenRunCoordinator& coordinator);
+    std::optional<ListenerVote> decide(ListenerControls& controls);
 
     double goal() const { return goal_; }
 
   private:
     MediaTrack* auditionTrack(int side) const;
-    bool switchSide(ListenRunCoordinator& coordinator);
+    bool switchSide(ListenerControls& controls);
 
     standin::ReaperStandin& host_;
     double goal_;

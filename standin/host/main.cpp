@@ -1,9 +1,10 @@
-// tonvik_listen_run: runs a whole blind Listen Run of a scene in the simulated REAPER and
-// leaves the sources, every render, report.md and search.svg in the output folder. The folder
+// tonvik_listen_run: runs a whole blind Listen Run of a scene in the simulated REAPER, through
+// the panel of the extension library it loads, and leaves the sources, every render, the
+// panel's screenshots, report.md and search.svg in the output folder. Needs a display. The folder
 // is written beside it first and takes its place only when whole; a scene that cannot be read
 // leaves nothing. Exits 1 when a check fails, 2 for a bad scene or bad arguments.
 
-#include "standin/host/ListenRunDriver.h"
+#include "standin/host/PanelListenRun.h"
 #include "standin/host/RunReport.h"
 
 #include <chrono>
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
-    const tonvik::host::RunLog log = tonvik::host::runListenScene(*read.scene, staging.string());
+    const tonvik::host::RunLog log = tonvik::host::runListenSceneThroughPanel(
+        *read.scene, staging.string(), TONVIK_EXTENSION_LIBRARY);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::ofstream(staging / "report.md") << tonvik::host::listenRunReport(*read.scene, log, seconds);

@@ -1,0 +1,61 @@
+#pragma once
+
+// The panel window as the user meets it: its controls found by what they show, pressed with
+// real mouse events, keys sent as real key events, and its content kept as a PNG. Plain C++:
+// the window and controls travel as untyped pointers (NSWindow*, NSButton*).
+
+#include <cstdint>
+#include <string>
+
+namespace tonvik::host {
+
+class PanelSurface {
+  public:
+    // The application object and an autorelease pool for the run's lifetime.
+    class Application {
+      public:
+        Application();
+        ~Application();
+        Application(const Application&) = delete;
+        Application& operator=(const Application&) = delete;
+
+      private:
+        void* pool_;
+    };
+
+    // The characters of the arrow keys' events.
+    static std::string leftArrowCharacters();
+    static std::string rightArrowCharacters();
+
+    // The visible window whose title begins with the text, or none.
+    static void* findWindow(const std::string& titlePrefix);
+
+    explicit PanelSurface(void* window) : window_(window) {}
+
+    // The visible, enabled button whose title begins with the text; null when none.
+    void* button(const std::string& titlePrefix) const;
+    // The visible button of that class (the logo button has no title); null when none.
+    void* buttonOfClass(const char* className) const;
+    // Whether a check box button is on.
+    static bool checked(void* button);
+    // A click in the middle of the button: mouse down and up, queued for the main loop.
+    void click(void* button) const;
+    // A key press (macOS key code and characters), queued for the main loop.
+    void key(std::uint16_t keyCode, const std::string& characters) const;
+    // Whether the blind decision strip is shown and takes input.
+    bool decisionStripShown() const;
+    // Which side of the strip the panel marks as the one heard: 0 left, 1 right, -1 neither.
+    int activeDecisionSide() const;
+    // The candidate number the visual mode shows on a side of the strip ("Vote #3"); -1 when
+    // it shows none.
+    int candidateNumberShown(int side) const;
+    // The window's content as a PNG file; false when it could not be written.
+    bool screenshot(const std::string& path) const;
+
+  private:
+    void* decisionStrip() const; // TonvikListenDecisionView*, or null
+
+    void* window_;
+};
+
+} // namespace tonvik::host
