@@ -67,6 +67,7 @@ class PanelRun final : public ListenerControls {
     std::vector<std::string> lastCalls() const { return recorder_.lastCalls(); }
 
     void run() {
+        log_.capturedRanges = true; // the rows' range editing is not driven here
         log_.beforeValues = recorder_.projectValues();
         log_.goalMeasure = recorder_.windowMeasure(&scene_.listener.goal);
         log_.beforeMeasure = recorder_.windowMeasure(nullptr);
@@ -165,6 +166,7 @@ class PanelRun final : public ListenerControls {
                 "the render cap is not stored");
         for (const std::int32_t count : {2, 4, 10, 20}) {
             if (count >= scene_.candidates && settings->savePreparationCount(false, count)) {
+                log_.candidatesPerBatch = count;
                 break;
             }
         }

@@ -39,7 +39,7 @@ std::string distanceText(const std::optional<double>& measure, const RunLog& log
     return fixed(measureDistance(*measure, *log.goalMeasure), 3) + " oct";
 }
 
-void sceneSection(std::ostringstream& out, const ListenScene& scene) {
+void sceneSection(std::ostringstream& out, const ListenScene& scene, const RunLog& log) {
     out << "## Scene\n\n";
     out << "- File: `" << scene.file << "`\n";
     out << "- Sources: " << scene.tracks.size() << " tracks, " << fixed(scene.seconds, 1)
@@ -50,11 +50,19 @@ void sceneSection(std::ostringstream& out, const ListenScene& scene) {
                             : std::string("none"))
         << "; repeat " << (scene.repeat ? "on" : "off") << "\n";
     out << "- Level Target: " << fixed(scene.levelTargetLufs, 1) << " LUFS-I; "
-        << scene.candidates << " candidates per batch, " << scene.iterations
-        << " batches in the applied run\n";
+        << log.candidatesPerBatch.value_or(scene.candidates) << " candidates per batch"
+        << (log.candidatesPerBatch && *log.candidatesPerBatch != scene.candidates
+                ? " (the panel's nearest size to the scene's " + std::to_string(scene.candidates) +
+                      ")"
+                : std::string())
+        << ", " << scene.iterations << " batches in the applied run\n";
+    if (log.capturedRanges) {
+        out << "- Search ranges: those capture gives each touched target; the scene's ranges are "
+               "listed below for reference\n";
+    }
     out << "- Listener: spectral centroid of what the audition tracks play, voting for the side "
            "closer (in octaves) to the centroid of the hidden goal\n\n";
-    out << "| Target | Search range | Before | Hidden goal |\n|---|---|---|---|\n";
+    out << "| Target | Scene's search range | Before | Hidden goal |\n|---|---|---|---|\n";
 }
 
 void targetRows(std::ostringstream& out, const ListenScene& scene, const RunLog& log) {
@@ -190,7 +198,7 @@ std::string listenRunReport(const ListenScene& scene, const RunLog& log, double 
     out << "# Listen Run: " << scene.name << "\n\n";
     out << (runPassed(log) ? "Every check passed." : "**Some checks failed.**") << " The run took "
         << fixed(wallSeconds, 2) << " s. The picture of the search is [search.svg](search.svg).\n\n";
-    sceneSection(out, scene);
+    sceneSection(out, scene, log);
     targetRows(out, scene, log);
     resultSection(out, log);
     checkSection(out, log);
