@@ -27,7 +27,8 @@ constexpr double kStepSeconds = 30.0; // the longest any one step of the user ma
 constexpr double kPressSeconds = 3.0; // for a press to show
 constexpr int kPressClicks = 5;
 constexpr double kRenderSeconds = 120.0; // for a preparation to render
-constexpr double kRefreshSeconds = 1.0; // a timed refresh of the panel after REAPER's undo
+// The panel re-reads the project on its timer, at least four times a second.
+constexpr double kRefreshSeconds = 2.0;
 constexpr const char* kPanelTitle = "Tonvik Panel";
 constexpr const char* kPanelMenuItem = "Open Tonvik Panel";
 constexpr std::uint16_t kLeftArrowKeyCode = 123;
@@ -385,7 +386,9 @@ class PanelRun final : public ListenerControls {
         log_.checks.push_back(applyWinnerCheck(undoStates, project()->undoStates.size(),
                                                log_.winnerValues, winner, beforeApply, applied));
 
-        // REAPER's Undo and Redo, each followed by REAPER's main loop turning.
+        // REAPER's Undo and Redo, each followed by REAPER's main loop turning until the host holds
+        // the step and the panel shows it.
+        const std::string appliedTexts = panel_->shownTexts();
         host_.undo(project());
         screen_.runUntil([&] { return stateDifference(beforeApply, recorder_.state(),
                                                       kTimelineAndFiles).empty(); },
@@ -393,14 +396,17 @@ class PanelRun final : public ListenerControls {
         const std::string undone = stateDifference(beforeApply, recorder_.state(), kTimelineAndFiles);
         log_.checks.push_back({"Undo gives back every value and the Norm Gain gain", undone.empty(),
                                undone});
-        screenshot("undone", kRefreshSeconds);
+        screen_.runUntil([&] { return panel_->shownTexts() != appliedTexts; }, kRefreshSeconds);
+        screenshot("undone");
+        const std::string undoneTexts = panel_->shownTexts();
         host_.redo(project());
         screen_.runUntil([&] { return stateDifference(applied, recorder_.state(),
                                                       kTimelineAndFiles).empty(); },
                          2.0);
         const std::string redone = stateDifference(applied, recorder_.state(), kTimelineAndFiles);
         log_.checks.push_back({"Redo applies the winner again", redone.empty(), redone});
-        screenshot("redone", kRefreshSeconds);
+        screen_.runUntil([&] { return panel_->shownTexts() != undoneTexts; }, kRefreshSeconds);
+        screenshot("redone");
     }
 
     // The user goes back to the Baseline Match, hears Before (the visual mode names it) and

@@ -49,6 +49,9 @@ class PanelSurface {
     // The candidate number the visual mode shows on a side of the strip ("Vote #3"); -1 when
     // it shows none.
     int candidateNumberShown(int side) const;
+    // The texts of the window's shown text fields, in view order, one a line: what a refresh of
+    // the panel changes.
+    std::string shownTexts() const;
     // The window's content as a PNG file; false when it could not be written.
     bool screenshot(const std::string& path) const;
 

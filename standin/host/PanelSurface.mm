@@ -72,6 +72,19 @@ void* PanelSurface::button(const std::string& titlePrefix) const {
     });
 }
 
+std::string PanelSurface::shownTexts() const {
+    std::string texts;
+    findView([asWindow(window_) contentView], [&texts](NSView* view) {
+        if ([view isKindOfClass:[NSTextField class]] && shown(view)) {
+            const char* text = [[static_cast<NSTextField*>(view) stringValue] UTF8String];
+            texts += text != nullptr ? text : "";
+            texts += '\n';
+        }
+        return false;
+    });
+    return texts;
+}
+
 void* PanelSurface::buttonOfClass(const char* className) const {
     Class wanted = NSClassFromString([NSString stringWithUTF8String:className]);
     return findView([asWindow(window_) contentView], [wanted](NSView* view) {
