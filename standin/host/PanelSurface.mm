@@ -2,6 +2,8 @@
 
 #import <AppKit/AppKit.h>
 
+#import "standin/appkit/TonvikSyntheticEvents.h"
+
 #include <functional>
 
 namespace tonvik::host {
@@ -22,20 +24,6 @@ NSView* findView(NSView* root, const std::function<bool(NSView*)>& matches) {
         }
     }
     return nil;
-}
-
-NSEvent* mouse(NSEventType type, NSView* view) {
-    const NSRect bounds = [view bounds];
-    const NSPoint middle = NSMakePoint(NSMidX(bounds), NSMidY(bounds));
-    return [NSEvent mouseEventWithType:type
-                              location:[view convertPoint:middle toView:nil]
-                         modifierFlags:0
-                             timestamp:0
-                          windowNumber:[[view window] windowNumber]
-                               context:nil
-                           eventNumber:0
-                            clickCount:1
-                              pressure:1];
 }
 
 std::string characters(unichar key) {
@@ -98,8 +86,8 @@ bool PanelSurface::checked(void* button) {
 
 void PanelSurface::click(void* button) const {
     NSView* view = static_cast<NSView*>(button);
-    [NSApp postEvent:mouse(NSLeftMouseDown, view) atStart:NO];
-    [NSApp postEvent:mouse(NSLeftMouseUp, view) atStart:NO];
+    [NSApp postEvent:tonvikMouseEvent(NSLeftMouseDown, view) atStart:NO];
+    [NSApp postEvent:tonvikMouseEvent(NSLeftMouseUp, view) atStart:NO];
 }
 
 void PanelSurface::key(std::uint16_t keyCode, const std::string& characters) const {

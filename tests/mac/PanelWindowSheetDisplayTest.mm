@@ -6,6 +6,7 @@
 #import "mac/DrawListPainter.h"
 #import "tests/mac/DisplayFixture.h"
 #import "tests/mac/ModalSteps.h"
+#import "standin/appkit/TonvikSyntheticEvents.h"
 
 #include "mac/logic/ContextualSheetPlan.h"
 #include "tests/mac/PanelWindowDisplayScene.h"
@@ -29,19 +30,6 @@ NSButton* buttonTitled(NSWindow* window, const std::string& prefix) {
         }
     }
     return nil;
-}
-
-NSEvent* mouse(NSEventType type, NSView* view) {
-    const NSRect bounds = [view bounds];
-    return [NSEvent mouseEventWithType:type
-                              location:[view convertPoint:NSMakePoint(NSMidX(bounds), NSMidY(bounds)) toView:nil]
-                         modifierFlags:0
-                             timestamp:0
-                          windowNumber:[[view window] windowNumber]
-                               context:nil
-                           eventNumber:0
-                            clickCount:1
-                              pressure:1];
 }
 
 long rowAnswer(const ContextualActionsPresentation& presentation, Command command) {
@@ -89,8 +77,8 @@ TEST_F(PanelWindowSheetDisplayTest, ADisabledRowCannotBePressedAndShowsItsReason
             EXPECT_EQ(utf8Text([buttonTitled(sheet, "Back") keyEquivalent]), "\r");
             EXPECT_TRUE(sheetOpen(view));
             screenshot([sheet contentView]);
-            [NSApp postEvent:mouse(NSLeftMouseDown, button) atStart:NO];
-            [NSApp postEvent:mouse(NSLeftMouseUp, button) atStart:NO];
+            [NSApp postEvent:tonvikMouseEvent(NSLeftMouseDown, button) atStart:NO];
+            [NSApp postEvent:tonvikMouseEvent(NSLeftMouseUp, button) atStart:NO];
         },
         [&] {
             stillAsking = [NSApp modalWindow] == sheet;

@@ -5,6 +5,7 @@
 #import "mac/TonvikAdjustTargetRowsView.h"
 #import "mac/DrawListPainter.h"
 #import "mac/TonvikGhostButton.h"
+#import "standin/appkit/TonvikSyntheticEvents.h"
 #import "tests/mac/DisplayEvents.h"
 #import "tests/mac/DisplayFixture.h"
 
@@ -40,15 +41,7 @@ class TargetRowsDisplayTest : public DisplayTest {
 
     NSEvent* mouse(NSEventType type, const TargetRowRect& rect) {
         const NSPoint inView = NSMakePoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
-        return [NSEvent mouseEventWithType:type
-                                  location:[view_ convertPoint:inView toView:nil]
-                             modifierFlags:0
-                                 timestamp:0
-                              windowNumber:[window_ windowNumber]
-                                   context:nil
-                               eventNumber:0
-                                clickCount:1
-                                  pressure:1];
+        return tonvikMouseEvent(type, view_, inView);
     }
 
     double scrollTop() { return [[scroll_ contentView] bounds].origin.y; }
