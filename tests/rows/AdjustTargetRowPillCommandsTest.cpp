@@ -1,5 +1,7 @@
 #include "rows/AdjustTargetRowCommands.h"
 
+#include "model/NumberText.h"
+
 #include "tests/rows/RowCommandBench.h"
 #include "tests/rows/RowFixtures.h"
 #include "tests/support/ModelFixtures.h"

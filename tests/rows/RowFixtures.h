@@ -2,10 +2,9 @@
 
 // Builders of adjust targets over fake host controls, shared by the row tests. Controls keep
 // the fake's default legal range 0..1, so a host value is its own normalized coordinate and the
-// host labels it (formatDouble: "0.5").
+// host labels it (fake::FakeHostAdapter::plainValueLabel: "0.5").
 
 #include "model/CapturedTarget.h"
-#include "model/NumberText.h"
 #include "model/ResolvedTargetValue.h"
 #include "model/TargetSearchSetup.h"
 #include "tests/support/FakeHostAdapter.h"
@@ -20,7 +19,8 @@ namespace tonvik::fixture {
 
 // A value at `coordinate`, labelled as the fake host labels it.
 inline ResolvedTargetValue hostValue(double coordinate) {
-    return {coordinate, coordinate, std::nullopt, formatDouble(coordinate), coordinate};
+    return {coordinate, coordinate, std::nullopt,
+            fake::FakeHostAdapter::plainValueLabel(coordinate), coordinate};
 }
 
 inline ResolvedTargetValue labelled(double coordinate, std::string label,

@@ -29,8 +29,7 @@ TEST(ListenRunCoordinatorAdaptation, DiscreteWeightsMoveWithTheirReason) {
     dropBothOnPills(scene);
     const TargetAdaptationState& state = stateOf(scene, 0);
     EXPECT_EQ(state.evaluation, AdaptationEvaluationState::adapted);
-    EXPECT_EQ(state.evaluationReason, "Discrete weights adjusted: 0.80000000000000004 1→0.8706; "
-                                      "0.20000000000000001 1→0.8706");
+    EXPECT_EQ(state.evaluationReason, "Discrete weights adjusted: 0.8 1→0.8706; 0.2 1→0.8706");
     const DiscreteSearchSetup& discrete =
         *scene.access().targets().targets.at(0).searchSetup->discrete;
     EXPECT_NEAR(discrete.pills.at(0).weight, 0.8706, 1e-4);
@@ -42,10 +41,7 @@ TEST(ListenRunCoordinatorAdaptation, ContinuousRangeMovesWithItsReason) {
     scene.prepare(4);
     scene.finishFirstPass();
     const std::string reason = stateOf(scene, 0).evaluationReason;
-    EXPECT_EQ(
-        reason.rfind("Continuous range adjusted: 0.10000000000000001–0.90000000000000002 -> ", 0),
-        0u)
-        << reason;
+    EXPECT_EQ(reason.rfind("Continuous range adjusted: 0.1–0.9 -> ", 0), 0u) << reason;
     const ContinuousSearchSetup& range =
         *scene.access().targets().targets.at(0).searchSetup->continuous;
     EXPECT_EQ(reason.substr(reason.find(" -> ") + 4),

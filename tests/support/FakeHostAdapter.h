@@ -412,6 +412,9 @@ class FakeHostAdapter : public HostAdapter {
     // --- Values ---
     std::optional<double> getTargetValue(const TargetIdentity& target) override;
     std::string targetValueLabel(const TargetIdentity& target, double value) override;
+    // A control without a label of its own is labelled as REAPER labels a value it has no
+    // format for: six significant digits ("0.4", not "0.40000000000000002").
+    static std::string plainValueLabel(double value);
     TargetSearchCapabilities targetSearchCapabilities(const TargetIdentity& target) override;
     std::optional<ResolvedTargetValue> resolveTargetSearchValue(const TargetIdentity& target,
                                                                 double value) override;

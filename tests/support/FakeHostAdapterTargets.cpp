@@ -169,13 +169,17 @@ std::optional<double> FakeHostAdapter::getTargetValue(const TargetIdentity& targ
     return found->automated && found->envelopeValue ? found->envelopeValue : found->value;
 }
 
+std::string FakeHostAdapter::plainValueLabel(double value) {
+    return formatSignificantDigits(value, 6);
+}
+
 std::string FakeHostAdapter::targetValueLabel(const TargetIdentity& target, double value) {
     const Call call = enter("targetValueLabel");
     const FakeControl* found = findControl(target);
     if (call.fails() || !found) {
         return {};
     }
-    return found->label ? found->label(value) : formatDouble(value);
+    return found->label ? found->label(value) : plainValueLabel(value);
 }
 
 TargetSearchCapabilities FakeHostAdapter::targetSearchCapabilities(const TargetIdentity& target) {
