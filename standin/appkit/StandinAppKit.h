@@ -11,6 +11,7 @@
 #import "standin/appkit/NSFont+SystemWeight.h"
 #import "standin/appkit/NSWindow+Appearance.h"
 #import "standin/appkit/NSRunLoop+CommonModes.h"
+#import "standin/appkit/NSScrollView+MacScrollers.h"
 #import "standin/appkit/NSView+AccessibilityHelp.h"
 #import "standin/appkit/NSView+Appearance.h"
 #import "standin/appkit/NSView+Identification.h"

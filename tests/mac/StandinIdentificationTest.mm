@@ -1,5 +1,6 @@
 // What the stand-in AppKit adds for the rows view: identifiers and accessibility values on
-// views, kept apart per view and dropped when cleared, and an sRGB retag keeping the samples.
+// views, kept apart per view and dropped when cleared, an sRGB retag keeping the samples, and
+// vertical scrollers on the right as on macOS.
 
 #import "mac/TonvikAppKit.h"
 
@@ -45,6 +46,18 @@ TEST(StandinIdentification, RetaggingAnRgbBitmapAsSrgbKeepsItsSamples) {
     EXPECT_NE(tagged, bitmap);
     EXPECT_EQ(memcmp([tagged bitmapData], sample, 4), 0);
     EXPECT_EQ([bitmap bitmapImageRepByRetaggingWithColorSpace:[NSColorSpace deviceGrayColorSpace]], nil);
+    [pool release];
+}
+
+TEST(StandinIdentification, AScrollViewKeepsItsVerticalScrollerOnTheRight) {
+    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+    NSScrollView* scroll = [[[NSScrollView alloc] initWithFrame:NSMakeRect(0, 0, 300, 200)] autorelease];
+    [scroll setHasVerticalScroller:YES];
+    [scroll setDocumentView:[[[NSView alloc] initWithFrame:NSMakeRect(0, 0, 280, 900)] autorelease]];
+    [scroll tile];
+    const NSRect scroller = [[scroll verticalScroller] frame];
+    EXPECT_GT(NSMinX(scroller), 250);
+    EXPECT_LT(NSMaxX([[scroll contentView] frame]), NSMinX(scroller) + 1);
     [pool release];
 }
 
