@@ -439,22 +439,27 @@ class ReaperProbePanel {
                                                          double hostValue) const;
     // The live value as the host resolves it; none when it cannot be read or resolved.
     std::optional<ResolvedTargetValue> resolvedLiveValue(const TargetIdentity& identity) const;
-    // Writes the live value with capture told to ignore it.
-    bool writeLiveTargetValue(const TargetIdentity& identity, double hostValue);
+    // Writes the live value with capture told to ignore it, while the edit's project and
+    // generation still hold; answers false, writing nothing, once they moved.
+    bool writeLiveTargetValue(const HostAdapter::ControlOperation& operation,
+                              const TargetIdentity& identity, double hostValue);
     // Gives the host its value from before a failed edit, when there was one; answers false.
-    bool restoreLiveTargetValue(const TargetIdentity& identity, std::optional<double> before);
-    // The gate, the depth and the row check, then the edit of a copy of the list and its row.
+    bool restoreLiveTargetValue(const HostAdapter::ControlOperation& operation,
+                                const TargetIdentity& identity, std::optional<double> before);
+    // The gate, the guard and the row check, then the edit of a copy of the list and its row,
+    // with the guard that its writes and its save check.
     template <typename Edit> bool editRowCopy(std::size_t row, Edit&& edit);
     // An edit of the stored setup of one row, by index: the edit answers its result, or none
     // when it refused with its own text.
     template <typename Edit> bool editStoredSearchSetup(std::size_t row, Edit&& edit);
     bool setContinuousBound(std::size_t row, double hostValue, bool minimum);
     // An edit that writes the live value, of a row without automation: the edit gets the
-    // copied list and its row.
+    // copied list, its row and the guard.
     template <typename Edit>
     bool editLiveSearchSetup(std::size_t row, const char* automatedRefusal, Edit&& edit);
     // Saves a live edit's setup; on a refusal or a failed save the host gets "before" back.
-    bool saveLiveSearchSetup(AdjustTargetList edited, const TargetIdentity& identity,
+    bool saveLiveSearchSetup(const HostAdapter::ControlOperation& operation,
+                             AdjustTargetList edited, const TargetIdentity& identity,
                              std::optional<double> before, const SearchSetupEditResult& result);
     // The end of a live edit that was saved: a live preview takes the new value over.
     bool finishLiveSetupEdit();

@@ -1,6 +1,9 @@
 // The direct search-setup edits of a row by index. The range and pill edits change only the
 // stored setup; moving the centre or the current pill writes the live value so the user hears
 // it, keeps what the host confirms, and gives the host its prior value back on any failure.
+// Every live write, "before" given back included, first proves that the project and the
+// generation are still those the edit began in: the same controls in another tab are never
+// written.
 
 #include "panel/ReaperProbePanel.h"
 
@@ -32,16 +35,21 @@ ReaperProbePanel::resolvedLiveValue(const TargetIdentity& identity) const {
     return value ? resolvedHostValue(identity, *value) : std::nullopt;
 }
 
-bool ReaperProbePanel::writeLiveTargetValue(const TargetIdentity& identity, double hostValue) {
+bool ReaperProbePanel::writeLiveTargetValue(const HostAdapter::ControlOperation& operation,
+                                            const TargetIdentity& identity, double hostValue) {
+    if (!operation.current()) {
+        return false;
+    }
     // The panel's own write is no touch of the user's.
     captureSession_->ignoreNextProgrammaticTargetChanges();
     return hostAdapter_->setTargetValue(identity, hostValue);
 }
 
-bool ReaperProbePanel::restoreLiveTargetValue(const TargetIdentity& identity,
+bool ReaperProbePanel::restoreLiveTargetValue(const HostAdapter::ControlOperation& operation,
+                                              const TargetIdentity& identity,
                                               std::optional<double> before) {
     if (before) {
-        (void)writeLiveTargetValue(identity, *before);
+        (void)writeLiveTargetValue(operation, identity, *before);
     }
     return false;
 }
@@ -50,17 +58,18 @@ template <typename Edit> bool ReaperProbePanel::editRowCopy(std::size_t row, Edi
     if (!requireNewWork()) {
         return false;
     }
-    const HostAdapter::OperationDepthScope depth(*hostAdapter_);
+    const HostAdapter::ControlOperation operation(*hostAdapter_);
     if (row >= adjustTargets_.targets.size()) {
         return rejectSearchSetupEdit(kTargetUnavailable);
     }
     AdjustTargetList edited = adjustTargets_;
-    return edit(edited, edited.targets[row]);
+    return edit(edited, edited.targets[row], operation);
 }
 
 template <typename Edit>
 bool ReaperProbePanel::editStoredSearchSetup(std::size_t row, Edit&& edit) {
-    return editRowCopy(row, [&](AdjustTargetList& edited, CapturedTarget& target) {
+    return editRowCopy(row, [&](AdjustTargetList& edited, CapturedTarget& target,
+                                const HostAdapter::ControlOperation&) {
         const std::optional<SearchSetupEditResult> result = edit(target);
         if (!result) {
             return false; // refused with its own text before the edit
@@ -161,24 +170,26 @@ bool ReaperProbePanel::removeAdjustTargetPill(std::size_t row, const std::string
 template <typename Edit>
 bool ReaperProbePanel::editLiveSearchSetup(std::size_t row, const char* automatedRefusal,
                                            Edit&& edit) {
-    return editRowCopy(row, [&](AdjustTargetList& edited, CapturedTarget& target) {
+    return editRowCopy(row, [&](AdjustTargetList& edited, CapturedTarget& target,
+                                const HostAdapter::ControlOperation& operation) {
         // Automation holds the live value: there is nothing the user could hear.
         if (hostAdapter_->targetHasAutomation(target.identity)) {
             return rejectSearchSetupEdit(automatedRefusal);
         }
-        return edit(edited, target);
+        return edit(edited, target, operation);
     });
 }
 
-bool ReaperProbePanel::saveLiveSearchSetup(AdjustTargetList edited, const TargetIdentity& identity,
+bool ReaperProbePanel::saveLiveSearchSetup(const HostAdapter::ControlOperation& operation,
+                                           AdjustTargetList edited, const TargetIdentity& identity,
                                            std::optional<double> before,
                                            const SearchSetupEditResult& result) {
     if (!result.applied) {
-        restoreLiveTargetValue(identity, before);
+        restoreLiveTargetValue(operation, identity, before);
         return rejectSearchSetupEdit(result.message);
     }
     if (!commitAdjustTargets(std::move(edited))) {
-        return restoreLiveTargetValue(identity, before);
+        return restoreLiveTargetValue(operation, identity, before);
     }
     return true;
 }
@@ -186,7 +197,8 @@ bool ReaperProbePanel::saveLiveSearchSetup(AdjustTargetList edited, const Target
 bool ReaperProbePanel::moveAdjustTargetCenter(std::size_t row, double hostValue) {
     return editLiveSearchSetup(
         row, "Automation-Overridden Search Center is indicator-only",
-        [&](AdjustTargetList& edited, CapturedTarget& target) {
+        [&](AdjustTargetList& edited, CapturedTarget& target,
+            const HostAdapter::ControlOperation& operation) {
             if (!target.searchSetup || !target.searchSetup->continuous) {
                 return rejectSearchSetupEdit("Continuous Search Setup is unavailable");
             }
@@ -210,12 +222,12 @@ bool ReaperProbePanel::moveAdjustTargetCenter(std::size_t row, double hostValue)
                 !result.applied) {
                 return rejectSearchSetupEdit(result.message);
             }
-            if (!writeLiveTargetValue(identity, requested->value)) {
+            if (!writeLiveTargetValue(operation, identity, requested->value)) {
                 return rejectSearchSetupEdit("Host could not write Target Search Center");
             }
             const std::optional<ResolvedTargetValue> readBack = resolvedLiveValue(identity);
             if (!readBack) {
-                restoreLiveTargetValue(identity, before);
+                restoreLiveTargetValue(operation, identity, before);
                 return rejectSearchSetupEdit("Host could not read back Target Search Center");
             }
             // What the host took decides the setup, not what was asked for.
@@ -226,7 +238,7 @@ bool ReaperProbePanel::moveAdjustTargetCenter(std::size_t row, double hostValue)
                 !hostResolvedTargetValuesEqual(moved.minimum, stored.minimum, 0.0) ||
                 !hostResolvedTargetValuesEqual(moved.maximum, stored.maximum, 0.0);
             target.searchSetup->continuous = moved;
-            if (!saveLiveSearchSetup(std::move(edited), identity, before, result)) {
+            if (!saveLiveSearchSetup(operation, std::move(edited), identity, before, result)) {
                 return false;
             }
             return (!rangeMoved || rebaseAdaptationTarget(row)) && finishLiveSetupEdit();
@@ -235,7 +247,9 @@ bool ReaperProbePanel::moveAdjustTargetCenter(std::size_t row, double hostValue)
 
 bool ReaperProbePanel::selectAdjustTargetPill(std::size_t row, const std::string& pillId) {
     return editLiveSearchSetup(
-        row, kCurrentReadOnly, [&](AdjustTargetList& edited, CapturedTarget& target) {
+        row, kCurrentReadOnly,
+        [&](AdjustTargetList& edited, CapturedTarget& target,
+            const HostAdapter::ControlOperation& operation) {
             DiscreteSearchSetup* discrete =
                 target.searchSetup ? activeDiscreteSearchSetup(*target.searchSetup) : nullptr;
             if (discrete == nullptr) {
@@ -249,7 +263,7 @@ bool ReaperProbePanel::selectAdjustTargetPill(std::size_t row, const std::string
             if (pill == discrete->pills.end()) {
                 return rejectSearchSetupEdit("Unknown Discrete Value Pill");
             }
-            if (!writeLiveTargetValue(identity, pill->value.value)) {
+            if (!writeLiveTargetValue(operation, identity, pill->value.value)) {
                 return rejectSearchSetupEdit(
                     "Host could not write the selected Discrete Value Pill");
             }
@@ -257,14 +271,16 @@ bool ReaperProbePanel::selectAdjustTargetPill(std::size_t row, const std::string
             const SearchSetupEditResult result =
                 readBack ? selectActiveDiscretePill(*target.searchSetup, pillId, *readBack)
                          : SearchSetupEditResult::refused({});
-            return saveLiveSearchSetup(std::move(edited), identity, before, result) &&
+            return saveLiveSearchSetup(operation, std::move(edited), identity, before, result) &&
                    finishLiveSetupEdit();
         });
 }
 
 bool ReaperProbePanel::moveAdjustTargetCurrentPill(std::size_t row, double hostValue) {
     return editLiveSearchSetup(
-        row, kCurrentReadOnly, [&](AdjustTargetList& edited, CapturedTarget& target) {
+        row, kCurrentReadOnly,
+        [&](AdjustTargetList& edited, CapturedTarget& target,
+            const HostAdapter::ControlOperation& operation) {
             const TargetIdentity identity = target.identity;
             const std::optional<double> before = hostAdapter_->getTargetValue(identity);
             const std::optional<ResolvedTargetValue> requested =
@@ -273,14 +289,14 @@ bool ReaperProbePanel::moveAdjustTargetCurrentPill(std::size_t row, double hostV
                 return rejectSearchSetupEdit(kInvalidPill);
             }
             if (!target.searchSetup || activeDiscreteSearchSetup(*target.searchSetup) == nullptr ||
-                !writeLiveTargetValue(identity, requested->value)) {
+                !writeLiveTargetValue(operation, identity, requested->value)) {
                 return rejectSearchSetupEdit("Host could not move the Current Value Pill");
             }
             const std::optional<ResolvedTargetValue> readBack = resolvedLiveValue(identity);
             const SearchSetupEditResult result =
                 readBack ? moveActiveDiscreteCurrentPill(*target.searchSetup, *readBack)
                          : SearchSetupEditResult::refused({});
-            return saveLiveSearchSetup(std::move(edited), identity, before, result) &&
+            return saveLiveSearchSetup(operation, std::move(edited), identity, before, result) &&
                    rebaseAdaptationTarget(row) && finishLiveSetupEdit();
         });
 }
