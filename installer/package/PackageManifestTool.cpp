@@ -75,8 +75,10 @@ PackageManifest manifestOf(const ToolRequest& request) {
     return manifest;
 }
 
+// Whatever stood at the name goes first, so that nothing is written through a link there.
 void writeFile(const fs::path& path, const std::string& content) {
     fs::create_directories(path.parent_path());
+    fs::remove(path);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     out.close();
@@ -110,9 +112,11 @@ std::string headerText(const std::string& digest) {
            digest + "\";\n\n} // namespace tonvik\n";
 }
 
-// Unchanged content keeps the header's time, so what includes it is not rebuilt.
+// Unchanged content keeps the header's time, so what includes it is not rebuilt. Anything
+// but a regular file at its name is replaced.
 void writeHeader(const fs::path& path, const std::string& content) {
-    const std::optional<Bytes> existing = fileData(path);
+    const std::optional<Bytes> existing =
+        fs::is_regular_file(fs::symlink_status(path)) ? fileData(path) : std::nullopt;
     if (!existing || text(*existing) != content) {
         writeFile(path, content);
     }

@@ -79,6 +79,22 @@ TEST(PackageManifestTool, RewritesTheHeaderOnlyForANewDigest) {
     EXPECT_NE(fs::last_write_time(scene.header), old);
 }
 
+// A link at the manifest's or the header's place is replaced by the file, never written
+// through.
+TEST(PackageManifestTool, WritesNothingThroughALinkAtItsOutputs) {
+    const ToolScene scene;
+    const fs::path other = scene.folder.path() / "other.txt";
+    writeFile(other, "another file");
+    for (const fs::path& output : {scene.manifest, scene.header}) {
+        fs::create_directories(output.parent_path());
+        fs::create_symlink(other, output);
+    }
+    ASSERT_EQ(scene.run(), "");
+    EXPECT_EQ(readFile(other), "another file");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(scene.manifest)));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(scene.header)));
+}
+
 TEST(PackageManifestTool, RefusesAMissingFileAStrangeNameAndAnIncompleteList) {
     const ToolScene scene;
     const std::string missing = (scene.folder.path() / "nothing").string();
