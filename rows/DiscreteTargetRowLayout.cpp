@@ -359,10 +359,10 @@ void placePendingPills(const TargetRowSnapshot& snapshot, const TargetRowRect& t
 }
 
 // The hovered pill's action bar, with the pills it covers moved out of its way.
-std::optional<PillActionBar> placeActionBar(const DiscreteTargetRowSnapshot& part,
-                                            const DiscreteTargetPillSnapshot* hovered,
-                                            std::vector<PendingPill>& pending, const Lanes& lanes,
-                                            const DiscreteRowFrame& frame, bool expanded) {
+std::optional<DiscretePillActionBarGeometry>
+placeActionBar(const DiscreteTargetRowSnapshot& part, const DiscreteTargetPillSnapshot* hovered,
+               std::vector<PendingPill>& pending, const Lanes& lanes, const DiscreteRowFrame& frame,
+               bool expanded) {
     if (!hovered || !part.pillActionsEnabled) {
         return std::nullopt;
     }
@@ -372,34 +372,37 @@ std::optional<PillActionBar> placeActionBar(const DiscreteTargetRowSnapshot& par
     }
     const PendingPill& pill = *std::find_if(
         pending.begin(), pending.end(), [&](const PendingPill& p) { return p.pill == hovered; });
-    PillActionBar bar = layoutPillActionBar(pill.separatedX, lanes.centerY(pill.lane), widths,
-                                            frame.actionBarLeft, frame.actionBarRight);
+    DiscretePillActionBarGeometry bar =
+        layoutPillActionBar(pill.separatedX, lanes.centerY(pill.lane), widths, frame.actionBarLeft,
+                            frame.actionBarRight);
     clearActionBar(pending, pill, bar.rect, lanes, expanded);
     return bar;
 }
 
+// Over the pills of the geometry already there, which keeps their storage: every member of
+// each is written.
 void addPillGeometries(DiscreteTargetRowGeometry& geometry, const DiscreteTargetRowSnapshot& part,
                        const std::vector<PendingPill>& pending, const Lanes& lanes,
                        const DiscreteTargetPillSnapshot* focused,
                        const DiscreteTargetPillSnapshot* hovered,
-                       const std::optional<PillActionBar>& bar) {
+                       std::optional<DiscretePillActionBarGeometry>& bar) {
     double totalWeight = 0.0;
     for (const DiscreteTargetPillSnapshot& pill : part.pills) {
         totalWeight += atLeast(pill.weight, 0.0);
     }
-    geometry.pills.reserve(pending.size());
-    for (const PendingPill& p : pending) {
+    geometry.pills.resize(pending.size());
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const PendingPill& p = pending[i];
         geometry.laneCount = std::max(geometry.laneCount, p.lane + 1);
-        DiscreteTargetPillGeometry& pill = geometry.pills.emplace_back();
+        DiscreteTargetPillGeometry& pill = geometry.pills[i];
         fillPillGeometry(pill, p, lanes, emphasisOf(*p.pill, focused, hovered));
         if (p.pill == hovered && bar) {
-            pill.actionBarRect = bar->rect;
-            pill.weightRect = bar->weightRect;
-            pill.gripRect = bar->gripRect;
-            pill.removeRect = bar->removeRect;
-            if (pill.weightRect) {
-                pill.weightText = weightShareText(p.pill->weight, totalWeight);
+            if (bar->weightRect) {
+                bar->weightText = weightShareText(p.pill->weight, totalWeight);
             }
+            pill.actionBar = std::move(*bar);
+        } else {
+            pill.actionBar.reset();
         }
     }
 }
@@ -446,7 +449,7 @@ void layoutDiscreteTargetRow(TargetRowPart<DiscreteTargetRowGeometry>& out,
     placePendingPills(snapshot, track, lanes, previous, scratch);
     const DiscreteTargetPillSnapshot* hovered = pillById(part, snapshot.hoveredPillId);
     const DiscreteTargetPillSnapshot* focused = pillById(part, snapshot.focusedPillId);
-    const std::optional<PillActionBar> bar =
+    std::optional<DiscretePillActionBarGeometry> bar =
         placeActionBar(part, hovered, scratch.pending, lanes, frame, expanded);
     addPillGeometries(geometry, part, scratch.pending, lanes, focused, hovered, bar);
     geometry.frontPillId = frontPillId(part, focused, hovered);

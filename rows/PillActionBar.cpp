@@ -46,12 +46,13 @@ Placement placeWithoutGrip(double pillX, const PillActionBarWidths& w, double le
 
 } // namespace
 
-PillActionBar layoutPillActionBar(double pillX, double laneY, const PillActionBarWidths& widths,
-                                  double left, double right) {
+DiscretePillActionBarGeometry layoutPillActionBar(double pillX, double laneY,
+                                                  const PillActionBarWidths& widths, double left,
+                                                  double right) {
     const Placement placement = widths.grip > 0.0 ? placeWithGrip(pillX, widths, left, right)
                                                   : placeWithoutGrip(pillX, widths, left, right);
     const double top = laneY - barHeight / 2.0;
-    PillActionBar bar;
+    DiscretePillActionBarGeometry bar;
     bar.rect = {placement.x, top, widths.total(), barHeight};
     double cursor = placement.x;
     for (const PillControl control : placement.order) {

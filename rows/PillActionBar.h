@@ -1,19 +1,8 @@
 #pragma once
 
-#include "rows/TargetRowRect.h"
-
-#include <optional>
+#include "rows/TargetRowGeometry.h"
 
 namespace tonvik {
-
-// The controls over a hovered pill: a weight control, a grip and a remove control, each
-// absent at width 0.
-struct PillActionBar {
-    TargetRowRect rect;
-    std::optional<TargetRowRect> weightRect;
-    std::optional<TargetRowRect> gripRect;
-    std::optional<TargetRowRect> removeRect;
-};
 
 struct PillActionBarWidths {
     double weight = 0.0;
@@ -26,7 +15,9 @@ struct PillActionBarWidths {
 // The bar of a pill centred at (pillX, laneY), kept between `left` and `right` where it can be.
 // With a grip the grip stays on the pill and only the order of the other two changes; when no
 // order fits, the first is kept and the bar crosses a bound. Without a grip the bar slides.
-PillActionBar layoutPillActionBar(double pillX, double laneY, const PillActionBarWidths& widths,
-                                  double left, double right);
+// The weight text is left empty for the caller.
+DiscretePillActionBarGeometry layoutPillActionBar(double pillX, double laneY,
+                                                  const PillActionBarWidths& widths, double left,
+                                                  double right);
 
 } // namespace tonvik

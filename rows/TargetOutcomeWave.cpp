@@ -65,8 +65,8 @@ void forEachObstacle(const TargetRowGeometry& geometry, const WaveFrame& frame, 
         for (const DiscreteTargetPillGeometry& pill : discrete.pills) {
             emit(pill.rect);
             emit(pill.stemRect);
-            if (pill.actionBarRect) {
-                emit(*pill.actionBarRect);
+            if (pill.actionBar) {
+                emit(pill.actionBar->rect);
             }
         }
         if (discrete.pillPreview) {

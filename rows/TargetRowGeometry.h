@@ -84,18 +84,27 @@ struct ContinuousTargetRowGeometry {
     bool operator==(const ContinuousTargetRowGeometry&) const = default;
 };
 
+// The action bar of the hovered pill and its controls, each absent at width 0.
+struct DiscretePillActionBarGeometry {
+    TargetRowRect rect;
+    std::optional<TargetRowRect> weightRect;
+    std::optional<TargetRowRect> gripRect; // pressing it acts on the pill itself
+    std::optional<TargetRowRect> removeRect;
+    std::string weightText; // "25%"; empty without a weight control
+
+    bool operator==(const DiscretePillActionBarGeometry&) const = default;
+};
+
+// A long list lays out, hit-tests and redraws every pill at each refresh, and only the hovered
+// pill of a row has an action bar: the bar lives out of line, which keeps a pill at a third of
+// the size it would have with the bar inline.
 struct DiscreteTargetPillGeometry {
     std::string pillId;
     TargetRowRect rect;     // the 15 x 15 body
     TargetRowRect stemRect; // down to the track, at the pill's true position
     TargetRowRect hitRect;  // body and stem with a 2-point margin
-    // The action bar of the hovered pill and its controls.
-    std::optional<TargetRowRect> actionBarRect;
-    std::optional<TargetRowRect> weightRect;
-    std::optional<TargetRowRect> gripRect; // pressing it acts on the pill itself
-    std::optional<TargetRowRect> removeRect;
-    std::string weightText;    // "25%"; empty without a weight control
-    std::int32_t lane = 0;     // 0 nearest the track
+    TargetRowPart<DiscretePillActionBarGeometry> actionBar; // the hovered pill's only
+    std::int32_t lane = 0;                                  // 0 nearest the track
     std::int32_t emphasis = 0; // 0 plain, 1 current, 2 focused, 3 hovered
 
     bool operator==(const DiscreteTargetPillGeometry&) const = default;

@@ -50,7 +50,6 @@ void clearKeepingStorage(DiscreteTargetRowGeometry& part) {
     static const DiscreteTargetRowGeometry blank;
     part.stableId.clear();
     part.track = blank.track;
-    part.pills.clear();
     part.pillPreview.reset();
     part.overriddenValueRect.reset();
     part.readOnlyField.reset();

@@ -6,8 +6,9 @@ namespace tonvik {
 
 // A layout that fills the last-but-one frame's geometries again keeps the buffers their
 // strings and vectors already hold, so that a steady refresh allocates nothing for them. A
-// cleared part equals a default-constructed one; a cleared row does too but for its continuous
-// and discrete parts, which stay for the part layouts to clear or drop.
+// cleared part equals a default-constructed one, but for a discrete part's pills, which its
+// layout overwrites in place; a cleared row does too but for its continuous and discrete
+// parts, which stay for the part layouts to clear or drop.
 void clearKeepingStorage(TargetRowGeometry& row);
 void clearKeepingStorage(ContinuousTargetRowGeometry& part);
 void clearKeepingStorage(DiscreteTargetRowGeometry& part);

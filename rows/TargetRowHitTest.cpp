@@ -69,11 +69,12 @@ bool holds(const std::optional<TargetRowRect>& rect, const TargetRowPoint& point
 std::optional<PillCandidate> classifyPill(const DiscreteTargetPillGeometry& pill,
                                           const TargetRowPoint& point) {
     PillCandidate candidate{&pill};
-    if (holds(pill.removeRect, point)) {
+    const DiscretePillActionBarGeometry* bar = pill.actionBar ? &*pill.actionBar : nullptr;
+    if (bar && holds(bar->removeRect, point)) {
         candidate.region = DiscreteTargetRowRegion::Remove;
-    } else if (holds(pill.gripRect, point)) {
+    } else if (bar && holds(bar->gripRect, point)) {
         candidate.region = DiscreteTargetRowRegion::Pill;
-    } else if (holds(pill.weightRect, point)) {
+    } else if (bar && holds(bar->weightRect, point)) {
         candidate.region = DiscreteTargetRowRegion::Weight;
     } else if (!pill.hitRect.contains(point)) {
         return std::nullopt;
@@ -100,7 +101,7 @@ bool rowCoversPoint(const TargetRowGeometry& geometry, const TargetRowPoint& poi
     return geometry.discrete &&
            std::any_of(geometry.discrete->pills.begin(), geometry.discrete->pills.end(),
                        [&](const DiscreteTargetPillGeometry& pill) {
-                           return holds(pill.actionBarRect, point);
+                           return pill.actionBar && pill.actionBar->rect.contains(point);
                        });
 }
 

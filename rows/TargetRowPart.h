@@ -6,11 +6,12 @@
 
 namespace tonvik {
 
-// A row's continuous or discrete part, or none. A row has at most one of the two, and each is
-// hundreds of bytes: held inline, both would make every row of a long frame three times its
-// size. So the part lives out of line, and reads, copies and compares like a std::optional of
-// it. A layout into an older frame refills the part already there (TargetRowGeometryStorage.h),
-// so a steady refresh allocates nothing for it.
+// A part of a geometry that is often absent and hundreds of bytes when present: a row's
+// continuous or discrete part (a row has at most one of the two), a hovered pill's action bar.
+// Held inline, such parts would make every row or pill of a long frame several times its size.
+// So the part lives out of line, and reads, copies and compares like a std::optional of it. A
+// layout into an older frame refills the part already there (TargetRowGeometryStorage.h), so a
+// steady refresh allocates nothing for it.
 template <typename Part> class TargetRowPart {
   public:
     TargetRowPart() = default;

@@ -183,13 +183,13 @@ const DiscreteTargetPillSnapshot* pillSnapshot(const DiscreteTargetRowSnapshot& 
 }
 
 // The action bar of the hovered pill: its weight read-out, drag handle and remove mark.
-void actionBar(DrawList& list, const DiscreteTargetPillGeometry& pill, const PillColors& colors,
-               const TargetRowFonts& fonts) {
-    const DrawRect bar = rect(*pill.actionBarRect);
+void actionBar(DrawList& list, const DiscretePillActionBarGeometry& controls,
+               const PillColors& colors, const TargetRowFonts& fonts) {
+    const DrawRect bar = rect(controls.rect);
     list.fill(DrawShape::rounded(bar, std::min(11.0, bar.height / 2)), colors.body);
     list.stroke(DrawShape::rounded(bar, std::min(11.0, bar.height / 2)), colors.outline);
     std::vector<double> edges;
-    for (const auto& part : {pill.weightRect, pill.gripRect, pill.removeRect}) {
+    for (const auto& part : {controls.weightRect, controls.gripRect, controls.removeRect}) {
         if (part) {
             edges.push_back(part->x);
         }
@@ -199,15 +199,15 @@ void actionBar(DrawList& list, const DiscreteTargetPillGeometry& pill, const Pil
         list.stroke(DrawShape::line({edges[i], bar.y + 3}, {edges[i], bar.maxY() - 3}),
                     DrawColor::rgb(255, 255, 255, 0.45));
     }
-    if (pill.weightRect) {
-        text(list, pill.weightText, insetVertically(rect(*pill.weightRect), 4), fonts.badge, kWhite,
-             DrawTextAlignment::center);
+    if (controls.weightRect) {
+        text(list, controls.weightText, insetVertically(rect(*controls.weightRect), 4),
+             fonts.badge, kWhite, DrawTextAlignment::center);
     }
-    if (pill.gripRect) {
-        hamburger(list, rect(*pill.gripRect), kWhite);
+    if (controls.gripRect) {
+        hamburger(list, rect(*controls.gripRect), kWhite);
     }
-    if (pill.removeRect) {
-        text(list, "×", insetVertically(rect(*pill.removeRect), 4), fonts.badge, kWhite,
+    if (controls.removeRect) {
+        text(list, "×", insetVertically(rect(*controls.removeRect), 4), fonts.badge, kWhite,
              DrawTextAlignment::center);
     }
 }
@@ -231,8 +231,8 @@ void discretePart(DrawList& list, const DiscreteTargetRowSnapshot& snapshot,
         list.fill(DrawShape::oval(rect(pill->rect)), colors.body);
         list.stroke(DrawShape::oval(rect(pill->rect)), colors.outline);
         hamburger(list, rect(pill->rect), kWhite);
-        if (pill->actionBarRect) {
-            actionBar(list, *pill, colors, fonts);
+        if (pill->actionBar) {
+            actionBar(list, *pill->actionBar, colors, fonts);
         }
     }
     if (part.pillPreview) {

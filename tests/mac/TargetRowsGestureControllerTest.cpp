@@ -73,7 +73,8 @@ void hover(TargetRowsScene& scene, const std::string& pillId) {
     EXPECT_EQ(controller.mouseMoved(TargetRowsScene::centre(scene.pill(pillId).rect)),
               TargetRowsRefresh::readOnly);
     scene.refresh();
-    ASSERT_TRUE(scene.pill(pillId).weightRect);
+    ASSERT_TRUE(scene.pill(pillId).actionBar);
+    ASSERT_TRUE(scene.pill(pillId).actionBar->weightRect);
 }
 
 TEST(TargetRowsGestureController, AWeightDragAddsAHundredthOfTheShareAPointUpClamped) {
@@ -83,7 +84,8 @@ TEST(TargetRowsGestureController, AWeightDragAddsAHundredthOfTheShareAPointUpCla
         weighted(scene);
         hover(scene, "pill-1");
         auto controller = scene.controller();
-        const TargetRowPoint start = TargetRowsScene::centre(*scene.pill("pill-1").weightRect);
+        const TargetRowPoint start =
+            TargetRowsScene::centre(*scene.pill("pill-1").actionBar->weightRect);
         ASSERT_EQ(controller.mouseDown(start), TargetRowsRefresh::readOnly);
         EXPECT_NEAR(scene.state.pendingDiscretePress->startingNormalizedWeightShare, 0.3, 1e-9);
         EXPECT_TRUE(scene.state.pendingDiscretePress->transactionBegun);
@@ -103,7 +105,8 @@ TEST(TargetRowsGestureController, TheRemoveMarkRemovesOnlyOnAReleaseOverTheSameM
         hover(scene, "pill-3");
         const std::size_t blocks = scene.host.undoBlocks.size();
         auto controller = scene.controller();
-        const TargetRowPoint mark = TargetRowsScene::centre(*scene.pill("pill-3").removeRect);
+        const TargetRowPoint mark =
+            TargetRowsScene::centre(*scene.pill("pill-3").actionBar->removeRect);
         controller.mouseDown(mark);
         controller.mouseUp(sameMark ? mark : TargetRowsScene::centre(scene.pill("pill-1").rect));
         scene.refresh();
@@ -193,8 +196,8 @@ TEST(TargetRowsGestureController, KeysPlaySelectAndRemoveTheFocusedPill) {
     EXPECT_EQ(controller.keyDown({49, 0x100, " "}), TargetRowsRefresh::redraw);
     EXPECT_EQ(scene.panel->transportDispatchCount(), plays + 1);
     EXPECT_EQ(controller.keyDown({36, 0, "\r"}), TargetRowsRefresh::passOn); // nothing focused
-    scene.state.focusedPill = DiscreteTargetRowHit{PanelScene::modeId(), "pill-3",
-                                                   DiscreteTargetRowRegion::Pill};
+    scene.state.focusedPill =
+        DiscreteTargetRowHit{PanelScene::modeId(), "pill-3", DiscreteTargetRowRegion::Pill};
     EXPECT_EQ(controller.keyDown({36, 0, "\r"}), TargetRowsRefresh::panel);
     scene.refresh();
     EXPECT_EQ(currentPill(scene.snapshot(PanelScene::modeId())), "pill-3");
@@ -214,7 +217,8 @@ TEST(TargetRowsGestureController, ADragWhoseRowVanishedIsIgnoredAndItsReleaseOnl
     ASSERT_TRUE(scene.panel->setAdjustTargetRowHidden(PanelScene::modeId(), true, false));
     scene.refresh();
     const std::size_t blocks = scene.host.undoBlocks.size();
-    EXPECT_EQ(controller.mouseDragged(TargetRowsScene::moved(start, 40, 0)), TargetRowsRefresh::none);
+    EXPECT_EQ(controller.mouseDragged(TargetRowsScene::moved(start, 40, 0)),
+              TargetRowsRefresh::none);
     EXPECT_EQ(controller.mouseUp(TargetRowsScene::moved(start, 40, 0)), TargetRowsRefresh::panel);
     EXPECT_EQ(scene.host.undoBlocks.size(), blocks);
     EXPECT_FALSE(scene.panel->adjustTargetRowGestureActive());

@@ -60,8 +60,7 @@ TEST(DiscreteTargetRowLayout, EqualPillsStandTenApartInIdOrder) {
     expectRect(b.stemRect, {57.5, 35.5, 1, 26.5});
     expectRect(a.hitRect, {43.5, 30.5, 19, 33.5});
     expectRect(b.hitRect, {53.5, 19.5, 19, 44.5});
-    EXPECT_FALSE(a.actionBarRect || a.weightRect || a.gripRect || a.removeRect);
-    EXPECT_EQ(a.weightText, "");
+    EXPECT_FALSE(a.actionBar);
     EXPECT_FALSE(part.frontPillId);
     EXPECT_FALSE(part.expanded);
 }
@@ -189,8 +188,9 @@ TEST(DiscreteTargetRowLayout, ActionBarTriesItsFourOrdersThenSlidesOrCrosses) {
         const DiscreteTargetPillGeometry pill = discretePart(row, 240.0).pills[0];
         const double top = c.expanded ? 53.0 : 29.0;
         const double width = c.grip ? 88.0 : 66.0;
-        ASSERT_TRUE(pill.actionBarRect) << c.name;
-        expectRect(*pill.actionBarRect, {c.barX, top, width, 22}, c.name);
+        ASSERT_TRUE(pill.actionBar) << c.name;
+        const DiscretePillActionBarGeometry& bar = *pill.actionBar;
+        expectRect(bar.rect, {c.barX, top, width, 22}, c.name);
         const auto expectControl = [&](const std::optional<TargetRowRect>& rect,
                                        std::optional<double> x, double w) {
             ASSERT_EQ(rect.has_value(), x.has_value()) << c.name;
@@ -198,10 +198,10 @@ TEST(DiscreteTargetRowLayout, ActionBarTriesItsFourOrdersThenSlidesOrCrosses) {
                 expectRect(*rect, {*x, top, w, 22}, c.name);
             }
         };
-        expectControl(pill.weightRect, c.weightX, 44);
-        expectControl(pill.gripRect, c.gripX, 22);
-        expectControl(pill.removeRect, c.removeX, 22);
-        EXPECT_EQ(pill.weightText, "100%");
+        expectControl(bar.weightRect, c.weightX, 44);
+        expectControl(bar.gripRect, c.gripX, 22);
+        expectControl(bar.removeRect, c.removeX, 22);
+        EXPECT_EQ(bar.weightText, "100%");
     }
 }
 
@@ -210,17 +210,19 @@ TEST(DiscreteTargetRowLayout, ActionBarNeedsAControlAndEnabledActions) {
     row.hoveredPillId = "pill-1";
     row.discrete->weightsEditable = false;
     row.discrete->pills[0].valueEditable = false;
-    const DiscreteTargetPillGeometry onlyRemove = discretePart(row, 240.0).pills[0];
+    const DiscreteTargetPillGeometry pill = discretePart(row, 240.0).pills[0];
+    ASSERT_TRUE(pill.actionBar);
+    const DiscretePillActionBarGeometry& onlyRemove = *pill.actionBar;
     ASSERT_TRUE(onlyRemove.removeRect);
     expectRect(*onlyRemove.removeRect, {58, 29, 22, 22});
     EXPECT_FALSE(onlyRemove.weightRect || onlyRemove.gripRect);
     EXPECT_EQ(onlyRemove.weightText, "");
 
     row.discrete->pills[0].removable = false;
-    EXPECT_FALSE(discretePart(row, 240.0).pills[0].actionBarRect);
+    EXPECT_FALSE(discretePart(row, 240.0).pills[0].actionBar);
     row.discrete->pills[0].removable = true;
     row.discrete->pillActionsEnabled = false;
-    EXPECT_FALSE(discretePart(row, 240.0).pills[0].actionBarRect);
+    EXPECT_FALSE(discretePart(row, 240.0).pills[0].actionBar);
 }
 
 TEST(DiscreteTargetRowLayout, PillsUnderTheActionBarMoveAside) {
@@ -280,14 +282,18 @@ TEST(DiscreteTargetRowLayout, EmphasisFrontPillAndWeightShare) {
         row.hoveredPillId = s.hovered;
         const DiscreteTargetRowGeometry part = discretePart(row, 400.0);
         for (const DiscreteTargetPillGeometry& pill : part.pills) {
-            EXPECT_EQ(pill.weightText, pill.pillId == s.hovered ? s.text : "") << s.hovered;
+            EXPECT_EQ(pill.actionBar ? pill.actionBar->weightText : "",
+                      pill.pillId == s.hovered ? s.text : "")
+                << s.hovered;
         }
     }
     for (DiscreteTargetPillSnapshot& pill : row.discrete->pills) {
         pill.weight = 0.0;
     }
     row.hoveredPillId = "pill-2";
-    EXPECT_EQ(discretePart(row, 400.0).pills[1].weightText, "0%");
+    const DiscreteTargetPillGeometry hovered = discretePart(row, 400.0).pills[1];
+    ASSERT_TRUE(hovered.actionBar);
+    EXPECT_EQ(hovered.actionBar->weightText, "0%");
 }
 
 TEST(DiscreteTargetRowLayout, PreviewOverriddenRingAndReadOut) {

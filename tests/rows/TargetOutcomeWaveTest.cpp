@@ -284,7 +284,7 @@ TEST(TargetOutcomeWave, ObstaclesInWaveCoordinatesInTheirOrder) {
     DiscreteTargetPillGeometry pill;
     pill.rect = {20, 30, 15, 15};
     pill.stemRect = {27, 44, 1, 6};
-    pill.actionBarRect = TargetRowRect{0, 20, 88, 22};
+    pill.actionBar = DiscretePillActionBarGeometry{{0, 20, 88, 22}, {}, {}, {}, {}};
     geometry.discrete->pills = {pill};
     geometry.discrete->pillPreview = DiscretePillPreviewGeometry{{}, {60, 30, 15, 15}, {}};
     geometry.discrete->overriddenValueRect = TargetRowRect{50, 40, 12, 20};

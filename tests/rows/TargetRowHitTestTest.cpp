@@ -159,9 +159,12 @@ DiscreteTargetRowGeometry pills(std::vector<DiscreteTargetPillGeometry> list) {
 
 TEST(DiscreteTargetRowHitTest, ControlsThenBodiesThenMarginsThenEmphasisAndDistance) {
     DiscreteTargetPillGeometry hovered = pill("hovered", {0, 0, 15, 15}, 3);
-    hovered.removeRect = TargetRowRect{14, -4, 22, 22};
-    hovered.gripRect = TargetRowRect{-8, -4, 22, 22};
-    hovered.weightRect = TargetRowRect{-52, -4, 44, 22};
+    DiscretePillActionBarGeometry bar;
+    bar.rect = {-52, -4, 88, 22};
+    bar.removeRect = TargetRowRect{14, -4, 22, 22};
+    bar.gripRect = TargetRowRect{-8, -4, 22, 22};
+    bar.weightRect = TargetRowRect{-52, -4, 44, 22};
+    hovered.actionBar = bar;
     const struct {
         const char* name;
         DiscreteTargetRowGeometry geometry;
@@ -272,7 +275,7 @@ TEST(PillSuggestionHitTest, RingActionBarAndHandlesRefuseTheGhost) {
     ring.discrete->overriddenValueRect = around;
     EXPECT_FALSE(hitTestPillSuggestion(ring, f.row, point));
     TargetRowGeometry bar = f.geometry;
-    bar.discrete->pills[0].actionBarRect = around;
+    bar.discrete->pills[0].actionBar = DiscretePillActionBarGeometry{around, {}, {}, {}, {}};
     EXPECT_FALSE(hitTestPillSuggestion(bar, f.row, point));
 
     TargetRowSnapshot continuous = continuousRow("c", 0.1, 0.5, 0.9);

@@ -326,7 +326,7 @@ TEST(TargetRowLayout, ContinuousPartFromItsOwnInputs) {
 }
 
 // Frames laid out into the storage of the last-but-one frame equal frames laid out afresh,
-// while rows change mode, id, expansion, pills, ghosts and read-outs between them.
+// while rows change mode, id, expansion, pills, ghosts, action bars and read-outs between them.
 TEST(TargetRowLayout, FramesIntoReusedStorageEqualFreshFrames) {
     TargetRowSnapshot busy = discreteRow("a", {pillAt("pill-1", 0.2), pillAt("pill-2", 0.21),
                                                pillAt("pill-3", 0.6), pillAt("pill-4", 0.9)});
@@ -343,6 +343,8 @@ TEST(TargetRowLayout, FramesIntoReusedStorageEqualFreshFrames) {
     TargetRowSnapshot busyAsContinuous = continuousRow("a", 0.3, 0.4, 0.5);
     TargetRowSnapshot previewing = discreteRow("b", {pillAt("pill-1", 0.5)});
     previewing.discrete->pillPreviewValue = labelled(0.25, "new");
+    TargetRowSnapshot busyAtRest = busy;
+    busyAtRest.hoveredPillId.reset();
     const std::vector<std::vector<TargetRowSnapshot>> frames = {
         {busy, dragged, continuousRow("c", 0.0, 0.5, 1.0)},
         {busyAsContinuous, previewing},
@@ -350,6 +352,7 @@ TEST(TargetRowLayout, FramesIntoReusedStorageEqualFreshFrames) {
         {continuousRow("c", 0.2, 0.2, 0.2)},
         {busy, dragged, continuousRow("c", 0.0, 0.5, 1.0)},
         {previewing, busy},
+        {busyAtRest, previewing},
     };
     std::vector<TargetRowGeometry> last;
     std::vector<TargetRowGeometry> spare; // holds the last-but-one frame
