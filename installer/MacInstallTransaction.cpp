@@ -30,8 +30,13 @@ fs::path standardized(const fs::path& folder) {
 }
 
 // The chosen folder, opened from "/" without following a link: a folder given through a
-// link, missing, or not a folder at all is refused.
+// link, missing, or not a folder at all is refused. So is an empty name, and one holding a NUL,
+// of which the system would open only the part before it.
 ResourceFiles openResourceFolder(const fs::path& chosenFolder) {
+    const std::string& name = chosenFolder.native();
+    if (name.empty() || name.find('\0') != std::string::npos) {
+        fail(folderMessage);
+    }
     fs::path folder = standardized(chosenFolder);
     Descriptor descriptor = openFolderWithoutLinks(folder);
     if (!descriptor.isOpen()) {

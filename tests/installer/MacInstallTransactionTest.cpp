@@ -46,6 +46,19 @@ TEST(MacInstallTransaction, RefusesAnythingButAResourceFolder) {
     }
 }
 
+// An empty text names no folder, and a text with a NUL names more than the folder the system
+// would open (only the part before it): both are refused as no resource folder, and the folder
+// before the NUL is left untouched.
+TEST(MacInstallTransaction, RefusesAnEmptyFolderNameAndOneWithANul) {
+    const ResourceFolder resource;
+    const Snapshot before = snapshot(resource.path(), true);
+    const std::string withNul = resource.path().string() + std::string("\0junk", 5);
+    for (const fs::path& folder : {fs::path(), fs::path(withNul)}) {
+        EXPECT_EQ(constructionRefusal(folder), folderMessage) << folder;
+    }
+    EXPECT_EQ(snapshot(resource.path(), true), before);
+}
+
 TEST(MacInstallTransaction, RefusesAReaperIniThatIsNotARegularFile) {
     const TemporaryFolder folder;
     writeFile(folder.path() / "real.ini", "");
