@@ -12,6 +12,22 @@ NSMutableArray* records() {
     return texts;
 }
 
+// An open panel's queued answer: a path, or NSNull for Cancel.
+NSMutableArray* openPanelAnswers() {
+    static NSMutableArray* answers = [[NSMutableArray alloc] init];
+    return answers;
+}
+
+NSMutableArray* openPanelRecords() {
+    static NSMutableArray* settings = [[NSMutableArray alloc] init];
+    return settings;
+}
+
+NSView*& accessoryView() {
+    static NSView* view = nil;
+    return view;
+}
+
 } // namespace
 
 @implementation TonvikAnswerScript
@@ -34,9 +50,45 @@ NSMutableArray* records() {
     return [[records() copy] autorelease];
 }
 
++ (void)answerNextOpenPanelWithPath:(NSString*)path {
+    [openPanelAnswers() addObject:[[path copy] autorelease]];
+}
+
++ (void)answerNextOpenPanelWithCancel {
+    [openPanelAnswers() addObject:[NSNull null]];
+}
+
++ (BOOL)takeOpenPanelAnswerFor:(id)settings path:(NSString**)path {
+    if ([openPanelAnswers() count] == 0) {
+        return NO;
+    }
+    id answer = [openPanelAnswers() objectAtIndex:0];
+    *path = answer == [NSNull null] ? nil : [[answer retain] autorelease];
+    [openPanelAnswers() removeObjectAtIndex:0];
+    [openPanelRecords() addObject:settings];
+    return YES;
+}
+
++ (NSArray*)recordedOpenPanels {
+    return [[openPanelRecords() copy] autorelease];
+}
+
++ (void)recordAccessoryView:(NSView*)view {
+    [view retain];
+    [accessoryView() release];
+    accessoryView() = view;
+}
+
++ (NSView*)lastAccessoryView {
+    return accessoryView();
+}
+
 + (void)reset {
     [queuedAnswers() removeAllObjects];
     [records() removeAllObjects];
+    [openPanelAnswers() removeAllObjects];
+    [openPanelRecords() removeAllObjects];
+    [self recordAccessoryView:nil];
 }
 
 @end

@@ -8,12 +8,16 @@
 // are one or two, else one above the other in the order added, each as tall as its title's
 // lines. A button answers 1000 plus its index; a button's key equivalent (Return, Esc) presses it
 // while it is enabled. It answers from TonvikAnswerScript when the script holds an answer, and
-// has its window from the start.
+// has its window from the start. An accessory view sits between the texts and the buttons, the
+// panel widened to hold it.
 @interface TonvikScriptedAlert : NSAlert {
     NSPanel* _alertPanel;
     NSMutableArray* _alertButtons;
     NSTextField* _alertMessage;
     NSTextField* _alertDetail;
+    NSView* _alertAccessory;
 }
 - (NSArray*)scriptTexts;
+- (void)setAccessoryView:(NSView*)view;
+- (NSView*)accessoryView;
 @end

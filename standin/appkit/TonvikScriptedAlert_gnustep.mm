@@ -51,13 +51,14 @@ NSTextField* alertLabel(NSFont* font) {
     return label;
 }
 
-// A text's height at the labels' width: each paragraph takes as many lines as its width needs.
-double wrappedHeight(NSTextField* label) {
+// A text's height at the labels' width in a panel that wide: each paragraph takes as many lines
+// as its width needs.
+double wrappedHeight(NSTextField* label, double width) {
     if ([[label stringValue] length] == 0) {
         return 0;
     }
     NSDictionary* attributes = [NSDictionary dictionaryWithObject:[label font] forKey:NSFontAttributeName];
-    const double room = kWidth - 2 * kMargin - 8;
+    const double room = width - 2 * kMargin - 8;
     double lines = 0;
     for (NSString* paragraph in [[label stringValue] componentsSeparatedByString:@"\n"]) {
         lines += std::max(1.0, std::ceil([paragraph sizeWithAttributes:attributes].width / room));
@@ -86,6 +87,7 @@ double buttonHeight(NSButton* button) {
     [_alertButtons release];
     [_alertMessage release];
     [_alertDetail release];
+    [_alertAccessory release];
     [super dealloc];
 }
 
@@ -121,6 +123,20 @@ double buttonHeight(NSButton* button) {
     return _alertButtons;
 }
 
+- (void)setAccessoryView:(NSView*)view {
+    if (view == _alertAccessory) {
+        return;
+    }
+    [_alertAccessory removeFromSuperview];
+    [view retain];
+    [_alertAccessory release];
+    _alertAccessory = view;
+}
+
+- (NSView*)accessoryView {
+    return _alertAccessory;
+}
+
 - (id)window {
     if (_alertPanel == nil) {
         _alertPanel = [[TonvikAlertPanel alloc] initWithContentRect:NSMakeRect(0, 0, kWidth, 120)
@@ -137,7 +153,8 @@ double buttonHeight(NSButton* button) {
     return _alertPanel;
 }
 
-// Lays the texts and every button out, top down, and sizes the panel to them.
+// Lays the texts, the accessory view and every button out, top down, and sizes the panel to
+// them: as wide as the accessory view needs, at least the alert's width.
 - (void)layOut {
     TonvikAlertPanel* panel = static_cast<TonvikAlertPanel*>([self window]);
     const BOOL dark = [[[panel appearance] name] isEqualToString:NSAppearanceNameDarkAqua];
@@ -155,23 +172,33 @@ double buttonHeight(NSButton* button) {
         buttons += inRow ? 0 : buttonHeight(button) + kGap;
     }
     buttons = inRow ? 24 : std::max(0.0, buttons - kGap);
-    const double message = wrappedHeight(_alertMessage);
-    const double detail = wrappedHeight(_alertDetail);
-    const double height = kMargin + message + (detail > 0 ? kGap + detail : 0) + 2 * kGap + buttons + kMargin;
-    [panel setContentSize:NSMakeSize(kWidth, height)];
+    const NSSize accessory = _alertAccessory != nil ? [_alertAccessory frame].size : NSZeroSize;
+    const double width = std::max(kWidth, accessory.width + 2 * kMargin);
+    const double message = wrappedHeight(_alertMessage, width);
+    const double detail = wrappedHeight(_alertDetail, width);
+    const double height = kMargin + message + (detail > 0 ? kGap + detail : 0) +
+                          (_alertAccessory != nil ? 2 * kGap + accessory.height : 0) + 2 * kGap + buttons + kMargin;
+    [panel setContentSize:NSMakeSize(width, height)];
     double top = height - kMargin;
-    [_alertMessage setFrame:NSMakeRect(kMargin, top - message, kWidth - 2 * kMargin, message)];
+    [_alertMessage setFrame:NSMakeRect(kMargin, top - message, width - 2 * kMargin, message)];
     top -= message + kGap;
-    [_alertDetail setFrame:NSMakeRect(kMargin, top - detail, kWidth - 2 * kMargin, detail)];
+    [_alertDetail setFrame:NSMakeRect(kMargin, top - detail, width - 2 * kMargin, detail)];
     top -= detail + 2 * kGap;
-    double right = kWidth - kMargin;
+    if (_alertAccessory != nil) {
+        [_alertAccessory setFrameOrigin:NSMakePoint(kMargin, top - accessory.height)];
+        if ([_alertAccessory superview] != [panel contentView]) {
+            [[panel contentView] addSubview:_alertAccessory];
+        }
+        top -= accessory.height + 2 * kGap;
+    }
+    double right = width - kMargin;
     for (NSButton* button in _alertButtons) {
         if (inRow) {
             [button setFrame:NSMakeRect(right - kRowButtonWidth, kMargin, kRowButtonWidth, 24)];
             right -= kRowButtonWidth + kGap;
         } else {
             const double tall = buttonHeight(button);
-            [button setFrame:NSMakeRect(kMargin, top - tall, kWidth - 2 * kMargin, tall)];
+            [button setFrame:NSMakeRect(kMargin, top - tall, width - 2 * kMargin, tall)];
             top -= tall + kGap;
         }
         if ([button superview] != [panel contentView]) {
@@ -201,6 +228,7 @@ double buttonHeight(NSButton* button) {
 
 - (NSModalResponse)runModal {
     NSModalResponse answer = 0;
+    [TonvikAnswerScript recordAccessoryView:_alertAccessory];
     if ([TonvikAnswerScript takeAnswerFor:[self scriptTexts] answer:&answer]) {
         return answer;
     }
