@@ -34,7 +34,7 @@ void forgetAnswer(id panel) {
 void sheetFromScript(id self, SEL command, NSWindow* window, GSSavePanelCompletionHandler handler) {
     forgetAnswer(self);
     NSString* path = nil;
-    if (![TonvikAnswerScript takeOpenPanelAnswerFor:[TonvikOpenPanelSettings settingsOfPanel:self] path:&path]) {
+    if (![TonvikAnswerScript takeOpenPanelAnswerFor:self path:&path]) {
         originalSheet(self, command, window, handler);
         return;
     }
@@ -100,6 +100,7 @@ IMP replaceOnOpenPanel(SEL selector, IMP replacement) {
     return _prompt;
 }
 
+// The script's answers reach the panel from the start (the script links this file in).
 + (void)load {
     originalSheet = reinterpret_cast<SheetCall>(replaceOnOpenPanel(
         @selector(beginSheetModalForWindow:completionHandler:), reinterpret_cast<IMP>(sheetFromScript)));

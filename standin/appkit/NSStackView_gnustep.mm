@@ -88,7 +88,10 @@ CGFloat crossOffset(NSLayoutAttribute alignment, BOOL vertical, CGFloat room, CG
 }
 
 - (void)dealloc {
-    [_arrangedSubviews release];
+    // The subviews go after the list: their removal finds no arranged view left to drop.
+    NSMutableArray* arranged = _arrangedSubviews;
+    _arrangedSubviews = nil;
+    [arranged release];
     [super dealloc];
 }
 
@@ -155,7 +158,7 @@ CGFloat crossOffset(NSLayoutAttribute alignment, BOOL vertical, CGFloat room, CG
 }
 
 - (void)removeArrangedSubview:(NSView*)view {
-    if ([_arrangedSubviews indexOfObjectIdenticalTo:view] == NSNotFound) {
+    if (_arrangedSubviews == nil || [_arrangedSubviews indexOfObjectIdenticalTo:view] == NSNotFound) {
         return;
     }
     [_arrangedSubviews removeObjectIdenticalTo:view];
@@ -165,6 +168,12 @@ CGFloat crossOffset(NSLayoutAttribute alignment, BOOL vertical, CGFloat room, CG
 - (void)willRemoveSubview:(NSView*)subview {
     [super willRemoveSubview:subview];
     [self removeArrangedSubview:subview];
+}
+
+// GNUstep resizes a view by its autoresizing mask through setFrame:, not setFrameSize:.
+- (void)setFrame:(NSRect)frame {
+    [super setFrame:frame];
+    [self layoutArrangedSubviews];
 }
 
 - (void)setFrameSize:(NSSize)size {

@@ -14,8 +14,9 @@
 
 + (void)answerNextOpenPanelWithPath:(NSString*)path;
 + (void)answerNextOpenPanelWithCancel;
-// NO when no answer is queued; else *path is the path, or nil for Cancel.
-+ (BOOL)takeOpenPanelAnswerFor:(id)settings path:(NSString**)path;
+// NO when no answer is queued; else *path is the path, or nil for Cancel, and the panel's
+// settings are recorded.
++ (BOOL)takeOpenPanelAnswerFor:(NSOpenPanel*)panel path:(NSString**)path;
 + (NSArray*)recordedOpenPanels;
 
 // The accessory view of the last alert that ran or answered (nil when it had none).

@@ -1,5 +1,7 @@
 #import "standin/appkit/TonvikAnswerScript.h"
 
+#import "standin/appkit/NSOpenPanel+ScriptedAnswers.h"
+
 namespace {
 
 NSMutableArray* queuedAnswers() {
@@ -58,14 +60,14 @@ NSView*& accessoryView() {
     [openPanelAnswers() addObject:[NSNull null]];
 }
 
-+ (BOOL)takeOpenPanelAnswerFor:(id)settings path:(NSString**)path {
++ (BOOL)takeOpenPanelAnswerFor:(NSOpenPanel*)panel path:(NSString**)path {
     if ([openPanelAnswers() count] == 0) {
         return NO;
     }
     id answer = [openPanelAnswers() objectAtIndex:0];
     *path = answer == [NSNull null] ? nil : [[answer retain] autorelease];
     [openPanelAnswers() removeObjectAtIndex:0];
-    [openPanelRecords() addObject:settings];
+    [openPanelRecords() addObject:[TonvikOpenPanelSettings settingsOfPanel:panel]];
     return YES;
 }
 
