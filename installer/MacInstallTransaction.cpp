@@ -30,8 +30,11 @@ fs::path standardized(const fs::path& folder) {
 }
 
 // The chosen folder, opened from "/" without following a link: a folder given through a
-// link, missing, or not a folder at all is refused.
+// link, missing, not a folder at all or not given (an empty field) is refused.
 ResourceFiles openResourceFolder(const fs::path& chosenFolder) {
+    if (chosenFolder.empty()) {
+        fail(folderMessage);
+    }
     fs::path folder = standardized(chosenFolder);
     Descriptor descriptor = openFolderWithoutLinks(folder);
     if (!descriptor.isOpen()) {
