@@ -19,6 +19,12 @@ struct PackageManifest {
     bool operator==(const PackageManifest&) const = default;
 };
 
+// Compact JSON, keys in sorted order, so that one manifest always gives the same bytes.
+// Writes only what packagePayload accepts: a manifest without the expected file list
+// (see hasExpectedFileList) or with a hash not in sha256 text form fails with an
+// InstallError, so that a written manifest always reads back and verifies.
+Bytes encodePackageManifest(const PackageManifest& manifest);
+
 // Reads the shape only (every key required, others ignored); a document of the wrong
 // shape fails with the JSON decoder's error.
 PackageManifest decodePackageManifest(const Bytes& bytes);

@@ -19,13 +19,13 @@ bool hasExactlyKeys(const std::map<std::string, std::string>& map, const Names& 
            });
 }
 
+} // namespace
+
 bool hasExpectedFileList(const PackageManifest& manifest) {
     return manifest.schema == 1 && manifest.version == packageVersion &&
            hasExactlyKeys(manifest.files, installPaths) &&
            hasExactlyKeys(manifest.notices, noticeFiles);
 }
-
-} // namespace
 
 const std::map<std::string, std::string, std::less<>>& payloadLocations() {
     static const std::map<std::string, std::string, std::less<>> locations{

@@ -20,6 +20,10 @@ const std::map<std::string, std::string, std::less<>>& payloadLocations();
 inline constexpr std::array<std::string_view, 4> noticeFiles{"agreement.txt", "privacy.txt",
                                                              "third-party.txt", "README.txt"};
 
+// What packagePayload requires of a manifest's content: schema 1, the package version,
+// exactly the three install paths among its files and exactly the four notices.
+bool hasExpectedFileList(const PackageManifest& manifest);
+
 using PayloadMap = std::map<std::string, Bytes>; // install path -> verified bytes
 
 struct VerifiedPackage {

@@ -3,6 +3,7 @@
 #include "installer/InstallError.h"
 #include "installer/InstallPaths.h"
 #include "installer/JsonFields.h"
+#include "installer/Sha256.h"
 
 #include <algorithm>
 
@@ -11,12 +12,6 @@ namespace {
 
 bool isInstallPath(const std::string& path) {
     return std::find(installPaths.begin(), installPaths.end(), path) != installPaths.end();
-}
-
-bool isHashText(const std::string& text) {
-    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-           });
 }
 
 } // namespace
@@ -34,7 +29,7 @@ Receipt decodeReceipt(const Bytes& bytes) {
     const bool valid =
         receipt.schema == 1 && !receipt.hashes.empty() &&
         std::all_of(receipt.hashes.begin(), receipt.hashes.end(), [](const auto& entry) {
-            return isInstallPath(entry.first) && isHashText(entry.second);
+            return isInstallPath(entry.first) && isSha256Text(entry.second);
         });
     if (!valid) {
         fail("The Tonvik installation record is invalid. No files were changed.");

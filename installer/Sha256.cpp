@@ -2,6 +2,8 @@
 
 #include "installer/Sha256Digest.h"
 
+#include <algorithm>
+
 namespace tonvik {
 
 std::string sha256(const Bytes& bytes) {
@@ -20,6 +22,12 @@ std::optional<std::string> sha256(const std::optional<Bytes>& bytes) {
         return std::nullopt;
     }
     return sha256(*bytes);
+}
+
+bool isSha256Text(std::string_view text) {
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 } // namespace tonvik

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tonvik {
 
@@ -14,5 +15,8 @@ std::string sha256(const Bytes& bytes);
 // The digest of a file that may be absent; absent for an absent file, so that "no file"
 // compares equal only to "no hash".
 std::optional<std::string> sha256(const std::optional<Bytes>& bytes);
+
+// Whether a text has that form: exactly 64 digits from "0123456789abcdef".
+bool isSha256Text(std::string_view text);
 
 } // namespace tonvik

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -161,6 +163,24 @@ TEST(FxTargetPresetFactoryPreset, ATemplateThatDoesNotParseIsInvalid) {
     FactoryScene scene;
     scene.install("{\"schema\": ");
     EXPECT_EQ(scene.materialize()->message, kInvalid);
+}
+
+// The setup package carries a placeholder until the product owner supplies the template; an
+// install of it must never give a factory preset, nor a file in the library.
+TEST(FxTargetPresetFactoryPreset, TheSetupPackagesPlaceholderTemplateIsRefused) {
+    std::ifstream placeholder(std::filesystem::path(TONVIK_ASSETS_DIR) /
+                                  "Tone Finder with LP and HP.json",
+                              std::ios::binary);
+    ASSERT_TRUE(placeholder);
+    const std::string bytes{std::istreambuf_iterator<char>(placeholder), {}};
+    ASSERT_NE(bytes.find("PLACEHOLDER"), std::string::npos);
+    FactoryScene scene;
+    scene.install(bytes);
+    const std::optional<FxPresetLibraryMutationResult> result = scene.materialize();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, Library::invalid);
+    EXPECT_EQ(result->message, kInvalid);
+    EXPECT_TRUE(scene.controller.lastScan().entries.empty());
 }
 
 TEST(FxTargetPresetFactoryPreset, ADestinationOrResourcePathChangingMeanwhileIsRefused) {
