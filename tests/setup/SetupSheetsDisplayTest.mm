@@ -130,6 +130,20 @@ TEST_F(SetupWindowTest, DestinationsThatAreNoResourceFolderAreRefusedInTheSheet)
     EXPECT_FALSE(fs::exists(resources_ / libraryPath));
 }
 
+// A refusal after the lock was taken releases it: pressed again, the same refusal, not another
+// installer's.
+TEST_F(SetupWindowTest, EachPressAfterAFailureRunsAFreshOperation) {
+    launch();
+    [delegate_ selectRemoval:nil];
+    spin();
+    [[delegate_ destination] setStringValue:ns(resources_.string())];
+    for (int press = 0; press < 2; ++press) {
+        EXPECT_EQ(errorAfterPressing("Remove"),
+                  "No installation record was found. This setup removes only files it installed.");
+        EXPECT_EQ([delegate_ flow].screen(), SetupScreen::destination);
+    }
+}
+
 TEST_F(SetupWindowTest, TheNoticeSheetShowsTheVerifiedTextNotTheFileSwappedAfterTheCheck) {
     const std::string verified = *fixture::readFile(contents_ / "Resources/agreement.txt");
     const std::string swapped = "A licence agreement swapped in after the check.\n";
