@@ -319,8 +319,9 @@ TEST(SetupFlow, ANoticeShowsTheBytesThatWereVerified) {
         window.afterVerification = [&] { writeFile(file, "Swapped after the check\n"); };
         const SetupOutcome outcome = window.flow.showNotice(notice.action);
         EXPECT_EQ(outcome.error, std::nullopt) << notice.title;
-        EXPECT_EQ(outcome.notice, (NoticeSheet{std::string(notice.title), verified}))
-            << notice.title;
+        ASSERT_TRUE(outcome.notice.has_value()) << notice.title;
+        EXPECT_EQ(outcome.notice->title, notice.title);
+        EXPECT_EQ(outcome.notice->text, verified) << notice.title;
         EXPECT_EQ(window.verifications, 1);
         EXPECT_EQ(window.flow.screen(), SetupScreen::consent);
     }
