@@ -32,6 +32,21 @@ TEST_F(SetupWindowTest, TheWindowOpensOnTheConsentScreen) {
     EXPECT_FALSE([window isReleasedWhenClosed]);
     EXPECT_TRUE([window isVisible]);
     EXPECT_TRUE(spinUntil([&] { return [window isKeyWindow]; }));
+    EXPECT_EQ([NSApp activationPolicy], NSApplicationActivationPolicyRegular);
+
+    // The application menu: "Remove Tonvik…" to the delegate, a separator, Command-Q.
+    NSMenu* menu = [[[NSApp mainMenu] itemAtIndex:0] submenu];
+    ASSERT_EQ([menu numberOfItems], 3);
+    NSMenuItem* remove = [menu itemAtIndex:0];
+    EXPECT_EQ(utf8([remove title]), "Remove Tonvik…");
+    EXPECT_EQ([remove target], delegate_);
+    EXPECT_EQ(utf8(NSStringFromSelector([remove action])), "selectRemoval:");
+    EXPECT_EQ([[remove keyEquivalent] length], 0U);
+    EXPECT_TRUE([[menu itemAtIndex:1] isSeparatorItem]);
+    NSMenuItem* quit = [menu itemAtIndex:2];
+    EXPECT_EQ(utf8([quit title]), "Quit Tonvik Setup");
+    EXPECT_EQ(utf8(NSStringFromSelector([quit action])), "terminate:");
+    EXPECT_EQ(utf8([quit keyEquivalent]), "q");
 
     EXPECT_EQ(labels(), (Texts{"Install Tonvik 0.99", consentText, ""}));
     for (const char* title : {"License Agreement", "Privacy Notice", "Third-party notices", "Continue",
