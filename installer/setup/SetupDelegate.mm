@@ -106,7 +106,6 @@ NSStackView* horizontalRow(NSArray* views) {
 - (void)buildMainMenu {
     [_menu release];
     _menu = [[NSMenu alloc] initWithTitle:@""];
-    NSMenu* menu = _menu;
     NSMenu* application = [[[NSMenu alloc] initWithTitle:@"Tonvik Setup"] autorelease];
     NSMenuItem* remove = [[[NSMenuItem alloc] initWithTitle:ns(tonvik::setup_text::removeMenuItem)
                                                      action:@selector(selectRemoval:)
@@ -119,8 +118,8 @@ NSStackView* horizontalRow(NSArray* views) {
                                               keyEquivalent:@"q"] autorelease]];
     NSMenuItem* item = [[[NSMenuItem alloc] initWithTitle:@"Tonvik Setup" action:nullptr keyEquivalent:@""] autorelease];
     [item setSubmenu:application];
-    [menu addItem:item];
-    [NSApp setMainMenu:menu];
+    [_menu addItem:item];
+    [NSApp setMainMenu:_menu];
 }
 
 - (void)buildWindow {
