@@ -8,10 +8,10 @@ set -euo pipefail
 # headers, which the views' Objective-C++ includes. The views build against GNUstep's AppKit
 # (libgnustep-gui-dev brings gnustep-config; gnustep-back0.29 draws its windows) with the blocks
 # runtime, and their tests run in a real window on an Xvfb server with openbox as the window
-# manager.
+# manager; the setup tests ask it through Xlib (libx11-dev) to close a window.
 packages=(cmake g++ clang libclang-rt-dev llvm make ninja-build libgtest-dev libgmock-dev
           libbenchmark-dev libssl-dev nlohmann-json3-dev libsndfile1-dev libebur128-dev pkg-config
-          libgnustep-gui-dev gnustep-back0.29 libblocksruntime-dev xvfb openbox)
+          libgnustep-gui-dev gnustep-back0.29 libblocksruntime-dev xvfb openbox libx11-dev)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -41,7 +41,7 @@ TEST(MacInstallTransaction, RefusesAnythingButAResourceFolder) {
 
     for (const fs::path& folder :
          {plain, scratch.path() / "linked", scratch.path() / "file", scratch.path() / "missing",
-          scratch.path() / "linkedParent/resource"}) {
+          scratch.path() / "linkedParent/resource", fs::path() /* an empty field */}) {
         EXPECT_EQ(constructionRefusal(folder), folderMessage) << folder;
     }
 }

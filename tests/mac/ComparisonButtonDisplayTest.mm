@@ -2,7 +2,7 @@
 // selected the candidate it reads "Continue Match", and a click goes back to that match.
 
 #import "mac/DrawListPainter.h"
-#import "tests/mac/DisplayFixture.h"
+#import "tests/support/display/DisplayFixture.h"
 
 #include "tests/mac/PanelWindowDisplayScene.h"
 

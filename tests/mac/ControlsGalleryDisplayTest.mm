@@ -5,7 +5,7 @@
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikPanelMenuButton.h"
 #import "mac/TonvikProductBackground.h"
-#import "tests/mac/DisplayFixture.h"
+#import "tests/support/display/DisplayFixture.h"
 
 #include "mac/logic/PanelPalette.h"
 #include "tests/mac/DrawListMatchers.h"

@@ -7,7 +7,7 @@
 #import "mac/TonvikFlashWindow.h"
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikProductBackground.h"
-#import "tests/mac/DisplayFixture.h"
+#import "tests/support/display/DisplayFixture.h"
 #import "tests/mac/ListenDecisionScene.h"
 
 #include "tests/panel/PanelScene.h"

@@ -3,7 +3,7 @@
 
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikProductBackground.h"
-#import "tests/mac/DisplayFixture.h"
+#import "tests/support/display/DisplayFixture.h"
 
 #include "mac/FxTargetPresetManager.h"
 #include "tests/mac/FxPresetSheetScene.h"

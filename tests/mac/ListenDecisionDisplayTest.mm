@@ -4,7 +4,7 @@
 
 #import "mac/TonvikDecisionFlash.h"
 #import "mac/TonvikNativeButton.h"
-#import "tests/mac/DisplayFixture.h"
+#import "tests/support/display/DisplayFixture.h"
 #import "tests/mac/ListenDecisionScene.h"
 
 #include <tuple>

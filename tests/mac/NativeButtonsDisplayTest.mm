@@ -4,7 +4,7 @@
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikProductModeButton.h"
 #import "tests/mac/DisplayEvents.h"
-#import "tests/mac/DisplayFixture.h"
+#import "tests/support/display/DisplayFixture.h"
 
 #include "mac/logic/ProductControlsLook.h"
 #include "panel/ReaperProbePanel.h"

@@ -7,7 +7,7 @@
 #import "mac/TonvikProductBackground.h"
 #import "mac/TonvikStrings.h"
 #import "tests/mac/DisplayEvents.h"
-#import "tests/mac/DisplayFixture.h"
+#import "tests/support/display/DisplayFixture.h"
 
 #include "mac/logic/NoticeTexts.h"
 #include "mac/logic/ProductAssets.h"

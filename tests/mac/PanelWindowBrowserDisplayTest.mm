@@ -4,7 +4,7 @@
 #import "mac/TonvikProbeView+TargetBrowser.h"
 #import "tests/mac/DisplayEvents.h"
 #import "mac/DrawListPainter.h"
-#import "tests/mac/DisplayFixture.h"
+#import "tests/support/display/DisplayFixture.h"
 
 #include "mac/logic/TargetBrowserListPlan.h"
 #include "tests/mac/PanelWindowDisplayScene.h"

@@ -4,7 +4,7 @@
 
 #import "mac/MacExtensionMenu.h"
 #import "mac/DrawListPainter.h"
-#import "tests/mac/DisplayFixture.h"
+#import "tests/support/display/DisplayFixture.h"
 
 #include "tests/mac/PanelWindowDisplayScene.h"
 

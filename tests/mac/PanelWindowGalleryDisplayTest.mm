@@ -6,8 +6,8 @@
 #import "mac/TonvikListenDecisionView.h"
 #import "mac/TonvikProbeView+ContextualActions.h"
 #import "mac/TonvikProbeView+TargetBrowser.h"
-#import "tests/mac/DisplayFixture.h"
-#import "tests/mac/ModalSteps.h"
+#import "tests/support/display/DisplayFixture.h"
+#import "tests/support/display/ModalSteps.h"
 
 #include "mac/FxTargetPresetManager.h"
 #include "tests/mac/PanelWindowDisplayScene.h"

@@ -4,8 +4,8 @@
 #import "mac/TonvikProbeView+ContextualActions.h"
 #import "tests/mac/DisplayEvents.h"
 #import "mac/DrawListPainter.h"
-#import "tests/mac/DisplayFixture.h"
-#import "tests/mac/ModalSteps.h"
+#import "tests/support/display/DisplayFixture.h"
+#import "tests/support/display/ModalSteps.h"
 #import "standin/appkit/TonvikSyntheticEvents.h"
 
 #include "mac/logic/ContextualSheetPlan.h"

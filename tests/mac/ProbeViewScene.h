@@ -4,7 +4,7 @@
 // that runs Listen Runs, for the view's window tests.
 
 #import "mac/TonvikProbeView.h"
-#import "tests/mac/DisplayFixture.h"
+#import "tests/support/display/DisplayFixture.h"
 
 #include "tests/panel/RunPanelScene.h"
 

@@ -3,7 +3,7 @@
 
 #import "mac/TonvikProductBackground.h"
 #import "mac/TonvikRollingHeader.h"
-#import "tests/mac/DisplayFixture.h"
+#import "tests/support/display/DisplayFixture.h"
 
 #include "tests/mac/DrawListMatchers.h"
 

@@ -1,7 +1,7 @@
 // The stand-in stack view in a real window, laid out as the setup window's screens use it: a
 // vertical stack of wrapping labels, a row of a field and a button, and check boxes.
 
-#import "tests/mac/DisplayFixture.h"
+#import "tests/support/display/DisplayFixture.h"
 
 #include <gtest/gtest.h>
 

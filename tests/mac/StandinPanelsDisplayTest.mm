@@ -1,8 +1,8 @@
 // The stand-in open panel as a sheet, answered from the script or run for real; an alert with an
 // accessory view; and the application's activation policy.
 
-#import "tests/mac/DisplayFixture.h"
-#import "tests/mac/ModalSteps.h"
+#import "tests/support/display/DisplayFixture.h"
+#import "tests/support/display/ModalSteps.h"
 
 #include <gtest/gtest.h>
 

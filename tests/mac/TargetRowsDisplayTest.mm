@@ -7,7 +7,7 @@
 #import "mac/TonvikGhostButton.h"
 #import "standin/appkit/TonvikSyntheticEvents.h"
 #import "tests/mac/DisplayEvents.h"
-#import "tests/mac/DisplayFixture.h"
+#import "tests/support/display/DisplayFixture.h"
 
 #include "mac/logic/TargetRowControlPlans.h"
 #include "tests/mac/TargetRowsScene.h"

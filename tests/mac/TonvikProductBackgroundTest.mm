@@ -1,7 +1,7 @@
 // The sheets' background in a real window.
 
 #import "mac/TonvikProductBackground.h"
-#import "tests/mac/DisplayFixture.h"
+#import "tests/support/display/DisplayFixture.h"
 
 namespace tonvik::mac::test {
 namespace {

@@ -1,4 +1,4 @@
-#import "tests/mac/ModalSteps.h"
+#import "tests/support/display/ModalSteps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The display tests' main: GoogleTest inside a running AppKit application, so that windows
 // are real windows of a real display (tests/mac/with-display.sh provides one).
 
-#import "mac/TonvikAppKit.h"
+#import "tests/support/display/DisplayAppKit.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // window manager and AppKit have caught up, and screenshots of a view written to
 // build/test/screenshots/ under the running test's name.
 
-#import "mac/TonvikAppKit.h"
+#import "tests/support/display/DisplayAppKit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#import "tests/mac/DisplayFixture.h"
+#import "tests/support/display/DisplayFixture.h"
 
 #include <filesystem>
 

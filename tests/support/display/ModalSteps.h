@@ -5,7 +5,7 @@
 // A loop still running after the last step is aborted, so that a test never hangs; nothing of
 // the steps outlives the opening code.
 
-#import "mac/TonvikAppKit.h"
+#import "tests/support/display/DisplayAppKit.h"
 
 #include <functional>
 #include <vector>
