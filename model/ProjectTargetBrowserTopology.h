@@ -8,8 +8,18 @@
 
 namespace tonvik {
 
-// A branch on the way to a browser leaf. Kind 0 is a track; the browser model interprets no
-// other kind.
+// The kinds of branch a host files its leaves under. The browser model reads only `track`
+// (its first fill expands the tracks); the others tell the branches apart for the host.
+namespace browser_node {
+inline constexpr std::int32_t track = 0;
+inline constexpr std::int32_t trackControls = 1;
+inline constexpr std::int32_t sends = 2;
+inline constexpr std::int32_t send = 3;
+inline constexpr std::int32_t fx = 4;
+inline constexpr std::int32_t parameterGroup = 5;
+} // namespace browser_node
+
+// A branch on the way to a browser leaf, of a kind in `browser_node`.
 struct ProjectTargetBrowserAncestor {
     std::string id;
     std::string label;

@@ -103,7 +103,7 @@ std::uint32_t ProjectTargetBrowserTreeBuilder::child(std::uint32_t parent,
         }
     }
     node = newBranch(parent, ancestor);
-    if (expandTracks != nullptr && ancestor.kind == 0) {
+    if (expandTracks != nullptr && ancestor.kind == browser_node::track) {
         expandTracks->insert(ancestor.id);
     }
     return node;

@@ -17,15 +17,6 @@ namespace {
 
 constexpr std::size_t kSectionBuffer = 1024;
 
-enum NodeKind : std::int32_t {
-    trackNode = 0,
-    trackControlsNode = 1,
-    sendsNode = 2,
-    sendNode = 3,
-    fxNode = 4,
-    parameterGroupNode = 5,
-};
-
 constexpr TargetKind kTrackKinds[] = {TargetKind::trackVolume, TargetKind::trackPan,
                                       TargetKind::trackPhaseInvert};
 constexpr TargetKind kSendKinds[] = {TargetKind::sendVolume, TargetKind::sendPan,
@@ -34,7 +25,7 @@ constexpr TargetKind kSendKinds[] = {TargetKind::sendVolume, TargetKind::sendPan
 using Ancestors = std::vector<ProjectTargetBrowserAncestor>;
 
 ProjectTargetBrowserAncestor trackAncestor(const std::string& trackGuid, std::string label) {
-    return {"browser:track:" + trackGuid, std::move(label), trackNode};
+    return {"browser:track:" + trackGuid, std::move(label), browser_node::track};
 }
 
 ProjectTargetBrowserLeaf browserLeaf(Ancestors ancestors, TargetIdentity identity,
@@ -82,7 +73,8 @@ void appendSendLeaves(ReaperHostAdapter& adapter, MediaTrack* track,
         destinations.push_back(sendDestinationTrackGuid(api, track, send, nullptr));
         ++sendsTo[destinations.back()];
     }
-    const ProjectTargetBrowserAncestor sends{trackNodeOfSends.id + ":sends", "Sends", sendsNode};
+    const ProjectTargetBrowserAncestor sends{trackNodeOfSends.id + ":sends", "Sends",
+                                             browser_node::sends};
     for (int send = 0; send < count; ++send) {
         const std::string& destination = destinations[static_cast<std::size_t>(send)];
         if (destination.empty() || sendsTo[destination] != 1 ||
@@ -96,7 +88,7 @@ void appendSendLeaves(ReaperHostAdapter& adapter, MediaTrack* track,
         const Ancestors ancestors = {
             trackNodeOfSends,
             sends,
-            {trackNodeOfSends.id + ":send:" + destination, std::move(label), sendNode}};
+            {trackNodeOfSends.id + ":send:" + destination, std::move(label), browser_node::send}};
         TargetIdentity address;
         address.send = SendAddress{{trackGuid, destination, send}};
         appendControlLeaves(adapter, ancestors, address, kSendKinds, trackNodeOfSends.label,
@@ -121,9 +113,9 @@ void appendTrackLeaves(ReaperHostAdapter& adapter, MediaTrack* track, bool maste
     const ProjectTargetBrowserAncestor node = trackAncestor(guid, label);
     TargetIdentity address;
     address.trackGuid = guid;
-    appendControlLeaves(adapter,
-                        {node, {node.id + ":controls", "Track controls", trackControlsNode}},
-                        address, kTrackKinds, label, leaves);
+    appendControlLeaves(
+        adapter, {node, {node.id + ":controls", "Track controls", browser_node::trackControls}},
+        address, kTrackKinds, label, leaves);
     appendSendLeaves(adapter, track, node, guid, leaves);
 }
 
@@ -173,7 +165,8 @@ void appendParameterLeaves(const reaper_plugin_info_t& api, const BrowserFx& fx,
         Ancestors ancestors = {fx.trackNode, fx.fxNode};
         const std::string section = parameterSection(api, fx.track, fx.fx, parameter);
         if (!section.empty()) {
-            ancestors.push_back({fx.fxNode.id + ":group:" + section, section, parameterGroupNode});
+            ancestors.push_back(
+                {fx.fxNode.id + ":group:" + section, section, browser_node::parameterGroup});
         }
         TargetIdentity identity;
         identity.kind = TargetKind::fxParameter;
@@ -205,7 +198,7 @@ void appendFxLeaves(ReaperHostAdapter& adapter, const FxInstanceReference& insta
         plugin->displayName.empty() ? readFxName(api, fx.track, fx.fx) : plugin->displayName;
     fx.trackNode = trackAncestor(fx.trackGuid, fx.trackLabel);
     fx.fxNode = {fx.trackNode.id + ":fx:" + fx.fxGuid, fx.fxName.empty() ? "FX" : fx.fxName,
-                 fxNode};
+                 browser_node::fx};
     TargetIdentity wet;
     wet.kind = TargetKind::fxWet;
     wet.fxParameter = FxParameterAddress{fx.trackGuid, fx.fxGuid, -1, -1, 0};

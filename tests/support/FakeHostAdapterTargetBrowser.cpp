@@ -17,14 +17,6 @@ namespace {
 
 constexpr std::string_view kMasterTrackGuid = "MASTER";
 
-enum NodeKind : std::int32_t {
-    trackNode = 0,
-    trackControlsNode = 1,
-    sendsNode = 2,
-    sendNode = 3,
-    fxNode = 4,
-};
-
 constexpr TargetKind kTrackKinds[] = {TargetKind::trackVolume, TargetKind::trackPan,
                                       TargetKind::trackPhaseInvert};
 constexpr TargetKind kSendKinds[] = {TargetKind::sendVolume, TargetKind::sendPan,
@@ -85,13 +77,14 @@ ProjectTargetBrowserAncestor trackAncestor(const FakeProject& scene, const std::
     if (label.empty() && guid == kMasterTrackGuid) {
         label = "Master";
     }
-    return {"browser:track:" + guid, std::move(label), trackNode};
+    return {"browser:track:" + guid, std::move(label), browser_node::track};
 }
 
 void appendTrack(const FakeProject& scene, const std::string& guid,
                  std::vector<ProjectTargetBrowserLeaf>& leaves) {
     const ProjectTargetBrowserAncestor track = trackAncestor(scene, guid);
-    const Ancestors controls = {track, {track.id + ":controls", "Track controls", trackControlsNode}};
+    const Ancestors controls = {
+        track, {track.id + ":controls", "Track controls", browser_node::trackControls}};
     for (const TargetKind kind : kTrackKinds) {
         TargetIdentity identity;
         identity.kind = kind;
@@ -102,7 +95,8 @@ void appendTrack(const FakeProject& scene, const std::string& guid,
     if (sends == scene.sends.end()) {
         return;
     }
-    const ProjectTargetBrowserAncestor sendsOfTrack{track.id + ":sends", "Sends", sendsNode};
+    const ProjectTargetBrowserAncestor sendsOfTrack{track.id + ":sends", "Sends",
+                                                    browser_node::sends};
     for (std::size_t slot = 0; slot < sends->second.size(); ++slot) {
         const std::string& destination = sends->second[slot];
         for (const TargetKind kind : kSendKinds) {
@@ -110,7 +104,8 @@ void appendTrack(const FakeProject& scene, const std::string& guid,
             identity.kind = kind;
             identity.send = SendAddress{{guid, destination, static_cast<std::int32_t>(slot)}};
             const ProjectTargetBrowserAncestor send{track.id + ":send:" + destination,
-                                                    sendLabel(scene, destination, slot), sendNode};
+                                                    sendLabel(scene, destination, slot),
+                                                    browser_node::send};
             appendMixerLeaf(leaves, {track, sendsOfTrack, send}, readableControl(scene, identity));
         }
     }
@@ -119,7 +114,8 @@ void appendTrack(const FakeProject& scene, const std::string& guid,
 void appendFx(const FakeProject& scene, const std::string& trackGuid, const std::string& fxGuid,
               std::vector<ProjectTargetBrowserLeaf>& leaves) {
     const ProjectTargetBrowserAncestor track = trackAncestor(scene, trackGuid);
-    const Ancestors ancestors = {track, {track.id + ":fx:" + fxGuid, fxName(scene, fxGuid), fxNode}};
+    const Ancestors ancestors = {
+        track, {track.id + ":fx:" + fxGuid, fxName(scene, fxGuid), browser_node::fx}};
     std::vector<const FakeControl*> parameters;
     for (const auto& [id, control] : scene.controls) {
         const TargetIdentity& identity = control.capture.identity;
