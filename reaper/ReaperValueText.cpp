@@ -3,7 +3,6 @@
 #include "model/NumberText.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 
 namespace tonvik {
@@ -25,10 +24,7 @@ std::string reaperValueText(const reaper_plugin_info_t& api, double value) {
 } // namespace
 
 std::string compactValueLabel(double value) {
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::general, 6);
-    return std::string(buffer.data(), result.ptr);
+    return formatSignificantDigits(value, 6);
 }
 
 std::string reaperVolumeLabel(const reaper_plugin_info_t& api, double gain) {
