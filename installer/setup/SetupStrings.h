@@ -19,8 +19,12 @@ inline NSString* ns(std::string_view text) {
     return [decoded autorelease];
 }
 
+// Every character, a NUL included: a C string would end the text there, and a folder name cut
+// short names another folder.
 inline std::string utf8(NSString* text) {
-    return text == nil ? std::string() : std::string([text UTF8String]);
+    NSData* bytes = [text dataUsingEncoding:NSUTF8StringEncoding];
+    return bytes == nil ? std::string()
+                        : std::string(static_cast<const char*>([bytes bytes]), [bytes length]);
 }
 
 } // namespace tonvik::setup

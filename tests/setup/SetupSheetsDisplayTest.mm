@@ -102,7 +102,8 @@ TEST_F(SetupWindowTest, TheErrorSheetShowsTheRefusalVerbatimWhileReaperRuns) {
 }
 
 // Each refusal is the core's message as it stands, in the sheet; an empty field is refused as
-// no resource folder, not with the file system's own words.
+// no resource folder, not with the file system's own words, and the field's text reaches the
+// core whole, a NUL included.
 TEST_F(SetupWindowTest, DestinationsThatAreNoResourceFolderAreRefusedInTheSheet) {
     fixture::writeFile(scratch_->path() / "a file", "text");
     fs::create_directory_symlink(resources_, scratch_->path() / "a link");
@@ -119,6 +120,8 @@ TEST_F(SetupWindowTest, DestinationsThatAreNoResourceFolderAreRefusedInTheSheet)
         {"~REAPER", notResources},
         {(scratch_->path() / "missing").string(), notResources},
         {"/" + std::string(5000, 'a'), notResources},
+        // Only the part before a NUL is a real resource folder: the whole text is none.
+        {resources_.string() + std::string("\0junk", 5), notResources},
     };
     launch();
     continueToDestination();
