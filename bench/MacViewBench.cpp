@@ -77,7 +77,7 @@ struct RowsBenchScene {
         for (int i = 0; i < rows; ++i) {
             snapshots.push_back(benchRow(i));
         }
-        // Two frames, so that the storage of the one before is lent to the next.
+        // Two frames, so that the second is laid out over the first.
         for (int k = 0; k < 2; ++k) {
             adoptTargetRowsFrame(state, layoutTargetRowsPass(*panel, state, snapshots, 760.0));
         }
@@ -88,7 +88,7 @@ void lightRefresh(benchmark::State& state, RowsBenchScene& scene) {
     for (auto _ : state) {
         TargetRowsFrame frame =
             layoutTargetRowsPass(*scene.panel, scene.state, scene.snapshots, 760.0);
-        const bool kept = targetRowsKeepControls(scene.state.snapshots, scene.state.rows,
+        const bool kept = targetRowsKeepControls(scene.state.snapshots, scene.state.previousRows,
                                                  frame.snapshots, frame.rows, true);
         benchmark::DoNotOptimize(kept);
         adoptTargetRowsFrame(scene.state, std::move(frame));

@@ -89,16 +89,15 @@ int hitTestFrame(const std::vector<TargetRowGeometry>& rows,
     return hits;
 }
 
-// The view's refresh: the frame laid out into the storage of the last-but-one frame, then
-// hit-tested. The cost per row should stay flat as the list grows.
+// The view's refresh: the frame laid out over the one it shows, then hit-tested. The cost per
+// row should stay flat as the list grows.
 void BM_LayoutAndHitTestFrame(benchmark::State& state) {
     const std::vector<TargetRowSnapshot> snapshots = frameOfRows(static_cast<int>(state.range(0)));
-    std::vector<TargetRowGeometry> previous = layoutTargetRows(snapshots, 760.0, 8.0, 8.0, nullptr);
-    std::vector<TargetRowGeometry> rows = layoutTargetRows(snapshots, 760.0, 8.0, 8.0, &previous);
+    std::vector<TargetRowGeometry> rows = layoutTargetRows(snapshots, 760.0, 8.0, 8.0, nullptr);
+    TargetRowFrameMemory memory;
     for (auto _ : state) {
-        layoutTargetRowsInto(rows, snapshots, 760.0, 8.0, 8.0, &previous);
+        layoutTargetRowsOver(rows, snapshots, 760.0, 8.0, 8.0, memory);
         benchmark::DoNotOptimize(hitTestFrame(rows, snapshots));
-        previous.swap(rows);
     }
     state.counters["per_row"] =
         benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),

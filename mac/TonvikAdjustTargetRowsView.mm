@@ -160,11 +160,19 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
 
 - (void)refreshFromPanel {
     const NSRect visible = [self visibleArea];
-    double scrollTop = visible.origin.y;
-    const auto anchor = captureTargetRowScrollAnchor(_state->rows, scrollTop);
-    NSString* focused = [[[self focusedTargetRowControlIdentifier] copy] autorelease];
+    const auto anchor = captureTargetRowScrollAnchor(_state->rows, visible.origin.y);
     adoptTargetRowsFrame(*_state, layoutTargetRowsPass(*_panel, *_state, _panel->adjustTargetRowSnapshots(),
                                                        visible.size.width));
+    [self showRefreshedRowsKeepingAnchor:anchor];
+}
+
+// After a frame that may have moved or changed the rows' controls: the view's size, the native
+// controls, and the scroll position, which keeps the row at the top steady and then reveals
+// the rows the panel asks for. anchor was taken from the frame before.
+- (void)showRefreshedRowsKeepingAnchor:(const std::optional<TargetRowScrollAnchor>&)anchor {
+    const NSRect visible = [self visibleArea];
+    double scrollTop = visible.origin.y;
+    NSString* focused = [[[self focusedTargetRowControlIdentifier] copy] autorelease];
     const TargetRowsFrameSize size =
         targetRowsFrameSize(_state->rows, visible.size.width, visible.size.height);
     const NSSize newSize = NSMakeSize(size.width, size.height);
@@ -186,21 +194,23 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
     [self setNeedsDisplay:YES];
 }
 
+// A refresh that keeps the native controls when nothing they show or where they sit changed.
 - (void)refreshReadOnly {
     const NSRect visible = [self visibleArea];
+    const auto anchor = captureTargetRowScrollAnchor(_state->rows, visible.origin.y);
     TargetRowsFrame frame = layoutTargetRowsPass(*_panel, *_state, _panel->adjustTargetRowSnapshots(),
                                                  visible.size.width);
     const TargetRowsFrameSize size =
         targetRowsFrameSize(frame.rows, visible.size.width, visible.size.height);
     const NSSize current = [self frame].size;
     const bool frameUnchanged = current.width == size.width && current.height == size.height;
-    if (!targetRowsKeepControls(_state->snapshots, _state->rows, frame.snapshots, frame.rows,
-                                frameUnchanged)) {
-        _state->spareRows = std::move(frame.rows);
-        [self refreshFromPanel];
+    const bool keep = targetRowsKeepControls(_state->snapshots, _state->previousRows,
+                                             frame.snapshots, frame.rows, frameUnchanged);
+    adoptTargetRowsFrame(*_state, std::move(frame));
+    if (!keep) {
+        [self showRefreshedRowsKeepingAnchor:anchor];
         return;
     }
-    adoptTargetRowsFrame(*_state, std::move(frame));
     const NSUInteger count = MIN([_semanticRows count], _state->snapshots.size());
     for (NSUInteger i = 0; i < count; ++i) {
         [[_semanticRows objectAtIndex:i] setAccessibilityLabel:ns(_state->snapshots[i].accessibilityLabel)];

@@ -77,34 +77,29 @@ void separatePills(const TargetRowRect& track, DiscreteRowLayoutScratch& scratch
 // only a pill that moved or is new needs the index of all, which is then built once.
 class PreviousLanes {
   public:
-    PreviousLanes(const TargetRowSnapshot& snapshot, const TargetRowGeometry* previous,
-                  FirstIdIndex& index)
-        : index_(index) {
-        if (previous && previous->stableId == snapshot.stableId && previous->discrete) {
-            pills_ = &previous->discrete->pills;
-        }
-    }
+    PreviousLanes(std::span<const TargetRowFrameMemory::Pill> pills, FirstIdIndex& index)
+        : pills_(pills), index_(index) {}
 
     std::optional<std::int32_t> lane(std::size_t order, const std::string& pillId) {
-        if (!pills_) {
+        if (order < pills_.size() && pills_[order].pillId == pillId) {
+            return pills_[order].lane;
+        }
+        if (pills_.empty()) {
             return std::nullopt;
         }
-        if (order < pills_->size() && (*pills_)[order].pillId == pillId) {
-            return (*pills_)[order].lane;
-        }
         if (!indexed_) {
-            index_.reset(pills_->size());
-            for (std::size_t i = 0; i < pills_->size(); ++i) {
-                index_.insert((*pills_)[i].pillId, i);
+            index_.reset(pills_.size());
+            for (std::size_t i = 0; i < pills_.size(); ++i) {
+                index_.insert(pills_[i].pillId, i);
             }
             indexed_ = true;
         }
         const std::optional<std::size_t> found = index_.find(pillId);
-        return found ? std::optional((*pills_)[*found].lane) : std::nullopt;
+        return found ? std::optional(pills_[*found].lane) : std::nullopt;
     }
 
   private:
-    const std::vector<DiscreteTargetPillGeometry>* pills_ = nullptr;
+    std::span<const TargetRowFrameMemory::Pill> pills_;
     FirstIdIndex& index_;
     bool indexed_ = false;
 };
@@ -349,11 +344,11 @@ pillPreview(const DiscreteTargetRowSnapshot& part, const TargetRowRect& track, c
 
 // Sorted, separated, in their lanes and with their ticks.
 void placePendingPills(const TargetRowSnapshot& snapshot, const TargetRowRect& track,
-                       const Lanes& lanes, const TargetRowGeometry* previous,
+                       const Lanes& lanes, std::span<const TargetRowFrameMemory::Pill> previous,
                        DiscreteRowLayoutScratch& scratch) {
     collectPendingPills(*snapshot.discrete, track, scratch.pending);
     separatePills(track, scratch);
-    PreviousLanes previousLanes(snapshot, previous, scratch.previousPills);
+    PreviousLanes previousLanes(previous, scratch.previousPills);
     assignLanes(scratch.pending, previousLanes, lanes, snapshot.expanded);
     assignTicks(scratch.pending);
 }
@@ -425,7 +420,8 @@ TargetRowReadOnlyFieldGeometry readOut(const DiscreteTargetRowGeometry& geometry
 
 void layoutDiscreteTargetRow(TargetRowPart<DiscreteTargetRowGeometry>& out,
                              const TargetRowSnapshot& snapshot, const DiscreteRowFrame& frame,
-                             const TargetRowGeometry* previous, DiscreteRowLayoutScratch& scratch) {
+                             std::span<const TargetRowFrameMemory::Pill> previous,
+                             DiscreteRowLayoutScratch& scratch) {
     if (snapshot.searchSetup.activeMode != TargetSearchMode::discrete || !snapshot.discrete) {
         out.reset();
         return;

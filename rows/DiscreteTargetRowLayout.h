@@ -2,11 +2,13 @@
 
 #include "rows/FirstIdIndex.h"
 #include "rows/SeparatedPositions.h"
+#include "rows/TargetRowFrameMemory.h"
 #include "rows/TargetRowGeometry.h"
 #include "rows/TargetRowSnapshot.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace tonvik {
@@ -41,10 +43,12 @@ struct DiscreteRowFrame {
 // The pills above the track in up to two lanes (three when expanded), the hovered pill's
 // action bar with the pills it covers moved out of its way, the new-pill preview, the ring at
 // an automation-held value and the read-out. Nothing unless the row is in discrete mode and
-// its snapshot has the discrete part. `previous` keeps each pill in its lane across refreshes.
+// its snapshot has the discrete part. `previous`, the lanes of the same row's pills in the frame
+// before, keeps each pill in its lane across refreshes.
 // Built in place, into the storage of a part already there: a refresh lays out many rows.
 void layoutDiscreteTargetRow(TargetRowPart<DiscreteTargetRowGeometry>& geometry,
                              const TargetRowSnapshot& snapshot, const DiscreteRowFrame& frame,
-                             const TargetRowGeometry* previous, DiscreteRowLayoutScratch& scratch);
+                             std::span<const TargetRowFrameMemory::Pill> previous,
+                             DiscreteRowLayoutScratch& scratch);
 
 } // namespace tonvik

@@ -4,7 +4,7 @@
 
 namespace tonvik {
 
-// A layout that fills the last-but-one frame's geometries again keeps the buffers their
+// A layout over the frame before fills its geometries again and keeps the buffers their
 // strings and vectors already hold, so that a steady refresh allocates nothing for them. A
 // cleared part equals a default-constructed one, but for a discrete part's pills, which its
 // layout overwrites in place; a cleared row does too but for its continuous and discrete

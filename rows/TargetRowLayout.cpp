@@ -4,11 +4,13 @@
 #include "rows/DiscreteTargetRowLayout.h"
 #include "rows/FirstIdIndex.h"
 #include "rows/RowGeometryMath.h"
+#include "rows/TargetRowFrameMemory.h"
 #include "rows/TargetRowGeometryStorage.h"
 #include "rows/TargetRowReadOnlyField.h"
 
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace tonvik {
@@ -180,7 +182,8 @@ void layoutSuggestion(TargetRowGeometry& row, const TargetRowSnapshot& snapshot,
 // Fills a default-constructed geometry, or one cleared by clearKeepingStorage, in place: a row
 // is large, and a refresh lays out many.
 void layoutRow(TargetRowGeometry& row, const TargetRowSnapshot& snapshot, double width, double top,
-               const TargetRowGeometry* previous, DiscreteRowLayoutScratch& scratch) {
+               const TargetRowFrameMemory::Row* previous, const TargetRowFrameMemory& memory,
+               DiscreteRowLayoutScratch& scratch) {
     RowFrame f = rowFrame(snapshot, width, top);
     row.stableId = snapshot.stableId;
     row.structuralLayout = targetRowStructuralLayoutForWidth(f.width);
@@ -191,7 +194,12 @@ void layoutRow(TargetRowGeometry& row, const TargetRowSnapshot& snapshot, double
     const DiscreteRowFrame discreteFrame{row.bodyRect, f.readOutSlot, row.bounds.x,
                                          f.expanded ? row.bounds.x + row.bounds.width
                                                     : f.readOutSlot.x};
-    layoutDiscreteTargetRow(row.discrete, snapshot, discreteFrame, previous, scratch);
+    const bool lanesKept =
+        previous && previous->discrete && previous->stableId == snapshot.stableId;
+    layoutDiscreteTargetRow(row.discrete, snapshot, discreteFrame,
+                            lanesKept ? memory.pills(*previous)
+                                      : std::span<const TargetRowFrameMemory::Pill>(),
+                            scratch);
     layoutSuggestion(row, snapshot, f);
     if (previous && !snapshot.outcomeSites.empty()) {
         row.outcomeWave = previous->outcomeWave;
@@ -202,40 +210,88 @@ void layoutRow(TargetRowGeometry& row, const TargetRowSnapshot& snapshot, double
 // rows in their places, so the row at the same place is taken while every row so far found its
 // id there and no id came twice (then that row is the first with its id); only a list that
 // breaks this indexes the whole previous frame, once, for the rows from there on.
+//
+// Laid out over the frame before, the rows are remembered one by one just before they are
+// overwritten, and all those not yet overwritten once a row is not in place; the memory then
+// holds the whole frame before, for the rows that look further and for a layout again.
 class PreviousRows {
   public:
-    PreviousRows(const std::vector<TargetRowGeometry>* previous, std::size_t rowCount)
-        : previous_(previous) {
-        if (previous_) {
-            seen_.reset(rowCount);
-        }
+    // From a remembered frame.
+    PreviousRows(const TargetRowFrameMemory& memory, std::size_t rowCount) : memory_(memory) {
+        seen_.reset(rowCount);
     }
 
-    const TargetRowGeometry* find(std::size_t position, std::string_view id) {
-        if (!previous_) {
-            return nullptr;
-        }
+    // From the frame that rows holds, remembered into memory as it goes.
+    PreviousRows(const std::vector<TargetRowGeometry>& rows, TargetRowFrameMemory& memory,
+                 std::size_t rowCount)
+        : memory_(memory), remembering_(&memory), old_(&rows), oldCount_(rows.size()) {
+        memory.forget();
+        memory.reserve(oldCount_);
+        seen_.reset(rowCount);
+    }
+
+    const TargetRowFrameMemory::Row* find(std::size_t position, std::string_view id) {
         if (inPlace_) {
-            if (position < previous_->size() && (*previous_)[position].stableId == id &&
+            if (remembering_ && memory_.size() == position && position < oldCount_) {
+                remembering_->append((*old_)[position]);
+            }
+            if (position < memory_.size() && memory_[position].stableId == id &&
                 seen_.insert(id, position)) {
-                return &(*previous_)[position];
+                return &memory_[position];
             }
             inPlace_ = false;
-            index_.reset(previous_->size());
-            for (std::size_t i = 0; i < previous_->size(); ++i) {
-                index_.insert((*previous_)[i].stableId, i);
+            rememberTheRest();
+            index_.reset(memory_.size());
+            for (std::size_t i = 0; i < memory_.size(); ++i) {
+                index_.insert(memory_[i].stableId, i);
             }
         }
         const std::optional<std::size_t> found = index_.find(id);
-        return found ? &(*previous_)[*found] : nullptr;
+        return found ? &memory_[*found] : nullptr;
     }
 
+    // The rows of the frame before that no row has overwritten yet.
+    void rememberTheRest() {
+        if (!remembering_) {
+            return;
+        }
+        for (std::size_t i = memory_.size(); i < oldCount_; ++i) {
+            remembering_->append((*old_)[i]);
+        }
+    }
+
+    const TargetRowFrameMemory& memory() const { return memory_; }
+
   private:
-    const std::vector<TargetRowGeometry>* previous_;
+    const TargetRowFrameMemory& memory_;
+    TargetRowFrameMemory* remembering_ = nullptr;
+    const std::vector<TargetRowGeometry>* old_ = nullptr; // grows to the new frame's count
+    std::size_t oldCount_ = 0;                            // the frame before's
     bool inPlace_ = true;
     FirstIdIndex seen_;  // the ids of the rows taken in place
     FirstIdIndex index_; // the previous frame's, once a row is not in place
 };
+
+void layoutRowsWith(std::vector<TargetRowGeometry>& rows,
+                    const std::vector<TargetRowSnapshot>& snapshots, double width, double top,
+                    double spacing, PreviousRows& previousRows) {
+    DiscreteRowLayoutScratch scratch;
+    if (rows.size() < snapshots.size()) {
+        rows.resize(snapshots.size());
+    }
+    const double gap = atLeast(spacing, 0.0);
+    double y = top;
+    for (std::size_t i = 0; i < snapshots.size(); ++i) {
+        const TargetRowSnapshot& snapshot = snapshots[i];
+        const TargetRowFrameMemory::Row* previous = previousRows.find(i, snapshot.stableId);
+        TargetRowGeometry& row = rows[i];
+        clearKeepingStorage(row);
+        layoutRow(row, snapshot, width, y, previous, previousRows.memory(), scratch);
+        y += gap + row.bounds.height;
+    }
+    previousRows.rememberTheRest();
+    rows.resize(snapshots.size());
+}
 
 } // namespace
 
@@ -246,35 +302,40 @@ TargetRowStructuralLayout targetRowStructuralLayoutForWidth(double width) {
 
 TargetRowGeometry layoutTargetRow(const TargetRowSnapshot& snapshot, double width, double top,
                                   const TargetRowGeometry* previous) {
+    TargetRowFrameMemory memory;
+    if (previous) {
+        memory.append(*previous);
+    }
     DiscreteRowLayoutScratch scratch;
     TargetRowGeometry row;
-    layoutRow(row, snapshot, width, top, previous, scratch);
+    layoutRow(row, snapshot, width, top, previous ? &memory[0] : nullptr, memory, scratch);
     return row;
 }
 
 std::vector<TargetRowGeometry> layoutTargetRows(const std::vector<TargetRowSnapshot>& snapshots,
                                                 double width, double top, double spacing,
                                                 const std::vector<TargetRowGeometry>* previous) {
+    TargetRowFrameMemory memory;
+    if (previous) {
+        memory.remember(*previous);
+    }
     std::vector<TargetRowGeometry> rows;
-    layoutTargetRowsInto(rows, snapshots, width, top, spacing, previous);
+    layoutTargetRowsFrom(rows, snapshots, width, top, spacing, memory);
     return rows;
 }
 
-void layoutTargetRowsInto(std::vector<TargetRowGeometry>& rows,
+void layoutTargetRowsOver(std::vector<TargetRowGeometry>& rows,
                           const std::vector<TargetRowSnapshot>& snapshots, double width, double top,
-                          double spacing, const std::vector<TargetRowGeometry>* previous) {
-    DiscreteRowLayoutScratch scratch;
+                          double spacing, TargetRowFrameMemory& memory) {
+    PreviousRows previousRows(rows, memory, snapshots.size());
+    layoutRowsWith(rows, snapshots, width, top, spacing, previousRows);
+}
+
+void layoutTargetRowsFrom(std::vector<TargetRowGeometry>& rows,
+                          const std::vector<TargetRowSnapshot>& snapshots, double width, double top,
+                          double spacing, const TargetRowFrameMemory& previous) {
     PreviousRows previousRows(previous, snapshots.size());
-    rows.resize(snapshots.size());
-    const double gap = atLeast(spacing, 0.0);
-    double y = top;
-    for (std::size_t i = 0; i < snapshots.size(); ++i) {
-        const TargetRowSnapshot& snapshot = snapshots[i];
-        TargetRowGeometry& row = rows[i];
-        clearKeepingStorage(row);
-        layoutRow(row, snapshot, width, y, previousRows.find(i, snapshot.stableId), scratch);
-        y += gap + row.bounds.height;
-    }
+    layoutRowsWith(rows, snapshots, width, top, spacing, previousRows);
 }
 
 TargetRowsExpansionControlPresentation targetRowsExpansionControlPresentation(bool anyRowExpanded) {

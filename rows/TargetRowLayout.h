@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rows/TargetRowFrameMemory.h"
 #include "rows/TargetRowGeometry.h"
 #include "rows/TargetRowSnapshot.h"
 
@@ -22,12 +23,18 @@ std::vector<TargetRowGeometry> layoutTargetRows(const std::vector<TargetRowSnaps
                                                 double width, double top, double spacing,
                                                 const std::vector<TargetRowGeometry>* previous);
 
-// The same into rows, whose geometries lend the storage of their strings and vectors to the
-// new ones: a view that keeps its last two frames and swaps them lays out a steady list
-// without allocating for it. rows must not be *previous.
-void layoutTargetRowsInto(std::vector<TargetRowGeometry>& rows,
+// The rows view's refresh: the snapshots laid out over rows, which hold the frame before and
+// lend it the storage of their strings and vectors, so that a steady list is laid out without
+// allocating and held once. memory is left holding what was taken from the frame before, for
+// a layout of the same refresh again with layoutTargetRowsFrom.
+void layoutTargetRowsOver(std::vector<TargetRowGeometry>& rows,
                           const std::vector<TargetRowSnapshot>& snapshots, double width, double top,
-                          double spacing, const std::vector<TargetRowGeometry>* previous);
+                          double spacing, TargetRowFrameMemory& memory);
+
+// The same over rows' storage, with the frame before taken from previous.
+void layoutTargetRowsFrom(std::vector<TargetRowGeometry>& rows,
+                          const std::vector<TargetRowSnapshot>& snapshots, double width, double top,
+                          double spacing, const TargetRowFrameMemory& previous);
 
 TargetRowsExpansionControlPresentation targetRowsExpansionControlPresentation(bool anyRowExpanded);
 

@@ -10,7 +10,7 @@ namespace tonvik {
 // continuous or discrete part (a row has at most one of the two), a hovered pill's action bar.
 // Held inline, such parts would make every row or pill of a long frame several times its size.
 // So the part lives out of line, and reads, copies and compares like a std::optional of it. A
-// layout into an older frame refills the part already there (TargetRowGeometryStorage.h), so a
+// layout over the frame before refills the part already there (TargetRowGeometryStorage.h), so a
 // steady refresh allocates nothing for it.
 template <typename Part> class TargetRowPart {
   public:

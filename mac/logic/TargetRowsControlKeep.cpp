@@ -36,14 +36,14 @@ bool sameDiscretePart(const TargetRowSnapshot& a, const TargetRowSnapshot& b) {
            samePillIds(*a.discrete, *b.discrete);
 }
 
-bool sameGeometryForm(const TargetRowGeometry& a, const TargetRowGeometry& b) {
-    return a.structuralLayout == b.structuralLayout && a.discrete.has_value() == b.discrete.has_value();
+bool sameGeometryForm(const TargetRowFrameMemory::Row& a, const TargetRowGeometry& b) {
+    return a.structuralLayout == b.structuralLayout && a.discrete == b.discrete.has_value();
 }
 
 } // namespace
 
 bool targetRowsKeepControls(const std::vector<TargetRowSnapshot>& oldSnapshots,
-                            const std::vector<TargetRowGeometry>& oldRows,
+                            const TargetRowFrameMemory& oldRows,
                             const std::vector<TargetRowSnapshot>& newSnapshots,
                             const std::vector<TargetRowGeometry>& newRows, bool frameUnchanged) {
     if (!frameUnchanged || oldSnapshots.size() != newSnapshots.size() ||

@@ -100,20 +100,19 @@ TargetRowsFrame layoutTargetRowsPass(const ReaperProbePanel& panel, TargetRowsVi
     pruneHoverAndFocus(state, snapshots);
     markSnapshots(state, snapshots);
     const double laidOutWidth = std::max(width, kTargetRowsMinimumWidth);
-    TargetRowsFrame frame{std::move(snapshots), std::move(state.spareRows)};
-    state.spareRows.clear();
-    layoutTargetRowsInto(frame.rows, frame.snapshots, laidOutWidth, kTargetRowsTop,
-                         kTargetRowsSpacing, &state.rows);
+    TargetRowsFrame frame{std::move(snapshots), std::move(state.rows)};
+    state.rows.clear();
+    layoutTargetRowsOver(frame.rows, frame.snapshots, laidOutWidth, kTargetRowsTop,
+                         kTargetRowsSpacing, state.previousRows);
     if (addPillPreview(panel, state, frame.snapshots, frame.rows)) {
-        layoutTargetRowsInto(frame.rows, frame.snapshots, laidOutWidth, kTargetRowsTop,
-                             kTargetRowsSpacing, &state.rows);
+        layoutTargetRowsFrom(frame.rows, frame.snapshots, laidOutWidth, kTargetRowsTop,
+                             kTargetRowsSpacing, state.previousRows);
     }
     return frame;
 }
 
 void adoptTargetRowsFrame(TargetRowsViewState& state, TargetRowsFrame frame) {
     state.snapshots = std::move(frame.snapshots);
-    state.spareRows = std::move(state.rows);
     state.rows = std::move(frame.rows);
 }
 

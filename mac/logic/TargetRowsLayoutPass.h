@@ -22,9 +22,10 @@ struct TargetRowsFrame {
     std::vector<TargetRowGeometry> rows;
 };
 
-// Prunes the hover and moves the focus off pills that went, then lays the snapshots out with
-// state.rows as the previous frame. The result's rows take state.spareRows' storage; adopt
-// the frame with adoptTargetRowsFrame.
+// Prunes the hover and moves the focus off pills that went, then lays the snapshots out over
+// state.rows, the previous frame, which the result's rows take with their storage (state.rows
+// stays empty until the frame is adopted with adoptTargetRowsFrame); state.previousRows keeps
+// what the layout took from the previous frame.
 TargetRowsFrame layoutTargetRowsPass(const ReaperProbePanel& panel, TargetRowsViewState& state,
                                      std::vector<TargetRowSnapshot> snapshots, double width);
 void adoptTargetRowsFrame(TargetRowsViewState& state, TargetRowsFrame frame);

@@ -5,6 +5,7 @@
 // pass, the gesture controller and the drawing read and change it.
 
 #include "model/ResolvedTargetValue.h"
+#include "rows/TargetRowFrameMemory.h"
 #include "rows/TargetRowGeometry.h"
 #include "rows/TargetRowHitTest.h"
 #include "rows/TargetRowRect.h"
@@ -29,7 +30,7 @@ struct TonvikPendingDiscretePress {
 struct TargetRowsViewState {
     std::vector<TargetRowSnapshot> snapshots; // with the view's marks applied
     std::vector<TargetRowGeometry> rows;      // same order and count as snapshots
-    std::vector<TargetRowGeometry> spareRows; // the frame before, lent to the next layout
+    TargetRowFrameMemory previousRows;        // what the last layout took of the frame before it
     std::optional<ContinuousTargetGestureOwner> gestureOwner;
     std::optional<TonvikPendingDiscretePress> pendingDiscretePress;
     std::optional<PillSuggestionHit> ghostPress;

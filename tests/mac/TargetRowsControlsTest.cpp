@@ -18,6 +18,8 @@ TEST(TargetRowsControlKeep, OneChangedFieldOfOneRowDecides) {
     TargetRowsScene scene;
     const auto& snapshots = scene.state.snapshots;
     const auto& rows = scene.state.rows;
+    TargetRowFrameMemory old;
+    old.remember(rows);
     using SnapshotEdit = std::function<void(TargetRowSnapshot&)>;
     struct Case {
         const char* name;
@@ -49,13 +51,16 @@ TEST(TargetRowsControlKeep, OneChangedFieldOfOneRowDecides) {
         SCOPED_TRACE(c.name);
         std::vector<TargetRowSnapshot> changed = snapshots;
         c.edit(changed[1]); // Mode, the discrete row
-        EXPECT_EQ(targetRowsKeepControls(snapshots, rows, changed, rows, true), c.kept);
+        EXPECT_EQ(targetRowsKeepControls(snapshots, old, changed, rows, true), c.kept);
     }
-    EXPECT_FALSE(targetRowsKeepControls(snapshots, rows, snapshots, rows, false));
+    EXPECT_FALSE(targetRowsKeepControls(snapshots, old, snapshots, rows, false));
     std::vector<TargetRowGeometry> narrow = rows;
     narrow[0].structuralLayout = TargetRowStructuralLayout::Narrow;
-    EXPECT_FALSE(targetRowsKeepControls(snapshots, rows, snapshots, narrow, true));
-    EXPECT_FALSE(targetRowsKeepControls(snapshots, rows, {snapshots[0]}, {rows[0]}, true));
+    EXPECT_FALSE(targetRowsKeepControls(snapshots, old, snapshots, narrow, true));
+    std::vector<TargetRowGeometry> lost = rows;
+    lost[1].discrete.reset();
+    EXPECT_FALSE(targetRowsKeepControls(snapshots, old, snapshots, lost, true));
+    EXPECT_FALSE(targetRowsKeepControls(snapshots, old, {snapshots[0]}, {rows[0]}, true));
 }
 
 const TargetRowControlPlan* planOf(const std::vector<TargetRowControlPlan>& plans,

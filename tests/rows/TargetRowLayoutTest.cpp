@@ -325,8 +325,9 @@ TEST(TargetRowLayout, ContinuousPartFromItsOwnInputs) {
     EXPECT_TRUE(continuousPart(row, inputs)->showsMinimumField);
 }
 
-// Frames laid out into the storage of the last-but-one frame equal frames laid out afresh,
-// while rows change mode, id, expansion, pills, ghosts, action bars and read-outs between them.
+// Frames laid out over the frame before, and again from what was remembered of it, equal frames
+// laid out afresh, while rows change mode, id, expansion, pills, ghosts, action bars and
+// read-outs between them.
 TEST(TargetRowLayout, FramesIntoReusedStorageEqualFreshFrames) {
     TargetRowSnapshot busy = discreteRow("a", {pillAt("pill-1", 0.2), pillAt("pill-2", 0.21),
                                                pillAt("pill-3", 0.6), pillAt("pill-4", 0.9)});
@@ -355,15 +356,19 @@ TEST(TargetRowLayout, FramesIntoReusedStorageEqualFreshFrames) {
         {busyAtRest, previewing},
     };
     std::vector<TargetRowGeometry> last;
-    std::vector<TargetRowGeometry> spare; // holds the last-but-one frame
+    std::vector<TargetRowGeometry> shown; // each frame laid out over the one before
+    TargetRowFrameMemory memory;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE(i);
         const std::vector<TargetRowGeometry>* previous = i == 0 ? nullptr : &last;
         const std::vector<TargetRowGeometry> fresh =
             layoutTargetRows(frames[i], 420.0, 8.0, 6.0, previous);
-        layoutTargetRowsInto(spare, frames[i], 420.0, 8.0, 6.0, previous);
-        EXPECT_TRUE(spare == fresh);
-        last.swap(spare);
+        layoutTargetRowsOver(shown, frames[i], 420.0, 8.0, 6.0, memory);
+        EXPECT_TRUE(shown == fresh);
+        // Again from what was remembered of the frame before, as when a pill preview appears.
+        layoutTargetRowsFrom(shown, frames[i], 420.0, 8.0, 6.0, memory);
+        EXPECT_TRUE(shown == fresh);
+        last = fresh;
     }
 }
 
@@ -446,6 +451,14 @@ TEST(TargetRowLayout, EachRowTakesThePreviousGeometryAPlainSearchFinds) {
             y += 6.0 + plain.back().bounds.height;
         }
         EXPECT_TRUE(layoutTargetRows(rows, 420.0, 8.0, 6.0, &previous) == plain);
+        // Laid out over the frame before, each row remembers it before it is overwritten.
+        std::vector<TargetRowGeometry> over = previous;
+        TargetRowFrameMemory memory;
+        layoutTargetRowsOver(over, rows, 420.0, 8.0, 6.0, memory);
+        EXPECT_TRUE(over == plain);
+        EXPECT_EQ(memory.size(), previous.size());
+        layoutTargetRowsFrom(over, rows, 420.0, 8.0, 6.0, memory);
+        EXPECT_TRUE(over == plain);
     }
 }
 
