@@ -41,15 +41,13 @@ void TargetRowFrameMemory::append(const TargetRowGeometry& row) {
     if (kept.outcomeWave != row.outcomeWave) {
         kept.outcomeWave = row.outcomeWave;
     }
-    const std::vector<DiscreteTargetPillGeometry> noPills;
-    const std::vector<DiscreteTargetPillGeometry>& pills =
-        row.discrete ? row.discrete->pills : noPills;
     kept.firstPill = pillCount_;
-    kept.pillCount = pills.size();
-    if (pills_.size() < pillCount_ + pills.size()) {
-        pills_.resize(pillCount_ + pills.size());
+    kept.pillCount = row.discrete ? row.discrete->pills.size() : 0;
+    if (pills_.size() < pillCount_ + kept.pillCount) {
+        pills_.resize(pillCount_ + kept.pillCount);
     }
-    for (const DiscreteTargetPillGeometry& pill : pills) {
+    for (std::size_t i = 0; i < kept.pillCount; ++i) {
+        const DiscreteTargetPillGeometry& pill = row.discrete->pills[i];
         Pill& keptPill = pills_[pillCount_++];
         keepOrAssign(keptPill.pillId, pill.pillId);
         keptPill.lane = pill.lane;

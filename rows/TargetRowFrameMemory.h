@@ -15,8 +15,8 @@ namespace tonvik {
 // its cached vote wave, and the form of the row that decides which native controls it has. Kept in
 // place of that whole frame, it lets the rows view lay a refresh out over the frame it shows, so
 // that a long list holds one frame, not two: a 3,200-row frame is several megabytes, and a second
-// one no longer fits the cache beside it. Remembering the same frame again writes nothing, and the
-// memory keeps its storage from one frame to the next.
+// one no longer fits the cache beside it. Remembering the same frame again writes no text again,
+// and the memory keeps its storage from one frame to the next.
 class TargetRowFrameMemory {
   public:
     struct Pill {

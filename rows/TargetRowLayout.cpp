@@ -218,7 +218,9 @@ class PreviousRows {
   public:
     // From a remembered frame.
     PreviousRows(const TargetRowFrameMemory& memory, std::size_t rowCount) : memory_(memory) {
-        seen_.reset(rowCount);
+        if (memory.size() > 0) {
+            seen_.reset(rowCount);
+        }
     }
 
     // From the frame that rows holds, remembered into memory as it goes.
@@ -227,7 +229,9 @@ class PreviousRows {
         : memory_(memory), remembering_(&memory), old_(&rows), oldCount_(rows.size()) {
         memory.forget();
         memory.reserve(oldCount_);
-        seen_.reset(rowCount);
+        if (oldCount_ > 0) {
+            seen_.reset(rowCount);
+        }
     }
 
     const TargetRowFrameMemory::Row* find(std::size_t position, std::string_view id) {
