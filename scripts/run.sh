@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scene="${1:-standin/host/scenes/default.json}"
+scene="${1:-runner/scenes/default.json}"
 output="${2:-out/listen-run}"
 
 bash scripts/build.sh
@@ -17,4 +17,4 @@ rm -rf out/package
 mkdir -p out/package
 cp -R build/release/package/TonvikSetup.app out/package/
 echo "The setup package: out/package/TonvikSetup.app"
-bash tests/mac/with-display.sh build/release/standin/host/tonvik_listen_run "$scene" "$output"
+bash tests/mac/with-display.sh build/release/runner/tonvik_listen_run "$scene" "$output"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Kills many Listen Runs at random moments and checks every autosaved project a fresh REAPER
-# opens (standin/host/crash_main.cpp): builds the release and runs KILLS kills from FIRST-SEED.
+# opens (runner/crash_main.cpp): builds the release and runs KILLS kills from FIRST-SEED.
 # Each failure prints its seed, its save and kill points and keeps its work folder.
 #   bash scripts/sweep-crashes.sh [KILLS] [FIRST-SEED] [scene.json] [work-folder]
 set -euo pipefail
@@ -8,8 +8,8 @@ cd "$(dirname "$0")/.."
 
 kills="${1:-300}"
 seed="${2:-1}"
-scene="${3:-standin/host/scenes/default.json}"
+scene="${3:-runner/scenes/default.json}"
 work="${4:-out/crash-sweep}"
 
 bash scripts/build.sh
-build/release/standin/host/tonvik_crash_run "$scene" "$work" "$seed" "$kills"
+build/release/runner/tonvik_crash_run "$scene" "$work" "$seed" "$kills"

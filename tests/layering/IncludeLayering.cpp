@@ -68,6 +68,35 @@ std::optional<AllowedIncludes> parseAllowedIncludes(const std::string& text) {
     return allowed;
 }
 
+std::vector<std::string> findUpwardEntries(const std::string& text) {
+    const std::optional<AllowedIncludes> allowed = parseAllowedIncludes(text);
+    if (!allowed) {
+        return {};
+    }
+    std::vector<std::string> upward;
+    std::vector<std::string> below; // the folders of the lines read so far
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        line = trimmed(line);
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        const auto colon = line.find(':');
+        const std::string folder = trimmed(line.substr(0, colon));
+        std::istringstream words(line.substr(colon + 1));
+        std::string entry;
+        while (words >> entry) {
+            const std::optional<std::string> owner = owningFolder(entry, *allowed);
+            if (!owner || std::find(below.begin(), below.end(), *owner) == below.end()) {
+                upward.push_back(folder + ": " + entry);
+            }
+        }
+        below.push_back(folder);
+    }
+    return upward;
+}
+
 std::vector<IncludeViolation> findIncludeViolations(const std::filesystem::path& root,
                                                     const AllowedIncludes& allowed) {
     static const std::regex quotedInclude(R"(^\s*#\s*(?:include|import)\s*"([^"]+)\")");

@@ -22,6 +22,11 @@ struct IncludeViolation {
 // Reads the table; none when a line is malformed.
 std::optional<AllowedIncludes> parseAllowedIncludes(const std::string& text);
 
+// The entries of the table that name a folder standing above their own: the table lists the
+// folders bottom up, so a folder may allow only folders (or their headers) of lines before its
+// own. Each answer is "folder: entry".
+std::vector<std::string> findUpwardEntries(const std::string& text);
+
 // Every quoted include of the table's folders under root that the table does not allow.
 std::vector<IncludeViolation> findIncludeViolations(const std::filesystem::path& root,
                                                     const AllowedIncludes& allowed);

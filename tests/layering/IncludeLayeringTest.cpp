@@ -28,6 +28,18 @@ TEST(IncludeLayering, TheTreeIncludesOnlyWhatItsTableAllows) {
     }
 }
 
+TEST(IncludeLayering, TheTableRunsOneWayFromTheBottomUp) {
+    const std::filesystem::path root = TONVIK_SOURCE_DIR;
+    for (const std::string& entry :
+         findUpwardEntries(readFile(root / "tests/layering/AllowedIncludes.txt"))) {
+        ADD_FAILURE() << "allows a folder that stands above it: " << entry;
+    }
+    EXPECT_EQ(findUpwardEntries("model:\nrun: model\npanel: run reaper/Api.h\nreaper: model\n"),
+              std::vector<std::string>{"panel: reaper/Api.h"});
+    EXPECT_EQ(findUpwardEntries("model:\nrun: model run/Sub.h\nextension: run\n"),
+              std::vector<std::string>{"run: run/Sub.h"});
+}
+
 class PlantedTree : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -80,6 +92,21 @@ TEST_F(PlantedTree, ObjectiveCImportsAreCheckedLikeIncludes) {
     EXPECT_EQ(violations[0].line, 2);
 }
 
+// The composition roots stand on top: nothing below them may reach into them.
+TEST_F(PlantedTree, AnIncludeFromThePanelIntoTheExtensionFails) {
+    const std::filesystem::path source = TONVIK_SOURCE_DIR;
+    const AllowedIncludes allowed =
+        *parseAllowedIncludes(readFile(source / "tests/layering/AllowedIncludes.txt"));
+    write("panel/ReaperProbePanel.cpp", "#include \"panel/ReaperProbePanel.h\"\n"
+                                        "#include \"extension/ReaperNormGainWindow.h\"\n");
+    write("mac/View.mm", "#import \"runner/PanelSurface.h\"\n");
+    const std::vector<IncludeViolation> violations = findIncludeViolations(root_, allowed);
+    ASSERT_EQ(violations.size(), 2u);
+    EXPECT_EQ(violations[0].file, "mac/View.mm");
+    EXPECT_EQ(violations[1].file, "panel/ReaperProbePanel.cpp");
+    EXPECT_EQ(violations[1].include, "extension/ReaperNormGainWindow.h");
+}
+
 // A subfolder belongs to the longest folder of the table that holds it: the areas of one
 // library include each other freely, while a subfolder with a line of its own is a folder
 // of its own, and an include past either still fails.
@@ -87,21 +114,21 @@ TEST_F(PlantedTree, SubfoldersBelongToTheirTableFolder) {
     const AllowedIncludes allowed = *parseAllowedIncludes("model:\n"
                                                           "run: model\n"
                                                           "reaper: model\n"
-                                                          "reaper/shell: reaper model\n"
+                                                          "reaper/entry: reaper model\n"
                                                           "standin/reaper: reaper/Api.h\n");
     write("reaper/render/Probe.cpp", "#include \"reaper/Adapter.h\"\n"
                                      "#include \"reaper/audition/Track.h\"\n"
                                      "#include \"model/Target.h\"\n"
                                      "#include \"run/Coordinator.h\"\n");
     write("reaper/Adapter.h", "#include \"reaper/render/Probe.h\"\n"
-                              "#include \"reaper/shell/Entry.h\"\n");
-    write("reaper/shell/Entry.cpp", "#include \"reaper/render/Probe.h\"\n");
+                              "#include \"reaper/entry/Entry.h\"\n");
+    write("reaper/entry/Entry.cpp", "#include \"reaper/render/Probe.h\"\n");
     write("standin/reaper/Host.cpp",
           "#include \"reaper/Api.h\"\n#include \"reaper/render/Probe.h\"\n");
     const std::vector<IncludeViolation> violations = findIncludeViolations(root_, allowed);
     ASSERT_EQ(violations.size(), 3u);
     EXPECT_EQ(violations[0].file, "reaper/Adapter.h");
-    EXPECT_EQ(violations[0].include, "reaper/shell/Entry.h");
+    EXPECT_EQ(violations[0].include, "reaper/entry/Entry.h");
     EXPECT_EQ(violations[1].file, "reaper/render/Probe.cpp");
     EXPECT_EQ(violations[1].include, "run/Coordinator.h");
     EXPECT_EQ(violations[2].file, "standin/reaper/Host.cpp");

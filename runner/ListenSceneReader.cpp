@@ -1,0 +1,429 @@
+// The scene file reader: strict JSON objects (an unknown key or a value of the wrong type is
+// an error naming its key), then the checks that tie the parts together (targets on tracks
+// and FX that exist, the window inside the sources).
+
+#include "runner/ListenScene.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace tonvik::host {
+
+namespace {
+
+using nlohmann::json;
+
+struct SceneError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void fail(const std::string& key, const std::string& reason) {
+    throw SceneError(key + ": " + reason);
+}
+
+// One JSON object whose keys are taken one by one; finish() refuses the keys nobody took.
+class SceneObject {
+  public:
+    SceneObject(const json& value, std::string path) : value_(value), path_(std::move(path)) {
+        if (!value_.is_object()) {
+            fail(path_, "must be an object");
+        }
+    }
+
+    std::string key(const std::string& name) const {
+        return path_.empty() ? name : path_ + "." + name;
+    }
+    bool has(const std::string& name) const { return value_.contains(name); }
+
+    const json& at(const std::string& name) {
+        if (!value_.contains(name)) {
+            fail(key(name), "is missing");
+        }
+        taken_.insert(name);
+        return value_.at(name);
+    }
+
+    double number(const std::string& name) {
+        const json& v = at(name);
+        if (!v.is_number() || !std::isfinite(v.get<double>())) {
+            fail(key(name), "must be a number");
+        }
+        return v.get<double>();
+    }
+    double number(const std::string& name, double fallback) {
+        return has(name) ? number(name) : fallback;
+    }
+    double unit(const std::string& name) {
+        const double v = number(name);
+        if (v < 0.0 || v > 1.0) {
+            fail(key(name), "must lie between 0 and 1");
+        }
+        return v;
+    }
+    std::int32_t whole(const std::string& name, std::int32_t fallback, std::int32_t minimum,
+                       std::int32_t maximum) {
+        if (!has(name)) {
+            return fallback;
+        }
+        const json& v = at(name);
+        if (!v.is_number_integer() || v.get<std::int64_t>() < minimum ||
+            v.get<std::int64_t>() > maximum) {
+            fail(key(name), "must be a whole number from " + std::to_string(minimum) + " to " +
+                                std::to_string(maximum));
+        }
+        return static_cast<std::int32_t>(v.get<std::int64_t>());
+    }
+    std::string text(const std::string& name) {
+        const json& v = at(name);
+        if (!v.is_string() || v.get<std::string>().empty()) {
+            fail(key(name), "must be a non-empty text");
+        }
+        return v.get<std::string>();
+    }
+    bool flag(const std::string& name, bool fallback) {
+        if (!has(name)) {
+            return fallback;
+        }
+        const json& v = at(name);
+        if (!v.is_boolean()) {
+            fail(key(name), "must be true or false");
+        }
+        return v.get<bool>();
+    }
+    const json& array(const std::string& name) {
+        const json& v = at(name);
+        if (!v.is_array()) {
+            fail(key(name), "must be a list");
+        }
+        return v;
+    }
+    // A [start, end] pair of seconds with start below end.
+    std::pair<double, double> span(const std::string& name) {
+        const json& v = array(name);
+        if (v.size() != 2 || !v[0].is_number() || !v[1].is_number() ||
+            !(v[0].get<double>() < v[1].get<double>()) || v[0].get<double>() < 0.0) {
+            fail(key(name), "must be [start, end] with 0 <= start < end");
+        }
+        return {v[0].get<double>(), v[1].get<double>()};
+    }
+
+    void finish() const {
+        for (const auto& [name, ignored] : value_.items()) {
+            if (taken_.count(name) == 0) {
+                fail(key(name), "unknown key");
+            }
+        }
+    }
+
+  private:
+    const json& value_;
+    std::string path_;
+    std::set<std::string> taken_;
+};
+
+std::string indexed(const std::string& key, std::size_t index) {
+    return key + "[" + std::to_string(index) + "]";
+}
+
+SceneSource readSource(SceneObject& o) {
+    SceneSource source;
+    const std::string kind = o.text("kind");
+    if (kind == "tone") {
+        source.kind = SourceKind::tone;
+        source.frequencies = {o.number("frequency")};
+    } else if (kind == "chord") {
+        source.kind = SourceKind::chord;
+        const json& notes = o.array("notes");
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            if (!notes[i].is_number() || !(notes[i].get<double>() > 0.0)) {
+                fail(indexed(o.key("notes"), i), "must be a frequency in Hz above 0");
+            }
+            source.frequencies.push_back(notes[i].get<double>());
+        }
+        if (source.frequencies.empty()) {
+            fail(o.key("notes"), "must name at least one note");
+        }
+    } else if (kind == "noise" || kind == "rhythm") {
+        source.kind = kind == "noise" ? SourceKind::noise : SourceKind::rhythm;
+        source.seed = static_cast<std::uint32_t>(o.whole("seed", 1, 0, 1 << 30));
+        if (source.kind == SourceKind::rhythm) {
+            source.bpm = o.number("bpm", 120.0);
+            if (!(source.bpm >= 30.0 && source.bpm <= 300.0)) {
+                fail(o.key("bpm"), "must lie between 30 and 300");
+            }
+        }
+    } else {
+        fail(o.key("kind"), "must be \"tone\", \"chord\", \"noise\" or \"rhythm\"");
+    }
+    if (source.kind == SourceKind::tone && !(source.frequencies[0] > 0.0)) {
+        fail(o.key("frequency"), "must be above 0 Hz");
+    }
+    source.partials = o.whole("partials", 1, 1, 32);
+    source.amplitude = o.number("amplitude", 0.2);
+    if (!(source.amplitude > 0.0 && source.amplitude <= 1.0)) {
+        fail(o.key("amplitude"), "must lie above 0 and at most 1");
+    }
+    o.finish();
+    return source;
+}
+
+SceneFx readFx(SceneObject& o) {
+    SceneFx fx;
+    const std::string kind = o.text("kind");
+    if (kind == "gain") {
+        fx.kind = SceneFxKind::gain;
+    } else if (kind == "lowpass") {
+        fx.kind = SceneFxKind::lowPass;
+    } else {
+        fail(o.key("kind"), "must be \"gain\" or \"lowpass\"");
+    }
+    fx.name = o.text("name");
+    if (o.has("values")) {
+        SceneObject values(o.at("values"), o.key("values"));
+        const std::string expected = fx.kind == SceneFxKind::gain ? "Gain" : "Cutoff";
+        if (values.has(expected)) {
+            fx.values.push_back({expected, values.unit(expected)});
+        }
+        values.finish();
+    }
+    o.finish();
+    return fx;
+}
+
+SceneTrack readTrack(SceneObject& o) {
+    SceneTrack track;
+    track.name = o.text("name");
+    if (track.name == "master") {
+        fail(o.key("name"), "\"master\" names the master track");
+    }
+    track.hasSource = o.has("source");
+    if (track.hasSource) {
+        SceneObject source(o.at("source"), o.key("source"));
+        track.source = readSource(source);
+    }
+    track.volume = o.number("volume", 1.0);
+    if (!(track.volume >= 0.0 && track.volume <= 4.0)) {
+        fail(o.key("volume"), "must lie between 0 and 4");
+    }
+    if (o.has("fx")) {
+        const json& list = o.array("fx");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            SceneObject fx(list[i], indexed(o.key("fx"), i));
+            track.fx.push_back(readFx(fx));
+        }
+    }
+    if (o.has("sends")) {
+        const json& list = o.array("sends");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            SceneObject send(list[i], indexed(o.key("sends"), i));
+            track.sends.push_back({send.text("to"), send.number("volume", 1.0)});
+            send.finish();
+        }
+    }
+    o.finish();
+    return track;
+}
+
+SceneTarget readTarget(SceneObject& o) {
+    SceneTarget target{o.text("track"), o.text("fx"), o.text("parameter"), 0.0, 1.0};
+    const json& range = o.array("range");
+    if (range.size() != 2 || !range[0].is_number() || !range[1].is_number() ||
+        !(range[0].get<double>() >= 0.0 && range[0].get<double>() < range[1].get<double>() &&
+          range[1].get<double>() <= 1.0)) {
+        fail(o.key("range"), "must be [minimum, maximum] with 0 <= minimum < maximum <= 1");
+    }
+    target.minimum = range[0].get<double>();
+    target.maximum = range[1].get<double>();
+    o.finish();
+    return target;
+}
+
+void readRun(SceneObject& top, ListenScene& scene) {
+    SceneObject run(top.at("run"), "run");
+    scene.candidates = run.whole("candidates", 6, 2, 16);
+    scene.iterations = run.whole("iterations", 2, 1, 6);
+    scene.seed = static_cast<std::uint64_t>(run.whole("seed", 1, 0, 1 << 30));
+    scene.levelTargetLufs = run.number("levelTarget", -20.0);
+    if (!(scene.levelTargetLufs >= -35.0 && scene.levelTargetLufs <= -3.0)) {
+        fail(run.key("levelTarget"), "must lie between -35 and -3 LUFS");
+    }
+    scene.fadeSeconds = run.number("fadeSeconds", 0.25);
+    if (!(scene.fadeSeconds >= 0.0 && scene.fadeSeconds <= 2.0)) {
+        fail(run.key("fadeSeconds"), "must lie between 0 and 2 seconds");
+    }
+    scene.renderCapSeconds = run.number("renderCapSeconds", 8.0);
+    if (!(scene.renderCapSeconds > 0.0)) {
+        fail(run.key("renderCapSeconds"), "must be above 0");
+    }
+    run.finish();
+}
+
+void readTimeline(SceneObject& top, ListenScene& scene) {
+    SceneObject timeline(top.at("timeline"), "timeline");
+    std::tie(scene.timeSelectionStart, scene.timeSelectionEnd) = timeline.span("timeSelection");
+    if (timeline.has("loop")) {
+        const auto [start, end] = timeline.span("loop");
+        scene.loopStart = start;
+        scene.loopEnd = end;
+    }
+    scene.repeat = timeline.flag("repeat", false);
+    scene.cursor = timeline.number("cursor", 0.0);
+    timeline.finish();
+}
+
+void readListener(SceneObject& top, ListenScene& scene) {
+    SceneObject listener(top.at("listener"), "listener");
+    if (listener.text("measure") != "spectralCentroid") {
+        fail(listener.key("measure"), "must be \"spectralCentroid\"");
+    }
+    const json& goal = listener.array("goal");
+    for (std::size_t i = 0; i < goal.size(); ++i) {
+        if (!goal[i].is_number() || goal[i].get<double>() < 0.0 || goal[i].get<double>() > 1.0) {
+            fail(indexed(listener.key("goal"), i), "must be a value between 0 and 1");
+        }
+        scene.listener.goal.push_back(goal[i].get<double>());
+    }
+    listener.finish();
+}
+
+const SceneTrack* findTrack(const ListenScene& scene, const std::string& name) {
+    const auto found = std::find_if(scene.tracks.begin(), scene.tracks.end(),
+                                    [&](const SceneTrack& t) { return t.name == name; });
+    return found == scene.tracks.end() ? nullptr : &*found;
+}
+
+// What ties the parts together.
+void checkScene(const ListenScene& scene) {
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < scene.tracks.size(); ++i) {
+        const SceneTrack& track = scene.tracks[i];
+        if (!names.insert(track.name).second) {
+            fail(indexed("tracks", i) + ".name", "another track has the name \"" + track.name +
+                                                     "\"");
+        }
+        for (std::size_t s = 0; s < track.sends.size(); ++s) {
+            if (findTrack(scene, track.sends[s].to) == nullptr || track.sends[s].to == track.name) {
+                fail(indexed(indexed("tracks", i) + ".sends", s) + ".to",
+                     "no other track is named \"" + track.sends[s].to + "\"");
+            }
+        }
+    }
+    if (scene.normGainTrack && *scene.normGainTrack != "master" &&
+        findTrack(scene, *scene.normGainTrack) == nullptr) {
+        fail("normGain.track", "no track is named \"" + *scene.normGainTrack + "\"");
+    }
+    for (std::size_t i = 0; i < scene.targets.size(); ++i) {
+        const SceneTarget& target = scene.targets[i];
+        const std::string key = indexed("targets", i);
+        const SceneTrack* track = findTrack(scene, target.track);
+        if (track == nullptr) {
+            fail(key + ".track", "no track is named \"" + target.track + "\"");
+        }
+        const auto fx = std::find_if(track->fx.begin(), track->fx.end(),
+                                     [&](const SceneFx& f) { return f.name == target.fx; });
+        if (fx == track->fx.end()) {
+            fail(key + ".fx", "track \"" + target.track + "\" has no FX named \"" + target.fx +
+                                  "\"");
+        }
+        const char* parameter = fx->kind == SceneFxKind::gain ? "Gain" : "Cutoff";
+        if (target.parameter != parameter) {
+            fail(key + ".parameter", "FX \"" + target.fx + "\" has only the parameter \"" +
+                                         parameter + "\"");
+        }
+    }
+    if (scene.targets.empty()) {
+        fail("targets", "must name at least one target");
+    }
+    if (scene.listener.goal.size() != scene.targets.size()) {
+        fail("listener.goal", "must hold one value for each of the " +
+                                  std::to_string(scene.targets.size()) + " targets");
+    }
+    const auto outside = [&](double end) { return end > scene.seconds; };
+    if (outside(scene.timeSelectionEnd)) {
+        fail("timeline.timeSelection", "the window ends at " +
+                                           std::to_string(scene.timeSelectionEnd) +
+                                           " s, past the sources' " +
+                                           std::to_string(scene.seconds) + " s");
+    }
+    if (scene.loopEnd && outside(*scene.loopEnd)) {
+        fail("timeline.loop", "the loop ends past the sources' " + std::to_string(scene.seconds) +
+                                  " s");
+    }
+}
+
+ListenScene readScene(const json& document) {
+    ListenScene scene;
+    SceneObject top(document, "");
+    scene.name = top.text("name");
+    scene.sampleRate = top.number("sampleRate", 48000.0);
+    if (!(scene.sampleRate >= 8000.0 && scene.sampleRate <= 192000.0)) {
+        fail("sampleRate", "must lie between 8000 and 192000");
+    }
+    scene.seconds = top.number("seconds");
+    if (!(scene.seconds > 0.0 && scene.seconds <= 120.0)) {
+        fail("seconds", "must lie above 0 and at most 120");
+    }
+    const json& tracks = top.array("tracks");
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        SceneObject track(tracks[i], indexed("tracks", i));
+        scene.tracks.push_back(readTrack(track));
+    }
+    if (top.has("normGain")) {
+        SceneObject norm(top.at("normGain"), "normGain");
+        scene.normGainTrack = norm.text("track");
+        norm.finish();
+    }
+    readTimeline(top, scene);
+    readRun(top, scene);
+    const json& targets = top.array("targets");
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        SceneObject target(targets[i], indexed("targets", i));
+        scene.targets.push_back(readTarget(target));
+    }
+    readListener(top, scene);
+    top.finish();
+    checkScene(scene);
+    return scene;
+}
+
+// The line of a byte offset, counting from 1.
+std::size_t lineOf(const std::string& text, std::size_t byte) {
+    const auto end = text.begin() + static_cast<std::ptrdiff_t>(std::min(byte, text.size()));
+    return 1 + static_cast<std::size_t>(std::count(text.begin(), end, '\n'));
+}
+
+} // namespace
+
+SceneReadResult readListenScene(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return {std::nullopt, path + ": cannot be read"};
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    json document;
+    try {
+        document = json::parse(text);
+    } catch (const json::parse_error& error) {
+        std::string reason = error.what();
+        const std::size_t cut = reason.find(": ");
+        reason = cut == std::string::npos ? reason : reason.substr(cut + 2);
+        return {std::nullopt,
+                path + ":" + std::to_string(lineOf(text, error.byte)) + ": " + reason};
+    }
+    try {
+        ListenScene scene = readScene(document);
+        scene.file = path;
+        return {std::move(scene), {}};
+    } catch (const SceneError& error) {
+        return {std::nullopt, path + ": " + error.what()};
+    }
+}
+
+} // namespace tonvik::host

@@ -1,0 +1,492 @@
+#include "runner/PanelListenRun.h"
+
+#include "model/AdjustTargetText.h"
+#include "reaper/ReaperHostAdapter.h"
+#include "runner/PanelSurface.h"
+#include "runner/RunRecording.h"
+#include "standin/reaper/appkit/StandinReaperScreen.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace tonvik::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using PluginEntry = int (*)(void* instance, reaper_plugin_info_t* record);
+
+constexpr double kStepSeconds = 30.0; // the longest any one step of the user may take
+constexpr double kPressSeconds = 3.0; // for a press to show
+constexpr int kPressClicks = 5;
+constexpr double kRenderSeconds = 120.0; // for a preparation to render
+// The panel re-reads the project on its timer, at least four times a second.
+constexpr double kRefreshSeconds = 2.0;
+constexpr const char* kPanelTitle = "Tonvik Panel";
+constexpr const char* kPanelMenuItem = "Open Tonvik Panel";
+constexpr std::uint16_t kLeftArrowKeyCode = 123;
+constexpr std::uint16_t kRightArrowKeyCode = 124;
+constexpr std::uint16_t kReturnKeyCode = 36;
+constexpr std::uint16_t kSpaceKeyCode = 49;
+
+// The extension library, opened once for the program as REAPER does; never closed.
+struct ExtensionLibrary {
+    void* handle = nullptr;
+    PluginEntry entry = nullptr;
+    explicit ExtensionLibrary(const std::string& path) {
+        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        const char* error = handle == nullptr ? dlerror() : nullptr;
+        require(handle != nullptr, "the extension does not load: " + std::string(error ? error : ""));
+        entry = reinterpret_cast<PluginEntry>(dlsym(handle, "ReaperPluginEntry"));
+        require(entry != nullptr, "the extension exports no ReaperPluginEntry");
+    }
+};
+
+class PanelRun final : public ListenerControls {
+  public:
+    PanelRun(const ListenScene& scene, const std::string& output, const ExtensionLibrary& library,
+             RunLog& log)
+        : scene_(scene), output_(output), library_(library), log_(log), folder_(""),
+          recorder_(host_, scene_, output, folder_.path(), log_), screen_(host_) {}
+
+    ~PanelRun() {
+        if (loaded_) {
+            library_.entry(library_.handle, nullptr);
+            screen_.run(0.1);
+        }
+    }
+    PanelRun(const PanelRun&) = delete;
+    PanelRun& operator=(const PanelRun&) = delete;
+
+    std::vector<std::string> lastCalls() const { return recorder_.lastCalls(); }
+
+    void run() {
+        log_.capturedRanges = true; // the rows' range editing is not driven here
+        log_.beforeValues = recorder_.projectValues();
+        log_.goalMeasure = recorder_.windowMeasure(&scene_.listener.goal);
+        log_.beforeMeasure = recorder_.windowMeasure(nullptr);
+        require(log_.goalMeasure && log_.beforeMeasure, "the Listen window is silent");
+        storeUserSettings();
+        load();
+        openPanel();
+        captureTargets();
+        const ProjectState beforeRun = recorder_.state();
+        playRun(scene_.iterations);
+        if (selected() == Selection::candidate) {
+            applyAndUndo();
+        } else {
+            keepBefore();
+            log_.checks.push_back({"Apply Winner holds the winner's values as one undo step", false,
+                                   "the listener kept Before: nothing was applied"});
+        }
+        const std::string given = stateDifference(beforeRun, recorder_.state(), kResultEntries);
+        log_.checks.push_back({"After the applied run, routing and hardware outputs, render "
+                               "settings, solo and mute, transport, loop and repeat are as before "
+                               "and the project folder holds nothing new",
+                               given.empty(), given});
+        keepBeforeRun();
+    }
+
+    // The picture comes after REAPER's main loop has turned for the seconds: the panel re-reads
+    // the project on its own timer, not at once.
+    void screenshot(const std::string& stage, double seconds = 0.05) {
+        if (panel_ == nullptr) {
+            return;
+        }
+        screen_.run(seconds);
+        char name[96];
+        std::snprintf(name, sizeof name, "screens/%02zu-%s.png", log_.screenshots.size() + 1,
+                      stage.c_str());
+        fs::create_directories(fs::path(output_) / "screens");
+        if (panel_->screenshot((fs::path(output_) / name).string())) {
+            log_.screenshots.push_back({stage, name});
+        }
+    }
+
+    // --- The listener's hands: the panel's keys ---
+
+    // The arrow of the strip's side the panel does not mark as heard.
+    bool switchSide(int toSide) override {
+        const int active = panel_->activeDecisionSide();
+        if (active == 1) {
+            panel_->key(kLeftArrowKeyCode, PanelSurface::leftArrowCharacters());
+        } else if (active == 0) {
+            panel_->key(kRightArrowKeyCode, PanelSurface::rightArrowCharacters());
+        } else {
+            return false;
+        }
+        return screen_.runUntil([&] { return listener_->audibleSide() == toSide; }, kStepSeconds) &&
+               fadedIn(toSide);
+    }
+
+    // Until the fade-in of the track heard has ended: its gain the same on two turns running.
+    bool fadedIn(int side) {
+        double last = -1.0;
+        return screen_.runUntil(
+            [&] {
+                const double gain = listener_->hear(side).gain;
+                const bool steady = gain == last;
+                last = gain;
+                return steady;
+            },
+            kStepSeconds);
+    }
+
+    ListenRunCommandResult vote() override {
+        const std::string before = matchAtHand();
+        panel_->key(kReturnKeyCode, "\r");
+        ListenRunCommandResult result;
+        const bool taken = screen_.runUntil([&] { return matchAtHand() != before; }, kStepSeconds);
+        result.status = taken ? ListenRunCommandStatus::applied : ListenRunCommandStatus::rejected;
+        result.message = taken ? "taken" : "the panel did not take the vote";
+        settle();
+        return result;
+    }
+
+  private:
+    enum class Selection { none, candidate, before };
+
+    // The settings the user keeps between sessions, as the scene gives them; the count is the
+    // panel's nearest choice that prepares at least as many.
+    void storeUserSettings() {
+        const std::unique_ptr<HostAdapter> settings = makeReaperHostAdapter(*host_.api());
+        CandidateAppliedGainRequest levelTarget;
+        levelTarget.mode = CandidateAppliedGainMode::lufsIExact;
+        levelTarget.lufsIExactTarget = scene_.levelTargetLufs;
+        require(settings->saveOptimizerLevelTarget(levelTarget), "the Level Target is not stored");
+        require(settings->saveMatchFadeDurationSeconds(scene_.fadeSeconds),
+                "the match fade is not stored");
+        require(settings->saveListenRenderCapSeconds(scene_.renderCapSeconds),
+                "the render cap is not stored");
+        for (const std::int32_t count : {2, 4, 10, 20}) {
+            if (count >= scene_.candidates && settings->savePreparationCount(false, count)) {
+                log_.candidatesPerBatch = count;
+                break;
+            }
+        }
+    }
+
+    void load() {
+        require(library_.entry(library_.handle, host_.api()) == 1, "the extension refused to load");
+        loaded_ = true;
+        host_.pumpTimers();
+        log_.events.push_back("Loaded the extension through ReaperPluginEntry");
+    }
+
+    void openPanel() {
+        require(screen_.openExtensionsMenu() != nullptr, "REAPER's Extensions menu has no items");
+        require(screen_.chooseExtensionsMenuItem(kPanelMenuItem),
+                "the Extensions menu has no \"" + std::string(kPanelMenuItem) + "\"");
+        void* window = nullptr;
+        require(screen_.runUntil([&] { return (window = PanelSurface::findWindow(kPanelTitle)); },
+                                 kStepSeconds),
+                "the panel window did not open");
+        panel_ = std::make_unique<PanelSurface>(window);
+        listener_ = std::make_unique<SceneListener>(host_, *log_.goalMeasure, [this] { settle(); });
+        log_.events.push_back("Opened the panel from Extensions > " + std::string(kPanelMenuItem));
+        screenshot("opened");
+    }
+
+    // Clicks the button until the press is taken (a click may land while the panel still
+    // ignores the mouse, as after a decision), a few times at most.
+    void press(const std::string& title, const std::function<bool()>& taken,
+               double seconds = kPressSeconds) {
+        for (int click = 0; click < kPressClicks; ++click) {
+            void* button = nullptr;
+            require(screen_.runUntil([&] { return (button = panel_->button(title)); }, kStepSeconds),
+                    "the panel shows no \"" + title + "\" button");
+            panel_->click(button);
+            if (screen_.runUntil(taken, seconds)) {
+                log_.events.push_back("Pressed " + title);
+                return;
+            }
+        }
+        throw RunStopped("the panel did not take a press of \"" + title + "\"");
+    }
+
+    std::size_t storedTargets() const {
+        const std::optional<std::string> text =
+            host_.projectExtState(recorder_.project().project, "Tonvik", "adjust_targets");
+        const std::optional<AdjustTargetList> list =
+            text ? deserializeAdjustTargetsChecked(*text) : std::nullopt;
+        return list ? list->targets.size() : 0;
+    }
+
+    // With capture on, the user touches each target's control in REAPER.
+    void captureTargets() {
+        void* capture = nullptr;
+        press("Capture touched", [&] {
+            return (capture = panel_->button("Capture touched")) && panel_->checked(capture);
+        });
+        const SceneProject& built = recorder_.project();
+        for (std::size_t k = 0; k < built.targets.size(); ++k) {
+            const TargetPlace& place = built.targets[k];
+            const SceneTarget& target = scene_.targets[k];
+            const std::string name = target.track + " / " + target.fx + " / " + target.parameter;
+            host_.touchParameter(place.track, place.fx, place.parameter);
+            require(screen_.runUntil([&] { return storedTargets() == k + 1; }, kStepSeconds),
+                    "touching " + name + " added no target to the project");
+            log_.events.push_back("Captured " + name);
+        }
+        press("Capture touched", [&] {
+            return (capture = panel_->button("Capture touched")) && !panel_->checked(capture);
+        });
+        screenshot("targets-captured");
+    }
+
+    // What the audition tracks hold and what the panel offers: changes with every vote.
+    std::string matchAtHand() const {
+        std::string at = listener_->hear(0).file + "|" + listener_->hear(1).file;
+        for (const char* title : {"Apply winner", "Keep Before", "Prepare", "Winner vs.",
+                                  "Candidate vs."}) {
+            at += panel_->button(title) != nullptr ? "1" : "0";
+        }
+        return at + (panel_->decisionStripShown() ? "s" : "-");
+    }
+
+    // A match at hand: the strip marks the side heard, and REAPER plays that one alone.
+    bool matchReady() const {
+        return panel_->decisionStripShown() && panel_->activeDecisionSide() >= 0 &&
+               listener_->audibleSide().has_value();
+    }
+
+    bool nextStepOffered() const {
+        return panel_->button("Apply winner") != nullptr || baselineButton() != nullptr ||
+               (baselineStarted_ && panel_->button("Keep Before") != nullptr);
+    }
+
+    // Until no match fade or change of match is left: a match ready, or the next step offered.
+    void settle() {
+        screen_.runUntil([&] { return matchReady() || nextStepOffered(); }, kStepSeconds);
+        if (matchReady()) {
+            fadedIn(*listener_->audibleSide());
+        }
+    }
+
+    void startPlaying() {
+        if ((host_.playState & 1) == 0) {
+            panel_->key(kSpaceKeyCode, " ");
+            require(screen_.runUntil([&] { return (host_.playState & 1) != 0; }, kStepSeconds),
+                    "Space in the panel did not start REAPER's transport");
+            log_.events.push_back("Space: REAPER plays");
+        }
+        settle();
+    }
+
+    void prepare(const std::string& button) {
+        recorder_.batch = ++batch_;
+        const std::size_t renders = log_.renders.size();
+        press(button, [&] { return log_.renders.size() > renders; }, kRenderSeconds);
+        require(screen_.runUntil([&] { return panel_->decisionStripShown(); }, kRenderSeconds),
+                "the preparation gave no match");
+        log_.events.push_back("Rendered batch " + std::to_string(batch_));
+        startPlaying();
+        screenshot("run" + std::to_string(run_) + "-batch" + std::to_string(batch_) + "-match");
+    }
+
+    void listenToMatch(const std::string& decision) {
+        MatchRecord match;
+        match.run = run_;
+        match.batch = batch_;
+        match.decision = decision;
+        // What the visual mode shows of each track: the strip's side marked heard plays alone.
+        const int heardTrack = listener_->audibleSide().value_or(0);
+        const int heardSide = panel_->activeDecisionSide();
+        for (int track = 0; track < 2; ++track) {
+            match.candidateNumbers[static_cast<std::size_t>(track)] =
+                panel_->candidateNumberShown(track == heardTrack ? heardSide : 1 - heardSide);
+        }
+        const std::optional<ListenerVote> vote = listener_->decide(*this);
+        require(vote.has_value(), "the listener could not hear both sides of the match");
+        match.vote = *vote;
+        log_.events.push_back("Vote (" + decision + "): " + (vote->chosen == 0 ? "A" : "B") +
+                              ", " + vote->result.message);
+        require(vote->result.status == ListenRunCommandStatus::applied,
+                "the vote was refused: " + vote->result.message);
+        recordMatch(log_, recorder_, std::move(match));
+    }
+
+    // What the Baseline Match selected, once it has.
+    Selection selected() const {
+        if (!baselineStarted_ || matchReady()) {
+            return Selection::none;
+        }
+        if (panel_->button("Apply winner") != nullptr) {
+            return Selection::candidate;
+        }
+        return panel_->button("Keep Before") != nullptr ? Selection::before : Selection::none;
+    }
+
+    // From the first preparation to a selection in the Baseline Match.
+    void playRun(std::int32_t iterations) {
+        recorder_.batch = batch_ = 0;
+        baselineStarted_ = false;
+        panel_->click(requireButtonOfClass("TonvikProductModeButton"));
+        require(screen_.runUntil([&] { return panel_->button("Prepare"); }, kStepSeconds),
+                "the primary action opened no preparation review");
+        screenshot("run" + std::to_string(run_) + "-review");
+        prepare("Prepare");
+        for (int step = 0; step < 1000; ++step) {
+            if (selected() != Selection::none) {
+                screenshot("run" + std::to_string(run_) + "-selected");
+                return;
+            }
+            if (batch_ < iterations && matchReady() && panel_->button("Prepare") != nullptr) {
+                prepare("Prepare");
+            } else if (matchReady()) {
+                listenToMatch(baselineStarted_ ? "Baseline Match" : "blind match");
+            } else if (void* baseline = baselineButton()) {
+                panel_->click(baseline);
+                baselineStarted_ = true;
+                log_.events.push_back("Pressed the Baseline Match");
+                require(screen_.runUntil([&] { return panel_->decisionStripShown(); }, kStepSeconds),
+                        "the Baseline Match gave no match");
+                startPlaying();
+                screenshot("run" + std::to_string(run_) + "-baseline-match");
+            } else {
+                throw RunStopped("the panel offers neither a match nor a next step");
+            }
+        }
+        throw RunStopped("the run did not reach a decision");
+    }
+
+    void* baselineButton() const {
+        void* button = panel_->button("Winner vs. Before");
+        return button != nullptr ? button : panel_->button("Candidate vs. Before");
+    }
+
+    void* requireButtonOfClass(const char* name) {
+        void* button = nullptr;
+        require(screen_.runUntil([&] { return (button = panel_->buttonOfClass(name)); }, kStepSeconds),
+                std::string("the panel shows no ") + name);
+        return button;
+    }
+
+    ReaProject* project() const { return recorder_.project().project; }
+
+    void applyAndUndo() {
+        log_.votesToWinner = static_cast<std::int32_t>(log_.matches.size());
+        const std::vector<double> winner = baselineCandidateValues(log_);
+        const ProjectState beforeApply = recorder_.state();
+        const std::size_t undoStates = project()->undoStates.size();
+        press("Apply winner with audition level",
+              [&] { return project()->undoStates.size() > undoStates; });
+        log_.winnerApplied = project()->undoStates.size() > undoStates;
+        log_.winnerValues = recorder_.projectValues();
+        log_.winnerMeasure = recorder_.windowMeasure(nullptr);
+        screenshot("winner-applied");
+        const ProjectState applied = recorder_.state();
+        log_.checks.push_back(applyWinnerCheck(undoStates, project()->undoStates.size(),
+                                               log_.winnerValues, winner, beforeApply, applied));
+
+        // REAPER's Undo and Redo, each followed by REAPER's main loop turning until the host holds
+        // the step and the panel shows it.
+        const std::string appliedTexts = panel_->shownTexts();
+        host_.undo(project());
+        screen_.runUntil([&] { return stateDifference(beforeApply, recorder_.state(),
+                                                      kTimelineAndFiles).empty(); },
+                         2.0);
+        const std::string undone = stateDifference(beforeApply, recorder_.state(), kTimelineAndFiles);
+        log_.checks.push_back({"Undo gives back every value and the Norm Gain gain", undone.empty(),
+                               undone});
+        screen_.runUntil([&] { return panel_->shownTexts() != appliedTexts; }, kRefreshSeconds);
+        screenshot("undone");
+        const std::string undoneTexts = panel_->shownTexts();
+        host_.redo(project());
+        screen_.runUntil([&] { return stateDifference(applied, recorder_.state(),
+                                                      kTimelineAndFiles).empty(); },
+                         2.0);
+        const std::string redone = stateDifference(applied, recorder_.state(), kTimelineAndFiles);
+        log_.checks.push_back({"Redo applies the winner again", redone.empty(), redone});
+        screen_.runUntil([&] { return panel_->shownTexts() != undoneTexts; }, kRefreshSeconds);
+        screenshot("redone");
+    }
+
+    // The user goes back to the Baseline Match, hears Before (the visual mode names it) and
+    // selects it.
+    void selectBefore() {
+        press("Continue Match", [&] { return panel_->decisionStripShown(); });
+        startPlaying();
+        require(matchReady(), "Continue Match gave no match to hear");
+        const auto isBefore = [&](int track) {
+            const std::int32_t render = recorder_.renderOf(listener_->hear(track).file);
+            return render >= 0 && log_.renders[static_cast<std::size_t>(render)].kind == "Before";
+        };
+        const std::optional<int> heard = listener_->audibleSide();
+        require(heard && (isBefore(0) || isBefore(1)), "the Baseline Match does not hold Before");
+        if (!isBefore(*heard)) {
+            require(switchSide(1 - *heard), "the panel did not switch to Before");
+        }
+        require(vote().status == ListenRunCommandStatus::applied, "the panel did not select Before");
+        log_.events.push_back("Selected Before in the Baseline Match");
+        screenshot("run2-before-selected");
+    }
+
+    void keepBefore() {
+        press("Keep Before", [&] { return panel_->button("Keep Before") == nullptr; });
+        screen_.run(0.1);
+    }
+
+    // A second run on the applied project, ended with Keep Before: the project stays as it was.
+    void keepBeforeRun() {
+        recorder_.run = run_ = 2;
+        const ProjectState before = recorder_.state();
+        playRun(1);
+        if (selected() == Selection::candidate) {
+            selectBefore();
+        }
+        keepBefore();
+        screenshot("run2-kept-before");
+        const std::string kept = stateDifference(before, recorder_.state());
+        log_.checks.push_back({"After a run ended with Keep Before the project is as before, "
+                               "values, routing, render settings, transport and folder alike",
+                               kept.empty(), kept});
+    }
+
+    const ListenScene& scene_;
+    std::string output_;
+    const ExtensionLibrary& library_;
+    RunLog& log_;
+    ProjectFolder folder_;
+    standin::ReaperStandin host_;
+    RunRecorder recorder_;
+    standin::StandinReaperScreen screen_;
+    std::unique_ptr<PanelSurface> panel_;
+    std::unique_ptr<SceneListener> listener_;
+    bool loaded_ = false;
+    bool baselineStarted_ = false;
+    std::int32_t run_ = 1;
+    std::int32_t batch_ = 0;
+};
+
+} // namespace
+
+RunLog runListenSceneThroughPanel(const ListenScene& scene, const std::string& outputFolder,
+                                  const std::string& extensionLibrary) {
+    RunLog log;
+    const PanelSurface::Application application;
+    try {
+        static const ExtensionLibrary library(extensionLibrary);
+        PanelRun run(scene, outputFolder, library, log);
+        try {
+            run.run();
+        } catch (const RunStopped& stopped) {
+            log.failure = stopped.what();
+            log.lastCalls = run.lastCalls();
+            run.screenshot("stopped");
+        }
+    } catch (const RunStopped& stopped) {
+        log.failure = stopped.what();
+    }
+    addResultCheck(log);
+    return log;
+}
+
+} // namespace tonvik::host

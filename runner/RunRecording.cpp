@@ -1,0 +1,192 @@
+#include "runner/RunRecording.h"
+
+#include "runner/SceneAudio.h"
+#include "standin/reaper/StandinPcmSource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace tonvik::host {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kTimelineAndFiles = {"transport/", "project folder/"};
+const std::vector<std::string> kResultEntries = {"fx ", "norm gain "};
+
+ProjectFolder::ProjectFolder(const std::string& given) {
+    if (!given.empty()) {
+        path_ = given;
+        owned_ = false;
+        return;
+    }
+    std::string pattern = (fs::temp_directory_path() / "tonvik-listen-run-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw RunStopped("no project folder could be made");
+    }
+    path_ = pattern;
+}
+
+ProjectFolder::~ProjectFolder() {
+    std::error_code ignored;
+    if (owned_) {
+        fs::remove_all(path_, ignored);
+    }
+}
+
+bool sameValues(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](double x, double y) {
+               return std::abs(x - y) <= kRoundingTolerance;
+           });
+}
+
+RunRecorder::RunRecorder(standin::ReaperStandin& host, const ListenScene& scene,
+                         const std::string& output, const std::string& projectFolder, RunLog& log)
+    : host_(host), scene_(scene), output_(output), log_(log) {
+    fs::create_directories(fs::path(output_) / "sources");
+    fs::create_directories(fs::path(output_) / "renders");
+    built_ = buildSceneProject(host_, scene_, projectFolder, output_ + "/sources");
+    host_.renderWritten = [this](const ReaProject&, const std::string& path) {
+        recordRender(path);
+    };
+}
+
+RunRecorder::~RunRecorder() { host_.renderWritten = nullptr; }
+
+std::vector<double> RunRecorder::projectValues() const {
+    std::vector<double> values;
+    for (const TargetPlace& place : built_.targets) {
+        values.push_back(targetValue(place));
+    }
+    return values;
+}
+
+std::optional<double> RunRecorder::windowMeasure(const std::vector<double>* values) {
+    const std::vector<double> mix = mixWindow(host_, scene_, built_, values);
+    return sceneMeasure(mix, 2, scene_.sampleRate, 1.0);
+}
+
+ProjectState RunRecorder::state() const {
+    return readProjectState(host_, *built_.project, built_.folder);
+}
+
+std::int32_t RunRecorder::renderOf(const std::string& file) const {
+    const auto found = renderIndex_.find(file);
+    return found == renderIndex_.end() ? -1 : found->second;
+}
+
+std::vector<std::string> RunRecorder::lastCalls() const {
+    std::vector<std::string> calls;
+    for (const std::string& call : host_.callLog()) {
+        if (call != "EnumProjects") { // the extension's reads of the active tab
+            calls.push_back(call);
+        }
+    }
+    const std::size_t from = calls.size() > 40 ? calls.size() - 40 : 0;
+    return {calls.begin() + static_cast<std::ptrdiff_t>(from), calls.end()};
+}
+
+void RunRecorder::recordRender(const std::string& path) {
+    RenderRecord record;
+    record.originalName = fs::path(path).filename().string();
+    record.kind = record.originalName.find("_baseline_") != std::string::npos   ? "Before"
+                  : record.originalName.find("_settling_") != std::string::npos ? "settling check"
+                                                                                : "candidate";
+    record.batch = batch;
+    record.run = run;
+    record.values = projectValues();
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%03zu_", log_.renders.size() + 1);
+    record.file = "renders/" + std::string(prefix) + record.originalName;
+    std::error_code error;
+    fs::copy_file(path, fs::path(output_) / record.file, error);
+    if (!error) {
+        record.loudnessLufs = fileLoudnessLufs((fs::path(output_) / record.file).string());
+    }
+    if (auto source = standin::StandinPcmSource::fromFile(path)) {
+        record.measure = sceneMeasure(source->interleaved(), source->channels(), source->rate(), 1.0);
+    }
+    renderIndex_[path] = static_cast<std::int32_t>(log_.renders.size());
+    log_.renders.push_back(std::move(record));
+}
+
+void recordMatch(RunLog& log, const RunRecorder& recorder, MatchRecord match) {
+    for (std::size_t side = 0; side < 2; ++side) {
+        const std::string& file = side == 0 ? match.vote.a.file : match.vote.b.file;
+        const std::int32_t index = recorder.renderOf(file);
+        if (index < 0) {
+            continue;
+        }
+        match.renders[side] = index;
+        RenderRecord& render = log.renders[static_cast<std::size_t>(index)];
+        if (render.kind == "Before") {
+            match.candidateNumbers[side] = 0;
+        }
+        render.candidateNumber = match.candidateNumbers[side];
+        render.votesWon += match.vote.chosen == static_cast<int>(side) ? 1 : 0;
+    }
+    log.matches.push_back(std::move(match));
+}
+
+std::vector<double> baselineCandidateValues(const RunLog& log) {
+    for (auto match = log.matches.rbegin(); match != log.matches.rend(); ++match) {
+        for (std::size_t side = 0; side < 2; ++side) {
+            if (match->decision == "Baseline Match" && match->candidateNumbers[side] != 0 &&
+                match->renders[side] >= 0) {
+                return log.renders[static_cast<std::size_t>(match->renders[side])].values;
+            }
+        }
+    }
+    return {};
+}
+
+CheckResult applyWinnerCheck(std::size_t undoStatesBefore, std::size_t undoStatesAfter,
+                             const std::vector<double>& applied, const std::vector<double>& winner,
+                             const ProjectState& beforeApply, const ProjectState& afterApply) {
+    const bool oneStep = undoStatesAfter == undoStatesBefore + 1;
+    const bool same = sameValues(applied, winner);
+    return {"Apply Winner holds the winner's values as one undo step",
+            oneStep && same && !stateDifference(beforeApply, afterApply, kTimelineAndFiles).empty(),
+            oneStep ? (same ? "" : "the values differ from the winner's render")
+                    : "undo states: " + std::to_string(undoStatesBefore) + " -> " +
+                          std::to_string(undoStatesAfter)};
+}
+
+namespace {
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+} // namespace
+
+void addResultCheck(RunLog& log) {
+    std::vector<double> firstBatch;
+    for (const RenderRecord& render : log.renders) {
+        if (render.run == 1 && render.batch == 1 && render.measure && log.goalMeasure &&
+            render.kind == "candidate") {
+            firstBatch.push_back(measureDistance(*render.measure, *log.goalMeasure));
+        }
+    }
+    if (!firstBatch.empty()) {
+        log.medianFirstBatchDistance = median(firstBatch);
+    }
+    if (!log.winnerMeasure || !log.goalMeasure || !log.beforeMeasure ||
+        !log.medianFirstBatchDistance) {
+        log.checks.push_back({"The winner is closer to the goal than Before and than the median "
+                              "first-batch candidate",
+                              false, "no winner was applied"});
+        return;
+    }
+    const double winner = measureDistance(*log.winnerMeasure, *log.goalMeasure);
+    const double before = measureDistance(*log.beforeMeasure, *log.goalMeasure);
+    log.checks.push_back(
+        {"The winner is closer to the goal than Before and than the median first-batch candidate",
+         winner < before && winner < *log.medianFirstBatchDistance, ""});
+}
+
+} // namespace tonvik::host

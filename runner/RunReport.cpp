@@ -1,0 +1,212 @@
+#include "runner/RunReport.h"
+
+#include "runner/SceneListener.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace tonvik::host {
+
+namespace {
+
+std::string fixed(double value, int digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, value);
+    return text;
+}
+
+std::string maybe(const std::optional<double>& value, int digits, const char* unit) {
+    return value ? fixed(*value, digits) + unit : "n/a";
+}
+
+std::string targetName(const SceneTarget& target) {
+    return target.track + " / " + target.fx + " / " + target.parameter;
+}
+
+std::string valuesText(const std::vector<double>& values) {
+    std::string text;
+    for (const double value : values) {
+        text += (text.empty() ? "" : ", ") + fixed(value, 3);
+    }
+    return text;
+}
+
+std::string distanceText(const std::optional<double>& measure, const RunLog& log) {
+    if (!measure || !log.goalMeasure) {
+        return "n/a";
+    }
+    return fixed(measureDistance(*measure, *log.goalMeasure), 3) + " oct";
+}
+
+void sceneSection(std::ostringstream& out, const ListenScene& scene, const RunLog& log) {
+    out << "## Scene\n\n";
+    out << "- File: `" << scene.file << "`\n";
+    out << "- Sources: " << scene.tracks.size() << " tracks, " << fixed(scene.seconds, 1)
+        << " s at " << fixed(scene.sampleRate, 0) << " Hz (in `sources/`)\n";
+    out << "- Listen window: time selection " << fixed(scene.timeSelectionStart, 2) << " to "
+        << fixed(scene.timeSelectionEnd, 2) << " s; loop "
+        << (scene.loopStart ? fixed(*scene.loopStart, 2) + " to " + fixed(*scene.loopEnd, 2) + " s"
+                            : std::string("none"))
+        << "; repeat " << (scene.repeat ? "on" : "off") << "\n";
+    out << "- Level Target: " << fixed(scene.levelTargetLufs, 1) << " LUFS-I; "
+        << log.candidatesPerBatch.value_or(scene.candidates) << " candidates per batch"
+        << (log.candidatesPerBatch && *log.candidatesPerBatch != scene.candidates
+                ? " (the panel's nearest size to the scene's " + std::to_string(scene.candidates) +
+                      ")"
+                : std::string())
+        << ", " << scene.iterations << " batches in the applied run\n";
+    if (log.capturedRanges) {
+        out << "- Search ranges: those capture gives each touched target; the scene's ranges are "
+               "listed below for reference\n";
+    }
+    out << "- Listener: spectral centroid of what the audition tracks play, voting for the side "
+           "closer (in octaves) to the centroid of the hidden goal\n\n";
+    out << "| Target | Scene's search range | Before | Hidden goal |\n|---|---|---|---|\n";
+}
+
+void targetRows(std::ostringstream& out, const ListenScene& scene, const RunLog& log) {
+    for (std::size_t k = 0; k < scene.targets.size(); ++k) {
+        const SceneTarget& target = scene.targets[k];
+        out << "| " << targetName(target) << " | " << fixed(target.minimum, 3) << " to "
+            << fixed(target.maximum, 3) << " | "
+            << (k < log.beforeValues.size() ? fixed(log.beforeValues[k], 3) : "n/a") << " | "
+            << fixed(scene.listener.goal[k], 3) << " |\n";
+    }
+    out << "\n";
+}
+
+void resultSection(std::ostringstream& out, const RunLog& log) {
+    out << "## Result\n\n";
+    if (!log.failure.empty()) {
+        out << "**The run stopped: " << log.failure << "**\n\n";
+        if (!log.lastCalls.empty()) {
+            out << "The REAPER calls before the stop, last at the end:\n\n";
+            for (const std::string& call : log.lastCalls) {
+                out << "    " << call << "\n";
+            }
+            out << "\n";
+        }
+    }
+    out << "| | Values | Centroid | Distance to goal |\n|---|---|---|---|\n";
+    out << "| Hidden goal | | " << maybe(log.goalMeasure, 0, " Hz") << " | 0 |\n";
+    out << "| Before | " << valuesText(log.beforeValues) << " | "
+        << maybe(log.beforeMeasure, 0, " Hz") << " | " << distanceText(log.beforeMeasure, log)
+        << " |\n";
+    out << "| Median first-batch candidate | | | "
+        << maybe(log.medianFirstBatchDistance, 3, " oct") << " |\n";
+    out << "| Winner (applied) | " << valuesText(log.winnerValues) << " | "
+        << maybe(log.winnerMeasure, 0, " Hz") << " | " << distanceText(log.winnerMeasure, log)
+        << " |\n\n";
+    if (log.winnerApplied) {
+        out << "The winner was decided after " << log.votesToWinner
+            << " votes (first pass, tournament and Baseline Match).\n\n";
+    }
+}
+
+// What the render was: Before, a candidate by its number, or a candidate nobody heard.
+std::string renderLabel(const RenderRecord& render) {
+    if (render.kind != "candidate") {
+        return render.kind;
+    }
+    if (render.candidateNumber <= 0) {
+        return "not heard";
+    }
+    std::string label = "#";
+    label += std::to_string(render.candidateNumber);
+    return label;
+}
+
+void batchSection(std::ostringstream& out, const ListenScene& scene, const RunLog& log) {
+    out << "## Batches\n\nEvery render, with the targets' values as it was made and its "
+           "integrated loudness measured with libebur128 straight from the file.\n\n";
+    out << "| Run | Batch | Render | Candidate | Values (";
+    for (std::size_t k = 0; k < scene.targets.size(); ++k) {
+        out << (k == 0 ? "" : ", ") << scene.targets[k].parameter;
+    }
+    out << ") | Loudness | Centroid | Distance | Votes won |\n|---|---|---|---|---|---|---|---|---|\n";
+    for (const RenderRecord& render : log.renders) {
+        out << "| " << render.run << " | " << render.batch << " | [" << render.originalName
+            << "](" << render.file << ") | "
+            << renderLabel(render) << " | " << valuesText(render.values) << " | "
+            << maybe(render.loudnessLufs, 2, " LUFS") << " | " << maybe(render.measure, 0, " Hz")
+            << " | " << distanceText(render.measure, log) << " | " << render.votesWon << " |\n";
+    }
+    out << "\n";
+}
+
+void matchSection(std::ostringstream& out, const RunLog& log) {
+    out << "## Matches\n\nWhat the listener heard on each audition track (at the gain REAPER "
+           "plays it) and its vote. Candidate numbers are the ones the visual mode shows; 0 is "
+           "Before.\n\n";
+    out << "| # | Run | Batch | Decision | A | A centroid | B | B centroid | Vote |\n"
+           "|---|---|---|---|---|---|---|---|---|\n";
+    int n = 0;
+    for (const MatchRecord& match : log.matches) {
+        const auto side = [&](int s) {
+            const HeardSide& heard = s == 0 ? match.vote.a : match.vote.b;
+            return std::string("#") + std::to_string(match.candidateNumbers[static_cast<std::size_t>(s)]) +
+                   " (gain " + fixed(20.0 * std::log10(std::max(heard.gain, 1e-9)), 1) +
+                   " dB) | " + maybe(heard.measure, 0, " Hz") + ", " +
+                   maybe(heard.distance, 3, " oct");
+        };
+        out << "| " << ++n << " | " << match.run << " | " << match.batch << " | " << match.decision
+            << " | " << side(0) << " | " << side(1) << " | " << (match.vote.chosen == 0 ? "A" : "B")
+            << (match.vote.switched ? " (switched back)" : "") << " |\n";
+    }
+    out << "\n";
+}
+
+void screenshotSection(std::ostringstream& out, const RunLog& log) {
+    if (log.screenshots.empty()) {
+        return;
+    }
+    out << "## The panel\n\nThe panel window as the user saw it at each stage of the run.\n\n";
+    for (const PanelScreenshot& shot : log.screenshots) {
+        out << "- " << shot.stage << ": [" << shot.file << "](" << shot.file << ")\n";
+    }
+    out << "\n";
+}
+
+void checkSection(std::ostringstream& out, const RunLog& log) {
+    out << "## Checks\n\n";
+    for (const CheckResult& check : log.checks) {
+        out << "- **" << (check.passed ? "pass" : "FAIL") << "**: " << check.name;
+        if (!check.detail.empty()) {
+            out << " (" << check.detail << ")";
+        }
+        out << "\n";
+    }
+    out << "\n## Commands\n\n";
+    for (const std::string& event : log.events) {
+        out << "- " << event << "\n";
+    }
+}
+
+} // namespace
+
+bool runPassed(const RunLog& log) {
+    bool passed = log.failure.empty() && !log.checks.empty();
+    for (const CheckResult& check : log.checks) {
+        passed = passed && check.passed;
+    }
+    return passed;
+}
+
+std::string listenRunReport(const ListenScene& scene, const RunLog& log, double wallSeconds) {
+    std::ostringstream out;
+    out << "# Listen Run: " << scene.name << "\n\n";
+    out << (runPassed(log) ? "Every check passed." : "**Some checks failed.**") << " The run took "
+        << fixed(wallSeconds, 2) << " s. The picture of the search is [search.svg](search.svg).\n\n";
+    sceneSection(out, scene, log);
+    targetRows(out, scene, log);
+    resultSection(out, log);
+    checkSection(out, log);
+    out << "\n";
+    screenshotSection(out, log);
+    batchSection(out, scene, log);
+    matchSection(out, log);
+    return out.str();
+}
+
+} // namespace tonvik::host

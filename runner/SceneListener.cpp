@@ -1,0 +1,107 @@
+#include "runner/SceneListener.h"
+
+#include "reaper/audition/ReaperAuditionTrack.h"
+#include "runner/SceneAudio.h"
+#include "standin/reaper/StandinPcmSource.h"
+
+#include <cmath>
+
+namespace tonvik::host {
+
+std::optional<double> sceneMeasure(const std::vector<double>& interleaved, int channels,
+                                   double rate, double gain) {
+    return spectralCentroidHz(interleaved, channels, rate, gain);
+}
+
+double measureDistance(double measure, double goal) { return std::abs(std::log2(measure / goal)); }
+
+MediaTrack* SceneListener::auditionTrack(int side) const {
+    ReaProject* project = host_.activeProject();
+    for (MediaTrack* track : project == nullptr ? std::vector<MediaTrack*>{} : project->tracks) {
+        const auto role = track->strings.find(kAuditionRoleKey);
+        if (role != track->strings.end() && role->second == (side == 0 ? "A" : "B")) {
+            return track;
+        }
+    }
+    return nullptr;
+}
+
+HeardSide SceneListener::hear(int side) const {
+    HeardSide heard;
+    MediaTrack* track = auditionTrack(side);
+    if (track == nullptr || track->items.size() != 1) {
+        return heard;
+    }
+    const MediaItem* item = track->items.front();
+    if (item->activeTake < 0 || static_cast<std::size_t>(item->activeTake) >= item->takes.size()) {
+        return heard;
+    }
+    const MediaItem_Take& take = *item->takes[static_cast<std::size_t>(item->activeTake)];
+    const auto* source = dynamic_cast<const standin::StandinPcmSource*>(take.source.get());
+    if (source == nullptr) {
+        return heard;
+    }
+    heard.file = const_cast<standin::StandinPcmSource*>(source)->GetFileName();
+    const bool muted = track->info.at("B_MUTE") != 0.0;
+    heard.gain = muted ? 0.0 : track->info.at("D_VOL") * take.info.at("D_VOL");
+    heard.measure = sceneMeasure(source->interleaved(), source->channels(), source->rate(),
+                                 heard.gain);
+    if (heard.measure) {
+        heard.distance = measureDistance(*heard.measure, goal_);
+    }
+    return heard;
+}
+
+std::optional<int> SceneListener::audibleSide() const {
+    const auto sounds = [&](int side) {
+        MediaTrack* track = auditionTrack(side);
+        return track != nullptr && track->info.at("B_MUTE") == 0.0 &&
+               track->info.at("D_VOL") > 0.0 && !track->items.empty();
+    };
+    const bool a = sounds(0);
+    const bool b = sounds(1);
+    if (a == b) {
+        return std::nullopt;
+    }
+    return a ? 0 : 1;
+}
+
+bool SceneListener::switchSide(ListenerControls& controls) {
+    const std::optional<int> before = audibleSide();
+    if (!before || !controls.switchSide(1 - *before)) {
+        return false;
+    }
+    settle_();
+    return audibleSide() && audibleSide() != before;
+}
+
+std::optional<ListenerVote> SceneListener::decide(ListenerControls& controls) {
+    const std::optional<int> first = audibleSide();
+    if (!first) {
+        return std::nullopt;
+    }
+    const HeardSide firstHeard = hear(*first);
+    if (!switchSide(controls)) {
+        return std::nullopt;
+    }
+    const int second = 1 - *first;
+    const HeardSide secondHeard = hear(second);
+    if (!firstHeard.distance || !secondHeard.distance) {
+        return std::nullopt;
+    }
+    ListenerVote vote;
+    vote.a = *first == 0 ? firstHeard : secondHeard;
+    vote.b = *first == 0 ? secondHeard : firstHeard;
+    vote.chosen = *secondHeard.distance <= *firstHeard.distance ? second : *first;
+    if (vote.chosen != second) {
+        if (!switchSide(controls)) {
+            return std::nullopt;
+        }
+        vote.switched = true;
+    }
+    vote.result = controls.vote();
+    settle_();
+    return vote;
+}
+
+} // namespace tonvik::host

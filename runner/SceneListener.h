@@ -1,0 +1,74 @@
+#pragma once
+
+// The scene's listener: it hears only what the host plays. For a match it takes the render
+// each audition track holds and the gain REAPER plays it at, measures it with the scene's
+// measure, and votes through the controls it is given (the panel's keys, or the run's own
+// commands) for the side closer to its hidden goal, switching to that side first where needed.
+// It never asks the run which candidate is where.
+
+#include "run/ListenRunCoordinator.h"
+#include "runner/ListenScene.h"
+#include "standin/reaper/ReaperStandin.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tonvik::host {
+
+// One audition track as heard.
+struct HeardSide {
+    std::string file;
+    double gain = 0.0;             // track volume x take volume, 0 when muted
+    std::optional<double> measure; // the scene's measure of the render at that gain
+    std::optional<double> distance;
+};
+
+struct ListenerVote {
+    HeardSide a;
+    HeardSide b;
+    int chosen = 0; // 0 A, 1 B
+    bool switched = false;
+    ListenRunCommandResult result;
+};
+
+// What the listener can do in a match: ask to hear the other side, and vote for the side it
+// hears.
+class ListenerControls {
+  public:
+    virtual ~ListenerControls() = default;
+    // True when the switch was taken.
+    virtual bool switchSide(int toSide) = 0;
+    virtual ListenRunCommandResult vote() = 0;
+};
+
+class SceneListener {
+  public:
+    // settle plays the match fades through after each command that starts one.
+    SceneListener(standin::ReaperStandin& host, double goalMeasure, std::function<void()> settle)
+        : host_(host), goal_(goalMeasure), settle_(std::move(settle)) {}
+
+    // Which audition track REAPER plays now (0 A, 1 B); none while neither or both sound.
+    std::optional<int> audibleSide() const;
+    HeardSide hear(int side) const;
+    // Hears the side playing, switches to hear the other, then votes for the closer one.
+    std::optional<ListenerVote> decide(ListenerControls& controls);
+
+    double goal() const { return goal_; }
+
+  private:
+    MediaTrack* auditionTrack(int side) const;
+    bool switchSide(ListenerControls& controls);
+
+    standin::ReaperStandin& host_;
+    double goal_;
+    std::function<void()> settle_;
+};
+
+// The scene's measure of interleaved audio heard at the gain.
+std::optional<double> sceneMeasure(const std::vector<double>& interleaved, int channels,
+                                   double rate, double gain);
+// How far a measure lies from the goal: octaves between the centroids.
+double measureDistance(double measure, double goal);
+
+} // namespace tonvik::host

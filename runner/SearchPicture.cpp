@@ -1,0 +1,134 @@
+// search.svg: one panel per target. Across, the batches of the applied run (and the run ended
+// with Keep Before); up, the target's value. The search range is shaded, the hidden goal is a
+// green dashed line, Before (of the first run) a grey line, each candidate and Before render a
+// dot that grows with the votes it won, and the applied winner a red ring. The render probe's
+// settling checks are left out.
+
+#include "runner/RunReport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace tonvik::host {
+
+namespace {
+
+constexpr double kWidth = 760.0;
+constexpr double kPanelHeight = 220.0;
+constexpr double kLeft = 70.0;
+constexpr double kRight = 30.0;
+constexpr double kTop = 50.0;
+constexpr double kPanelGap = 50.0;
+
+std::string num(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+// The columns: run 1's batches, then run 2's.
+int columnOf(const RenderRecord& render, std::int32_t firstRunBatches) {
+    return render.run == 1 ? render.batch : firstRunBatches + render.batch;
+}
+
+void panel(std::ostringstream& out, const ListenScene& scene, const RunLog& log, std::size_t k,
+           int columns, std::int32_t firstRunBatches) {
+    const double top = kTop + static_cast<double>(k) * (kPanelHeight + kPanelGap);
+    const double plotWidth = kWidth - kLeft - kRight;
+    const auto x = [&](double column) {
+        return kLeft + plotWidth * (column - 0.5) / static_cast<double>(columns);
+    };
+    const auto y = [&](double value) { return top + kPanelHeight * (1.0 - value); };
+    const SceneTarget& target = scene.targets[k];
+    out << "<text x='" << kLeft << "' y='" << num(top - 10) << "' font-size='14' font-weight='bold'>"
+        << target.track << " / " << target.fx << " / " << target.parameter << "</text>\n";
+    out << "<rect x='" << kLeft << "' y='" << num(top) << "' width='" << num(plotWidth)
+        << "' height='" << num(kPanelHeight) << "' fill='white' stroke='#888'/>\n";
+    out << "<rect x='" << kLeft << "' y='" << num(y(target.maximum)) << "' width='"
+        << num(plotWidth) << "' height='" << num(y(target.minimum) - y(target.maximum))
+        << "' fill='#e8f0fb'/>\n";
+    for (const double tick : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        out << "<text x='" << num(kLeft - 8) << "' y='" << num(y(tick) + 4)
+            << "' font-size='11' text-anchor='end'>" << num(tick) << "</text>\n";
+    }
+    for (int column = 1; column <= columns; ++column) {
+        const bool second = column > firstRunBatches;
+        out << "<text x='" << num(x(column)) << "' y='" << num(top + kPanelHeight + 16)
+            << "' font-size='11' text-anchor='middle'>"
+            << (second ? "run 2 batch " + std::to_string(column - firstRunBatches)
+                       : "batch " + std::to_string(column))
+            << "</text>\n";
+    }
+    if (k < log.beforeValues.size()) {
+        out << "<line x1='" << kLeft << "' x2='" << num(kLeft + plotWidth) << "' y1='"
+            << num(y(log.beforeValues[k])) << "' y2='" << num(y(log.beforeValues[k]))
+            << "' stroke='#999' stroke-width='1.5'/>\n";
+    }
+    const double goal = scene.listener.goal[k];
+    out << "<line x1='" << kLeft << "' x2='" << num(kLeft + plotWidth) << "' y1='" << num(y(goal))
+        << "' y2='" << num(y(goal)) << "' stroke='#2a9d3a' stroke-width='2' "
+        << "stroke-dasharray='6 4'/>\n";
+    for (std::size_t r = 0; r < log.renders.size(); ++r) {
+        const RenderRecord& render = log.renders[r];
+        if (k >= render.values.size() || render.kind == "settling check") {
+            continue;
+        }
+        const bool before = render.kind == "Before";
+        // Spread a batch's dots a little across its column so equal values stay visible.
+        const double spread = static_cast<double>(r % 7) / 6.0 - 0.5;
+        const double cx = x(columnOf(render, firstRunBatches) + 0.5 * spread);
+        out << "<circle cx='" << num(cx) << "' cy='" << num(y(render.values[k])) << "' r='"
+            << num(3.0 + 2.0 * render.votesWon) << "' fill='" << (before ? "#bbb" : "#3465a4")
+            << "' fill-opacity='0.75'/>\n";
+    }
+    if (k < log.winnerValues.size()) {
+        out << "<circle cx='" << num(x(firstRunBatches) + 0.45 * plotWidth / columns) << "' cy='"
+            << num(y(log.winnerValues[k])) << "' r='9' fill='none' stroke='#cc0000' "
+            << "stroke-width='2.5'/>\n";
+    }
+}
+
+} // namespace
+
+std::string searchPicture(const ListenScene& scene, const RunLog& log) {
+    std::int32_t firstRunBatches = 1;
+    std::int32_t secondRunBatches = 0;
+    for (const RenderRecord& render : log.renders) {
+        (render.run == 1 ? firstRunBatches : secondRunBatches) =
+            std::max(render.run == 1 ? firstRunBatches : secondRunBatches, render.batch);
+    }
+    const int columns = firstRunBatches + secondRunBatches;
+    const double height = kTop + static_cast<double>(scene.targets.size()) *
+                                     (kPanelHeight + kPanelGap) + 40.0;
+    std::ostringstream out;
+    out << "<svg xmlns='http://www.w3.org/2000/svg' width='" << kWidth << "' height='"
+        << num(height) << "' font-family='sans-serif'>\n";
+    out << "<rect width='100%' height='100%' fill='#fafafa'/>\n";
+    out << "<text x='" << kLeft << "' y='24' font-size='16' font-weight='bold'>Search: "
+        << scene.name << "</text>\n";
+    const double legend = height - 18.0;
+    out << "<circle cx='" << kLeft << "' cy='" << num(legend) << "' r='5' fill='#3465a4'/>"
+        << "<text x='" << num(kLeft + 10) << "' y='" << num(legend + 4)
+        << "' font-size='11'>candidate (larger: more votes won)</text>\n";
+    out << "<circle cx='" << num(kLeft + 230) << "' cy='" << num(legend)
+        << "' r='5' fill='#bbb'/><text x='" << num(kLeft + 240) << "' y='" << num(legend + 4)
+        << "' font-size='11'>Before render</text>\n";
+    out << "<line x1='" << num(kLeft + 330) << "' x2='" << num(kLeft + 360) << "' y1='"
+        << num(legend) << "' y2='" << num(legend)
+        << "' stroke='#2a9d3a' stroke-width='2' stroke-dasharray='6 4'/><text x='"
+        << num(kLeft + 366) << "' y='" << num(legend + 4) << "' font-size='11'>hidden goal</text>\n";
+    out << "<line x1='" << num(kLeft + 450) << "' x2='" << num(kLeft + 480) << "' y1='"
+        << num(legend) << "' y2='" << num(legend) << "' stroke='#999' stroke-width='1.5'/><text x='"
+        << num(kLeft + 486) << "' y='" << num(legend + 4) << "' font-size='11'>Before (run 1)</text>\n";
+    out << "<circle cx='" << num(kLeft + 600) << "' cy='" << num(legend)
+        << "' r='7' fill='none' stroke='#cc0000' stroke-width='2.5'/><text x='"
+        << num(kLeft + 612) << "' y='" << num(legend + 4) << "' font-size='11'>winner</text>\n";
+    for (std::size_t k = 0; k < scene.targets.size(); ++k) {
+        panel(out, scene, log, k, std::max(columns, 1), firstRunBatches);
+    }
+    out << "</svg>\n";
+    return out.str();
+}
+
+} // namespace tonvik::host

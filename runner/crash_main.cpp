@@ -1,0 +1,218 @@
+// tonvik_crash_run: kills Listen Runs of a scene at random moments and checks what a fresh
+// REAPER opens from the autosaved project.
+//   tonvik_crash_run SCENE.json WORK-FOLDER FIRST-SEED KILLS [JOBS]
+// Each kill runs in a child process: the autosave at a random idle point, the kill right after
+// it or after a random number of REAPER calls; then a fresh process opens the saved project,
+// restores it and compares it with the project the user knew at the save. Every failure
+// prints its seed and its save and kill points; exits 1 when any kill lost something. JOBS
+// kills (4 unless given) run at once.
+//   tonvik_crash_run one SCENE.json WORK-FOLDER SEED                (one kill of a sweep)
+//   tonvik_crash_run child SCENE.json FOLDER SAVE-IDLE KILL-CALL  (one run under a plan)
+//   tonvik_crash_run reopen FOLDER                                 (the fresh REAPER)
+
+#include "runner/CrashRun.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace tonvik::host;
+
+namespace {
+
+struct IdlePoint {
+    std::int64_t calls = 0;
+    std::string phase;
+};
+
+// "calls phase" lines.
+std::vector<IdlePoint> readPoints(const fs::path& path) {
+    std::vector<IdlePoint> points;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        IdlePoint point;
+        fields >> point.calls;
+        std::getline(fields >> std::ws, point.phase);
+        points.push_back(point);
+    }
+    return points;
+}
+
+// Starts this program again with the arguments; the child's id, or -1.
+pid_t startSelf(const std::vector<std::string>& arguments) {
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<char*> argv;
+        static char self[] = "/proc/self/exe";
+        argv.push_back(self);
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(self, argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+int waitFor(pid_t child) {
+    int status = 0;
+    while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return child > 0 ? status : -1;
+}
+
+int runSelf(const std::vector<std::string>& arguments) { return waitFor(startSelf(arguments)); }
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One kill from its seed: the child under the plan, then the fresh REAPER. Writes result.txt:
+// "pass" or "FAIL", the save phase, the kill phase, then what failed.
+int oneKill(const std::string& scene, const fs::path& root, std::uint64_t seed) {
+    const std::vector<IdlePoint> profile = readPoints(root / "measure" / "profile.txt");
+    if (profile.empty()) {
+        return 2;
+    }
+    std::mt19937_64 random(seed);
+    const std::int64_t saveAt = std::uniform_int_distribution<std::int64_t>(
+        1, static_cast<std::int64_t>(profile.size()))(random);
+    const std::int64_t savedCalls = profile[static_cast<std::size_t>(saveAt - 1)].calls;
+    const std::int64_t lastCall = profile.back().calls;
+    const int how = static_cast<int>(random() % 3);
+    const std::int64_t killAt =
+        how == 0   ? 0
+        : how == 1 ? savedCalls + std::uniform_int_distribution<std::int64_t>(1, 400)(random)
+                   : std::uniform_int_distribution<std::int64_t>(savedCalls + 1, lastCall + 1)(random);
+    const fs::path work = root / ("seed-" + std::to_string(seed));
+    const int status =
+        runSelf({"child", scene, work.string(), std::to_string(saveAt), std::to_string(killAt)});
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    const std::vector<IdlePoint> save = readPoints(work / "save.txt");
+    const std::vector<IdlePoint> kill = readPoints(work / "kill.txt");
+    const int reopened = runSelf({"reopen", work.string()});
+    const bool passed = WIFEXITED(reopened) && WEXITSTATUS(reopened) == 0;
+    std::ostringstream result;
+    result << (passed ? "pass" : "FAIL") << "\n"
+           << (save.empty() ? "(no save)" : save.front().phase) << "\n"
+           << (killed && !kill.empty() ? kill.front().phase : "(run ended)") << "\n"
+           << "seed " << seed << ": saved at idle " << saveAt << " (call " << savedCalls << ", "
+           << (save.empty() ? "?" : save.front().phase) << "), killed "
+           << (killed && !kill.empty() ? "at call " + std::to_string(kill.front().calls) + " (" +
+                                             kill.front().phase + ")"
+                                       : std::string("never (the run ended)"))
+           << "\n  " << fileText(work / "reopen.txt") << "\n  work folder: " << work.string()
+           << "\n";
+    std::ofstream(root / ("result-" + std::to_string(seed) + ".txt")) << result.str();
+    if (passed) {
+        fs::remove_all(work);
+    }
+    return passed ? 0 : 1;
+}
+
+int sweep(const std::string& scene, const fs::path& root, std::uint64_t firstSeed, int kills,
+          int jobs) {
+    fs::remove_all(root);
+    const fs::path measured = root / "measure";
+    if (runSelf({"child", scene, measured.string(), "-1", "-1"}) != 0 ||
+        readPoints(measured / "profile.txt").empty()) {
+        std::cout << "the run without a kill did not pass; see " << measured << "\n";
+        return 2;
+    }
+    std::set<pid_t> running;
+    for (int k = 0; k < kills || !running.empty();) {
+        if (k < kills && static_cast<int>(running.size()) < jobs) {
+            const std::uint64_t seed = firstSeed + static_cast<std::uint64_t>(k++);
+            const pid_t child = startSelf({"one", scene, root.string(), std::to_string(seed)});
+            if (child > 0) {
+                running.insert(child);
+            }
+            continue;
+        }
+        int status = 0;
+        const pid_t done = waitpid(-1, &status, 0);
+        if (done > 0) {
+            running.erase(done);
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    std::map<std::string, int> savePhases, killPhases;
+    int passed = 0, killed = 0;
+    for (int k = 0; k < kills; ++k) {
+        const std::uint64_t seed = firstSeed + static_cast<std::uint64_t>(k);
+        std::istringstream result(fileText(root / ("result-" + std::to_string(seed) + ".txt")));
+        std::string verdict, savePhase, killPhase;
+        std::getline(result, verdict);
+        std::getline(result, savePhase);
+        std::getline(result, killPhase);
+        ++savePhases[savePhase.empty() ? "(no result)" : savePhase];
+        ++killPhases[killPhase.empty() ? "(no result)" : killPhase];
+        killed += killPhase != "(run ended)" && !killPhase.empty() ? 1 : 0;
+        if (verdict == "pass") {
+            ++passed;
+        } else {
+            std::cout << "FAIL " << (verdict.empty() ? "seed " + std::to_string(seed) + ": no result\n"
+                                                     : result.str().substr(result.tellg()));
+        }
+    }
+    const auto phases = [](const std::map<std::string, int>& counts) {
+        std::string text;
+        for (const auto& [phase, count] : counts) {
+            text += (text.empty() ? "" : ", ") + phase + " " + std::to_string(count);
+        }
+        return text;
+    };
+    std::cout << "kills tried: " << kills << " (" << killed << " killed, " << kills - killed
+              << " ran to the end after the save)\nsaved during: " << phases(savePhases)
+              << "\nkilled during: " << phases(killPhases) << "\nproject as the user knew it: "
+              << passed << " of " << kills << "\n";
+    return passed == kills ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 5 && args[0] == "child") {
+        const SceneReadResult read = readListenScene(args[1]);
+        if (!read.scene) {
+            std::cerr << "tonvik_crash_run: " << read.error << "\n";
+            return 2;
+        }
+        return runCrashChild(*read.scene, args[2], {std::stoll(args[3]), std::stoll(args[4])});
+    }
+    if (args.size() == 2 && args[0] == "reopen") {
+        const ReopenOutcome outcome = reopenAfterCrash(args[1]);
+        std::ofstream(fs::path(args[1]) / "reopen.txt")
+            << "restore: " << outcome.restoreMessage
+            << (outcome.difference.empty() ? "" : "; not as before: " + outcome.difference);
+        return outcome.passed ? 0 : 1;
+    }
+    if (args.size() == 4 && args[0] == "one") {
+        return oneKill(args[1], args[2], std::stoull(args[3]));
+    }
+    if (args.size() == 4 || args.size() == 5) {
+        return sweep(args[0], fs::absolute(args[1]), std::stoull(args[2]), std::stoi(args[3]),
+                     args.size() == 5 ? std::max(1, std::stoi(args[4])) : 4);
+    }
+    std::cerr << "usage: tonvik_crash_run SCENE.json WORK-FOLDER FIRST-SEED KILLS [JOBS]\n";
+    return 2;
+}
