@@ -98,8 +98,7 @@ bool CandidateExhaustiveBatchSearch::place(std::size_t p, std::size_t j) {
                            : addSharesReach(existingSums_.data() + (from + j) * existing_,
                                             dimension.existing.data() + entry * existing_,
                                             existingShareLeft_.data() + (t + 1) * existing_,
-                                            existingSums_.data() + (to + j) * existing_,
-                                            existing_);
+                                            existingSums_.data() + (to + j) * existing_, existing_);
             if (haveBest_ && reach < reachFloor_ && existingReachBeaten(reach, p)) {
                 return false;
             }

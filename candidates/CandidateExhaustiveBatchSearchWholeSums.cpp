@@ -51,8 +51,7 @@ std::uint8_t addBytesLeast(const std::uint8_t* before, const std::uint8_t* share
     return least;
 }
 
-std::uint8_t leastByteSum(const std::uint8_t* sums, const std::uint8_t* shares,
-                          std::size_t count) {
+std::uint8_t leastByteSum(const std::uint8_t* sums, const std::uint8_t* shares, std::size_t count) {
     std::uint8_t least = std::numeric_limits<std::uint8_t>::max();
     for (std::size_t e = 0; e < count; ++e) {
         const auto sum = static_cast<std::uint8_t>(sums[e] + shares[e]);

@@ -2,8 +2,8 @@
 
 #include "candidates/CandidateRecord.h"
 #include "candidates/CandidateTargetPlan.h"
-#include "model/LiveCandidateValue.h"
 #include "model/ListenWindow.h"
+#include "model/LiveCandidateValue.h"
 #include "model/ResolvedTargetValue.h"
 
 #include <cstdint>

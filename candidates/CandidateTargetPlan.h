@@ -32,7 +32,6 @@ bool candidatePlanIsDiscrete(const CandidateTargetPlan& plan);
 // ends differ.
 bool candidatePlanCanVary(const CandidateTargetPlan& plan);
 
-
 // Re-resolves the target's Before value, search setup and capabilities on the host. Empty on
 // any failure, including a project or generation change seen after any host call.
 std::optional<CandidateTargetPlan> resolveCandidateTargetPlan(const CapturedTarget& target,

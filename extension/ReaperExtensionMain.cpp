@@ -4,12 +4,12 @@
 // Nothing but registrations happens at load: the panel and its host adapter are made on the
 // first run of the action. All of it runs on REAPER's main thread.
 
+#include "extension/ReaperNormGainWindow.h"
 #include "mac/MacExtensionMenu.h"
 #include "panel/ReaperProbePanel.h"
 #include "reaper/ReaperExtensionApi.h"
 #include "reaper/audition/ReaperAuditionPlayback.h"
 #include "reaper/projectstate/ReaperProjectUndoState.h"
-#include "extension/ReaperNormGainWindow.h"
 
 #include <cstring>
 #include <memory>

@@ -77,7 +77,8 @@ inline constexpr std::string_view browsePrompt = "Choose resource folder";
 inline constexpr std::string_view errorMessage = "Tonvik setup could not continue";
 inline constexpr std::string_view errorButton = "OK";
 inline constexpr std::string_view noticeButton = "Close";
-inline constexpr std::string_view consentHint = "Read and accept the License Agreement to continue.";
+inline constexpr std::string_view consentHint =
+    "Read and accept the License Agreement to continue.";
 inline constexpr std::string_view acceptFirst = "Accept the License Agreement first.";
 inline constexpr std::string_view backupLogPrefix = "Tonvik setup backup: ";
 // Shown in the error sheet when a verified notice's bytes are not UTF-8 text; the file name

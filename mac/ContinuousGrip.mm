@@ -7,7 +7,8 @@
 using namespace tonvik::mac;
 
 void drawContinuousGrip(CGRect rect, NSColor* color, bool productStyle, bool outline, bool split) {
-    paintDrawList(continuousGripDrawList(drawRect(rect), drawColor(color),
-                                         {.product = productStyle, .outline = outline, .split = split},
-                                         drawColor([NSColor separatorColor])));
+    paintDrawList(
+        continuousGripDrawList(drawRect(rect), drawColor(color),
+                               {.product = productStyle, .outline = outline, .split = split},
+                               drawColor([NSColor separatorColor])));
 }

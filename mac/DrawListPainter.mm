@@ -90,7 +90,8 @@ void paint(const DrawText& text) {
     NSFont* font = nsFont(text.font);
     NSMutableParagraphStyle* paragraph = [[[NSMutableParagraphStyle alloc] init] autorelease];
     [paragraph setAlignment:nsAlignment(text.alignment)];
-    [paragraph setLineBreakMode:text.truncateTail ? NSLineBreakByTruncatingTail : NSLineBreakByClipping];
+    [paragraph
+        setLineBreakMode:text.truncateTail ? NSLineBreakByTruncatingTail : NSLineBreakByClipping];
     NSMutableDictionary* attributes = [NSMutableDictionary dictionary];
     [attributes setObject:font forKey:NSFontAttributeName];
     [attributes setObject:nsColor(text.color) forKey:NSForegroundColorAttributeName];
@@ -146,7 +147,8 @@ NSFont* nsFont(const DrawFont& font) {
         chosen = [NSFont systemFontOfSize:font.size weight:weight];
     }
     if (font.italic) {
-        chosen = [[NSFontManager sharedFontManager] convertFont:chosen toHaveTrait:NSItalicFontMask];
+        chosen = [[NSFontManager sharedFontManager] convertFont:chosen
+                                                    toHaveTrait:NSItalicFontMask];
     }
     return chosen;
 }

@@ -18,12 +18,12 @@ void appendMacExtensionMenuItem(void* menu, int commandId) {
     for (NSMenuItem* item in [extensions itemArray]) {
         tags.push_back([item tag]);
     }
-    const SEL action = NSSelectorFromString(
-        tonvik::mac::ns(tonvik::mac::kMacExtensionMenuItemAction));
+    const SEL action =
+        NSSelectorFromString(tonvik::mac::ns(tonvik::mac::kMacExtensionMenuItemAction));
     const id delegate = [extensions delegate];
     const std::optional<tonvik::mac::MacExtensionMenuItemPlan> plan =
-        tonvik::mac::macExtensionMenuItemPlan(tags, commandId,
-                                              delegate != nil && [delegate respondsToSelector:action]);
+        tonvik::mac::macExtensionMenuItemPlan(
+            tags, commandId, delegate != nil && [delegate respondsToSelector:action]);
     if (!plan) {
         return;
     }

@@ -18,5 +18,7 @@ long runProductAlertModally(const tonvik::mac::ProductAlertContent& content) {
 }
 
 tonvik::mac::ProductAlertRunner modalProductAlertRunner() {
-    return [](const tonvik::mac::ProductAlertContent& content) { return runProductAlertModally(content); };
+    return [](const tonvik::mac::ProductAlertContent& content) {
+        return runProductAlertModally(content);
+    };
 }

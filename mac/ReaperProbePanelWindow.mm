@@ -78,7 +78,8 @@ void ReaperProbePanel::close() {
 }
 
 void ReaperProbePanel::markNativePanelClosed() {
-    TonvikProbeWindowDelegate* delegate = static_cast<TonvikProbeWindowDelegate*>(nativeWindowDelegate_);
+    TonvikProbeWindowDelegate* delegate =
+        static_cast<TonvikProbeWindowDelegate*>(nativeWindowDelegate_);
     [delegate detach];
     forgetClosedWindowState();
     if (nativeWindow_ != nullptr) {

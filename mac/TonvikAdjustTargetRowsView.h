@@ -28,7 +28,8 @@ class ReaperProbePanel;
 }
 
 // A nil owner: the view refreshes only itself after a change.
-- (instancetype)initWithPanel:(tonvik::ReaperProbePanel*)panel owner:(id<TonvikTargetRowsOwner>)owner;
+- (instancetype)initWithPanel:(tonvik::ReaperProbePanel*)panel
+                        owner:(id<TonvikTargetRowsOwner>)owner;
 - (void)refreshFromPanel;
 - (void)refreshReadOnly;
 - (void)refreshAfterDomainMutation;

@@ -34,19 +34,20 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
         return;
     }
     const std::vector<std::uint8_t> bytes = targetOutcomeWaveRgba(wave);
-    NSBitmapImageRep* bitmap = [[[NSBitmapImageRep alloc]
-        initWithBitmapDataPlanes:NULL
-                      pixelsWide:wave.width
-                      pixelsHigh:wave.height
-                   bitsPerSample:8
-                 samplesPerPixel:4
-                        hasAlpha:YES
-                        isPlanar:NO
-                  colorSpaceName:NSDeviceRGBColorSpace
-                     bytesPerRow:wave.width * 4
-                    bitsPerPixel:32] autorelease];
+    NSBitmapImageRep* bitmap =
+        [[[NSBitmapImageRep alloc] initWithBitmapDataPlanes:NULL
+                                                 pixelsWide:wave.width
+                                                 pixelsHigh:wave.height
+                                              bitsPerSample:8
+                                            samplesPerPixel:4
+                                                   hasAlpha:YES
+                                                   isPlanar:NO
+                                             colorSpaceName:NSDeviceRGBColorSpace
+                                                bytesPerRow:wave.width * 4
+                                               bitsPerPixel:32] autorelease];
     std::memcpy([bitmap bitmapData], bytes.data(), bytes.size());
-    NSBitmapImageRep* tagged = [bitmap bitmapImageRepByRetaggingWithColorSpace:[NSColorSpace sRGBColorSpace]];
+    NSBitmapImageRep* tagged =
+        [bitmap bitmapImageRepByRetaggingWithColorSpace:[NSColorSpace sRGBColorSpace]];
     const NSRect target = NSMakeRect(wave.x, wave.y, wave.width, wave.height);
     [(tagged != nil ? tagged : bitmap) drawInRect:target
                                          fromRect:NSMakeRect(0, 0, wave.width, wave.height)
@@ -161,8 +162,9 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
 - (void)refreshFromPanel {
     const NSRect visible = [self visibleArea];
     const auto anchor = captureTargetRowScrollAnchor(_state->rows, visible.origin.y);
-    adoptTargetRowsFrame(*_state, layoutTargetRowsPass(*_panel, *_state, _panel->adjustTargetRowSnapshots(),
-                                                       visible.size.width));
+    adoptTargetRowsFrame(*_state,
+                         layoutTargetRowsPass(*_panel, *_state, _panel->adjustTargetRowSnapshots(),
+                                              visible.size.width));
     [self showRefreshedRowsKeepingAnchor:anchor];
 }
 
@@ -198,8 +200,8 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
 - (void)refreshReadOnly {
     const NSRect visible = [self visibleArea];
     const auto anchor = captureTargetRowScrollAnchor(_state->rows, visible.origin.y);
-    TargetRowsFrame frame = layoutTargetRowsPass(*_panel, *_state, _panel->adjustTargetRowSnapshots(),
-                                                 visible.size.width);
+    TargetRowsFrame frame = layoutTargetRowsPass(
+        *_panel, *_state, _panel->adjustTargetRowSnapshots(), visible.size.width);
     const TargetRowsFrameSize size =
         targetRowsFrameSize(frame.rows, visible.size.width, visible.size.height);
     const NSSize current = [self frame].size;
@@ -211,9 +213,10 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
         [self showRefreshedRowsKeepingAnchor:anchor];
         return;
     }
-    const NSUInteger count = MIN([_semanticRows count], _state->snapshots.size());
+    const NSUInteger count = MIN([_semanticRows count], _state -> snapshots.size());
     for (NSUInteger i = 0; i < count; ++i) {
-        [[_semanticRows objectAtIndex:i] setAccessibilityLabel:ns(_state->snapshots[i].accessibilityLabel)];
+        [[_semanticRows objectAtIndex:i]
+            setAccessibilityLabel:ns(_state->snapshots[i].accessibilityLabel)];
     }
     [self setNeedsDisplay:YES];
 }
@@ -274,9 +277,12 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
         return button;
     }
     case TargetRowControlKind::setup: {
-        NSPopUpButton* popUp = [[[NSPopUpButton alloc] initWithFrame:frame pullsDown:NO] autorelease];
+        NSPopUpButton* popUp = [[[NSPopUpButton alloc] initWithFrame:frame
+                                                           pullsDown:NO] autorelease];
         for (std::size_t i = 0; i < plan.items.size(); ++i) {
-            NSMenuItem* item = (NSMenuItem*)[[popUp menu] addItemWithTitle:ns(plan.items[i]) action:NULL keyEquivalent:@""];
+            NSMenuItem* item = (NSMenuItem*)[[popUp menu] addItemWithTitle:ns(plan.items[i])
+                                                                    action:NULL
+                                                             keyEquivalent:@""];
             [item setTag:static_cast<NSInteger>(i)];
         }
         [popUp selectItemAtIndex:plan.selectedItem];
@@ -299,9 +305,9 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
     for (std::size_t i = 0; i < _state->rows.size(); ++i) {
         const TargetRowSnapshot& snapshot = _state->snapshots[i];
         const TargetRowGeometry& row = _state->rows[i];
-        TonvikTargetRowSemanticView* semantic =
-            [[[TonvikTargetRowSemanticView alloc] initWithFrame:nsRowRect(row.bounds)
-                                                          label:ns(snapshot.accessibilityLabel)] autorelease];
+        TonvikTargetRowSemanticView* semantic = [[[TonvikTargetRowSemanticView alloc]
+            initWithFrame:nsRowRect(row.bounds)
+                    label:ns(snapshot.accessibilityLabel)] autorelease];
         [self addSubview:semantic];
         [_semanticRows addObject:semantic];
         for (const TargetRowControlPlan& plan : targetRowControlPlans(snapshot, row)) {
@@ -352,7 +358,8 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
 - (void)participationChanged:(id)sender {
     const std::string rowId = [self rowIdOf:sender prefix:kTargetRowVaryPrefix];
     if (!rowId.empty()) {
-        _panel->setAdjustTargetRowParticipation(rowId, [(NSButton*)sender state] == NSControlStateValueOn);
+        _panel->setAdjustTargetRowParticipation(rowId,
+                                                [(NSButton*)sender state] == NSControlStateValueOn);
     }
     [self refreshAfterDomainMutation];
 }
@@ -390,7 +397,8 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
     if ([[button ghostId] length] > 0) {
         _panel->acceptPillSuggestion(rowId, utf8Text([button ghostId]));
     } else {
-        _panel->activatePillSuggestion(rowId, static_cast<TargetRowSnapshot::Suggestion>([button tag]));
+        _panel->activatePillSuggestion(rowId,
+                                       static_cast<TargetRowSnapshot::Suggestion>([button tag]));
     }
     [self refreshAfterDomainMutation];
 }
@@ -468,7 +476,8 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
 }
 
 - (void)keyDown:(NSEvent*)event {
-    const TargetRowKey key{[event keyCode], static_cast<std::uint64_t>([event modifierFlags]),
+    const TargetRowKey key{[event keyCode],
+                           static_cast<std::uint64_t>([event modifierFlags]),
                            utf8Text([event characters])};
     if (![self apply:[self controller].keyDown(key)]) {
         [super keyDown:event];
@@ -484,7 +493,8 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
     paintDrawList(background);
     const NSSize content = [[[self window] contentView] frame].size;
     const TargetRowFonts fonts = targetRowFonts(content.width, content.height);
-    for (const TargetRowPaint& paint : targetRowsPaint(_state->snapshots, _state->rows, drawRect(dirty), fonts)) {
+    for (const TargetRowPaint& paint :
+         targetRowsPaint(_state->snapshots, _state->rows, drawRect(dirty), fonts)) {
         paintDrawList(paint.box);
         if (paint.wave) {
             drawOutcomeWave(*paint.wave);

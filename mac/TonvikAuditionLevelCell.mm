@@ -14,8 +14,8 @@ using namespace tonvik::mac;
 }
 
 - (DrawList)barDrawList:(NSRect)rect {
-    return levelBarDrawList(drawRect(rect),
-                            [[NSWorkspace sharedWorkspace] accessibilityDisplayShouldIncreaseContrast]);
+    return levelBarDrawList(
+        drawRect(rect), [[NSWorkspace sharedWorkspace] accessibilityDisplayShouldIncreaseContrast]);
 }
 
 - (void)drawBarInside:(NSRect)rect flipped:(BOOL)flipped {

@@ -33,7 +33,10 @@ NSColor* statusColor(const FxPresetStatusColor& color) {
     case FxPresetStatusColor::System::none:
         break;
     }
-    return [NSColor colorWithCalibratedRed:color.rgb.red green:color.rgb.green blue:color.rgb.blue alpha:1];
+    return [NSColor colorWithCalibratedRed:color.rgb.red
+                                     green:color.rgb.green
+                                      blue:color.rgb.blue
+                                     alpha:1];
 }
 
 NSTextField* label(NSView* content, NSString* text, NSRect frame) {
@@ -62,7 +65,8 @@ NSScrollView* textArea(NSView* content, NSRect frame, NSSize textSize, NSString*
                        NSTextView** text) {
     NSScrollView* scroll = [[[NSScrollView alloc] initWithFrame:frame] autorelease];
     [scroll setHasVerticalScroller:YES];
-    NSTextView* view = [[[NSTextView alloc] initWithFrame:NSMakeRect(0, 0, textSize.width, textSize.height)] autorelease];
+    NSTextView* view = [[[NSTextView alloc]
+        initWithFrame:NSMakeRect(0, 0, textSize.width, textSize.height)] autorelease];
     [view setEditable:NO];
     [view setDrawsBackground:NO];
     [view setTextColor:sheetTextColor()];
@@ -166,9 +170,10 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
     _statusScroll = textArea(content, NSMakeRect(16, 95, 688, 50), NSMakeSize(666, 50),
                              @"FX Target Preset status", &_status);
     [_statusScroll setBorderType:NSNoBorder];
-    [_topControls addObjectsFromArray:[NSArray arrayWithObjects:instanceLabel, _instances, presetLabel,
-                                                                _nameLabel, _presets, _name,
-                                                                _membersLabel, _membersScroll, nil]];
+    [_topControls
+        addObjectsFromArray:[NSArray arrayWithObjects:instanceLabel, _instances, presetLabel,
+                                                      _nameLabel, _presets, _name, _membersLabel,
+                                                      _membersScroll, nil]];
     for (int tag = 1; tag <= tonvik::mac::kFxPresetOperationCount; ++tag) {
         const FxPresetSheetButton initial = tonvik::mac::fxPresetOperationButton(tag);
         [self addAction:ns(initial.title) tag:tag frame:frameOf(initial.frame)];
@@ -190,16 +195,19 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
 
 // The control's text at 13 + the density increment, smaller while it does not fit.
 - (void)fitFont:(NSControl*)control density:(double)density {
-    const BOOL bold = ([[NSFontManager sharedFontManager] traitsOfFont:[control font]] & NSBoldFontMask) != 0;
+    const BOOL bold =
+        ([[NSFontManager sharedFontManager] traitsOfFont:[control font]] & NSBoldFontMask) != 0;
     const auto fontOf = [bold](double size) {
         return bold ? [NSFont boldSystemFontOfSize:size] : [NSFont systemFontOfSize:size];
     };
-    NSString* text = [control isKindOfClass:[NSButton class]] ? [static_cast<NSButton*>(control) title]
-                                                              : [control stringValue];
+    NSString* text = [control isKindOfClass:[NSButton class]]
+                         ? [static_cast<NSButton*>(control) title]
+                         : [control stringValue];
     const double size = tonvik::mac::fittedFxPresetFontSize(
         tonvik::mac::utf8Text(text), [control frame].size.width, density,
         [&](const std::string& measured, double points) {
-            NSDictionary* attributes = [NSDictionary dictionaryWithObject:fontOf(points) forKey:NSFontAttributeName];
+            NSDictionary* attributes = [NSDictionary dictionaryWithObject:fontOf(points)
+                                                                   forKey:NSFontAttributeName];
             return static_cast<double>([ns(measured) sizeWithAttributes:attributes].width);
         });
     [control setFont:fontOf(size)];
@@ -224,16 +232,18 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
     [_sheet setReleasedWhenClosed:NO];
     [_sheet setTitle:@"Tonvik FX Target Presets"];
     [_sheet setAppearance:[_owner appearance]];
-    [_sheet setContentView:[[[TonvikProductBackground alloc] initWithFrame:NSMakeRect(0, 0, 720, 390)] autorelease]];
+    [_sheet setContentView:[[[TonvikProductBackground alloc]
+                               initWithFrame:NSMakeRect(0, 0, 720, 390)] autorelease]];
     [self buildControls];
     [self fitFonts];
     _model.emplace(*_panel);
     _model->show();
     [self apply];
     // The completion holds this object until the sheet ends, then lets it go.
-    [_owner beginSheet:_sheet completionHandler:^(NSModalResponse) {
-        [self release];
-    }];
+    [_owner beginSheet:_sheet
+        completionHandler:^(NSModalResponse) {
+          [self release];
+        }];
 }
 
 // Puts the model's lists, texts, buttons, colour and form on the controls.
@@ -245,7 +255,8 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
         [_name setStringValue:ns(model.nameText())];
     }
     [_members setString:ns(model.membersText())];
-    for (NSView* view in [NSArray arrayWithObjects:_nameLabel, _name, _membersLabel, _membersScroll, nil]) {
+    for (NSView *view in
+         [NSArray arrayWithObjects:_nameLabel, _name, _membersLabel, _membersScroll, nil]) {
         [view setHidden:model.setupHidden()];
     }
     for (TonvikNativeButton* button in _operations) {
@@ -260,8 +271,10 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
         }
     }
     [_status setString:ns(model.statusText())];
-    const BOOL contrast = [[NSWorkspace sharedWorkspace] accessibilityDisplayShouldIncreaseContrast];
-    [_status setTextColor:statusColor(tonvik::mac::fxPresetStatusColor(model.statusTone(), contrast))];
+    const BOOL contrast =
+        [[NSWorkspace sharedWorkspace] accessibilityDisplayShouldIncreaseContrast];
+    [_status
+        setTextColor:statusColor(tonvik::mac::fxPresetStatusColor(model.statusTone(), contrast))];
     [_statusScroll setHidden:!model.statusShown()];
     [self updateStatusLayout:model.compact()];
 }
@@ -270,14 +283,16 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
     if (compact == _compact) {
         return;
     }
-    const CGFloat shift = compact ? -tonvik::mac::kFxPresetSheetCompactShift : tonvik::mac::kFxPresetSheetCompactShift;
+    const CGFloat shift = compact ? -tonvik::mac::kFxPresetSheetCompactShift
+                                  : tonvik::mac::kFxPresetSheetCompactShift;
     for (NSView* view in _topControls) {
         NSRect frame = [view frame];
         frame.origin.y += shift;
         [view setFrame:frame];
     }
     _compact = compact;
-    [_sheet setContentSize:NSMakeSize(tonvik::mac::kFxPresetSheetWidth, tonvik::mac::fxPresetSheetHeight(compact))];
+    [_sheet setContentSize:NSMakeSize(tonvik::mac::kFxPresetSheetWidth,
+                                      tonvik::mac::fxPresetSheetHeight(compact))];
     [[_sheet contentView] setNeedsDisplay:YES];
 }
 

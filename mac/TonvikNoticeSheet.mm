@@ -13,7 +13,8 @@ NSColor* panelTextColor() {
 TonvikProductBackground* backgroundOf(NSWindow* sheet) {
     const NSRect content = NSMakeRect(0, 0, [[sheet contentView] frame].size.width,
                                       [[sheet contentView] frame].size.height);
-    TonvikProductBackground* background = [[[TonvikProductBackground alloc] initWithFrame:content] autorelease];
+    TonvikProductBackground* background =
+        [[[TonvikProductBackground alloc] initWithFrame:content] autorelease];
     [sheet setContentView:background];
     return background;
 }
@@ -28,7 +29,8 @@ TonvikNativeButton* addButton(NSView* view, NSString* title, NSRect frame, id ta
 }
 
 NSTextField* detailField(NSString* detail) {
-    NSTextField* field = [[[NSTextField alloc] initWithFrame:NSMakeRect(24, 70, 422, 164)] autorelease];
+    NSTextField* field =
+        [[[NSTextField alloc] initWithFrame:NSMakeRect(24, 70, 422, 164)] autorelease];
     [field setStringValue:detail];
     [field setEditable:NO];
     [field setSelectable:YES];
@@ -41,11 +43,13 @@ NSTextField* detailField(NSString* detail) {
 }
 
 NSScrollView* noticesView(NSString* notices) {
-    NSScrollView* scroll = [[[NSScrollView alloc] initWithFrame:NSMakeRect(16, 54, 588, 410)] autorelease];
+    NSScrollView* scroll =
+        [[[NSScrollView alloc] initWithFrame:NSMakeRect(16, 54, 588, 410)] autorelease];
     [scroll setHasVerticalScroller:YES];
     [scroll setBorderType:NSBezelBorder];
     const NSSize content = [scroll contentSize];
-    NSTextView* text = [[[NSTextView alloc] initWithFrame:NSMakeRect(0, 0, content.width, content.height)] autorelease];
+    NSTextView* text = [[[NSTextView alloc]
+        initWithFrame:NSMakeRect(0, 0, content.width, content.height)] autorelease];
     [text setEditable:NO];
     [text setFont:[NSFont systemFontOfSize:13]];
     [text setString:notices];
@@ -80,24 +84,29 @@ NSScrollView* noticesView(NSString* notices) {
     [_sheet setAppearance:[owner appearance]];
     NSView* content = backgroundOf(_sheet);
     [content addSubview:detailField(detail)];
-    addButton(content, tonvik::mac::ns("License & notices\u2026"), NSMakeRect(24, 18, 250, 32), self, @selector(showNotices:));
-    TonvikNativeButton* done = addButton(content, @"Done", NSMakeRect(294, 18, 152, 32), self, @selector(close:));
+    addButton(content, tonvik::mac::ns("License & notices\u2026"), NSMakeRect(24, 18, 250, 32),
+              self, @selector(showNotices:));
+    TonvikNativeButton* done =
+        addButton(content, @"Done", NSMakeRect(294, 18, 152, 32), self, @selector(close:));
     [done setKeyEquivalent:@"\r"];
     // The completion holds this object until the sheet ends, then lets it go.
-    [owner beginSheet:_sheet completionHandler:^(NSModalResponse) {
-        [self release];
-    }];
+    [owner beginSheet:_sheet
+        completionHandler:^(NSModalResponse) {
+          [self release];
+        }];
 }
 
 - (void)showNotices:(id)sender {
     (void)sender;
     const NSRect before = [_sheet frame];
     [_sheet setContentSize:NSMakeSize(620, 480)];
-    [_sheet setFrameTopLeftPoint:NSMakePoint(NSMidX(before) - [_sheet frame].size.width / 2, NSMaxY(before))];
+    [_sheet setFrameTopLeftPoint:NSMakePoint(NSMidX(before) - [_sheet frame].size.width / 2,
+                                             NSMaxY(before))];
     [_sheet setTitle:@"Tonvik License & notices"];
     NSView* content = backgroundOf(_sheet);
     [content addSubview:noticesView(_notices)];
-    TonvikNativeButton* done = addButton(content, @"Done", NSMakeRect(500, 14, 104, 28), self, @selector(close:));
+    TonvikNativeButton* done =
+        addButton(content, @"Done", NSMakeRect(500, 14, 104, 28), self, @selector(close:));
     [done setKeyEquivalent:@"\r"];
     [_sheet makeFirstResponder:done];
 }

@@ -14,7 +14,8 @@ using namespace tonvik::mac;
 
 - (DrawList)drawList {
     NSString* title = [self numberOfItems] > 0 ? [self itemTitleAtIndex:0] : nil;
-    return panelMenuButtonDrawList(drawRect([self bounds]), [[self cell] isHighlighted] == YES, utf8Text(title));
+    return panelMenuButtonDrawList(drawRect([self bounds]), [[self cell] isHighlighted] == YES,
+                                   utf8Text(title));
 }
 
 - (void)drawRect:(NSRect)dirtyRect {

@@ -79,8 +79,9 @@
     if (_rendering) {
         return;
     }
-    const bool done = _panel->blindPreparationReviewVisible() ? _panel->cancelBlindPreparationReview()
-                                                              : _panel->endListenRun();
+    const bool done = _panel->blindPreparationReviewVisible()
+                          ? _panel->cancelBlindPreparationReview()
+                          : _panel->endListenRun();
     if (done) {
         [self refreshFromPanel];
     }
@@ -90,8 +91,9 @@
     (void)sender;
     // Titled "Continue Match" once the Baseline Match has selected: it goes back to that match,
     // which a fresh start would refuse.
-    const bool done = _panel->comparisonActionContinues() ? _panel->continueBaselineMatch()
-                                                          : _panel->startBaselineMatchAgainstBefore();
+    const bool done = _panel->comparisonActionContinues()
+                          ? _panel->continueBaselineMatch()
+                          : _panel->startBaselineMatchAgainstBefore();
     if (done) {
         [self refreshFromPanel];
     }

@@ -35,14 +35,16 @@ NSAlert* contextualSheetAlert(const ContextualSheetPlan& plan) {
 
 // The sheet's answer, for the presentation it was built from.
 @interface TonvikProbeView (ContextualActionsCompletion)
-- (void)completeContextualSheet:(const ContextualActionsPresentation&)presentation answer:(long)answer;
+- (void)completeContextualSheet:(const ContextualActionsPresentation&)presentation
+                         answer:(long)answer;
 - (void)confirmReplaceFor:(const ContextualActionsPresentation&)presentation
                completion:(const ContextualSheetCompletion&)completion;
 @end
 
 @implementation TonvikProbeView (ContextualActionsCompletion)
 
-- (void)completeContextualSheet:(const ContextualActionsPresentation&)presentation answer:(long)answer {
+- (void)completeContextualSheet:(const ContextualActionsPresentation&)presentation
+                         answer:(long)answer {
     const ContextualSheetCompletion completion =
         contextualSheetCompletion(presentation, answer, replaceAutomationQuestions(*_panel));
     switch (completion.step) {
@@ -71,15 +73,15 @@ NSAlert* contextualSheetAlert(const ContextualSheetPlan& plan) {
     [self retain];
     [alert beginSheetModalForWindow:[self window]
                   completionHandler:^(NSModalResponse response) {
-                      if (replaceAutomationConfirmed(response)) {
-                          _panel->dispatchContextualAction(command, contextKey, true);
-                          [self finishCompletionSheet];
-                      } else {
-                          // Back to the choice, built afresh from the panel.
-                          _completionSheetOpen = NO;
-                          [self showContextualActionsSheet];
-                      }
-                      [self release];
+                    if (replaceAutomationConfirmed(response)) {
+                        _panel->dispatchContextualAction(command, contextKey, true);
+                        [self finishCompletionSheet];
+                    } else {
+                        // Back to the choice, built afresh from the panel.
+                        _completionSheetOpen = NO;
+                        [self showContextualActionsSheet];
+                    }
+                    [self release];
                   }];
 }
 
@@ -108,8 +110,8 @@ NSAlert* contextualSheetAlert(const ContextualSheetPlan& plan) {
     [self retain];
     [alert beginSheetModalForWindow:[self window]
                   completionHandler:^(NSModalResponse response) {
-                      [self completeContextualSheet:presentation answer:response];
-                      [self release];
+                    [self completeContextualSheet:presentation answer:response];
+                    [self release];
                   }];
 }
 

@@ -14,12 +14,12 @@
 #import "mac/TonvikProductModeButton.h"
 #import "mac/TonvikRollingHeader.h"
 
+#include "mac/FxTargetPresetManager.h"
 #include "mac/logic/CandidateRenderSequence.h"
 #include "mac/logic/NoticeTexts.h"
 #include "mac/logic/PreparationCountStep.h"
 #include "mac/logic/ProductAssets.h"
 #include "mac/logic/ProductMenusModel.h"
-#include "mac/FxTargetPresetManager.h"
 #include "panel/ReaperProbePanel.h"
 
 #include <string>
@@ -157,11 +157,10 @@ class ViewRenderSteps final : public tonvik::mac::CandidateRenderSteps {
     [_visualMode setButtonType:NSButtonTypeSwitch];
     [_visualMode setToolTip:ns(kVisualModeToolTip)];
     _applyWinnerLevel = [self addPushButton:@"Apply winner with audition level"
-                                        action:@selector(applyWinnerWithLevel:)];
+                                     action:@selector(applyWinnerWithLevel:)];
     _keepBefore = [self addPushButton:@"Keep Before" action:@selector(keepBefore:)];
     _retryMuted = [self addPushButton:@"Retry muted audition" action:@selector(retryMuted:)];
-    _concludedSave = [self addPushButton:@"Save Winner Render"
-                                     action:@selector(saveWinnerRender:)];
+    _concludedSave = [self addPushButton:@"Save Winner Render" action:@selector(saveWinnerRender:)];
     [_concludedSave setToolTip:ns(kSaveWinnerToolTip)];
     _auditionLevel = [[NSSlider alloc] initWithFrame:NSZeroRect];
     [_auditionLevel setCell:[[[TonvikAuditionLevelCell alloc] init] autorelease]];
@@ -172,8 +171,8 @@ class ViewRenderSteps final : public tonvik::mac::CandidateRenderSteps {
     [_auditionLevel setAction:@selector(auditionLevelChanged:)];
     [_auditionLevel setAccessibilityLabel:@"Audition loudness"];
     [self addSubview:_auditionLevel];
-    _productMenu = newMenu(@"Tonvik", {@"FX Target Presets\u2026", nil, @"About Tonvik\u2026"}, self,
-                           @selector(productMenuSelected:));
+    _productMenu = newMenu(@"Tonvik", {@"FX Target Presets\u2026", nil, @"About Tonvik\u2026"},
+                           self, @selector(productMenuSelected:));
     _optionsMenu = newMenu(@"Options",
                            {@"Range follows center", @"Safety cap\u2026", @"Match fade\u2026",
                             @"Visual mode", @"Lower quality (faster) candidate rendering",

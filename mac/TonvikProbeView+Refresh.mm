@@ -50,10 +50,9 @@ tonvik::mac::ProductTextExtent measured(std::string_view text, const ProductFont
         const NSSize size = [string sizeWithAttributes:attributes];
         return {size.width, size.height};
     }
-    const NSRect bounds =
-        [string boundingRectWithSize:NSMakeSize(wrapWidth, CGFLOAT_MAX)
-                             options:NSStringDrawingUsesLineFragmentOrigin
-                          attributes:attributes];
+    const NSRect bounds = [string boundingRectWithSize:NSMakeSize(wrapWidth, CGFLOAT_MAX)
+                                               options:NSStringDrawingUsesLineFragmentOrigin
+                                            attributes:attributes];
     return {std::ceil(NSWidth(bounds)), std::ceil(NSHeight(bounds))};
 }
 
@@ -117,7 +116,8 @@ tonvik::mac::ProductMenusInputs menuInputs(const tonvik::mac::ProductPanelState&
         return; // the menus keep their own titles
     } else if ([view isKindOfClass:[NSButton class]]) {
         _layoutWrites += setTitleIfChanged(static_cast<NSButton*>(view), text);
-    } else if (view == _candidateStatusScroll && ![[_candidateStatusText string] isEqualToString:text]) {
+    } else if (view == _candidateStatusScroll &&
+               ![[_candidateStatusText string] isEqualToString:text]) {
         [_candidateStatusText setString:text];
         ++_layoutWrites;
     }
@@ -142,8 +142,8 @@ tonvik::mac::ProductMenusInputs menuInputs(const tonvik::mac::ProductPanelState&
         }
     }
     if (placement.state) {
-        [static_cast<NSButton*>(view) setState:*placement.state ? NSControlStateValueOn
-                                                                : NSControlStateValueOff];
+        [static_cast<NSButton*>(view)
+            setState:*placement.state ? NSControlStateValueOn : NSControlStateValueOff];
     }
     if (placement.toolTip && ![[view toolTip] isEqualToString:ns(*placement.toolTip)]) {
         [view setToolTip:ns(*placement.toolTip)];
@@ -187,7 +187,8 @@ tonvik::mac::ProductMenusInputs menuInputs(const tonvik::mac::ProductPanelState&
 - (void)sizeStatusText {
     const NSSize visible = [_candidateStatusScroll contentSize];
     [[_candidateStatusText textContainer] setContainerSize:NSMakeSize(visible.width, CGFLOAT_MAX)];
-    [[_candidateStatusText layoutManager] ensureLayoutForTextContainer:[_candidateStatusText textContainer]];
+    [[_candidateStatusText layoutManager]
+        ensureLayoutForTextContainer:[_candidateStatusText textContainer]];
     const NSRect used = [[_candidateStatusText layoutManager]
         usedRectForTextContainer:[_candidateStatusText textContainer]];
     const NSSize size = NSMakeSize(visible.width, std::max(visible.height, NSHeight(used) + 8));
@@ -205,12 +206,14 @@ tonvik::mac::ProductMenusInputs menuInputs(const tonvik::mac::ProductPanelState&
         .logoHovered = [_productModeButton isHovered] != NO,
         .leftMouseDragging = [[NSApp currentEvent] type] == NSEventTypeLeftMouseDragged,
         .targetBrowserShown = [_targetBrowserPopover isShown] != NO};
-    const tonvik::mac::ProductPanelState state = tonvik::mac::gatherProductPanelState(*_panel, facts);
+    const tonvik::mac::ProductPanelState state =
+        tonvik::mac::gatherProductPanelState(*_panel, facts);
     const NSRect bounds = [self bounds];
     const tonvik::mac::ProductPanelPlacement placement =
         tonvik::mac::placeProductPanel(state, NSWidth(bounds), NSHeight(bounds), measured);
     for (std::size_t index = 0; index < tonvik::mac::productControlCount; ++index) {
-        [self applyPlacement:placement.controls[index] to:[self viewOf:static_cast<ProductControl>(index)]];
+        [self applyPlacement:placement.controls[index]
+                          to:[self viewOf:static_cast<ProductControl>(index)]];
     }
     const tonvik::mac::ProductMenusInputs inputs = menuInputs(state, placement.derived);
     [self applyMenu:tonvik::mac::productMenuModel(inputs) to:_productMenu];
@@ -221,7 +224,8 @@ tonvik::mac::ProductMenusInputs menuInputs(const tonvik::mac::ProductPanelState&
     if (placement.stopVoteFlight) {
         [self stopVoteFlight];
     }
-    if (placement.auditionLevelValue && [_auditionLevel doubleValue] != *placement.auditionLevelValue) {
+    if (placement.auditionLevelValue &&
+        [_auditionLevel doubleValue] != *placement.auditionLevelValue) {
         [_auditionLevel setDoubleValue:*placement.auditionLevelValue];
     }
     if (![_listenDecisionView isHidden]) {

@@ -47,13 +47,14 @@ NSAttributedString* itemTitle(const TargetBrowserButtonPlan& plan, double pointS
     NSDictionary* attributes = [NSDictionary
         dictionaryWithObjectsAndKeys:[NSFont systemFontOfSize:pointSize], NSFontAttributeName,
                                      nsColor(palette::text), NSForegroundColorAttributeName, nil];
-    return [[[NSAttributedString alloc] initWithString:tonvik::mac::ns(plan.title) attributes:attributes]
-        autorelease];
+    return [[[NSAttributedString alloc] initWithString:tonvik::mac::ns(plan.title)
+                                            attributes:attributes] autorelease];
 }
 
 MeasuredTitle measuredTitle(const std::string& title, double pointSize) {
     NSDictionary* attributes =
-        [NSDictionary dictionaryWithObject:[NSFont systemFontOfSize:pointSize] forKey:NSFontAttributeName];
+        [NSDictionary dictionaryWithObject:[NSFont systemFontOfSize:pointSize]
+                                    forKey:NSFontAttributeName];
     const NSSize size = [tonvik::mac::ns(title) sizeWithAttributes:attributes];
     return {size.width, size.height};
 }
@@ -70,7 +71,8 @@ MeasuredTitle measuredTitle(const std::string& title, double pointSize) {
 
 - (void)buildTargetBrowserPopover {
     _targetBrowserPopover = makeTransientPopover();
-    NSView* content = [[NSView alloc] initWithFrame:NSMakeRect(0, 0, kPopoverSize.width, kPopoverSize.height)];
+    NSView* content =
+        [[NSView alloc] initWithFrame:NSMakeRect(0, 0, kPopoverSize.width, kPopoverSize.height)];
     _targetBrowserHeading = makeHeading();
     [content addSubview:_targetBrowserHeading];
 
@@ -86,8 +88,9 @@ MeasuredTitle measuredTitle(const std::string& title, double pointSize) {
     [_targetBrowserScroll setHasHorizontalScroller:NO];
     [_targetBrowserScroll setAutohidesScrollers:YES];
     [_targetBrowserScroll setDrawsBackground:YES];
-    _targetBrowserDocument = [[NSView alloc]
-        initWithFrame:NSMakeRect(0, 0, kTargetBrowserDocumentWidth, kTargetBrowserMinimumDocumentHeight)];
+    _targetBrowserDocument =
+        [[NSView alloc] initWithFrame:NSMakeRect(0, 0, kTargetBrowserDocumentWidth,
+                                                 kTargetBrowserMinimumDocumentHeight)];
     [_targetBrowserScroll setDocumentView:_targetBrowserDocument];
     [content addSubview:_targetBrowserScroll];
 
@@ -99,7 +102,8 @@ MeasuredTitle measuredTitle(const std::string& title, double pointSize) {
 }
 
 - (TonvikNativeButton*)targetBrowserButton:(const TargetBrowserButtonPlan&)plan {
-    TonvikNativeButton* button = [[[TonvikNativeButton alloc] initWithFrame:nsRect(plan.frame)] autorelease];
+    TonvikNativeButton* button =
+        [[[TonvikNativeButton alloc] initWithFrame:nsRect(plan.frame)] autorelease];
     if (plan.kind == TargetBrowserItemKind::leaf) {
         [button setButtonType:NSButtonTypeSwitch];
         [button setState:plan.checked ? NSControlStateValueOn : NSControlStateValueOff];
@@ -110,9 +114,9 @@ MeasuredTitle measuredTitle(const std::string& title, double pointSize) {
         [button setTag:plan.tag];
     }
     const NSSize viewSize = [self bounds].size;
-    const double pointSize = targetBrowserTitleFontSize(
-        plan, static_cast<std::int32_t>(viewSize.width), static_cast<std::int32_t>(viewSize.height),
-        measuredTitle);
+    const double pointSize =
+        targetBrowserTitleFontSize(plan, static_cast<std::int32_t>(viewSize.width),
+                                   static_cast<std::int32_t>(viewSize.height), measuredTitle);
     [button setAttributedTitle:itemTitle(plan, pointSize)];
     [button setIdentifier:tonvik::mac::ns(plan.identifier)];
     [button setTarget:self];
@@ -158,8 +162,8 @@ MeasuredTitle measuredTitle(const std::string& title, double pointSize) {
         [button removeFromSuperview];
     }
     [_targetBrowserRows removeAllObjects];
-    const TargetBrowserListPlan plan = targetBrowserListPlan(_panel->projectTargetBrowserSearchText(),
-                                                             _panel->projectTargetBrowserItems());
+    const TargetBrowserListPlan plan = targetBrowserListPlan(
+        _panel->projectTargetBrowserSearchText(), _panel->projectTargetBrowserItems());
     [_targetBrowserDocument setFrameSize:NSMakeSize(plan.documentWidth, plan.documentHeight)];
     for (const TargetBrowserButtonPlan& item : plan.buttons) {
         TonvikNativeButton* button = [self targetBrowserButton:item];
@@ -175,12 +179,13 @@ MeasuredTitle measuredTitle(const std::string& title, double pointSize) {
 }
 
 - (NSString*)targetBrowserFingerprint {
-    return tonvik::mac::ns(::tonvik::mac::targetBrowserFingerprint(_panel->projectTargetBrowserSearchText(),
-                                                            _panel->projectTargetBrowserItems()));
+    return tonvik::mac::ns(::tonvik::mac::targetBrowserFingerprint(
+        _panel->projectTargetBrowserSearchText(), _panel->projectTargetBrowserItems()));
 }
 
 - (void)targetBrowserSearchChanged:(id)sender {
-    _panel->setProjectTargetBrowserSearchText(utf8Text([static_cast<NSControl*>(sender) stringValue]));
+    _panel->setProjectTargetBrowserSearchText(
+        utf8Text([static_cast<NSControl*>(sender) stringValue]));
     [self rebuildTargetBrowser];
 }
 

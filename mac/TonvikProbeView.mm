@@ -124,17 +124,43 @@ using tonvik::mac::ProbeViewKeyAction;
     }
     [[NSNotificationCenter defaultCenter] removeObserver:self];
     [_targetBrowserPopover close];
-    for (NSView* view : std::initializer_list<NSView*>{
-             _productModeButton, _addTargetsButton, _captureButton, _varyingCountLabel,
-             _clearTargetsButton, _expandCollapseRowsButton, _prepareButton, _baselineMatchButton,
-             _cancelRunButton, _contextualActionButton, _candidateStatusScroll,
-             _candidateStatusText, _adjustTargetRowsScroll, _adjustTargetRowsView,
-             _listenDecisionView, _outputStatus, _actionCaption, _rollingHeader, _prepareRange,
-             _prepareCount, _auditionLevelLabel, _preparePoolDivider, _prepareSmaller,
-             _prepareLarger, _prepareStepper, _visualMode, _applyWinnerLevel, _keepBefore,
-             _retryMuted, _concludedSave, _auditionLevel, _productMenu, _optionsMenu,
-             _targetBrowserHeading, _targetBrowserSearch, _targetBrowserScroll,
-             _targetBrowserDocument}) {
+    for (NSView* view : std::initializer_list<NSView*>{_productModeButton,
+                                                       _addTargetsButton,
+                                                       _captureButton,
+                                                       _varyingCountLabel,
+                                                       _clearTargetsButton,
+                                                       _expandCollapseRowsButton,
+                                                       _prepareButton,
+                                                       _baselineMatchButton,
+                                                       _cancelRunButton,
+                                                       _contextualActionButton,
+                                                       _candidateStatusScroll,
+                                                       _candidateStatusText,
+                                                       _adjustTargetRowsScroll,
+                                                       _adjustTargetRowsView,
+                                                       _listenDecisionView,
+                                                       _outputStatus,
+                                                       _actionCaption,
+                                                       _rollingHeader,
+                                                       _prepareRange,
+                                                       _prepareCount,
+                                                       _auditionLevelLabel,
+                                                       _preparePoolDivider,
+                                                       _prepareSmaller,
+                                                       _prepareLarger,
+                                                       _prepareStepper,
+                                                       _visualMode,
+                                                       _applyWinnerLevel,
+                                                       _keepBefore,
+                                                       _retryMuted,
+                                                       _concludedSave,
+                                                       _auditionLevel,
+                                                       _productMenu,
+                                                       _optionsMenu,
+                                                       _targetBrowserHeading,
+                                                       _targetBrowserSearch,
+                                                       _targetBrowserScroll,
+                                                       _targetBrowserDocument}) {
         [view release];
     }
     [_targetBrowserPopover release];
@@ -209,7 +235,7 @@ using tonvik::mac::ProbeViewKeyAction;
     }
     if ([responder isKindOfClass:[NSText class]]) {
         return [static_cast<NSText*>(responder) isEditable] ? FirstResponderKind::editableText
-                                                             : FirstResponderKind::nonEditableText;
+                                                            : FirstResponderKind::nonEditableText;
     }
     if ([responder isKindOfClass:[NSTextField class]]) {
         return [static_cast<NSTextField*>(responder) isEditable]
@@ -274,7 +300,8 @@ using tonvik::mac::ProbeViewKeyAction;
     case ProbeViewKeyAction::dropBoth:
         // The strip's Drop Both asks the question when the panel wants it answered.
         [_listenDecisionView
-            decisionPressed:[_listenDecisionView buttonFor:tonvik::ListenDecisionControl::DropBoth]];
+            decisionPressed:[_listenDecisionView
+                                buttonFor:tonvik::ListenDecisionControl::DropBoth]];
         [self refreshFromPanel];
         return YES;
     }
@@ -287,8 +314,9 @@ using tonvik::mac::ProbeViewKeyAction;
 }
 
 - (BOOL)handleListenShortcut:(NSEvent*)event {
-    const auto shortcut = tonvik::mac::listenShortcutAction(
-        [self keyFacts:event path:tonvik::mac::KeyEventPath::monitor]);
+    const auto shortcut =
+        tonvik::mac::listenShortcutAction([self keyFacts:event
+                                                    path:tonvik::mac::KeyEventPath::monitor]);
     return shortcut.has_value() && [self performKeyAction:*shortcut];
 }
 
@@ -362,7 +390,8 @@ using tonvik::mac::ProbeViewKeyAction;
         .prepareRangeHidden = [_prepareRange isHidden] != NO,
         .viewHiddenOrHasHiddenAncestor = [self isHiddenOrHasHiddenAncestor] != NO,
         .windowVisible = [[self window] isVisible] != NO,
-        .reduceMotion = [[NSWorkspace sharedWorkspace] accessibilityDisplayShouldReduceMotion] != NO,
+        .reduceMotion =
+            [[NSWorkspace sharedWorkspace] accessibilityDisplayShouldReduceMotion] != NO,
         .prepareText = text};
     const auto before = tonvik::mac::textBeforePoolMarker(text);
     if (tonvik::mac::voteFlightSkipped(conditions) || !before) {
@@ -372,9 +401,9 @@ using tonvik::mac::ProbeViewKeyAction;
                                                            forKey:NSFontAttributeName];
     const double width = [ns(*before) sizeWithAttributes:attributes].width;
     const NSRect bounds = [_prepareRange bounds];
-    const NSPoint target =
-        [_prepareRange convertPoint:NSMakePoint(tonvik::mac::voteFlightTargetX(width), NSMidY(bounds))
-                             toView:self];
+    const NSPoint target = [_prepareRange
+        convertPoint:NSMakePoint(tonvik::mac::voteFlightTargetX(width), NSMidY(bounds))
+              toView:self];
     const auto points = tonvik::mac::voteFlightPoints({point.x, point.y}, {target.x, target.y},
                                                       [self isFlipped] != NO);
     NSMutableArray* values = [NSMutableArray arrayWithCapacity:points.size()];

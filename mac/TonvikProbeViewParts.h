@@ -37,9 +37,15 @@ inline NSColor* srgb(int red, int green, int blue) {
     return [NSColor colorWithSRGBRed:red / 255.0 green:green / 255.0 blue:blue / 255.0 alpha:1];
 }
 
-inline NSColor* panelBackground() { return srgb(39, 44, 50); }
-inline NSColor* topStrip() { return srgb(47, 53, 60); }
-inline NSColor* ordinaryText() { return srgb(211, 223, 231); }
+inline NSColor* panelBackground() {
+    return srgb(39, 44, 50);
+}
+inline NSColor* topStrip() {
+    return srgb(47, 53, 60);
+}
+inline NSColor* ordinaryText() {
+    return srgb(211, 223, 231);
+}
 
 // Each answers whether it wrote.
 inline bool setFrameIfChanged(NSView* view, NSRect frame) {

@@ -11,7 +11,8 @@
 }
 
 - (void)drawRect:(NSRect)dirtyRect {
-    tonvik::mac::paintDrawList(tonvik::mac::productBackgroundDrawList(tonvik::mac::drawRect(dirtyRect)));
+    tonvik::mac::paintDrawList(
+        tonvik::mac::productBackgroundDrawList(tonvik::mac::drawRect(dirtyRect)));
 }
 
 @end

@@ -81,7 +81,8 @@ using namespace tonvik::mac;
 }
 
 - (void)keyDown:(NSEvent*)event {
-    if (productModeButtonKeyAction(buttonKeyOf(event), [self mouseOnly]) == ButtonKeyAction::panelSpace) {
+    if (productModeButtonKeyAction(buttonKeyOf(event), [self mouseOnly]) ==
+        ButtonKeyAction::panelSpace) {
         _panel->handleSpaceKeyForNativePanel();
         return;
     }

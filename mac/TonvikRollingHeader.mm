@@ -11,7 +11,8 @@ using namespace tonvik::mac;
 namespace {
 
 double steadySeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
@@ -45,7 +46,8 @@ double steadySeconds() {
 
 - (void)setAction:(NSString*)action animate:(BOOL)animate {
     _scroll->setCaption(utf8Text(action));
-    const bool reduceMotion = [[NSWorkspace sharedWorkspace] accessibilityDisplayShouldReduceMotion];
+    const bool reduceMotion =
+        [[NSWorkspace sharedWorkspace] accessibilityDisplayShouldReduceMotion];
     if (RollingHeaderScroll::mayScroll({.animate = animate == YES,
                                         .windowVisible = [[self window] isVisible] == YES,
                                         .applicationActive = [NSApp isActive] == YES,
@@ -102,11 +104,13 @@ double steadySeconds() {
     DrawText caption{.text = _scroll->caption(),
                      .font = {.size = 118, .weight = DrawFontWeight::heavy, .italic = true},
                      .kerning = -5};
-    NSDictionary* attributes = [NSDictionary
-        dictionaryWithObjectsAndKeys:nsFont(caption.font), NSFontAttributeName,
-                                     [NSNumber numberWithDouble:caption.kerning], NSKernAttributeName, nil];
+    NSDictionary* attributes =
+        [NSDictionary dictionaryWithObjectsAndKeys:nsFont(caption.font), NSFontAttributeName,
+                                                   [NSNumber numberWithDouble:caption.kerning],
+                                                   NSKernAttributeName, nil];
     const NSSize size = [ns(caption.text) sizeWithAttributes:attributes];
-    return _scroll->drawList(_timer != nil, drawRect([self bounds]), size.width, size.height, _highlighted);
+    return _scroll->drawList(_timer != nil, drawRect([self bounds]), size.width, size.height,
+                             _highlighted);
 }
 
 - (void)drawRect:(NSRect)dirtyRect {

@@ -111,6 +111,7 @@ std::string listenPreflightSectionDetail(const ListenPreflightPresentation& pres
 // "LUFS-I Exact", "LUFS-I Range", "True Peak Ceiling", and "Off" for any other mode.
 std::string_view levelTargetModeName(CandidateAppliedGainMode mode);
 // Empty when the request is valid, else one fixed sentence.
-std::string candidateAppliedGainRequestValidationMessage(const CandidateAppliedGainRequest& request);
+std::string
+candidateAppliedGainRequestValidationMessage(const CandidateAppliedGainRequest& request);
 
 } // namespace tonvik

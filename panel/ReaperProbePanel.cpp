@@ -22,14 +22,18 @@ ReaperProbePanel::ReaperProbePanel(reaper_plugin_info_t& pluginInfo, void* modul
 
 // The members go in reverse order of declaration: the row commands and the sessions may still
 // reach the host while they are destroyed, and the adapter goes last.
-ReaperProbePanel::~ReaperProbePanel() { close(); }
+ReaperProbePanel::~ReaperProbePanel() {
+    close();
+}
 
 std::string_view ReaperProbePanel::surfaceTitle() const {
     return panelSurface_ == TonvikPanelSurface::diagnostics ? "Tonvik Diagnostics Panel"
-                                                             : "Tonvik Panel";
+                                                            : "Tonvik Panel";
 }
 
-std::string_view ReaperProbePanel::buildStamp() { return "v0.99 - 2026-12-10 12:11:28 UTC"; }
+std::string_view ReaperProbePanel::buildStamp() {
+    return "v0.99 - 2026-12-10 12:11:28 UTC";
+}
 
 std::string_view ReaperProbePanel::previewValueStatusLabel(PreviewValueSource status) {
     switch (status) {
@@ -76,8 +80,7 @@ void ReaperProbePanel::dispatchTransportPlayStop() const {
     }
 }
 
-void ReaperProbePanel::setRenderProgressCallback(
-    std::function<void(const std::string&)> callback) {
+void ReaperProbePanel::setRenderProgressCallback(std::function<void(const std::string&)> callback) {
     hostAdapter_->renderProgress = std::move(callback);
 }
 

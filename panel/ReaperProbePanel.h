@@ -166,14 +166,13 @@ class ReaperProbePanel {
     bool beginAdjustTargetRowPillValueGesture(const std::string& rowId, const std::string& pillId);
     bool updateAdjustTargetRowPillValueGesture(double coordinate);
     bool completeAdjustTargetRowPillValueGesture();
-    bool beginAdjustTargetRowPillWeightGesture(const std::string& rowId,
-                                               const std::string& pillId);
+    bool beginAdjustTargetRowPillWeightGesture(const std::string& rowId, const std::string& pillId);
     bool updateAdjustTargetRowPillWeightGesture(double share);
     bool completeAdjustTargetRowPillWeightGesture();
     // Possible while the panel refuses new work; the start is restored only in its project.
     bool cancelAdjustTargetRowGesture();
-    bool setAdjustTargetsHidden(const std::vector<std::string>& rowIds, bool hidden,
-                                bool clearing, bool confirmed);
+    bool setAdjustTargetsHidden(const std::vector<std::string>& rowIds, bool hidden, bool clearing,
+                                bool confirmed);
     bool clearAdjustTargets(bool confirmed);
     bool preparedTargetHideConfirmationPending() const { return pendingTargetHide_.has_value(); }
     const std::string& preparedTargetHideConfirmationDetail() const {
@@ -186,7 +185,7 @@ class ReaperProbePanel {
     std::int32_t varyingTargetCount() const;
     bool setAdjustRangeFollowsCenter(bool follows);
     std::optional<ResolvedTargetValue> resolveAdjustTargetRowPillPreview(const std::string& rowId,
-                                                                        double coordinate) const;
+                                                                         double coordinate) const;
     AutomationTargetPolicy automationTargetPolicy() const { return panelAutomationPolicy_; }
     std::string_view automationTargetPolicyName() const;
     bool setAutomationTargetPolicy(AutomationTargetPolicy policy);
@@ -380,8 +379,7 @@ class ReaperProbePanel {
     bool beginContextualCandidatePreparation();
     bool canPrepareCandidates() const;
     std::string prepareCandidatesButtonTitle() const;
-    bool renderBlindPreparationReview(const BlindPreparationDraft& draft,
-                                      std::string* errorText);
+    bool renderBlindPreparationReview(const BlindPreparationDraft& draft, std::string* errorText);
     bool renderBlindPreparationReview();
     bool cancelBlindPreparationReview();
     bool renderSelectedPreparation();

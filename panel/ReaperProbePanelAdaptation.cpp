@@ -36,8 +36,8 @@ bool ReaperProbePanel::rebaseAdaptationTarget(std::size_t row) {
     if (row >= adjustTargets_.targets.size()) {
         return false;
     }
-    return sendTargetSettings(*runCoordinator_, adjustTargets_, &adjustTargets_.targets[row].stableId,
-                              editStatus_);
+    return sendTargetSettings(*runCoordinator_, adjustTargets_,
+                              &adjustTargets_.targets[row].stableId, editStatus_);
 }
 
 bool ReaperProbePanel::clearPreparedCandidateValues() {

@@ -16,10 +16,10 @@ constexpr const char* kTargetNotInitialized =
     "Target could not be initialized from authoritative host state";
 
 std::optional<std::size_t> rowIndexOf(const AdjustTargetList& list, const std::string& id) {
-    const auto found = std::find_if(list.targets.begin(), list.targets.end(),
-                                    [&](const CapturedTarget& target) {
-                                        return ReaperProbePanel::targetMatchesStableId(target, id);
-                                    });
+    const auto found =
+        std::find_if(list.targets.begin(), list.targets.end(), [&](const CapturedTarget& target) {
+            return ReaperProbePanel::targetMatchesStableId(target, id);
+        });
     if (found == list.targets.end()) {
         return std::nullopt;
     }
@@ -81,8 +81,8 @@ bool ReaperProbePanel::reactToCapture(const TargetCaptureResult& captured) {
         }
     }
     std::vector<std::string> fillIds;
-    const bool named =
-        status == Status::added || status == Status::shownAgain || status == Status::participatesAgain;
+    const bool named = status == Status::added || status == Status::shownAgain ||
+                       status == Status::participatesAgain;
     if (named && captured.stableId) {
         fillIds.push_back(*captured.stableId);
     }
@@ -105,7 +105,9 @@ bool ReaperProbePanel::adjustTargetRowGestureActive() const {
     return rowCommands_->continuousGestureActive() || rowCommands_->discreteGestureActive();
 }
 
-bool ReaperProbePanel::adjustTargetRowsActive() const { return selectedModeSegment() == 0; }
+bool ReaperProbePanel::adjustTargetRowsActive() const {
+    return selectedModeSegment() == 0;
+}
 
 bool ReaperProbePanel::touchedTargetCaptureEnabled() const {
     return captureSession_ && captureSession_->isCaptureEnabled();

@@ -35,7 +35,9 @@ void ReaperProbePanel::notifyProjectLifecycleChange() {
     projectLifecycleChangePending_ = true;
 }
 
-void ReaperProbePanel::notifyProjectUndo() { projectUndoPending_ = true; }
+void ReaperProbePanel::notifyProjectUndo() {
+    projectUndoPending_ = true;
+}
 
 bool ReaperProbePanel::refreshProjectStateIfChanged(bool tick) {
     if (hostAdapter_->operationDepth != 0) {
@@ -96,9 +98,8 @@ bool ReaperProbePanel::handleUndoCheck(std::uint64_t seenProject) {
 bool ReaperProbePanel::owningProjectHoldsState() {
     const ListenRunSnapshot snapshot = runSnapshot();
     return snapshot.phase != ListenRunPhase::idle ||
-           snapshot.recoveryKind != ListenRunRecoveryKind::none ||
-           snapshot.staleAuditionRecovery || adjustTargetRowGestureActive() ||
-           fxTargetPresetRecoveryActive();
+           snapshot.recoveryKind != ListenRunRecoveryKind::none || snapshot.staleAuditionRecovery ||
+           adjustTargetRowGestureActive() || fxTargetPresetRecoveryActive();
 }
 
 bool ReaperProbePanel::restoreOwningProjectState() {
@@ -144,7 +145,8 @@ bool ReaperProbePanel::handleProjectChange(std::uint64_t seenProject) {
 
     bool selected = host.currentProjectIdentity() == seenProject;
     if (!selected && host.currentProjectIdentity() == owningProject_) {
-        selected = host.activateProject(seenProject) && host.currentProjectIdentity() == seenProject;
+        selected =
+            host.activateProject(seenProject) && host.currentProjectIdentity() == seenProject;
     }
     if (!accepted) {
         blockSwitch(host.currentProjectIdentity());

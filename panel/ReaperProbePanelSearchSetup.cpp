@@ -174,8 +174,7 @@ bool ReaperProbePanel::finishSearchSetupEdit(AdjustTargetList edited,
 }
 
 bool ReaperProbePanel::finishSearchSetupEdit(AdjustTargetList edited,
-                                             const SearchSetupEditResult& result,
-                                             std::size_t row) {
+                                             const SearchSetupEditResult& result, std::size_t row) {
     return finishSearchSetupEdit(std::move(edited), result) && rebaseAdaptationTarget(row);
 }
 

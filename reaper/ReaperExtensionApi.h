@@ -434,8 +434,7 @@ TONVIK_REAPER_FUNCTION(ShowMessageBox, int (*)(const char* text, const char* tit
 // A modal prompt of fieldCount text fields; the buffer holds the defaults on entry and the
 // comma-separated answers on return. False when the user cancels.
 TONVIK_REAPER_FUNCTION(GetUserInputs, bool (*)(const char* title, int fieldCount,
-                                               const char* captions, char* buffer,
-                                               int bufferSize))
+                                               const char* captions, char* buffer, int bufferSize))
 
 // The extension shell: the Extensions menu, the floating window of an FX, the focused FX.
 // Asks REAPER to show its Extensions menu (the "hookcustommenu" callbacks then fill it).

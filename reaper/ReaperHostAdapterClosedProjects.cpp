@@ -59,8 +59,7 @@ void ReaperHostAdapter::dropWorkOfClosedProjects() {
     std::unordered_map<ReaProject*, bool> open;
     const auto gone = [&](ReaProject* project) {
         const auto known = open.find(project);
-        return !(known != open.end() ? known->second
-                                     : (open[project] = heldProjectOpen(project)));
+        return !(known != open.end() ? known->second : (open[project] = heldProjectOpen(project)));
     };
     if (handoffSnapshot_ != nullptr && gone(handoffProject_)) {
         dropHandoff();
@@ -99,10 +98,9 @@ void ReaperHostAdapter::dropWorkOfClosedProjects() {
             (pendingNormGainBypass_ && pendingNormGainBypassProject_ == project) ||
             normGainBypassRecordProject_ == project || livePreviewRecordProject_ == project ||
             (mediaCheckpoint_ && mediaCheckpoint_->projectIdentity == projectIdentityOf(project)) ||
-            std::any_of(pendingCandidateRestores_.begin(), pendingCandidateRestores_.end(),
-                        [&](const CandidateTargetRestore& entry) {
-                            return entry.project == project;
-                        });
+            std::any_of(
+                pendingCandidateRestores_.begin(), pendingCandidateRestores_.end(),
+                [&](const CandidateTargetRestore& entry) { return entry.project == project; });
         return !held;
     });
 }

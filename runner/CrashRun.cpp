@@ -76,7 +76,8 @@ int runCrashChild(const ListenScene& scene, const std::string& workFolder, const
             return;
         }
         if (!fs::exists(work / "before.rpp")) {
-            standin::writeProjectFileText(host.saveProject(project), (work / "before.rpp").string());
+            standin::writeProjectFileText(host.saveProject(project),
+                                          (work / "before.rpp").string());
         }
         writeText(work / "reference.txt", stateText(readProjectState(host, *project, folder)));
     };
@@ -146,12 +147,14 @@ ReopenOutcome reopenAfterCrash(const std::string& workFolder) {
                                                 {"transport/", "project folder/"});
     outcome.difference = lost;
     if (!written.empty()) {
-        outcome.difference += (lost.empty() ? "" : "; ") + std::string("another project: ") + written;
+        outcome.difference +=
+            (lost.empty() ? "" : "; ") + std::string("another project: ") + written;
     }
-    outcome.passed = restored.status == ListenRunCommandStatus::applied && outcome.difference.empty();
+    outcome.passed =
+        restored.status == ListenRunCommandStatus::applied && outcome.difference.empty();
     if (restored.status != ListenRunCommandStatus::applied) {
-        outcome.difference += (outcome.difference.empty() ? "" : "; ") +
-                              std::string("the restore was refused");
+        outcome.difference +=
+            (outcome.difference.empty() ? "" : "; ") + std::string("the restore was refused");
     }
     return outcome;
 }

@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -57,8 +57,8 @@ class Driver {
     Driver(const ListenScene& scene, const std::string& output, RunLog& log,
            const RunObserver& observer)
         : scene_(scene), log_(log), observer_(observer), folder_(observer.projectFolder),
-          recorder_(host_, scene_, output, folder_.path(), log_),
-          built_(recorder_.project()), adapter_(makeReaperHostAdapter(*host_.api())) {}
+          recorder_(host_, scene_, output, folder_.path(), log_), built_(recorder_.project()),
+          adapter_(makeReaperHostAdapter(*host_.api())) {}
 
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
@@ -83,7 +83,8 @@ class Driver {
         const ProjectState beforeRun = state();
         settledPoint();
         playRun(scene_.iterations);
-        const bool candidateSelected = selection() == ListenRunDecisionKind::baselineCandidateSelected;
+        const bool candidateSelected =
+            selection() == ListenRunDecisionKind::baselineCandidateSelected;
         if (candidateSelected) {
             applyAndUndo();
         } else {
@@ -131,7 +132,8 @@ class Driver {
 
     // The run's phase while a match is at hand.
     void matchPhase() {
-        setPhase(decision() == ListenRunDecisionKind::baselineMatch ? "Baseline Match" : "audition");
+        setPhase(decision() == ListenRunDecisionKind::baselineMatch ? "Baseline Match"
+                                                                    : "audition");
     }
 
     // --- The panel's part ---
@@ -355,8 +357,8 @@ class Driver {
         host_.undo(built_.project);
         command("Undo notification", coordinator_->projectUndoNotification(false), true);
         const std::string undone = stateDifference(beforeApply, state(), kTimelineAndFiles);
-        log_.checks.push_back({"Undo gives back every value and the Norm Gain gain", undone.empty(),
-                               undone});
+        log_.checks.push_back(
+            {"Undo gives back every value and the Norm Gain gain", undone.empty(), undone});
         host_.redo(built_.project);
         command("Redo notification", coordinator_->projectUndoNotification(false), true);
         const std::string redone = stateDifference(applied, state(), kTimelineAndFiles);

@@ -1,11 +1,12 @@
 #pragma once
 
 // A Listen Run played over the simulated REAPER through the run engine's public commands only,
-// for the crash harness, which kills it at random moments: the targets captured as touches, the preparation command from the
-// Listen window and the Level Target, the match fades ticked at 30 Hz while the play position
-// moves, the listener's votes, refinement batches, the Baseline Match, Apply Winner (with its
-// undo and redo) and a second run ended with Keep Before. What it saw is kept for the report.
-// The records of a run, which the main job's run through the panel keeps too, are here.
+// for the crash harness, which kills it at random moments: the targets captured as touches, the
+// preparation command from the Listen window and the Level Target, the match fades ticked at 30 Hz
+// while the play position moves, the listener's votes, refinement batches, the Baseline Match,
+// Apply Winner (with its undo and redo) and a second run ended with Keep Before. What it saw is
+// kept for the report. The records of a run, which the main job's run through the panel keeps too,
+// are here.
 
 #include "runner/ListenScene.h"
 #include "runner/RunChecks.h"
@@ -21,10 +22,10 @@
 namespace tonvik::host {
 
 struct RenderRecord {
-    std::string file;          // the copy under renders/, relative to the output folder
-    std::string originalName;  // the render's own file name
-    std::int32_t batch = 0;    // 1 the first preparation
-    std::int32_t run = 1;      // 1 the applied run, 2 the run ended with Keep Before
+    std::string file;           // the copy under renders/, relative to the output folder
+    std::string originalName;   // the render's own file name
+    std::int32_t batch = 0;     // 1 the first preparation
+    std::int32_t run = 1;       // 1 the applied run, 2 the run ended with Keep Before
     std::vector<double> values; // the targets' values as the render was made
     std::optional<double> loudnessLufs;
     std::optional<double> measure;
@@ -65,7 +66,7 @@ struct RunLog {
     std::int32_t votesToWinner = 0;
     bool winnerApplied = false;
     std::vector<CheckResult> checks;
-    std::string failure; // why the run stopped early; empty when it ran through
+    std::string failure;                // why the run stopped early; empty when it ran through
     std::vector<std::string> lastCalls; // the REAPER calls before the stop
     std::vector<PanelScreenshot> screenshots;
     // The batch size the run prepared, when it differs from the scene's (the panel offers a

@@ -305,8 +305,8 @@ void checkScene(const ListenScene& scene) {
     for (std::size_t i = 0; i < scene.tracks.size(); ++i) {
         const SceneTrack& track = scene.tracks[i];
         if (!names.insert(track.name).second) {
-            fail(indexed("tracks", i) + ".name", "another track has the name \"" + track.name +
-                                                     "\"");
+            fail(indexed("tracks", i) + ".name",
+                 "another track has the name \"" + track.name + "\"");
         }
         for (std::size_t s = 0; s < track.sends.size(); ++s) {
             if (findTrack(scene, track.sends[s].to) == nullptr || track.sends[s].to == track.name) {
@@ -329,13 +329,13 @@ void checkScene(const ListenScene& scene) {
         const auto fx = std::find_if(track->fx.begin(), track->fx.end(),
                                      [&](const SceneFx& f) { return f.name == target.fx; });
         if (fx == track->fx.end()) {
-            fail(key + ".fx", "track \"" + target.track + "\" has no FX named \"" + target.fx +
-                                  "\"");
+            fail(key + ".fx",
+                 "track \"" + target.track + "\" has no FX named \"" + target.fx + "\"");
         }
         const char* parameter = fx->kind == SceneFxKind::gain ? "Gain" : "Cutoff";
         if (target.parameter != parameter) {
-            fail(key + ".parameter", "FX \"" + target.fx + "\" has only the parameter \"" +
-                                         parameter + "\"");
+            fail(key + ".parameter",
+                 "FX \"" + target.fx + "\" has only the parameter \"" + parameter + "\"");
         }
     }
     if (scene.targets.empty()) {
@@ -347,14 +347,13 @@ void checkScene(const ListenScene& scene) {
     }
     const auto outside = [&](double end) { return end > scene.seconds; };
     if (outside(scene.timeSelectionEnd)) {
-        fail("timeline.timeSelection", "the window ends at " +
-                                           std::to_string(scene.timeSelectionEnd) +
-                                           " s, past the sources' " +
-                                           std::to_string(scene.seconds) + " s");
+        fail("timeline.timeSelection",
+             "the window ends at " + std::to_string(scene.timeSelectionEnd) +
+                 " s, past the sources' " + std::to_string(scene.seconds) + " s");
     }
     if (scene.loopEnd && outside(*scene.loopEnd)) {
-        fail("timeline.loop", "the loop ends past the sources' " + std::to_string(scene.seconds) +
-                                  " s");
+        fail("timeline.loop",
+             "the loop ends past the sources' " + std::to_string(scene.seconds) + " s");
     }
 }
 

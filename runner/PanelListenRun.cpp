@@ -43,7 +43,8 @@ struct ExtensionLibrary {
     explicit ExtensionLibrary(const std::string& path) {
         handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         const char* error = handle == nullptr ? dlerror() : nullptr;
-        require(handle != nullptr, "the extension does not load: " + std::string(error ? error : ""));
+        require(handle != nullptr,
+                "the extension does not load: " + std::string(error ? error : ""));
         entry = reinterpret_cast<PluginEntry>(dlsym(handle, "ReaperPluginEntry"));
         require(entry != nullptr, "the extension exports no ReaperPluginEntry");
     }
@@ -200,8 +201,9 @@ class PanelRun final : public ListenerControls {
                double seconds = kPressSeconds) {
         for (int click = 0; click < kPressClicks; ++click) {
             void* button = nullptr;
-            require(screen_.runUntil([&] { return (button = panel_->button(title)); }, kStepSeconds),
-                    "the panel shows no \"" + title + "\" button");
+            require(
+                screen_.runUntil([&] { return (button = panel_->button(title)); }, kStepSeconds),
+                "the panel shows no \"" + title + "\" button");
             panel_->click(button);
             if (screen_.runUntil(taken, seconds)) {
                 log_.events.push_back("Pressed " + title);
@@ -244,8 +246,8 @@ class PanelRun final : public ListenerControls {
     // What the audition tracks hold and what the panel offers: changes with every vote.
     std::string matchAtHand() const {
         std::string at = listener_->hear(0).file + "|" + listener_->hear(1).file;
-        for (const char* title : {"Apply winner", "Keep Before", "Prepare", "Winner vs.",
-                                  "Candidate vs."}) {
+        for (const char* title :
+             {"Apply winner", "Keep Before", "Prepare", "Winner vs.", "Candidate vs."}) {
             at += panel_->button(title) != nullptr ? "1" : "0";
         }
         return at + (panel_->decisionStripShown() ? "s" : "-");
@@ -283,7 +285,8 @@ class PanelRun final : public ListenerControls {
     void prepare(const std::string& button) {
         recorder_.batch = ++batch_;
         const std::size_t renders = log_.renders.size();
-        press(button, [&] { return log_.renders.size() > renders; }, kRenderSeconds);
+        press(
+            button, [&] { return log_.renders.size() > renders; }, kRenderSeconds);
         require(screen_.runUntil([&] { return panel_->decisionStripShown(); }, kRenderSeconds),
                 "the preparation gave no match");
         log_.events.push_back("Rendered batch " + std::to_string(batch_));
@@ -306,8 +309,8 @@ class PanelRun final : public ListenerControls {
         const std::optional<ListenerVote> vote = listener_->decide(*this);
         require(vote.has_value(), "the listener could not hear both sides of the match");
         match.vote = *vote;
-        log_.events.push_back("Vote (" + decision + "): " + (vote->chosen == 0 ? "A" : "B") +
-                              ", " + vote->result.message);
+        log_.events.push_back("Vote (" + decision + "): " + (vote->chosen == 0 ? "A" : "B") + ", " +
+                              vote->result.message);
         require(vote->result.status == ListenRunCommandStatus::applied,
                 "the vote was refused: " + vote->result.message);
         recordMatch(log_, recorder_, std::move(match));
@@ -346,8 +349,9 @@ class PanelRun final : public ListenerControls {
                 panel_->click(baseline);
                 baselineStarted_ = true;
                 log_.events.push_back("Pressed the Baseline Match");
-                require(screen_.runUntil([&] { return panel_->decisionStripShown(); }, kStepSeconds),
-                        "the Baseline Match gave no match");
+                require(
+                    screen_.runUntil([&] { return panel_->decisionStripShown(); }, kStepSeconds),
+                    "the Baseline Match gave no match");
                 startPlaying();
                 screenshot("run" + std::to_string(run_) + "-baseline-match");
             } else {
@@ -364,8 +368,9 @@ class PanelRun final : public ListenerControls {
 
     void* requireButtonOfClass(const char* name) {
         void* button = nullptr;
-        require(screen_.runUntil([&] { return (button = panel_->buttonOfClass(name)); }, kStepSeconds),
-                std::string("the panel shows no ") + name);
+        require(
+            screen_.runUntil([&] { return (button = panel_->buttonOfClass(name)); }, kStepSeconds),
+            std::string("the panel shows no ") + name);
         return button;
     }
 
@@ -390,19 +395,22 @@ class PanelRun final : public ListenerControls {
         // the step and the panel shows it.
         const std::string appliedTexts = panel_->shownTexts();
         host_.undo(project());
-        screen_.runUntil([&] { return stateDifference(beforeApply, recorder_.state(),
-                                                      kTimelineAndFiles).empty(); },
-                         2.0);
-        const std::string undone = stateDifference(beforeApply, recorder_.state(), kTimelineAndFiles);
-        log_.checks.push_back({"Undo gives back every value and the Norm Gain gain", undone.empty(),
-                               undone});
+        screen_.runUntil(
+            [&] {
+                return stateDifference(beforeApply, recorder_.state(), kTimelineAndFiles).empty();
+            },
+            2.0);
+        const std::string undone =
+            stateDifference(beforeApply, recorder_.state(), kTimelineAndFiles);
+        log_.checks.push_back(
+            {"Undo gives back every value and the Norm Gain gain", undone.empty(), undone});
         screen_.runUntil([&] { return panel_->shownTexts() != appliedTexts; }, kRefreshSeconds);
         screenshot("undone");
         const std::string undoneTexts = panel_->shownTexts();
         host_.redo(project());
-        screen_.runUntil([&] { return stateDifference(applied, recorder_.state(),
-                                                      kTimelineAndFiles).empty(); },
-                         2.0);
+        screen_.runUntil(
+            [&] { return stateDifference(applied, recorder_.state(), kTimelineAndFiles).empty(); },
+            2.0);
         const std::string redone = stateDifference(applied, recorder_.state(), kTimelineAndFiles);
         log_.checks.push_back({"Redo applies the winner again", redone.empty(), redone});
         screen_.runUntil([&] { return panel_->shownTexts() != undoneTexts; }, kRefreshSeconds);
@@ -424,7 +432,8 @@ class PanelRun final : public ListenerControls {
         if (!isBefore(*heard)) {
             require(switchSide(1 - *heard), "the panel did not switch to Before");
         }
-        require(vote().status == ListenRunCommandStatus::applied, "the panel did not select Before");
+        require(vote().status == ListenRunCommandStatus::applied,
+                "the panel did not select Before");
         log_.events.push_back("Selected Before in the Baseline Match");
         screenshot("run2-before-selected");
     }

@@ -10,9 +10,13 @@ namespace tonvik::host {
 
 namespace {
 
-NSWindow* asWindow(void* window) { return static_cast<NSWindow*>(window); }
+NSWindow* asWindow(void* window) {
+    return static_cast<NSWindow*>(window);
+}
 
-bool shown(NSView* view) { return [view window] != nil && ![view isHiddenOrHasHiddenAncestor]; }
+bool shown(NSView* view) {
+    return [view window] != nil && ![view isHiddenOrHasHiddenAncestor];
+}
 
 NSView* findView(NSView* root, const std::function<bool(NSView*)>& matches) {
     if (matches(root)) {
@@ -36,10 +40,16 @@ PanelSurface::Application::Application() : pool_([[NSAutoreleasePool alloc] init
     [NSApplication sharedApplication];
 }
 
-PanelSurface::Application::~Application() { [static_cast<NSAutoreleasePool*>(pool_) release]; }
+PanelSurface::Application::~Application() {
+    [static_cast<NSAutoreleasePool*>(pool_) release];
+}
 
-std::string PanelSurface::leftArrowCharacters() { return characters(NSLeftArrowFunctionKey); }
-std::string PanelSurface::rightArrowCharacters() { return characters(NSRightArrowFunctionKey); }
+std::string PanelSurface::leftArrowCharacters() {
+    return characters(NSLeftArrowFunctionKey);
+}
+std::string PanelSurface::rightArrowCharacters() {
+    return characters(NSRightArrowFunctionKey);
+}
 
 void* PanelSurface::findWindow(const std::string& titlePrefix) {
     NSString* prefix = [NSString stringWithUTF8String:titlePrefix.c_str()];
@@ -93,15 +103,15 @@ void PanelSurface::click(void* button) const {
 void PanelSurface::key(std::uint16_t keyCode, const std::string& characters) const {
     NSString* text = [NSString stringWithUTF8String:characters.c_str()];
     [NSApp postEvent:[NSEvent keyEventWithType:NSKeyDown
-                                      location:NSZeroPoint
-                                 modifierFlags:0
-                                     timestamp:0
-                                  windowNumber:[asWindow(window_) windowNumber]
-                                       context:nil
-                                    characters:text
-                   charactersIgnoringModifiers:text
-                                     isARepeat:NO
-                                       keyCode:keyCode]
+                                            location:NSZeroPoint
+                                       modifierFlags:0
+                                           timestamp:0
+                                        windowNumber:[asWindow(window_) windowNumber]
+                                             context:nil
+                                          characters:text
+                         charactersIgnoringModifiers:text
+                                           isARepeat:NO
+                                             keyCode:keyCode]
              atStart:NO];
 }
 
@@ -114,7 +124,8 @@ void* PanelSurface::decisionStrip() const {
 
 bool PanelSurface::decisionStripShown() const {
     NSView* view = static_cast<NSView*>(decisionStrip());
-    return view != nil && shown(view) && [[view valueForKey:@"interactionSuspended"] boolValue] == NO;
+    return view != nil && shown(view) &&
+           [[view valueForKey:@"interactionSuspended"] boolValue] == NO;
 }
 
 int PanelSurface::activeDecisionSide() const {
@@ -162,7 +173,8 @@ bool PanelSurface::screenshot(const std::string& path) const {
     [view lockFocus];
     NSBitmapImageRep* image = [[NSBitmapImageRep alloc] initWithFocusedViewRect:[view bounds]];
     [view unlockFocus];
-    NSData* png = [image representationUsingType:NSPNGFileType properties:[NSDictionary dictionary]];
+    NSData* png = [image representationUsingType:NSPNGFileType
+                                      properties:[NSDictionary dictionary]];
     [image release];
     return [png writeToFile:[NSString stringWithUTF8String:path.c_str()] atomically:YES] == YES;
 }

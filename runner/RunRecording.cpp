@@ -37,9 +37,9 @@ ProjectFolder::~ProjectFolder() {
 }
 
 bool sameValues(const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](double x, double y) {
-               return std::abs(x - y) <= kRoundingTolerance;
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](double x, double y) { return std::abs(x - y) <= kRoundingTolerance; });
 }
 
 RunRecorder::RunRecorder(standin::ReaperStandin& host, const ListenScene& scene,
@@ -53,7 +53,9 @@ RunRecorder::RunRecorder(standin::ReaperStandin& host, const ListenScene& scene,
     };
 }
 
-RunRecorder::~RunRecorder() { host_.renderWritten = nullptr; }
+RunRecorder::~RunRecorder() {
+    host_.renderWritten = nullptr;
+}
 
 std::vector<double> RunRecorder::projectValues() const {
     std::vector<double> values;
@@ -106,7 +108,8 @@ void RunRecorder::recordRender(const std::string& path) {
         record.loudnessLufs = fileLoudnessLufs((fs::path(output_) / record.file).string());
     }
     if (auto source = standin::StandinPcmSource::fromFile(path)) {
-        record.measure = sceneMeasure(source->interleaved(), source->channels(), source->rate(), 1.0);
+        record.measure =
+            sceneMeasure(source->interleaved(), source->channels(), source->rate(), 1.0);
     }
     renderIndex_[path] = static_cast<std::int32_t>(log_.renders.size());
     log_.renders.push_back(std::move(record));

@@ -93,8 +93,8 @@ void resultSection(std::ostringstream& out, const RunLog& log) {
     out << "| Before | " << valuesText(log.beforeValues) << " | "
         << maybe(log.beforeMeasure, 0, " Hz") << " | " << distanceText(log.beforeMeasure, log)
         << " |\n";
-    out << "| Median first-batch candidate | | | "
-        << maybe(log.medianFirstBatchDistance, 3, " oct") << " |\n";
+    out << "| Median first-batch candidate | | | " << maybe(log.medianFirstBatchDistance, 3, " oct")
+        << " |\n";
     out << "| Winner (applied) | " << valuesText(log.winnerValues) << " | "
         << maybe(log.winnerMeasure, 0, " Hz") << " | " << distanceText(log.winnerMeasure, log)
         << " |\n\n";
@@ -124,13 +124,14 @@ void batchSection(std::ostringstream& out, const ListenScene& scene, const RunLo
     for (std::size_t k = 0; k < scene.targets.size(); ++k) {
         out << (k == 0 ? "" : ", ") << scene.targets[k].parameter;
     }
-    out << ") | Loudness | Centroid | Distance | Votes won |\n|---|---|---|---|---|---|---|---|---|\n";
+    out << ") | Loudness | Centroid | Distance | Votes won "
+           "|\n|---|---|---|---|---|---|---|---|---|\n";
     for (const RenderRecord& render : log.renders) {
-        out << "| " << render.run << " | " << render.batch << " | [" << render.originalName
-            << "](" << render.file << ") | "
-            << renderLabel(render) << " | " << valuesText(render.values) << " | "
-            << maybe(render.loudnessLufs, 2, " LUFS") << " | " << maybe(render.measure, 0, " Hz")
-            << " | " << distanceText(render.measure, log) << " | " << render.votesWon << " |\n";
+        out << "| " << render.run << " | " << render.batch << " | [" << render.originalName << "]("
+            << render.file << ") | " << renderLabel(render) << " | " << valuesText(render.values)
+            << " | " << maybe(render.loudnessLufs, 2, " LUFS") << " | "
+            << maybe(render.measure, 0, " Hz") << " | " << distanceText(render.measure, log)
+            << " | " << render.votesWon << " |\n";
     }
     out << "\n";
 }
@@ -145,10 +146,10 @@ void matchSection(std::ostringstream& out, const RunLog& log) {
     for (const MatchRecord& match : log.matches) {
         const auto side = [&](int s) {
             const HeardSide& heard = s == 0 ? match.vote.a : match.vote.b;
-            return std::string("#") + std::to_string(match.candidateNumbers[static_cast<std::size_t>(s)]) +
-                   " (gain " + fixed(20.0 * std::log10(std::max(heard.gain, 1e-9)), 1) +
-                   " dB) | " + maybe(heard.measure, 0, " Hz") + ", " +
-                   maybe(heard.distance, 3, " oct");
+            return std::string("#") +
+                   std::to_string(match.candidateNumbers[static_cast<std::size_t>(s)]) + " (gain " +
+                   fixed(20.0 * std::log10(std::max(heard.gain, 1e-9)), 1) + " dB) | " +
+                   maybe(heard.measure, 0, " Hz") + ", " + maybe(heard.distance, 3, " oct");
         };
         out << "| " << ++n << " | " << match.run << " | " << match.batch << " | " << match.decision
             << " | " << side(0) << " | " << side(1) << " | " << (match.vote.chosen == 0 ? "A" : "B")
@@ -197,7 +198,8 @@ std::string listenRunReport(const ListenScene& scene, const RunLog& log, double 
     std::ostringstream out;
     out << "# Listen Run: " << scene.name << "\n\n";
     out << (runPassed(log) ? "Every check passed." : "**Some checks failed.**") << " The run took "
-        << fixed(wallSeconds, 2) << " s. The picture of the search is [search.svg](search.svg).\n\n";
+        << fixed(wallSeconds, 2)
+        << " s. The picture of the search is [search.svg](search.svg).\n\n";
     sceneSection(out, scene, log);
     targetRows(out, scene, log);
     resultSection(out, log);

@@ -146,8 +146,8 @@ std::optional<double> fileLoudnessLufs(const std::string& path) {
         return std::nullopt;
     }
     const std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> state(
-        ebur128_init(static_cast<unsigned>(info.channels), static_cast<unsigned long>(info.samplerate),
-                     EBUR128_MODE_I),
+        ebur128_init(static_cast<unsigned>(info.channels),
+                     static_cast<unsigned long>(info.samplerate), EBUR128_MODE_I),
         [](ebur128_state* s) { ebur128_destroy(&s); });
     if (!state) {
         return std::nullopt;

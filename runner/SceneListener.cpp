@@ -13,7 +13,9 @@ std::optional<double> sceneMeasure(const std::vector<double>& interleaved, int c
     return spectralCentroidHz(interleaved, channels, rate, gain);
 }
 
-double measureDistance(double measure, double goal) { return std::abs(std::log2(measure / goal)); }
+double measureDistance(double measure, double goal) {
+    return std::abs(std::log2(measure / goal));
+}
 
 MediaTrack* SceneListener::auditionTrack(int side) const {
     ReaProject* project = host_.activeProject();
@@ -44,8 +46,8 @@ HeardSide SceneListener::hear(int side) const {
     heard.file = const_cast<standin::StandinPcmSource*>(source)->GetFileName();
     const bool muted = track->info.at("B_MUTE") != 0.0;
     heard.gain = muted ? 0.0 : track->info.at("D_VOL") * take.info.at("D_VOL");
-    heard.measure = sceneMeasure(source->interleaved(), source->channels(), source->rate(),
-                                 heard.gain);
+    heard.measure =
+        sceneMeasure(source->interleaved(), source->channels(), source->rate(), heard.gain);
     if (heard.measure) {
         heard.distance = measureDistance(*heard.measure, goal_);
     }

@@ -80,7 +80,9 @@ SceneProject buildSceneProject(standin::ReaperStandin& host, const ListenScene& 
     return built;
 }
 
-double targetValue(const TargetPlace& place) { return parameterOf(place).value; }
+double targetValue(const TargetPlace& place) {
+    return parameterOf(place).value;
+}
 
 std::vector<double> mixWindow(standin::ReaperStandin& host, const ListenScene& scene,
                               const SceneProject& built, const std::vector<double>* values) {

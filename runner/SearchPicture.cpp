@@ -41,8 +41,9 @@ void panel(std::ostringstream& out, const ListenScene& scene, const RunLog& log,
     };
     const auto y = [&](double value) { return top + kPanelHeight * (1.0 - value); };
     const SceneTarget& target = scene.targets[k];
-    out << "<text x='" << kLeft << "' y='" << num(top - 10) << "' font-size='14' font-weight='bold'>"
-        << target.track << " / " << target.fx << " / " << target.parameter << "</text>\n";
+    out << "<text x='" << kLeft << "' y='" << num(top - 10)
+        << "' font-size='14' font-weight='bold'>" << target.track << " / " << target.fx << " / "
+        << target.parameter << "</text>\n";
     out << "<rect x='" << kLeft << "' y='" << num(top) << "' width='" << num(plotWidth)
         << "' height='" << num(kPanelHeight) << "' fill='white' stroke='#888'/>\n";
     out << "<rect x='" << kLeft << "' y='" << num(y(target.maximum)) << "' width='"
@@ -99,14 +100,14 @@ std::string searchPicture(const ListenScene& scene, const RunLog& log) {
             std::max(render.run == 1 ? firstRunBatches : secondRunBatches, render.batch);
     }
     const int columns = firstRunBatches + secondRunBatches;
-    const double height = kTop + static_cast<double>(scene.targets.size()) *
-                                     (kPanelHeight + kPanelGap) + 40.0;
+    const double height =
+        kTop + static_cast<double>(scene.targets.size()) * (kPanelHeight + kPanelGap) + 40.0;
     std::ostringstream out;
     out << "<svg xmlns='http://www.w3.org/2000/svg' width='" << kWidth << "' height='"
         << num(height) << "' font-family='sans-serif'>\n";
     out << "<rect width='100%' height='100%' fill='#fafafa'/>\n";
-    out << "<text x='" << kLeft << "' y='24' font-size='16' font-weight='bold'>Search: "
-        << scene.name << "</text>\n";
+    out << "<text x='" << kLeft
+        << "' y='24' font-size='16' font-weight='bold'>Search: " << scene.name << "</text>\n";
     const double legend = height - 18.0;
     out << "<circle cx='" << kLeft << "' cy='" << num(legend) << "' r='5' fill='#3465a4'/>"
         << "<text x='" << num(kLeft + 10) << "' y='" << num(legend + 4)
@@ -117,13 +118,15 @@ std::string searchPicture(const ListenScene& scene, const RunLog& log) {
     out << "<line x1='" << num(kLeft + 330) << "' x2='" << num(kLeft + 360) << "' y1='"
         << num(legend) << "' y2='" << num(legend)
         << "' stroke='#2a9d3a' stroke-width='2' stroke-dasharray='6 4'/><text x='"
-        << num(kLeft + 366) << "' y='" << num(legend + 4) << "' font-size='11'>hidden goal</text>\n";
+        << num(kLeft + 366) << "' y='" << num(legend + 4)
+        << "' font-size='11'>hidden goal</text>\n";
     out << "<line x1='" << num(kLeft + 450) << "' x2='" << num(kLeft + 480) << "' y1='"
         << num(legend) << "' y2='" << num(legend) << "' stroke='#999' stroke-width='1.5'/><text x='"
-        << num(kLeft + 486) << "' y='" << num(legend + 4) << "' font-size='11'>Before (run 1)</text>\n";
+        << num(kLeft + 486) << "' y='" << num(legend + 4)
+        << "' font-size='11'>Before (run 1)</text>\n";
     out << "<circle cx='" << num(kLeft + 600) << "' cy='" << num(legend)
-        << "' r='7' fill='none' stroke='#cc0000' stroke-width='2.5'/><text x='"
-        << num(kLeft + 612) << "' y='" << num(legend + 4) << "' font-size='11'>winner</text>\n";
+        << "' r='7' fill='none' stroke='#cc0000' stroke-width='2.5'/><text x='" << num(kLeft + 612)
+        << "' y='" << num(legend + 4) << "' font-size='11'>winner</text>\n";
     for (std::size_t k = 0; k < scene.targets.size(); ++k) {
         panel(out, scene, log, k, std::max(columns, 1), firstRunBatches);
     }

@@ -77,7 +77,9 @@ int waitFor(pid_t child) {
     return child > 0 ? status : -1;
 }
 
-int runSelf(const std::vector<std::string>& arguments) { return waitFor(startSelf(arguments)); }
+int runSelf(const std::vector<std::string>& arguments) {
+    return waitFor(startSelf(arguments));
+}
 
 std::string fileText(const fs::path& path) {
     std::ifstream in(path);
@@ -98,9 +100,10 @@ int oneKill(const std::string& scene, const fs::path& root, std::uint64_t seed) 
     const std::int64_t lastCall = profile.back().calls;
     const int how = static_cast<int>(random() % 3);
     const std::int64_t killAt =
-        how == 0   ? 0
-        : how == 1 ? savedCalls + std::uniform_int_distribution<std::int64_t>(1, 400)(random)
-                   : std::uniform_int_distribution<std::int64_t>(savedCalls + 1, lastCall + 1)(random);
+        how == 0 ? 0
+        : how == 1
+            ? savedCalls + std::uniform_int_distribution<std::int64_t>(1, 400)(random)
+            : std::uniform_int_distribution<std::int64_t>(savedCalls + 1, lastCall + 1)(random);
     const fs::path work = root / ("seed-" + std::to_string(seed));
     const int status =
         runSelf({"child", scene, work.string(), std::to_string(saveAt), std::to_string(killAt)});
@@ -169,8 +172,9 @@ int sweep(const std::string& scene, const fs::path& root, std::uint64_t firstSee
         if (verdict == "pass") {
             ++passed;
         } else {
-            std::cout << "FAIL " << (verdict.empty() ? "seed " + std::to_string(seed) + ": no result\n"
-                                                     : result.str().substr(result.tellg()));
+            std::cout << "FAIL "
+                      << (verdict.empty() ? "seed " + std::to_string(seed) + ": no result\n"
+                                          : result.str().substr(result.tellg()));
         }
     }
     const auto phases = [](const std::map<std::string, int>& counts) {
@@ -182,8 +186,8 @@ int sweep(const std::string& scene, const fs::path& root, std::uint64_t firstSee
     };
     std::cout << "kills tried: " << kills << " (" << killed << " killed, " << kills - killed
               << " ran to the end after the save)\nsaved during: " << phases(savePhases)
-              << "\nkilled during: " << phases(killPhases) << "\nproject as the user knew it: "
-              << passed << " of " << kills << "\n";
+              << "\nkilled during: " << phases(killPhases)
+              << "\nproject as the user knew it: " << passed << " of " << kills << "\n";
     return passed == kills ? 0 : 1;
 }
 

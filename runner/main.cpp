@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
         *read.scene, staging.string(), TONVIK_EXTENSION_LIBRARY);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::ofstream(staging / "report.md") << tonvik::host::listenRunReport(*read.scene, log, seconds);
+    std::ofstream(staging / "report.md")
+        << tonvik::host::listenRunReport(*read.scene, log, seconds);
     std::ofstream(staging / "search.svg") << tonvik::host::searchPicture(*read.scene, log);
     fs::remove_all(output, error);
     fs::rename(staging, output, error);

@@ -24,8 +24,7 @@ struct ToolRequest {
     std::map<std::string, fs::path> files; // install path or notice name -> file
 };
 
-template <typename Names>
-bool contains(const Names& names, const std::string& name) {
+template <typename Names> bool contains(const Names& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 

@@ -20,12 +20,14 @@ SetupAlert* newAlert() {
 // A scroll view of 610 x 380 points holding the text, read-only but selectable, wrapping at
 // the view's width.
 NSScrollView* noticeTextView(NSString* text) {
-    NSScrollView* scroll = [[[NSScrollView alloc] initWithFrame:NSMakeRect(0, 0, 610, 380)] autorelease];
+    NSScrollView* scroll =
+        [[[NSScrollView alloc] initWithFrame:NSMakeRect(0, 0, 610, 380)] autorelease];
     [scroll setHasVerticalScroller:YES];
     [scroll setHasHorizontalScroller:NO];
     [scroll setBorderType:NSBezelBorder];
     const NSSize content = [scroll contentSize];
-    NSTextView* view = [[[NSTextView alloc] initWithFrame:NSMakeRect(0, 0, content.width, content.height)] autorelease];
+    NSTextView* view = [[[NSTextView alloc]
+        initWithFrame:NSMakeRect(0, 0, content.width, content.height)] autorelease];
     [view setEditable:NO];
     [view setSelectable:YES];
     [view setFont:[NSFont systemFontOfSize:13]];
@@ -69,10 +71,10 @@ NSScrollView* noticeTextView(NSString* text) {
     NSTextField* destination = _destination;
     [panel beginSheetModalForWindow:_window
                   completionHandler:^(NSModalResponse response) {
-                      NSArray* chosen = [panel URLs];
-                      if (response == NSModalResponseOK && [chosen count] == 1) {
-                          [destination setStringValue:[[chosen objectAtIndex:0] path]];
-                      }
+                    NSArray* chosen = [panel URLs];
+                    if (response == NSModalResponseOK && [chosen count] == 1) {
+                        [destination setStringValue:[[chosen objectAtIndex:0] path]];
+                    }
                   }];
 }
 

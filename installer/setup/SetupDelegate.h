@@ -11,12 +11,12 @@
 #include <optional>
 
 @interface SetupDelegate : NSObject <NSApplicationDelegate> {
-    NSWindow* _window;         // none until launch has finished
-    NSStackView* _stack;       // the current screen, top to bottom; none until launch
-    NSTextField* _destination; // the resource folder, kept across screens
-    NSButton* _consent;        // "I accept the License Agreement."
-    NSButton* _removeNorm;     // "Also remove Tonvik Norm Gain"
-    NSTextField* _status;      // the consent hint
+    NSWindow* _window;                      // none until launch has finished
+    NSStackView* _stack;                    // the current screen, top to bottom; none until launch
+    NSTextField* _destination;              // the resource folder, kept across screens
+    NSButton* _consent;                     // "I accept the License Agreement."
+    NSButton* _removeNorm;                  // "Also remove Tonvik Norm Gain"
+    NSTextField* _status;                   // the consent hint
     std::optional<tonvik::SetupFlow> _flow; // the screen, the mode and what each action does
     NSMenu* _menu;                          // the main menu built at launch
 }

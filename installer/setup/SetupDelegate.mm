@@ -17,14 +17,22 @@ constexpr CGFloat kDestinationWidth = 440;
 
 SEL selectorFor(tonvik::SetupAction action) {
     switch (action) {
-    case tonvik::SetupAction::continueSetup: return @selector(continueSetup:);
-    case tonvik::SetupAction::selectRemoval: return @selector(selectRemoval:);
-    case tonvik::SetupAction::browse: return @selector(browse:);
-    case tonvik::SetupAction::performInstallation: return @selector(performInstallation:);
-    case tonvik::SetupAction::agreement: return @selector(agreement:);
-    case tonvik::SetupAction::privacy: return @selector(privacy:);
-    case tonvik::SetupAction::thirdParty: return @selector(thirdParty:);
-    case tonvik::SetupAction::close: return @selector(close:);
+    case tonvik::SetupAction::continueSetup:
+        return @selector(continueSetup:);
+    case tonvik::SetupAction::selectRemoval:
+        return @selector(selectRemoval:);
+    case tonvik::SetupAction::browse:
+        return @selector(browse:);
+    case tonvik::SetupAction::performInstallation:
+        return @selector(performInstallation:);
+    case tonvik::SetupAction::agreement:
+        return @selector(agreement:);
+    case tonvik::SetupAction::privacy:
+        return @selector(privacy:);
+    case tonvik::SetupAction::thirdParty:
+        return @selector(thirdParty:);
+    case tonvik::SetupAction::close:
+        return @selector(close:);
     }
     return nullptr;
 }
@@ -48,10 +56,12 @@ NSStackView* horizontalRow(NSArray* views) {
     if ((self = [super init])) {
         const std::filesystem::path home = services.home;
         _flow.emplace(std::move(services));
-        _destination = [[NSTextField textFieldWithString:ns(tonvik::defaultDestination(home))] retain];
+        _destination =
+            [[NSTextField textFieldWithString:ns(tonvik::defaultDestination(home))] retain];
         [_destination setFrameSize:NSMakeSize(kDestinationWidth, [_destination frame].size.height)];
 #if defined(__APPLE__)
-        [[[_destination widthAnchor] constraintGreaterThanOrEqualToConstant:kDestinationWidth] setActive:YES];
+        [[[_destination widthAnchor] constraintGreaterThanOrEqualToConstant:kDestinationWidth]
+            setActive:YES];
 #endif
         _consent = newCheckBox(tonvik::setup_text::consentBox);
         _removeNorm = newCheckBox(tonvik::setup_text::removeNormBox);
@@ -78,13 +88,27 @@ NSStackView* horizontalRow(NSArray* views) {
     [super dealloc];
 }
 
-- (NSWindow*)window { return _window; }
-- (NSStackView*)stack { return _stack; }
-- (NSTextField*)destination { return _destination; }
-- (NSButton*)consent { return _consent; }
-- (NSButton*)removeNorm { return _removeNorm; }
-- (NSTextField*)status { return _status; }
-- (const tonvik::SetupFlow&)flow { return *_flow; }
+- (NSWindow*)window {
+    return _window;
+}
+- (NSStackView*)stack {
+    return _stack;
+}
+- (NSTextField*)destination {
+    return _destination;
+}
+- (NSButton*)consent {
+    return _consent;
+}
+- (NSButton*)removeNorm {
+    return _removeNorm;
+}
+- (NSTextField*)status {
+    return _status;
+}
+- (const tonvik::SetupFlow&)flow {
+    return *_flow;
+}
 
 // Launch
 
@@ -116,18 +140,21 @@ NSStackView* horizontalRow(NSArray* views) {
     [application addItem:[[[NSMenuItem alloc] initWithTitle:ns(tonvik::setup_text::quitMenuItem)
                                                      action:@selector(terminate:)
                                               keyEquivalent:@"q"] autorelease]];
-    NSMenuItem* item = [[[NSMenuItem alloc] initWithTitle:@"Tonvik Setup" action:nullptr keyEquivalent:@""] autorelease];
+    NSMenuItem* item = [[[NSMenuItem alloc] initWithTitle:@"Tonvik Setup"
+                                                   action:nullptr
+                                            keyEquivalent:@""] autorelease];
     [item setSubmenu:application];
     [_menu addItem:item];
     [NSApp setMainMenu:_menu];
 }
 
 - (void)buildWindow {
-    _window = [[NSWindow alloc]
-        initWithContentRect:NSMakeRect(0, 0, 640, 440)
-                  styleMask:NSWindowStyleMaskTitled | NSWindowStyleMaskClosable | NSWindowStyleMaskMiniaturizable
-                    backing:NSBackingStoreBuffered
-                      defer:NO];
+    _window =
+        [[NSWindow alloc] initWithContentRect:NSMakeRect(0, 0, 640, 440)
+                                    styleMask:NSWindowStyleMaskTitled | NSWindowStyleMaskClosable |
+                                              NSWindowStyleMaskMiniaturizable
+                                      backing:NSBackingStoreBuffered
+                                        defer:NO];
     [_window setTitle:ns(tonvik::setup_text::windowTitle)];
     [_window setReleasedWhenClosed:NO];
     [_window center];
@@ -188,15 +215,20 @@ NSStackView* horizontalRow(NSArray* views) {
     [_stack addArrangedSubview:label];
 #if defined(__APPLE__)
     [label setTranslatesAutoresizingMaskIntoConstraints:NO];
-    [[[label widthAnchor] constraintEqualToAnchor:[_stack widthAnchor] constant:-kLabelMargin] setActive:YES];
+    [[[label widthAnchor] constraintEqualToAnchor:[_stack widthAnchor]
+                                         constant:-kLabelMargin] setActive:YES];
 #endif
 }
 
 - (void)appendItem:(const tonvik::ScreenItem&)item {
     using Kind = tonvik::ScreenItemKind;
     switch (item.kind) {
-    case Kind::heading: [self label:ns(item.text) heading:YES]; break;
-    case Kind::text: [self label:ns(item.text) heading:NO]; break;
+    case Kind::heading:
+        [self label:ns(item.text) heading:YES];
+        break;
+    case Kind::text:
+        [self label:ns(item.text) heading:NO];
+        break;
     case Kind::noticeButtons: {
         NSMutableArray* buttons = [NSMutableArray array];
         for (const tonvik::ShownNotice& notice : tonvik::shownNotices) {
@@ -205,14 +237,21 @@ NSStackView* horizontalRow(NSArray* views) {
         [self append:horizontalRow(buttons)];
         break;
     }
-    case Kind::consentBox: [self append:_consent]; break;
+    case Kind::consentBox:
+        [self append:_consent];
+        break;
     case Kind::destinationRow: {
-        NSButton* browse = [self button:ns(tonvik::setup_text::browseButton) action:@selector(browse:)];
+        NSButton* browse = [self button:ns(tonvik::setup_text::browseButton)
+                                 action:@selector(browse:)];
         [self append:horizontalRow([NSArray arrayWithObjects:_destination, browse, nil])];
         break;
     }
-    case Kind::removeNormBox: [self append:_removeNorm]; break;
-    case Kind::button: [self append:[self button:ns(item.text) action:selectorFor(item.action)]]; break;
+    case Kind::removeNormBox:
+        [self append:_removeNorm];
+        break;
+    case Kind::button:
+        [self append:[self button:ns(item.text) action:selectorFor(item.action)]];
+        break;
     case Kind::status:
         [_status setStringValue:ns(_flow->status())];
         [self appendLabel:_status];

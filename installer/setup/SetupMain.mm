@@ -34,14 +34,16 @@ bool reaperRunningNow() {
 
 // The package's "Contents": the folder above the running executable's folder.
 std::filesystem::path packageContents() {
-    const std::filesystem::path executable = tonvik::setup::utf8([[NSBundle mainBundle] executablePath]);
+    const std::filesystem::path executable =
+        tonvik::setup::utf8([[NSBundle mainBundle] executablePath]);
     return executable.parent_path().parent_path();
 }
 
 tonvik::SetupServices realServices() {
     const std::filesystem::path contents = packageContents();
     return tonvik::SetupServices{
-        .packagePayload = [contents] { return tonvik::packagePayload(contents, tonvik::expectedManifestSHA256); },
+        .packagePayload =
+            [contents] { return tonvik::packagePayload(contents, tonvik::expectedManifestSHA256); },
         .reaperRunning = reaperRunningNow,
         .home = tonvik::setup::utf8(NSHomeDirectory()),
     };

@@ -12,9 +12,13 @@ namespace tonvik::setup {
 // Bytes that are not UTF-8 (a folder name in an error, say) read as Latin-1, so that a text is
 // never lost.
 inline NSString* ns(std::string_view text) {
-    NSString* decoded = [[NSString alloc] initWithBytes:text.data() length:text.size() encoding:NSUTF8StringEncoding];
+    NSString* decoded = [[NSString alloc] initWithBytes:text.data()
+                                                 length:text.size()
+                                               encoding:NSUTF8StringEncoding];
     if (decoded == nil) {
-        decoded = [[NSString alloc] initWithBytes:text.data() length:text.size() encoding:NSISOLatin1StringEncoding];
+        decoded = [[NSString alloc] initWithBytes:text.data()
+                                           length:text.size()
+                                         encoding:NSISOLatin1StringEncoding];
     }
     return [decoded autorelease];
 }

@@ -61,7 +61,8 @@ DrawRect levelKnobRect(const DrawRect& baseKnob) {
     const DrawRect grip = levelKnobGripRect(baseKnob);
     const double x = std::min(baseKnob.x, grip.x);
     const double y = std::min(baseKnob.y, grip.y);
-    return {x, y, std::max(baseKnob.maxX(), grip.maxX()) - x, std::max(baseKnob.maxY(), grip.maxY()) - y};
+    return {x, y, std::max(baseKnob.maxX(), grip.maxX()) - x,
+            std::max(baseKnob.maxY(), grip.maxY()) - y};
 }
 
 DrawColor levelKnobColor(bool enabled) {

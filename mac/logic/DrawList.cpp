@@ -10,7 +10,9 @@ DrawColor DrawColor::rgb(int red, int green, int blue, double alpha) {
 }
 
 DrawColor DrawColor::blended(double fraction, const DrawColor& other) const {
-    const auto toward = [fraction](double from, double to) { return from + (to - from) * fraction; };
+    const auto toward = [fraction](double from, double to) {
+        return from + (to - from) * fraction;
+    };
     return {toward(red, other.red), toward(green, other.green), toward(blue, other.blue), alpha};
 }
 

@@ -51,8 +51,8 @@ enum class DrawShapeKind { rectangle, roundedRectangle, oval, polyline };
 struct DrawShape {
     DrawShapeKind kind = DrawShapeKind::rectangle;
     DrawRect rect;
-    double radius = 0;              // roundedRectangle
-    std::vector<DrawPoint> points;  // polyline: joined in order, open
+    double radius = 0;             // roundedRectangle
+    std::vector<DrawPoint> points; // polyline: joined in order, open
 
     static DrawShape rectangle(const DrawRect& rect);
     // A rounded rectangle inset from rect; its radius is the given one less the inset, never

@@ -50,8 +50,8 @@ double fxPresetTopControlY(double fullY, bool compact) {
     return compact ? fullY - kFxPresetSheetCompactShift : fullY;
 }
 
-double fittedFxPresetFontSize(const std::string& text, double controlWidth,
-                              double densityIncrement, const TextWidthMeasurer& measure) {
+double fittedFxPresetFontSize(const std::string& text, double controlWidth, double densityIncrement,
+                              const TextWidthMeasurer& measure) {
     constexpr double smallest = 11;
     double size = 13 + densityIncrement;
     while (size > smallest && measure(text, size) > controlWidth - 12) {

@@ -61,7 +61,7 @@ double fxPresetTopControlY(double fullY, bool compact);
 // The point size a control's text gets: 13 + the density increment, down by 0.5 while the
 // text measured at that size is wider than the control less 12, and never below 11.
 using TextWidthMeasurer = std::function<double(const std::string& text, double pointSize)>;
-double fittedFxPresetFontSize(const std::string& text, double controlWidth,
-                              double densityIncrement, const TextWidthMeasurer& measure);
+double fittedFxPresetFontSize(const std::string& text, double controlWidth, double densityIncrement,
+                              const TextWidthMeasurer& measure);
 
 } // namespace tonvik::mac

@@ -9,8 +9,9 @@ namespace tonvik::mac {
 namespace {
 
 constexpr const char* kNoMembers = "No eligible targets for this FX instance.";
-constexpr const char* kReplaceArmed = "A preset with this name exists. Press Save As again to "
-                                      "replace its complete processor and eligible-target snapshot.";
+constexpr const char* kReplaceArmed =
+    "A preset with this name exists. Press Save As again to "
+    "replace its complete processor and eligible-target snapshot.";
 constexpr const char* kDeleteArmed = "Press Delete again to remove the selected global preset "
                                      "file. Project targets and FX values will not change.";
 constexpr const char* kAcceptArmed = "Press Confirm Accept to keep current FX values and project "
@@ -64,7 +65,9 @@ void FxPresetSheetModel::show() {
     refreshWithStatus({});
 }
 
-void FxPresetSheetModel::close() { panel_.closeFxTargetPresetLibrary(); }
+void FxPresetSheetModel::close() {
+    panel_.closeFxTargetPresetLibrary();
+}
 
 void FxPresetSheetModel::refreshClicked() {
     clearPending();
@@ -207,18 +210,21 @@ void FxPresetSheetModel::refreshPresetChoices() {
     selectedPreset_.reset();
     const std::vector<FxPresetLibraryEntry>& entries = panel_.fxTargetPresetScan().entries;
     if (selectedInstance_) {
-        for (const std::size_t entry : panel_.fxTargetPresetEntriesForInstance(*selectedInstance_)) {
+        for (const std::size_t entry :
+             panel_.fxTargetPresetEntriesForInstance(*selectedInstance_)) {
             presetItems_.push_back({panel_.fxTargetPresetEntryLabel(entry), entry});
         }
     }
     const auto selectWhere = [&](auto matches) {
-        const auto item = std::find_if(presetItems_.begin(), presetItems_.end(),
-                                       [&](const FxPresetSheetItem& it) { return matches(entries[it.tag]); });
+        const auto item =
+            std::find_if(presetItems_.begin(), presetItems_.end(),
+                         [&](const FxPresetSheetItem& it) { return matches(entries[it.tag]); });
         setSelectedPreset(item == presetItems_.end() ? std::nullopt
                                                      : std::optional<std::size_t>(item->tag));
     };
     if (!preferredPresetName_.empty()) {
-        selectWhere([&](const FxPresetLibraryEntry& e) { return e.preset.name == preferredPresetName_; });
+        selectWhere(
+            [&](const FxPresetLibraryEntry& e) { return e.preset.name == preferredPresetName_; });
         preferredPresetName_.clear();
     } else if (selectedPresetPath_) {
         const std::filesystem::path remembered = *selectedPresetPath_;
@@ -244,7 +250,9 @@ void FxPresetSheetModel::disarmWhenLost() {
                     [&](const FxInstanceReference& r) { return keyOf(r) == *pending_.instance; });
     const auto listed = [&](const std::optional<std::filesystem::path>& path) {
         return !path || std::any_of(presetItems_.begin(), presetItems_.end(),
-                                    [&](const FxPresetSheetItem& it) { return entries[it.tag].path == *path; });
+                                    [&](const FxPresetSheetItem& it) {
+                                        return entries[it.tag].path == *path;
+                                    });
     };
     if (!instanceFound || !listed(pending_.preset) || !listed(pending_.replaced)) {
         clearPending();
@@ -295,7 +303,8 @@ void FxPresetSheetModel::updateMembersAndButtons() {
         case FxPresetOperation::rename:
         case FxPresetOperation::erase:
             button.hidden = !presetReady;
-            button.enabled = presetReady && (operation == FxPresetOperation::erase || !name_.empty());
+            button.enabled =
+                presetReady && (operation == FxPresetOperation::erase || !name_.empty());
             button.frame.x += subsetReady ? 184 : 0;
             if (operation == FxPresetOperation::erase && pending_.action == button.tag) {
                 button.title = "Confirm Delete";
@@ -305,7 +314,8 @@ void FxPresetSheetModel::updateMembersAndButtons() {
         case FxPresetOperation::acceptCurrentState:
             button.hidden = !recovery;
             button.enabled = recovery;
-            if (operation == FxPresetOperation::acceptCurrentState && pending_.action == button.tag) {
+            if (operation == FxPresetOperation::acceptCurrentState &&
+                pending_.action == button.tag) {
                 button.title = "Confirm Accept";
             }
             break;
@@ -425,7 +435,8 @@ std::string FxPresetSheetModel::performSaveAs(std::size_t instance) {
             preferredPresetName_ = name_;
         }
     } else {
-        const Pending press = pressOf(static_cast<int>(FxPresetOperation::saveAs), presetPath(*found));
+        const Pending press =
+            pressOf(static_cast<int>(FxPresetOperation::saveAs), presetPath(*found));
         if (press != pending_) {
             pending_ = press;
             return kReplaceArmed;

@@ -30,11 +30,11 @@ inline constexpr std::uint16_t kEnterKeyCode = 76;
 inline constexpr std::uint16_t kSpaceKeyCode = 49;
 
 enum class ButtonKeyAction {
-    base,             // the base class's handling
-    swallow,          // nothing happens
-    transportSpace,   // transportSpace: up the responder chain
+    base,           // the base class's handling
+    swallow,        // nothing happens
+    transportSpace, // transportSpace: up the responder chain
     performClick,
-    panelSpace,       // the logo button: the panel's own Space (play/stop)
+    panelSpace, // the logo button: the panel's own Space (play/stop)
 };
 
 // TonvikNativeButton's keyDown:.

@@ -82,7 +82,8 @@ double confirmationRingWidth(double pulse, const DrawRect& bounds) {
     return std::max(std::ceil(pulse * std::min(bounds.width, bounds.height) * 0.4), 2.0);
 }
 
-std::vector<DrawPoint> disclosureChevron(int disclosureState, const DrawRect& bounds, bool flipped) {
+std::vector<DrawPoint> disclosureChevron(int disclosureState, const DrawRect& bounds,
+                                         bool flipped) {
     const double cx = bounds.midX();
     const double cy = bounds.midY();
     const double v = flipped ? 1 : -1;
@@ -120,7 +121,8 @@ DrawList nativeButtonDrawList(const NativeButtonState& state) {
     }
     const DrawColor color = nativeButtonTitleColor(state);
     if (state.disclosureState != 0) {
-        list.stroke(DrawShape::polyline(disclosureChevron(state.disclosureState, state.bounds, state.flipped)),
+        list.stroke(DrawShape::polyline(
+                        disclosureChevron(state.disclosureState, state.bounds, state.flipped)),
                     color, 2);
     } else {
         drawTitle(state, color, list);

@@ -20,7 +20,8 @@ DrawList productLogoDrawList(const ProductLogoState& state) {
     return list;
 }
 
-DrawList panelMenuButtonDrawList(const DrawRect& bounds, bool highlighted, const std::string& title) {
+DrawList panelMenuButtonDrawList(const DrawRect& bounds, bool highlighted,
+                                 const std::string& title) {
     DrawList list;
     if (highlighted) {
         list.fill(DrawShape::rectangle(bounds), palette::raisedStrip);

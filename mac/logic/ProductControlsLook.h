@@ -17,7 +17,8 @@ struct ProductLogoState {
 
 double productLogoOpacity(const ProductLogoState& state);
 DrawList productLogoDrawList(const ProductLogoState& state);
-DrawList panelMenuButtonDrawList(const DrawRect& bounds, bool highlighted, const std::string& title);
+DrawList panelMenuButtonDrawList(const DrawRect& bounds, bool highlighted,
+                                 const std::string& title);
 DrawList productBackgroundDrawList(const DrawRect& dirty);
 
 } // namespace tonvik::mac

@@ -34,8 +34,8 @@ TargetRowControlPlan disclosure(const TargetRowSnapshot& snapshot, const TargetR
 TargetRowControlPlan ghostButton(const TargetRowSnapshot& snapshot, TargetRowRect rect,
                                  std::string ghostId, std::string toolTip) {
     TargetRowControlPlan plan;
-    plan.kind = ghostId.empty() ? TargetRowControlKind::suggestionButton
-                                : TargetRowControlKind::ghostPill;
+    plan.kind =
+        ghostId.empty() ? TargetRowControlKind::suggestionButton : TargetRowControlKind::ghostPill;
     plan.rect = rect;
     plan.identifier = ghostIdentifier(snapshot.stableId, ghostId);
     plan.toolTip = std::move(toolTip);
@@ -56,8 +56,9 @@ void addGhostButtons(std::vector<TargetRowControlPlan>& plans, const TargetRowSn
                                 pillSuggestionActionLabel(snapshot.suggestion)));
     for (const GhostPillGeometry& ghost : row.ghostPills) {
         if (exposedGhostPoint(row, snapshot, ghost)) {
-            plans.push_back(ghostButton(snapshot, ghost.rect, ghost.ghostId,
-                                        joined(ghost.description, ". Accept all suggested pills.")));
+            plans.push_back(
+                ghostButton(snapshot, ghost.rect, ghost.ghostId,
+                            joined(ghost.description, ". Accept all suggested pills.")));
         }
     }
 }

@@ -39,13 +39,13 @@ struct TargetRowControlPlan {
     std::string title;
     std::string accessibilityLabel;
     std::string toolTip;
-    std::int32_t state = 0;           // the check box: 1 on; the disclosure: 2 expanded, 1 not
+    std::int32_t state = 0; // the check box: 1 on; the disclosure: 2 expanded, 1 not
     bool enabled = true;
-    std::int32_t tag = 0;             // ghost buttons: the row's suggestion value
-    bool visualActive = false;        // ghost buttons while the suggestion is previewed
+    std::int32_t tag = 0;      // ghost buttons: the row's suggestion value
+    bool visualActive = false; // ghost buttons while the suggestion is previewed
     std::string rowId;
     std::string ghostId;
-    std::vector<std::string> items;   // the pop-up's item titles; item i is tagged i
+    std::vector<std::string> items; // the pop-up's item titles; item i is tagged i
     std::int32_t selectedItem = 0;
 };
 

@@ -16,7 +16,9 @@ const DrawColor kAmber = DrawColor::rgb(237, 190, 120);
 const DrawColor kTrack = DrawColor::rgb(72, 83, 96);
 const DrawColor kWhite = DrawColor::rgb(255, 255, 255);
 
-DrawRect rect(const TargetRowRect& r) { return {r.x, r.y, r.width, r.height}; }
+DrawRect rect(const TargetRowRect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
 
 bool meets(const DrawRect& a, const DrawRect& b) {
     return a.x < b.maxX() && b.x < a.maxX() && a.y < b.maxY() && b.y < a.maxY();
@@ -37,7 +39,8 @@ void text(DrawList& list, std::string value, const DrawRect& r, const DrawFont& 
 
 void hamburger(DrawList& list, const DrawRect& r, const DrawColor& color) {
     for (const double dy : {-3.0, 0.0, 3.0}) {
-        list.stroke(DrawShape::line({r.x + 4, r.midY() + dy}, {r.maxX() - 4, r.midY() + dy}), color);
+        list.stroke(DrawShape::line({r.x + 4, r.midY() + dy}, {r.maxX() - 4, r.midY() + dy}),
+                    color);
     }
 }
 
@@ -45,9 +48,11 @@ void triangle(DrawList& list, const TargetRowGeometry& row, bool expanded) {
     const DrawRect r = rect(row.disclosureGlyphRect);
     const double x = r.x, y = r.y, w = r.width, h = r.height;
     std::vector<DrawPoint> points =
-        expanded ? std::vector<DrawPoint>{{x + 1, y + 3}, {x + w / 2, y + h - 2}, {x + w - 1, y + 3}}
-                 : std::vector<DrawPoint>{{x + 3, y + 1}, {x + w - 2, y + h / 2}, {x + 3, y + h - 1}};
-    list.stroke(DrawShape::polyline(std::move(points)), palette::text, row.disclosureGlyphLineWidth);
+        expanded
+            ? std::vector<DrawPoint>{{x + 1, y + 3}, {x + w / 2, y + h - 2}, {x + w - 1, y + 3}}
+            : std::vector<DrawPoint>{{x + 3, y + 1}, {x + w - 2, y + h / 2}, {x + 3, y + h - 1}};
+    list.stroke(DrawShape::polyline(std::move(points)), palette::text,
+                row.disclosureGlyphLineWidth);
 }
 
 std::string stateLine(const TargetRowSnapshot& snapshot) {
@@ -100,8 +105,8 @@ void ghostPills(DrawList& list, const TargetRowGeometry& row, const TargetRowFon
             list.stroke(DrawShape::line({*ghost.fromX, ghost.anchorY}, {oval.midX(), oval.midY()}),
                         palette::dimText, 1, dash);
         }
-        DrawText glyph{ghost.fromX ? "↗" : "+", oval, fonts.title, palette::text,
-                       DrawTextAlignment::center, false, true, 0};
+        DrawText glyph{ghost.fromX ? "↗" : "+",   oval,  fonts.title, palette::text,
+                       DrawTextAlignment::center, false, true,        0};
         list.text(std::move(glyph));
     }
 }
@@ -125,9 +130,8 @@ void readOnlyField(DrawList& list, const TargetRowReadOnlyFieldGeometry& field,
 void continuousPart(DrawList& list, const TargetRowSnapshot& snapshot,
                     const ContinuousTargetRowGeometry& part, const TargetRowFonts& fonts) {
     trackLine(list, part.track);
-    const bool overridden =
-        snapshot.continuous &&
-        snapshot.continuous->centerPresentation != CurrentValuePresentation::currentValue;
+    const bool overridden = snapshot.continuous && snapshot.continuous->centerPresentation !=
+                                                       CurrentValuePresentation::currentValue;
     for (const ContinuousTargetHandleGeometry& handle : part.handles) {
         const bool center = handle.role == ContinuousTargetGesture::Center;
         DrawColor color = handle.active ? kBlue : palette::dimText;
@@ -200,8 +204,8 @@ void actionBar(DrawList& list, const DiscretePillActionBarGeometry& controls,
                     DrawColor::rgb(255, 255, 255, 0.45));
     }
     if (controls.weightRect) {
-        text(list, controls.weightText, insetVertically(rect(*controls.weightRect), 4),
-             fonts.badge, kWhite, DrawTextAlignment::center);
+        text(list, controls.weightText, insetVertically(rect(*controls.weightRect), 4), fonts.badge,
+             kWhite, DrawTextAlignment::center);
     }
     if (controls.gripRect) {
         hamburger(list, rect(*controls.gripRect), kWhite);
@@ -278,7 +282,8 @@ TargetRowFonts targetRowFonts(double contentWidth, double contentHeight) {
     fonts.title = {"", policy.labelPointDelta + 11, DrawFontWeight::regular, false};
     fonts.secondary = {"", policy.bodyPointDelta + 11, DrawFontWeight::regular, false};
     fonts.badge = {"", std::min(policy.captionPointDelta + 9, 10.0), DrawFontWeight::bold, false};
-    fonts.field = {"", std::min(policy.captionPointDelta + 11, 12.0), DrawFontWeight::regular, false};
+    fonts.field = {"", std::min(policy.captionPointDelta + 11, 12.0), DrawFontWeight::regular,
+                   false};
     return fonts;
 }
 
@@ -313,12 +318,18 @@ DrawList ghostButtonDrawList(const GhostButtonLook& look) {
     if (!look.hasGhostId) {
         list.stroke(DrawShape::line({0.5, 2}, {0.5, b.height - 2}), stroke);
         if (look.tag == 3) {
-            DrawText glyph{"↶", {b.midX() - 7, b.midY() - 10, 20, 20}, {"", 17}, stroke,
-                           DrawTextAlignment::left, false, false, 0};
+            DrawText glyph{"↶",
+                           {b.midX() - 7, b.midY() - 10, 20, 20},
+                           {"", 17},
+                           stroke,
+                           DrawTextAlignment::left,
+                           false,
+                           false,
+                           0};
             list.text(std::move(glyph));
         } else {
-            for (const DrawPoint at : {DrawPoint{b.midX() - 7, b.midY() - 6},
-                                       DrawPoint{b.midX() - 2, b.midY() - 3}}) {
+            for (const DrawPoint at :
+                 {DrawPoint{b.midX() - 7, b.midY() - 6}, DrawPoint{b.midX() - 2, b.midY() - 3}}) {
                 list.stroke(DrawShape::oval({at.x, at.y, 10, 10}), stroke, 1, {2, 1});
             }
         }

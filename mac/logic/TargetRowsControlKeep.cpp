@@ -5,13 +5,15 @@
 namespace tonvik::mac {
 namespace {
 
-bool inactive(const TargetRowSnapshot& row) { return row.tone == TargetRowTone::Inactive; }
+bool inactive(const TargetRowSnapshot& row) {
+    return row.tone == TargetRowTone::Inactive;
+}
 
 bool sameControlState(const TargetRowSnapshot& a, const TargetRowSnapshot& b) {
     return a.stableId == b.stableId && a.suggestion == b.suggestion &&
            a.ghostPills == b.ghostPills && a.expanded == b.expanded &&
-           a.participates == b.participates && a.hidden == b.hidden &&
-           inactive(a) == inactive(b) && a.automationNotice == b.automationNotice &&
+           a.participates == b.participates && a.hidden == b.hidden && inactive(a) == inactive(b) &&
+           a.automationNotice == b.automationNotice &&
            a.searchSetup.activeMode == b.searchSetup.activeMode &&
            a.automationPolicy == b.automationPolicy &&
            a.setupDestinations.size() == b.setupDestinations.size() &&

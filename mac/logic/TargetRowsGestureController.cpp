@@ -17,7 +17,9 @@ constexpr std::uint16_t kEnter = 76;
 constexpr std::uint16_t kDelete = 51;
 constexpr std::uint16_t kForwardDelete = 117;
 
-double distance(TargetRowPoint a, TargetRowPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double distance(TargetRowPoint a, TargetRowPoint b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 } // namespace
 
@@ -55,8 +57,8 @@ TargetRowsRefresh TargetRowsGestureController::mouseDown(TargetRowPoint point) {
 TargetRowsRefresh TargetRowsGestureController::pressPill(const DiscreteTargetRowGeometry& row,
                                                          DiscreteTargetRowHit hit,
                                                          TargetRowPoint point) {
-    TonvikPendingDiscretePress press{hit, point, normalizedWeightShareForHit(state_, hit), false,
-                                     std::nullopt, std::nullopt};
+    TonvikPendingDiscretePress press{hit,   point,        normalizedWeightShareForHit(state_, hit),
+                                     false, std::nullopt, std::nullopt};
     switch (hit.region) {
     case DiscreteTargetRowRegion::Preview:
         if (row.pillPreview) {
@@ -100,7 +102,8 @@ TargetRowsRefresh TargetRowsGestureController::dragPill(TargetRowPoint point) {
     }
     if (press.hit.region == DiscreteTargetRowRegion::Weight) {
         if (press.transactionBegun) {
-            const double share = press.startingNormalizedWeightShare + (press.start.y - point.y) / 100.0;
+            const double share =
+                press.startingNormalizedWeightShare + (press.start.y - point.y) / 100.0;
             panel_.updateAdjustTargetRowPillWeightGesture(std::clamp(share, 0.0, 1.0));
         }
         return TargetRowsRefresh::panel;
@@ -186,8 +189,10 @@ TargetRowsRefresh TargetRowsGestureController::releasePill(TargetRowPoint point)
             panel_.completeAdjustTargetRowPillValueGesture();
         }
     } else if (region == DiscreteTargetRowRegion::Preview) {
-        if (press.previewValue && press.previewHitBounds && press.previewHitBounds->contains(point)) {
-            panel_.addAdjustTargetRowPill(press.hit.stableId, press.previewValue->value, std::nullopt);
+        if (press.previewValue && press.previewHitBounds &&
+            press.previewHitBounds->contains(point)) {
+            panel_.addAdjustTargetRowPill(press.hit.stableId, press.previewValue->value,
+                                          std::nullopt);
         }
     } else if (release && release->stableId == press.hit.stableId &&
                release->localId == press.hit.localId && release->region == region) {

@@ -26,11 +26,13 @@ bool pillStillThere(const std::vector<TargetRowSnapshot>& snapshots,
         return false;
     }
     const auto& pills = row->discrete->pills;
-    return std::any_of(pills.begin(), pills.end(),
-                       [&](const DiscreteTargetPillSnapshot& pill) { return pill.pillId == hit.localId; });
+    return std::any_of(pills.begin(), pills.end(), [&](const DiscreteTargetPillSnapshot& pill) {
+        return pill.pillId == hit.localId;
+    });
 }
 
-void pruneHoverAndFocus(TargetRowsViewState& state, const std::vector<TargetRowSnapshot>& snapshots) {
+void pruneHoverAndFocus(TargetRowsViewState& state,
+                        const std::vector<TargetRowSnapshot>& snapshots) {
     if (state.hoveredPill && !pillStillThere(snapshots, *state.hoveredPill)) {
         state.hoveredPill.reset();
     }
@@ -42,8 +44,8 @@ void pruneHoverAndFocus(TargetRowsViewState& state, const std::vector<TargetRowS
     if (row && row->discrete) {
         for (const DiscreteTargetPillSnapshot& pill : row->discrete->pills) {
             if (pill.current) {
-                moved = DiscreteTargetRowHit{row->stableId, pill.pillId,
-                                             DiscreteTargetRowRegion::Pill};
+                moved =
+                    DiscreteTargetRowHit{row->stableId, pill.pillId, DiscreteTargetRowRegion::Pill};
                 break;
             }
         }

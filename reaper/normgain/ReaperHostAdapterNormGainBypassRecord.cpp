@@ -33,7 +33,8 @@ bool ReaperHostAdapter::staleNormGainBypassRecorded(const NativeOperation& opera
            read.status == NormGainBypassRecordRead::Status::damaged;
 }
 
-std::optional<bool> ReaperHostAdapter::giveBackStaleNormGainBypass(const NativeOperation& operation) {
+std::optional<bool>
+ReaperHostAdapter::giveBackStaleNormGainBypass(const NativeOperation& operation) {
     if (!staleNormGainBypassRecorded(operation)) {
         return std::nullopt;
     }

@@ -105,7 +105,8 @@ NormGainBypassRecordRead loadNormGainBypassRecord(const NativeOperation& operati
     return result;
 }
 
-bool saveNormGainBypassRecord(const NativeOperation& operation, const NormGainBypassRecord& record) {
+bool saveNormGainBypassRecord(const NativeOperation& operation,
+                              const NormGainBypassRecord& record) {
     const std::string text = serializeNormGainBypassRecord(record);
     const std::optional<NormGainBypassRecord> back = deserializeNormGainBypassRecord(text);
     return back && sameNormGainBypassRecord(*back, record) &&

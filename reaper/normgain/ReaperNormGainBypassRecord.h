@@ -30,7 +30,8 @@ struct NormGainBypassRecord {
 // recognised by name.
 void appendNormGainStageFields(std::string& out, const NormGainStageIdentity& stage);
 // None unless exactly those six fields, each valid.
-std::optional<NormGainStageIdentity> normGainStageOfFields(std::span<const std::string_view> fields);
+std::optional<NormGainStageIdentity>
+normGainStageOfFields(std::span<const std::string_view> fields);
 // Whether every kept field is the same.
 bool sameSavedNormGainStage(const NormGainStageIdentity& a, const NormGainStageIdentity& b);
 

@@ -228,8 +228,8 @@ std::optional<std::string> ReaperHostAdapter::saveCandidateAuditionRender(std::u
     // A project closed or left now gets no track.
     TrackCreation made =
         operation.current()
-            ? createSavedRenderTrack(operation, {copy, name->name, *outputs, position,
-                                                 *takeVolume, name->trackCount})
+            ? createSavedRenderTrack(
+                  operation, {copy, name->name, *outputs, position, *takeVolume, name->trackCount})
             : TrackCreation{};
     if (!made.complete && made.track != nullptr && operation.current()) {
         reaperapi::fetch<reaperapi::DeleteTrack>(api_)(made.track);

@@ -38,8 +38,7 @@ std::string quotedMediaPath(const std::string& path) {
 
 RenderContextCapture::RenderContextCapture(const NativeOperation& operation, HostAdapter& adapter,
                                            const ResolvedListenWindow& window, double sampleRate,
-                                           const RoutingSnapshot* handoff,
-                                           MediaHashCache& hashes)
+                                           const RoutingSnapshot* handoff, MediaHashCache& hashes)
     : operation_(operation), api_(operation.api()), adapter_(adapter), window_(window),
       sampleRate_(sampleRate), handoff_(handoff), hashes_(hashes) {}
 

@@ -50,21 +50,22 @@ bool ReaperHostAdapter::giveBackLivePreviewValues(const NativeOperation& operati
     bool written = true;
     if (record.normGain) {
         const bool found = resolveNormGainStage(record.normGain->stage).has_value();
-        written = operation.current() &&
-                  (!found || restoreNormGainStageGainAfterTemporaryPreview(
-                                 record.normGain->stage, record.normGain->gainDb));
+        written =
+            operation.current() && (!found || restoreNormGainStageGainAfterTemporaryPreview(
+                                                  record.normGain->stage, record.normGain->gainDb));
     }
     for (const LivePreviewRestoreRecord::Target& entry : record.targets) {
         // Only a target still found takes its value back.
         const bool found = operation.current() && getTargetValue(entry.target).has_value();
-        written = written && operation.current() &&
-                  (!found || setTargetValue(entry.target, entry.value));
+        written =
+            written && operation.current() && (!found || setTargetValue(entry.target, entry.value));
     }
     return written && operation.current();
 }
 
-std::optional<bool> ReaperHostAdapter::giveBackStaleLivePreview(const NativeOperation& operation,
-                                                                const std::string& undoDescription) {
+std::optional<bool>
+ReaperHostAdapter::giveBackStaleLivePreview(const NativeOperation& operation,
+                                            const std::string& undoDescription) {
     if (!staleLivePreviewRecorded(operation)) {
         return std::nullopt;
     }

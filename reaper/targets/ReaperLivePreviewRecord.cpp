@@ -101,9 +101,8 @@ std::optional<LivePreviewRestoreRecord::Target> targetOf(const Fields& fields) {
         if (*chain < kTrackFxChain || *chain > kMonitoringFxChain) {
             return std::nullopt;
         }
-        entry.target.fxParameter =
-            FxParameterAddress{std::string(fields[2]), std::string(fields[3]), *slot, *parameter,
-                               *chain};
+        entry.target.fxParameter = FxParameterAddress{
+            std::string(fields[2]), std::string(fields[3]), *slot, *parameter, *chain};
     } else if (targetKind >= TargetKind::sendVolume) {
         if (*parameter != -1 || *chain != 0) {
             return std::nullopt;
@@ -133,7 +132,8 @@ bool sameLivePreviewRecord(const LivePreviewRestoreRecord& a, const LivePreviewR
         return false;
     }
     for (std::size_t i = 0; i < a.targets.size(); ++i) {
-        if (a.targets[i].target != b.targets[i].target || a.targets[i].value != b.targets[i].value) {
+        if (a.targets[i].target != b.targets[i].target ||
+            a.targets[i].value != b.targets[i].value) {
             return false;
         }
     }
@@ -203,7 +203,8 @@ bool saveLivePreviewRecord(const NativeOperation& operation,
                            const LivePreviewRestoreRecord& record) {
     const std::string text = serializeLivePreviewRecord(record);
     const std::optional<LivePreviewRestoreRecord> back = deserializeLivePreviewRecord(text);
-    if (!back || !sameLivePreviewRecord(*back, record) || !storeExtStateRecord(operation, kLivePreviewRecordKey, text.c_str())) {
+    if (!back || !sameLivePreviewRecord(*back, record) ||
+        !storeExtStateRecord(operation, kLivePreviewRecordKey, text.c_str())) {
         return false;
     }
     const LivePreviewRecordRead stored = loadLivePreviewRecord(operation);

@@ -39,7 +39,8 @@ struct LivePreviewRecordRead {
 LivePreviewRecordRead loadLivePreviewRecord(const NativeOperation& operation);
 // Stores the record and reads it back; refuses, storing nothing, a record that would not read
 // back as itself.
-bool saveLivePreviewRecord(const NativeOperation& operation, const LivePreviewRestoreRecord& record);
+bool saveLivePreviewRecord(const NativeOperation& operation,
+                           const LivePreviewRestoreRecord& record);
 bool clearLivePreviewRecord(const NativeOperation& operation);
 
 } // namespace tonvik

@@ -12,7 +12,8 @@ NSApplicationActivationPolicy& currentPolicy() {
 @implementation NSApplication (ActivationPolicy)
 
 - (BOOL)setActivationPolicy:(NSApplicationActivationPolicy)policy {
-    if (policy != NSApplicationActivationPolicyRegular && policy != NSApplicationActivationPolicyAccessory &&
+    if (policy != NSApplicationActivationPolicyRegular &&
+        policy != NSApplicationActivationPolicyAccessory &&
         policy != NSApplicationActivationPolicyProhibited) {
         return NO;
     }

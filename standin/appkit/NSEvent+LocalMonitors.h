@@ -6,6 +6,7 @@
 // of a monitored type to the monitors, the latest first, before it dispatches it; a monitor that
 // answers nil swallows the event, another event takes its place.
 @interface NSEvent (LocalMonitors)
-+ (id)addLocalMonitorForEventsMatchingMask:(NSEventMask)mask handler:(NSEvent* (^)(NSEvent*))handler;
++ (id)addLocalMonitorForEventsMatchingMask:(NSEventMask)mask
+                                   handler:(NSEvent* (^)(NSEvent*))handler;
 + (void)removeMonitor:(id)monitor;
 @end

@@ -62,7 +62,8 @@ void installSendEventHook() {
 
 @implementation NSEvent (LocalMonitors)
 
-+ (id)addLocalMonitorForEventsMatchingMask:(NSEventMask)mask handler:(NSEvent* (^)(NSEvent*))handler {
++ (id)addLocalMonitorForEventsMatchingMask:(NSEventMask)mask
+                                   handler:(NSEvent* (^)(NSEvent*))handler {
     installSendEventHook();
     TonvikLocalEventMonitor* monitor = [[[TonvikLocalEventMonitor alloc] init] autorelease];
     monitor->_mask = mask;

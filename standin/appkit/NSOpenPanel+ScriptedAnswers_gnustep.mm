@@ -48,13 +48,15 @@ void sheetFromScript(id self, SEL command, NSWindow* window, GSSavePanelCompleti
 
 NSURL* urlFromScript(id self, SEL command) {
     const auto answered = answeredPaths().find(self);
-    return answered != answeredPaths().end() ? [NSURL fileURLWithPath:answered->second] : originalURL(self, command);
+    return answered != answeredPaths().end() ? [NSURL fileURLWithPath:answered->second]
+                                             : originalURL(self, command);
 }
 
 NSArray* urlsFromScript(id self, SEL command) {
     const auto answered = answeredPaths().find(self);
-    return answered != answeredPaths().end() ? [NSArray arrayWithObject:[NSURL fileURLWithPath:answered->second]]
-                                             : originalURLs(self, command);
+    return answered != answeredPaths().end()
+               ? [NSArray arrayWithObject:[NSURL fileURLWithPath:answered->second]]
+               : originalURLs(self, command);
 }
 
 // Puts the replacement on NSOpenPanel itself (where the method may be NSSavePanel's) and answers
@@ -102,10 +104,14 @@ IMP replaceOnOpenPanel(SEL selector, IMP replacement) {
 
 // The script's answers reach the panel from the start (the script links this file in).
 + (void)load {
-    originalSheet = reinterpret_cast<SheetCall>(replaceOnOpenPanel(
-        @selector(beginSheetModalForWindow:completionHandler:), reinterpret_cast<IMP>(sheetFromScript)));
-    originalURL = reinterpret_cast<UrlCall>(replaceOnOpenPanel(@selector(URL), reinterpret_cast<IMP>(urlFromScript)));
-    originalURLs = reinterpret_cast<UrlsCall>(replaceOnOpenPanel(@selector(URLs), reinterpret_cast<IMP>(urlsFromScript)));
+    originalSheet =
+        reinterpret_cast<SheetCall>(replaceOnOpenPanel(@selector(beginSheetModalForWindow:
+                                                                        completionHandler:),
+                                                       reinterpret_cast<IMP>(sheetFromScript)));
+    originalURL = reinterpret_cast<UrlCall>(
+        replaceOnOpenPanel(@selector(URL), reinterpret_cast<IMP>(urlFromScript)));
+    originalURLs = reinterpret_cast<UrlsCall>(
+        replaceOnOpenPanel(@selector(URLs), reinterpret_cast<IMP>(urlsFromScript)));
 }
 
 @end

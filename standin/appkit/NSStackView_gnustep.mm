@@ -26,9 +26,10 @@ CGFloat wrappedHeight(NSTextField* label, CGFloat width) {
         return std::ceil(line + 4);
     }
     NSDictionary* attributes = [NSDictionary dictionaryWithObject:font forKey:NSFontAttributeName];
-    const NSRect needed = [text boundingRectWithSize:NSMakeSize(std::max<CGFloat>(1, width - 4), 1e7)
-                                             options:NSStringDrawingUsesLineFragmentOrigin
-                                          attributes:attributes];
+    const NSRect needed =
+        [text boundingRectWithSize:NSMakeSize(std::max<CGFloat>(1, width - 4), 1e7)
+                           options:NSStringDrawingUsesLineFragmentOrigin
+                        attributes:attributes];
     return std::ceil(std::max(line, needed.size.height) + 4);
 }
 
@@ -42,7 +43,8 @@ NSSize arrangedSize(NSView* view, CGFloat labelWidth) {
     }
     if ([view isKindOfClass:[NSControl class]] && [static_cast<NSControl*>(view) cell] != nil) {
         const NSSize cell = [[static_cast<NSControl*>(view) cell] cellSize];
-        return NSMakeSize(std::ceil(std::max([view frame].size.width, cell.width)), std::ceil(cell.height));
+        return NSMakeSize(std::ceil(std::max([view frame].size.width, cell.width)),
+                          std::ceil(cell.height));
     }
     return [view frame].size;
 }
@@ -50,10 +52,12 @@ NSSize arrangedSize(NSView* view, CGFloat labelWidth) {
 // Where a view of that extent starts across the stack: at the start, the end or the middle of
 // the room, by the alignment.
 CGFloat crossOffset(NSLayoutAttribute alignment, BOOL vertical, CGFloat room, CGFloat extent) {
-    const BOOL atStart = vertical ? (alignment == NSLayoutAttributeLeading || alignment == NSLayoutAttributeLeft)
-                                  : alignment == NSLayoutAttributeTop;
-    const BOOL atEnd = vertical ? (alignment == NSLayoutAttributeTrailing || alignment == NSLayoutAttributeRight)
-                                : alignment == NSLayoutAttributeBottom;
+    const BOOL atStart =
+        vertical ? (alignment == NSLayoutAttributeLeading || alignment == NSLayoutAttributeLeft)
+                 : alignment == NSLayoutAttributeTop;
+    const BOOL atEnd =
+        vertical ? (alignment == NSLayoutAttributeTrailing || alignment == NSLayoutAttributeRight)
+                 : alignment == NSLayoutAttributeBottom;
     if (atStart) {
         return 0;
     }
@@ -158,7 +162,8 @@ CGFloat crossOffset(NSLayoutAttribute alignment, BOOL vertical, CGFloat room, CG
 }
 
 - (void)removeArrangedSubview:(NSView*)view {
-    if (_arrangedSubviews == nil || [_arrangedSubviews indexOfObjectIdenticalTo:view] == NSNotFound) {
+    if (_arrangedSubviews == nil ||
+        [_arrangedSubviews indexOfObjectIdenticalTo:view] == NSNotFound) {
         return;
     }
     [_arrangedSubviews removeObjectIdenticalTo:view];
@@ -221,8 +226,9 @@ CGFloat crossOffset(NSLayoutAttribute alignment, BOOL vertical, CGFloat room, CG
         const NSSize size = arrangedSize(view, [self labelWidth]);
         const CGFloat extent = vertical ? size.width : size.height;
         const CGFloat cross = crossOffset(_alignment, vertical, room, extent);
-        const NSRect frame = vertical ? NSMakeRect(_edgeInsets.left + cross, along, size.width, size.height)
-                                      : NSMakeRect(along, _edgeInsets.top + cross, size.width, size.height);
+        const NSRect frame =
+            vertical ? NSMakeRect(_edgeInsets.left + cross, along, size.width, size.height)
+                     : NSMakeRect(along, _edgeInsets.top + cross, size.width, size.height);
         if (!NSEqualRects(frame, [view frame])) {
             [view setFrame:frame];
             [view setNeedsDisplay:YES];

@@ -11,7 +11,6 @@ NSMutableDictionary* areasByView() {
     return areas;
 }
 
-
 NSMutableDictionary* areasOf(NSView* view, BOOL create) {
     NSMutableDictionary* areas = [areasByView() objectForKey:addressKey(view)];
     if (areas == nil && create) {
@@ -30,8 +29,9 @@ NSMutableDictionary* areasOf(NSView* view, BOOL create) {
                                                   owner:[area owner]
                                                userData:[area userInfo]
                                            assumeInside:NO];
-    [areasOf(self, YES) setObject:[NSArray arrayWithObjects:area, [NSNumber numberWithInteger:tag], nil]
-                           forKey:addressKey(area)];
+    [areasOf(self, YES)
+        setObject:[NSArray arrayWithObjects:area, [NSNumber numberWithInteger:tag], nil]
+           forKey:addressKey(area)];
 }
 
 - (void)removeTrackingArea:(NSTrackingArea*)area {

@@ -26,7 +26,8 @@ std::map<const void*, Completion>& completions() {
         return; // shown already
     }
     NSModalResponse scripted = 0;
-    if ([TonvikAnswerScript takeAnswerFor:[NSArray arrayWithObject:[sheet title]] answer:&scripted]) {
+    if ([TonvikAnswerScript takeAnswerFor:[NSArray arrayWithObject:[sheet title]]
+                                   answer:&scripted]) {
         if (handler != nil) {
             handler(scripted);
         }

@@ -9,9 +9,17 @@ BOOL increaseContrastSetting = NO;
 
 @implementation NSWorkspace (AccessibilityDisplay)
 
-- (BOOL)accessibilityDisplayShouldReduceMotion { return reduceMotionSetting; }
-- (BOOL)accessibilityDisplayShouldIncreaseContrast { return increaseContrastSetting; }
-+ (void)setStandinReduceMotion:(BOOL)reduceMotion { reduceMotionSetting = reduceMotion; }
-+ (void)setStandinIncreaseContrast:(BOOL)increaseContrast { increaseContrastSetting = increaseContrast; }
+- (BOOL)accessibilityDisplayShouldReduceMotion {
+    return reduceMotionSetting;
+}
+- (BOOL)accessibilityDisplayShouldIncreaseContrast {
+    return increaseContrastSetting;
+}
++ (void)setStandinReduceMotion:(BOOL)reduceMotion {
+    reduceMotionSetting = reduceMotion;
+}
++ (void)setStandinIncreaseContrast:(BOOL)increaseContrast {
+    increaseContrastSetting = increaseContrast;
+}
 
 @end

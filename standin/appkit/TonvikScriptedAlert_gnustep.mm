@@ -41,7 +41,8 @@ constexpr double kLineHeight = 16;
 constexpr double kRowButtonWidth = 120;
 
 NSTextField* alertLabel(NSFont* font) {
-    NSTextField* label = [[NSTextField alloc] initWithFrame:NSMakeRect(kMargin, 0, kWidth - 2 * kMargin, 20)];
+    NSTextField* label =
+        [[NSTextField alloc] initWithFrame:NSMakeRect(kMargin, 0, kWidth - 2 * kMargin, 20)];
     [label setEditable:NO];
     [label setSelectable:NO];
     [label setBezeled:NO];
@@ -57,7 +58,8 @@ double wrappedHeight(NSTextField* label, double width) {
     if ([[label stringValue] length] == 0) {
         return 0;
     }
-    NSDictionary* attributes = [NSDictionary dictionaryWithObject:[label font] forKey:NSFontAttributeName];
+    NSDictionary* attributes = [NSDictionary dictionaryWithObject:[label font]
+                                                           forKey:NSFontAttributeName];
     const double room = width - 2 * kMargin - 8;
     double lines = 0;
     for (NSString* paragraph in [[label stringValue] componentsSeparatedByString:@"\n"]) {
@@ -102,7 +104,8 @@ double buttonHeight(NSButton* button) {
 }
 
 - (NSButton*)addButtonWithTitle:(NSString*)title {
-    NSButton* button = [[[NSButton alloc] initWithFrame:NSMakeRect(0, 0, kRowButtonWidth, 24)] autorelease];
+    NSButton* button =
+        [[[NSButton alloc] initWithFrame:NSMakeRect(0, 0, kRowButtonWidth, 24)] autorelease];
     [button setTitle:title != nil ? title : @""];
     [button setButtonType:NSMomentaryPushInButton];
     [button setBezelStyle:NSRoundedBezelStyle];
@@ -158,9 +161,15 @@ double buttonHeight(NSButton* button) {
 - (void)layOut {
     TonvikAlertPanel* panel = static_cast<TonvikAlertPanel*>([self window]);
     const BOOL dark = [[[panel appearance] name] isEqualToString:NSAppearanceNameDarkAqua];
-    NSColor* text = dark ? [NSColor colorWithCalibratedRed:0.82745 green:0.87451 blue:0.90588 alpha:1]
+    NSColor* text = dark ? [NSColor colorWithCalibratedRed:0.82745
+                                                     green:0.87451
+                                                      blue:0.90588
+                                                     alpha:1]
                          : [NSColor controlTextColor];
-    [panel setBackgroundColor:dark ? [NSColor colorWithCalibratedRed:0.15294 green:0.17255 blue:0.19608 alpha:1]
+    [panel setBackgroundColor:dark ? [NSColor colorWithCalibratedRed:0.15294
+                                                               green:0.17255
+                                                                blue:0.19608
+                                                               alpha:1]
                                    : [NSColor windowBackgroundColor]];
     [_alertMessage setStringValue:[self messageText] != nil ? [self messageText] : @""];
     [_alertDetail setStringValue:[self informativeText] != nil ? [self informativeText] : @""];
@@ -177,7 +186,8 @@ double buttonHeight(NSButton* button) {
     const double message = wrappedHeight(_alertMessage, width);
     const double detail = wrappedHeight(_alertDetail, width);
     const double height = kMargin + message + (detail > 0 ? kGap + detail : 0) +
-                          (_alertAccessory != nil ? 2 * kGap + accessory.height : 0) + 2 * kGap + buttons + kMargin;
+                          (_alertAccessory != nil ? 2 * kGap + accessory.height : 0) + 2 * kGap +
+                          buttons + kMargin;
     [panel setContentSize:NSMakeSize(width, height)];
     double top = height - kMargin;
     [_alertMessage setFrame:NSMakeRect(kMargin, top - message, width - 2 * kMargin, message)];

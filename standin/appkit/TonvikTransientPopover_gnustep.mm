@@ -44,12 +44,12 @@ NSRect popoverFrame(NSRect anchor, NSSize size, NSRectEdge edge, NSRect screen) 
     frame.size = size;
     if (edge == NSMinYEdge || edge == NSMaxYEdge) {
         frame.origin.x = NSMidX(anchor) - size.width / 2;
-        frame.origin.y = besideAnchor(NSMinY(anchor), NSMaxY(anchor), size.height, edge == NSMaxYEdge,
-                                      NSMinY(screen), NSMaxY(screen));
+        frame.origin.y = besideAnchor(NSMinY(anchor), NSMaxY(anchor), size.height,
+                                      edge == NSMaxYEdge, NSMinY(screen), NSMaxY(screen));
     } else {
         frame.origin.y = NSMidY(anchor) - size.height / 2;
-        frame.origin.x = besideAnchor(NSMinX(anchor), NSMaxX(anchor), size.width, edge == NSMaxXEdge,
-                                      NSMinX(screen), NSMaxX(screen));
+        frame.origin.x = besideAnchor(NSMinX(anchor), NSMaxX(anchor), size.width,
+                                      edge == NSMaxXEdge, NSMinX(screen), NSMaxX(screen));
     }
     frame.origin.x = within(frame.origin.x, size.width, NSMinX(screen), NSMaxX(screen));
     frame.origin.y = within(frame.origin.y, size.height, NSMinY(screen), NSMaxY(screen));
@@ -100,8 +100,8 @@ NSRectEdge screenEdge(NSView* view, NSRectEdge edge) {
     const NSRect inWindow = [positioningView convertRect:positioningRect toView:nil];
     const NSRect anchor = [owner convertRectToScreen:inWindow];
     NSScreen* screen = [owner screen] != nil ? [owner screen] : [NSScreen mainScreen];
-    const NSRect frame =
-        popoverFrame(anchor, size, screenEdge(positioningView, preferredEdge), [screen visibleFrame]);
+    const NSRect frame = popoverFrame(anchor, size, screenEdge(positioningView, preferredEdge),
+                                      [screen visibleFrame]);
     if (_panel == nil) {
         _panel = [[TonvikPopoverPanel alloc] initWithContentRect:frame
                                                        styleMask:NSBorderlessWindowMask
@@ -120,7 +120,10 @@ NSRectEdge screenEdge(NSView* view, NSRectEdge edge) {
     [_panel setContentView:content];
     // The dark popover's background, as AppKit draws it behind the content of a dark view.
     const BOOL dark = [[[content appearance] name] isEqualToString:NSAppearanceNameDarkAqua];
-    [_panel setBackgroundColor:dark ? [NSColor colorWithCalibratedRed:0.18431 green:0.20784 blue:0.23529 alpha:1]
+    [_panel setBackgroundColor:dark ? [NSColor colorWithCalibratedRed:0.18431
+                                                                green:0.20784
+                                                                 blue:0.23529
+                                                                alpha:1]
                                     : [NSColor windowBackgroundColor]];
     [_panel makeKeyAndOrderFront:nil];
 }
@@ -128,7 +131,9 @@ NSRectEdge screenEdge(NSView* view, NSRectEdge edge) {
 - (void)panelDidResignKey:(NSNotification*)notification {
     (void)notification;
     // The window that takes key status is known on the next turn of the run loop.
-    [NSObject cancelPreviousPerformRequestsWithTarget:self selector:@selector(closeIfLeft) object:nil];
+    [NSObject cancelPreviousPerformRequestsWithTarget:self
+                                             selector:@selector(closeIfLeft)
+                                               object:nil];
     [self performSelector:@selector(closeIfLeft) withObject:nil afterDelay:0];
 }
 
@@ -146,7 +151,9 @@ NSRectEdge screenEdge(NSView* view, NSRectEdge edge) {
     if (_panel == nil) {
         return;
     }
-    [NSObject cancelPreviousPerformRequestsWithTarget:self selector:@selector(closeIfLeft) object:nil];
+    [NSObject cancelPreviousPerformRequestsWithTarget:self
+                                             selector:@selector(closeIfLeft)
+                                               object:nil];
     [[NSNotificationCenter defaultCenter] removeObserver:self
                                                     name:NSWindowDidResignKeyNotification
                                                   object:_panel];

@@ -74,8 +74,8 @@ int ReaperStandin::registerName(const char* name, void* info) {
         return 1;
     }
     const char* actionId = static_cast<const custom_action_register_t*>(info)->idStr;
-    const auto known = commandNumbers_.try_emplace(actionId == nullptr ? "" : actionId,
-                                                   nextCommandId_);
+    const auto known =
+        commandNumbers_.try_emplace(actionId == nullptr ? "" : actionId, nextCommandId_);
     if (known.second) {
         ++nextCommandId_;
     }

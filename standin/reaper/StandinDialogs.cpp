@@ -38,10 +38,9 @@ bool getUserInputs(const char* title, int fieldCount, const char* captions, char
     if (call.failed() || buffer == nullptr || bufferSize <= 0) {
         return false;
     }
-    host.userInputsPrompts.push_back({title == nullptr ? "" : title, fieldCount,
-                                      captions == nullptr ? "" : captions,
-                                      std::string(buffer, strnlen(buffer, bufferSize)),
-                                      bufferSize});
+    host.userInputsPrompts.push_back(
+        {title == nullptr ? "" : title, fieldCount, captions == nullptr ? "" : captions,
+         std::string(buffer, strnlen(buffer, bufferSize)), bufferSize});
     if (host.userInputsAnswers.empty()) {
         return false;
     }

@@ -48,10 +48,10 @@ int getProjExtState(ReaProject* project, const char* section, const char* key, c
     }
     copyToBuffer(found->second, value, valueSize);
     const bool copiedLength = call.host().readings.projExtStateAnswersCopiedLength;
-    return static_cast<int>(copiedLength && value != nullptr && valueSize > 0
-                                ? std::min(found->second.size(),
-                                           static_cast<std::size_t>(valueSize - 1))
-                                : found->second.size());
+    return static_cast<int>(
+        copiedLength && value != nullptr && valueSize > 0
+            ? std::min(found->second.size(), static_cast<std::size_t>(valueSize - 1))
+            : found->second.size());
 }
 
 // An empty key removes the whole section, an empty value the key; the answer is the size of

@@ -261,10 +261,10 @@ ControlCurve wetCurve(const MediaTrack& track, const Fx& fx) {
                                     [](const Parameter& p) { return p.ident == ":wet"; });
     return wetAt == fx.parameters.end()
                ? ControlCurve(1.0, nullptr, false)
-               : ControlCurve(wetAt->value,
-                              findFxEnvelope(track, fx,
-                                             static_cast<int>(wetAt - fx.parameters.begin())),
-                              false);
+               : ControlCurve(
+                     wetAt->value,
+                     findFxEnvelope(track, fx, static_cast<int>(wetAt - fx.parameters.begin())),
+                     false);
 }
 
 void applyLowPassFx(Buffer& buffer, const MixSpan& span, const MediaTrack& track, const Fx& fx) {

@@ -1,7 +1,7 @@
 // CalculateNormalization of the simulated host, measured with libebur128: the factor that
 // moves the source's integrated loudness (normalizeTo 0) or true peak (3) to the target.
-// Silence has no loudness, so it answers one factor for every target (StandinReadings); other kinds of normalisation are
-// not simulated and answer 0.
+// Silence has no loudness, so it answers one factor for every target (StandinReadings); other kinds
+// of normalisation are not simulated and answer 0.
 
 #include "standin/reaper/ReaperStandin.h"
 #include "standin/reaper/StandinPcmSource.h"

@@ -34,8 +34,8 @@ std::unique_ptr<StandinPcmSource> StandinPcmSource::fromFile(const std::string& 
     if (info.channels <= 0 || info.samplerate <= 0 || info.frames <= 0) {
         return nullptr;
     }
-    auto source = std::make_unique<StandinPcmSource>(info.channels, info.samplerate,
-                                                     std::vector<double>{});
+    auto source =
+        std::make_unique<StandinPcmSource>(info.channels, info.samplerate, std::vector<double>{});
     source->frames_ = static_cast<std::size_t>(info.frames);
     source->undecoded_ = std::move(open);
     source->fileName_ = path;

@@ -113,7 +113,9 @@ Fx fxFrom(const Json& json) {
     return fx;
 }
 
-Json sendJson(const Send& send) { return {{"name", send.name}, {"info", send.info}}; }
+Json sendJson(const Send& send) {
+    return {{"name", send.name}, {"info", send.info}};
+}
 
 Send sendFrom(const Json& json) {
     Send send;
@@ -142,10 +144,14 @@ Json trackJson(const SavedTrack& track) {
                          {"takeVolume", item.takeVolume},
                          {"sourceFile", item.sourceFile}});
     }
-    return {{"guid", guidJson(track.guid)},     {"name", track.name},
-            {"info", track.info},               {"strings", track.strings},
-            {"fx", std::move(fx)},              {"sends", std::move(sends)},
-            {"hardwareOutputs", std::move(outputs)}, {"items", std::move(items)}};
+    return {{"guid", guidJson(track.guid)},
+            {"name", track.name},
+            {"info", track.info},
+            {"strings", track.strings},
+            {"fx", std::move(fx)},
+            {"sends", std::move(sends)},
+            {"hardwareOutputs", std::move(outputs)},
+            {"items", std::move(items)}};
 }
 
 SavedTrack trackFrom(const Json& json) {

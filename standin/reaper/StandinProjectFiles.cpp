@@ -39,8 +39,8 @@ SavedItem savedItem(const MediaItem& item) {
 }
 
 SavedTrack savedTrack(const ReaProject& project, const MediaTrack& track) {
-    SavedTrack saved{track.guid, track.name, track.info,           track.strings,
-                     track.fx,   {},         track.hardwareOutputs, {}};
+    SavedTrack saved{
+        track.guid, track.name, track.info, track.strings, track.fx, {}, track.hardwareOutputs, {}};
     for (const Send& send : track.sends) {
         saved.sends.emplace_back(trackIndex(project, send.destination), send);
     }

@@ -51,7 +51,10 @@ void ReaperStandin::serveUndo() {
 }
 
 void ReaperStandin::makeUndoState(ReaProject* project, std::string description, int flags) {
-    UndoState state{std::move(description), flags, collectExtensionLines(project, true), {},
+    UndoState state{std::move(description),
+                    flags,
+                    collectExtensionLines(project, true),
+                    {},
                     projectContent(*project)};
     if ((flags & undoExtStateFlags) != 0) {
         state.extState = project->extState;

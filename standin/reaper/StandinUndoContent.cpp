@@ -45,8 +45,11 @@ struct ProjectContent {
 namespace {
 
 TrackContent trackContent(MediaTrack* track) {
-    TrackContent content{track,        track->name,  track->info, track->strings, track->sends,
-                         track->hardwareOutputs, track->fx, track->inputFx, {}, {}};
+    TrackContent content{track,        track->name,
+                         track->info,  track->strings,
+                         track->sends, track->hardwareOutputs,
+                         track->fx,    track->inputFx,
+                         {},           {}};
     for (TrackEnvelope* envelope : track->envelopes) {
         content.envelopes.push_back(
             {envelope, envelope->defaultValue, envelope->points, envelope->automationItems});
@@ -69,7 +72,8 @@ bool holds(const std::vector<Saved>& saved, T* object, T* Saved::*member) {
 
 } // namespace
 
-std::shared_ptr<const ProjectContent> ReaperStandin::projectContent(const ReaProject& project) const {
+std::shared_ptr<const ProjectContent>
+ReaperStandin::projectContent(const ReaProject& project) const {
     auto content = std::make_shared<ProjectContent>();
     if (project.master != nullptr) {
         content->master = trackContent(project.master);

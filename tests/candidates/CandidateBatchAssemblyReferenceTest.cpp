@@ -458,8 +458,8 @@ void expectRandomWalksMatchThePlainAssembly(std::uint64_t state, int rounds,
                 std::vector<fixture::PillSpec> pills;
                 const std::uint64_t pillCount = 2 + next(3);
                 for (std::uint64_t m = 0; m < pillCount; ++m) {
-                    pills.push_back({0.1 + 0.2 * static_cast<double>(m),
-                                     1.0 + static_cast<double>(next(3))});
+                    pills.push_back(
+                        {0.1 + 0.2 * static_cast<double>(m), 1.0 + static_cast<double>(next(3))});
                 }
                 plan = discretePlan("p", pills);
             }

@@ -36,11 +36,12 @@ class AuditionTransportTest : public ExtensionTest {
         folder_ = std::filesystem::temp_directory_path() /
                   ("tonvik-shell-audition-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_ / "sources");
-        const host::SceneReadResult read =
-            host::readListenScene(std::string(TONVIK_SOURCE_FOLDER) + "/tests/runner/scenes/small.json");
+        const host::SceneReadResult read = host::readListenScene(std::string(TONVIK_SOURCE_FOLDER) +
+                                                                 "/tests/runner/scenes/small.json");
         ASSERT_TRUE(read.scene) << read.error;
         scene_ = *read.scene;
-        built_ = host::buildSceneProject(host, scene_, folder_.string(), (folder_ / "sources").string());
+        built_ =
+            host::buildSceneProject(host, scene_, folder_.string(), (folder_ / "sources").string());
         host.selectProject(built_.project);
         ASSERT_EQ(load(), 1);
         openAudition();
@@ -73,7 +74,8 @@ class AuditionTransportTest : public ExtensionTest {
         screen.openExtensionsMenu();
         ASSERT_TRUE(screen.chooseExtensionsMenuItem(kPanelMenuItem));
         void* window = nullptr;
-        ASSERT_TRUE(until([&] { return (window = host::PanelSurface::findWindow("Tonvik Panel")); }));
+        ASSERT_TRUE(
+            until([&] { return (window = host::PanelSurface::findWindow("Tonvik Panel")); }));
         panel_ = std::make_unique<host::PanelSurface>(window);
         press("Capture touched");
         ASSERT_TRUE(until([&] {

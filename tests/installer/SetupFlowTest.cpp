@@ -15,7 +15,8 @@ using Kind = ScreenItemKind;
 
 const std::string packageDamaged =
     "The setup package was changed or damaged. Download a fresh copy.";
-const std::string reaperOpenMessage = "Save your projects and quit every REAPER instance, then try again.";
+const std::string reaperOpenMessage =
+    "Save your projects and quit every REAPER instance, then try again.";
 
 // One setup window over a verified package, a home folder and a REAPER test the test sets;
 // it counts the package checks.
@@ -48,8 +49,8 @@ struct SetupWindow {
 };
 
 SetupInputs ticked(const fs::path& destination, bool removeNorm = false) {
-    return {.consentTicked = true, .destination = destination.string(),
-            .removeNormTicked = removeNorm};
+    return {
+        .consentTicked = true, .destination = destination.string(), .removeNormTicked = removeNorm};
 }
 
 std::string text(const Bytes& content) {
@@ -259,9 +260,8 @@ TEST(SetupFlow, RemoveRightAfterLaunchNeedsNoConsentAndNoPackage) {
         EXPECT_EQ(window.flow.screen(), SetupScreen::destination);
         EXPECT_TRUE(window.flow.removeMode());
 
-        const SetupOutcome outcome =
-            window.flow.performInstallation({.destination = root.path().string(),
-                                             .removeNormTicked = removeNorm});
+        const SetupOutcome outcome = window.flow.performInstallation(
+            {.destination = root.path().string(), .removeNormTicked = removeNorm});
         ASSERT_EQ(outcome.error, std::nullopt) << removeNorm;
         EXPECT_EQ(window.verifications, 0);
         EXPECT_EQ(window.flow.screen(), SetupScreen::result);
@@ -342,17 +342,19 @@ TEST(Utf8Text, AcceptsWellFormedTextOnly) {
         {"", true},
         {"Plain text\n", true},
         {"Extensions → Open · Grüße", true},
-        {"\xEF\xBB\xBF" "with a byte-order mark", true},
+        {"\xEF\xBB\xBF"
+         "with a byte-order mark",
+         true},
         {"\xF0\x9F\x8E\xB5 and \xF4\x8F\xBF\xBF", true}, // a four-byte form, U+10FFFF
-        {"caf\xE9", false},                               // Latin-1
-        {"\x80", false},                                  // a lone continuation byte
-        {"\xE2\x86", false},                              // cut short
-        {"\xE2\x41\x92", false},                          // a continuation that is not one
-        {"\xC0\xAF", false},                              // overlong "/"
-        {"\xE0\x80\xAF", false},                          // overlong "/"
-        {"\xF0\x8F\xBF\xBF", false},                      // overlong U+FFFF
-        {"\xED\xA0\x80", false},                          // a surrogate half
-        {"\xF4\x90\x80\x80", false},                      // above U+10FFFF
+        {"caf\xE9", false},                              // Latin-1
+        {"\x80", false},                                 // a lone continuation byte
+        {"\xE2\x86", false},                             // cut short
+        {"\xE2\x41\x92", false},                         // a continuation that is not one
+        {"\xC0\xAF", false},                             // overlong "/"
+        {"\xE0\x80\xAF", false},                         // overlong "/"
+        {"\xF0\x8F\xBF\xBF", false},                     // overlong U+FFFF
+        {"\xED\xA0\x80", false},                         // a surrogate half
+        {"\xF4\x90\x80\x80", false},                     // above U+10FFFF
         {"\xF5\x80\x80\x80", false},
         {"\xFF", false},
     };

@@ -62,13 +62,18 @@ TEST(ContinuousGripLook, ProductStyleDrawsTheHighlightSplitOrNotAndSixMarks) {
     ASSERT_EQ(wholeLines.size(), 7u);
     EXPECT_EQ(wholeLines[0], (std::pair{DrawPoint{12, 21}, DrawPoint{22, 21}}));
     EXPECT_EQ(commandsOf<DrawStroke>(whole)[1].color, light);
-    const std::vector<std::pair<DrawPoint, DrawPoint>> marks(wholeLines.begin() + 1, wholeLines.end());
-    EXPECT_EQ(marks, (std::vector<std::pair<DrawPoint, DrawPoint>>{
-                         {{13, 25}, {13, 29}}, {{15, 25}, {15, 29}}, {{17, 25}, {17, 29}},
-                         {{19, 25}, {19, 29}}, {{21, 25}, {21, 29}}, {{17, 35}, {17, 39}}}));
+    const std::vector<std::pair<DrawPoint, DrawPoint>> marks(wholeLines.begin() + 1,
+                                                             wholeLines.end());
+    EXPECT_EQ(marks, (std::vector<std::pair<DrawPoint, DrawPoint>>{{{13, 25}, {13, 29}},
+                                                                   {{15, 25}, {15, 29}},
+                                                                   {{17, 25}, {17, 29}},
+                                                                   {{19, 25}, {19, 29}},
+                                                                   {{21, 25}, {21, 29}},
+                                                                   {{17, 35}, {17, 39}}}));
     EXPECT_EQ(commandsOf<DrawStroke>(whole).back().color, palette::background);
 
-    const auto splitLines = lines(continuousGripDrawList(kGrip, c, {.product = true, .split = true}, kSeparator));
+    const auto splitLines =
+        lines(continuousGripDrawList(kGrip, c, {.product = true, .split = true}, kSeparator));
     ASSERT_EQ(splitLines.size(), 8u);
     EXPECT_EQ(splitLines[0], (std::pair{DrawPoint{12, 21}, DrawPoint{15, 21}}));
     EXPECT_EQ(splitLines[1], (std::pair{DrawPoint{19, 21}, DrawPoint{22, 21}}));
@@ -99,7 +104,8 @@ TEST(ContinuousGripLook, TheLoudnessBarBrightensWithIncreasedContrast) {
         const std::vector<DrawFill> fills = commandsOf<DrawFill>(levelBarDrawList(track, contrast));
         ASSERT_EQ(fills.size(), 1u);
         EXPECT_EQ(fills[0].shape, DrawShape::rectangle({2, 10.5, 200, 3}));
-        EXPECT_EQ(fills[0].color, contrast ? DrawColor::rgb(129, 147, 165) : DrawColor::rgb(72, 83, 96));
+        EXPECT_EQ(fills[0].color,
+                  contrast ? DrawColor::rgb(129, 147, 165) : DrawColor::rgb(72, 83, 96));
     }
 }
 

@@ -7,8 +7,8 @@
 #import "mac/TonvikFlashWindow.h"
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikProductBackground.h"
-#import "tests/support/display/DisplayFixture.h"
 #import "tests/mac/ListenDecisionScene.h"
+#import "tests/support/display/DisplayFixture.h"
 
 #include "tests/panel/PanelScene.h"
 

@@ -9,7 +9,8 @@
 namespace tonvik::mac::test {
 
 // A key-down event in that window.
-NSEvent* keyDown(NSWindow* window, std::uint16_t keyCode, NSString* characters, NSEventModifierFlags flags = 0);
+NSEvent* keyDown(NSWindow* window, std::uint16_t keyCode, NSString* characters,
+                 NSEventModifierFlags flags = 0);
 
 } // namespace tonvik::mac::test
 

@@ -2,7 +2,8 @@
 
 namespace tonvik::mac::test {
 
-NSEvent* keyDown(NSWindow* window, std::uint16_t keyCode, NSString* characters, NSEventModifierFlags flags) {
+NSEvent* keyDown(NSWindow* window, std::uint16_t keyCode, NSString* characters,
+                 NSEventModifierFlags flags) {
     return [NSEvent keyEventWithType:NSEventTypeKeyDown
                             location:NSZeroPoint
                        modifierFlags:flags

@@ -9,8 +9,7 @@
 
 namespace tonvik::mac::test {
 
-template <typename Command>
-std::vector<Command> commandsOf(const DrawList& list) {
+template <typename Command> std::vector<Command> commandsOf(const DrawList& list) {
     std::vector<Command> found;
     for (const DrawCommand& command : list.commands()) {
         if (const auto* match = std::get_if<Command>(&command)) {

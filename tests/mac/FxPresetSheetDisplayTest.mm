@@ -15,7 +15,8 @@ namespace {
 
 TonvikNativeButton* operation(NSWindow* sheet, NSInteger tag) {
     for (NSView* view in [[sheet contentView] subviews]) {
-        if ([view isKindOfClass:[TonvikNativeButton class]] && sel_isEqual([static_cast<NSButton*>(view) action], @selector(performOperation:)) &&
+        if ([view isKindOfClass:[TonvikNativeButton class]] &&
+            sel_isEqual([static_cast<NSButton*>(view) action], @selector(performOperation:)) &&
             [static_cast<NSButton*>(view) tag] == tag) {
             return static_cast<TonvikNativeButton*>(view);
         }
@@ -35,7 +36,8 @@ NSButton* buttonTitled(NSWindow* sheet, NSString* title) {
 
 NSPopUpButton* popUp(NSWindow* sheet, NSString* accessibility) {
     for (NSView* view in [[sheet contentView] subviews]) {
-        if ([view isKindOfClass:[NSPopUpButton class]] && [[view accessibilityLabel] isEqualToString:accessibility]) {
+        if ([view isKindOfClass:[NSPopUpButton class]] &&
+            [[view accessibilityLabel] isEqualToString:accessibility]) {
             return static_cast<NSPopUpButton*>(view);
         }
     }
@@ -55,7 +57,8 @@ class FxPresetSheetDisplayTest : public DisplayTest {
         scene_.open();
         owner_ = openWindow(NSMakeSize(760, 520));
         [owner_ setAppearance:[NSAppearance appearanceNamed:NSAppearanceNameDarkAqua]];
-        [owner_ setContentView:[[[TonvikProductBackground alloc] initWithFrame:NSMakeRect(0, 0, 760, 520)] autorelease]];
+        [owner_ setContentView:[[[TonvikProductBackground alloc]
+                                   initWithFrame:NSMakeRect(0, 0, 760, 520)] autorelease]];
     }
 
     NSWindow* showSheet() {
@@ -81,7 +84,8 @@ TEST_F(FxPresetSheetDisplayTest, TheSheetShowsItsCompactNormalAndArmedForms) {
     ASSERT_NE(instances, nil);
     EXPECT_EQ([instances frame].origin.y, 270);
     ASSERT_EQ([instances numberOfItems], 2);
-    EXPECT_TRUE([[instances itemTitleAtIndex:0] isEqualToString:@"1 -- Vocals -- Channel EQ [FX 1]"]);
+    EXPECT_TRUE(
+        [[instances itemTitleAtIndex:0] isEqualToString:@"1 -- Vocals -- Channel EQ [FX 1]"]);
     choose(instances, 0);
     NSPopUpButton* presets = popUp(sheet, @"Preset");
     ASSERT_EQ([presets numberOfItems], 1);
@@ -126,7 +130,9 @@ TEST_F(FxPresetSheetDisplayTest, ASecondRequestWhileASheetIsAttachedDoesNothingA
                                                      backing:NSBackingStoreBuffered
                                                        defer:NO] autorelease];
     [other setReleasedWhenClosed:NO];
-    [owner_ beginSheet:other completionHandler:^(NSModalResponse) {}];
+    [owner_ beginSheet:other
+        completionHandler:^(NSModalResponse){
+        }];
     showNativeFxTargetPresetManager(*scene_.panel, owner_);
     spin();
     EXPECT_EQ([owner_ attachedSheet], other);

@@ -55,8 +55,8 @@ TEST(FxPresetSheetModel, TheButtonsFollowTheSelectionRecoveryAndTheArmedOperatio
         scene.enterPresetRecovery();
         scene.sheet->refreshClicked();
     };
-    const std::vector<std::string> hiddenSix = {
-        "Retry Restore|hidden|off@16", "Accept Current State|hidden|off@140"};
+    const std::vector<std::string> hiddenSix = {"Retry Restore|hidden|off@16",
+                                                "Accept Current State|hidden|off@140"};
     const auto with = [&](std::vector<std::string> first) {
         first.insert(first.end(), hiddenSix.begin(), hiddenSix.end());
         return first;
@@ -79,7 +79,8 @@ TEST(FxPresetSheetModel, TheButtonsFollowTheSelectionRecoveryAndTheArmedOperatio
          with({"Load Preset|shown|on@16", "Load Compatible Targets|shown|on@132",
                "Save As|shown|off@604", "Rename|shown|off@316", "Delete|shown|on@412"}),
          FxPresetStatusTone::ordinary},
-        {"recovery", recovery,
+        {"recovery",
+         recovery,
          {"Load Preset|hidden|off@16", "Load Compatible Targets|hidden|off@132",
           "Save As|hidden|off@604", "Rename|hidden|off@132", "Delete|hidden|off@228",
           "Retry Restore|shown|on@16", "Accept Current State|shown|on@140"},
@@ -130,7 +131,9 @@ TEST(FxPresetSheetModel, TheStatusColoursAndTheirSystemColoursWithIncreaseContra
     const std::vector<Case> cases = {
         {FxPresetStatusTone::fault, {System::none, DrawColor::rgb(246, 141, 141)}, System::red},
         {FxPresetStatusTone::armed, {System::none, DrawColor::rgb(237, 190, 120)}, System::orange},
-        {FxPresetStatusTone::ordinary, {System::none, DrawColor::rgb(211, 223, 231)}, System::label},
+        {FxPresetStatusTone::ordinary,
+         {System::none, DrawColor::rgb(211, 223, 231)},
+         System::label},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(fxPresetStatusColor(c.tone, false), c.normal);
@@ -180,8 +183,9 @@ TEST(FxPresetSheetModel, FontsStepDownByHalfPointsToNoLessThanEleven) {
         {40, 112, 3.5, 11},   // never fits: the floor
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(fittedFxPresetFontSize(std::string(c.characters, 'x'), c.width, c.density, measure),
-                  c.size)
+        EXPECT_EQ(
+            fittedFxPresetFontSize(std::string(c.characters, 'x'), c.width, c.density, measure),
+            c.size)
             << c.characters << " at " << c.density;
     }
 }

@@ -4,8 +4,8 @@
 
 #import "mac/TonvikDecisionFlash.h"
 #import "mac/TonvikNativeButton.h"
-#import "tests/support/display/DisplayFixture.h"
 #import "tests/mac/ListenDecisionScene.h"
+#import "tests/support/display/DisplayFixture.h"
 
 #include <tuple>
 #include <vector>

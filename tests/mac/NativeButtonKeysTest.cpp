@@ -54,7 +54,8 @@ TEST(NativeButtonKeys, EachHeldModifierPassesToTheBaseButMouseOnlySwallowsReturn
         SCOPED_TRACE(name);
         for (ButtonKey base : {kSpace, kReturn, kEnter, kLetter}) {
             base.modifiers = held;
-            const bool returnOrEnter = base.keyCode == kReturnKeyCode || base.keyCode == kEnterKeyCode;
+            const bool returnOrEnter =
+                base.keyCode == kReturnKeyCode || base.keyCode == kEnterKeyCode;
             EXPECT_EQ(nativeButtonKeyAction(base, false), ButtonKeyAction::base);
             EXPECT_EQ(nativeButtonKeyAction(base, true),
                       returnOrEnter ? ButtonKeyAction::swallow : ButtonKeyAction::base);

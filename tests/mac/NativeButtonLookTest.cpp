@@ -40,7 +40,8 @@ TEST(NativeButtonLook, TitleColourLaterRulesWin) {
         {"flat disabled", false, true, true, true, false, DrawColor::rgb(172, 190, 177)},
         {"flat unbordered keeps product colour", true, true, true, false, false, kWhite},
         {"active over flat", true, true, true, true, true, DrawColor::rgb(16, 35, 24)},
-        {"active ignored when disabled", false, false, true, true, true, DrawColor::rgb(172, 190, 177)},
+        {"active ignored when disabled", false, false, true, true, true,
+         DrawColor::rgb(172, 190, 177)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,22 +99,28 @@ TEST(NativeButtonLook, NoShapeHasANegativeRadiusWhateverTheCorner) {
         state.confirmationPulse = 0.5;
         const DrawList list = nativeButtonDrawList(state);
         for (const DrawCommand& command : list.commands()) {
-            std::visit([](const auto& drawn) {
-                if constexpr (requires { drawn.shape; }) {
-                    EXPECT_GE(drawn.shape.radius, 0);
-                }
-            }, command);
+            std::visit(
+                [](const auto& drawn) {
+                    if constexpr (requires { drawn.shape; }) {
+                        EXPECT_GE(drawn.shape.radius, 0);
+                    }
+                },
+                command);
         }
     }
 }
 
 TEST(NativeButtonLook, ChevronsPointRightOrDownFollowingTheFlip) {
     const DrawRect bounds{0, 0, 20, 20}; // centre (10, 10)
-    EXPECT_EQ(disclosureChevron(1, bounds, false), (std::vector<DrawPoint>{{8, 6}, {12, 10}, {8, 14}}));
-    EXPECT_EQ(disclosureChevron(1, bounds, true), (std::vector<DrawPoint>{{8, 6}, {12, 10}, {8, 14}}));
+    EXPECT_EQ(disclosureChevron(1, bounds, false),
+              (std::vector<DrawPoint>{{8, 6}, {12, 10}, {8, 14}}));
+    EXPECT_EQ(disclosureChevron(1, bounds, true),
+              (std::vector<DrawPoint>{{8, 6}, {12, 10}, {8, 14}}));
     // Down on screen: the tip's y is larger in a flipped view, smaller otherwise.
-    EXPECT_EQ(disclosureChevron(2, bounds, true), (std::vector<DrawPoint>{{6, 8}, {10, 12}, {14, 8}}));
-    EXPECT_EQ(disclosureChevron(2, bounds, false), (std::vector<DrawPoint>{{6, 12}, {10, 8}, {14, 12}}));
+    EXPECT_EQ(disclosureChevron(2, bounds, true),
+              (std::vector<DrawPoint>{{6, 8}, {10, 12}, {14, 8}}));
+    EXPECT_EQ(disclosureChevron(2, bounds, false),
+              (std::vector<DrawPoint>{{6, 12}, {10, 8}, {14, 12}}));
 
     NativeButtonState state = button();
     state.bordered = false;
@@ -178,7 +185,8 @@ TEST(NativeButtonLook, StatesDrawTheirPlatesFrameRingsAndPressedOffset) {
     NativeButtonState state = button();
     const DrawList plain = nativeButtonDrawList(state);
     ASSERT_FALSE(plain.empty());
-    EXPECT_EQ(std::get<DrawClip>(plain.commands().front()).shape, DrawShape::rounded(state.bounds, 6));
+    EXPECT_EQ(std::get<DrawClip>(plain.commands().front()).shape,
+              DrawShape::rounded(state.bounds, 6));
     std::vector<DrawFill> fills = commandsOf<DrawFill>(plain);
     ASSERT_EQ(fills.size(), 2u);
     EXPECT_EQ(fills[1].color, palette::field);
@@ -198,13 +206,16 @@ TEST(NativeButtonLook, StatesDrawTheirPlatesFrameRingsAndPressedOffset) {
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0].color, palette::preparationButtonFill);
     flat.bordered = false;
-    EXPECT_EQ(commandsOf<DrawFill>(nativeButtonDrawList(flat))[0].color, palette::preparationStepperFill);
+    EXPECT_EQ(commandsOf<DrawFill>(nativeButtonDrawList(flat))[0].color,
+              palette::preparationStepperFill);
 
     NativeButtonState focused = button();
     focused.firstResponder = true;
-    EXPECT_EQ(commandsOf<DrawStroke>(nativeButtonDrawList(focused)).back().color, palette::focusRing);
+    EXPECT_EQ(commandsOf<DrawStroke>(nativeButtonDrawList(focused)).back().color,
+              palette::focusRing);
     focused.mouseOnly = true;
-    EXPECT_NE(commandsOf<DrawStroke>(nativeButtonDrawList(focused)).back().color, palette::focusRing);
+    EXPECT_NE(commandsOf<DrawStroke>(nativeButtonDrawList(focused)).back().color,
+              palette::focusRing);
 
     NativeButtonState active = button();
     active.visualActive = true;

@@ -40,7 +40,8 @@ class NativeButtonsDisplayTest : public DisplayTest {
     void SetUp() override {
         DisplayTest::SetUp();
         window_ = openWindow(NSMakeSize(320, 140));
-        recorder_ = [[[TransportSpaceRecorder alloc] initWithFrame:NSMakeRect(0, 0, 320, 140)] autorelease];
+        recorder_ =
+            [[[TransportSpaceRecorder alloc] initWithFrame:NSMakeRect(0, 0, 320, 140)] autorelease];
         [window_ setContentView:recorder_];
         counter_ = [[[ClickCounter alloc] init] autorelease];
     }
@@ -78,8 +79,10 @@ TEST_F(NativeButtonsDisplayTest, AMouseOnlyButtonNeverTakesFocusAndSwallowsRetur
 }
 
 TEST_F(NativeButtonsDisplayTest, APlainSpaceOnAnyButtonReachesTransportSpaceUpTheChain) {
-    TonvikNativeButton* focusable = addButton([TonvikNativeButton class], NSMakeRect(20, 20, 120, 32));
-    TonvikNativeButton* mouseOnly = addButton([TonvikNativeButton class], NSMakeRect(160, 20, 120, 32));
+    TonvikNativeButton* focusable =
+        addButton([TonvikNativeButton class], NSMakeRect(20, 20, 120, 32));
+    TonvikNativeButton* mouseOnly =
+        addButton([TonvikNativeButton class], NSMakeRect(160, 20, 120, 32));
     [mouseOnly setMouseOnly:YES];
 
     ASSERT_TRUE([window_ makeFirstResponder:focusable]);
@@ -95,18 +98,20 @@ TEST_F(NativeButtonsDisplayTest, APlainSpaceOnAnyButtonReachesTransportSpaceUpTh
 // A panel over the fake host whose REAPER record is the simulated REAPER's.
 struct LogoPanel {
     standin::ReaperStandin reaper;
-    std::unique_ptr<ReaperProbePanel> panel =
-        std::make_unique<ReaperProbePanel>(*reaper.api(), nullptr, std::make_unique<fake::FakeHostAdapter>());
+    std::unique_ptr<ReaperProbePanel> panel = std::make_unique<ReaperProbePanel>(
+        *reaper.api(), nullptr, std::make_unique<fake::FakeHostAdapter>());
     LogoPanel() { panel->showOrRaise(TonvikPanelSurface::product); }
 };
 
-TEST_F(NativeButtonsDisplayTest, TheLogosPlainSpaceIsThePanelsPlayStopAndCapsLockTakesTheGeneralPath) {
+TEST_F(NativeButtonsDisplayTest,
+       TheLogosPlainSpaceIsThePanelsPlayStopAndCapsLockTakesTheGeneralPath) {
     LogoPanel scene;
     // The panel opened its own window; actions sent to no one go to the test's window.
     [window_ makeKeyAndOrderFront:nil];
     spin();
-    TonvikProductModeButton* logo = [[[TonvikProductModeButton alloc] initWithFrame:NSMakeRect(20, 20, 48, 48)
-                                                                              panel:scene.panel.get()] autorelease];
+    TonvikProductModeButton* logo =
+        [[[TonvikProductModeButton alloc] initWithFrame:NSMakeRect(20, 20, 48, 48)
+                                                  panel:scene.panel.get()] autorelease];
     [recorder_ addSubview:logo];
     ASSERT_TRUE([window_ makeFirstResponder:logo]);
 
@@ -121,8 +126,9 @@ TEST_F(NativeButtonsDisplayTest, TheLogosPlainSpaceIsThePanelsPlayStopAndCapsLoc
 
 TEST_F(NativeButtonsDisplayTest, TheLogoFadesByStateAndKeepsOneTrackingArea) {
     LogoPanel scene;
-    TonvikProductModeButton* logo = [[[TonvikProductModeButton alloc] initWithFrame:NSMakeRect(20, 20, 96, 96)
-                                                                              panel:scene.panel.get()] autorelease];
+    TonvikProductModeButton* logo =
+        [[[TonvikProductModeButton alloc] initWithFrame:NSMakeRect(20, 20, 96, 96)
+                                                  panel:scene.panel.get()] autorelease];
     [recorder_ addSubview:logo];
     EXPECT_EQ([[logo trackingAreas] count], 1u);
     [logo updateTrackingAreas];

@@ -18,8 +18,7 @@
 namespace tonvik::mac::test {
 namespace {
 
-template <typename Kind>
-Kind* findView(NSView* view, BOOL (^match)(Kind*)) {
+template <typename Kind> Kind* findView(NSView* view, BOOL (^match)(Kind*)) {
     for (NSView* child in [view subviews]) {
         if ([child isKindOfClass:[Kind class]] && match(static_cast<Kind*>(child))) {
             return static_cast<Kind*>(child);
@@ -33,7 +32,7 @@ Kind* findView(NSView* view, BOOL (^match)(Kind*)) {
 
 TonvikNativeButton* buttonTitled(NSWindow* sheet, NSString* title) {
     return findView<TonvikNativeButton>([sheet contentView], ^BOOL(TonvikNativeButton* button) {
-        return [[button title] isEqualToString:title];
+      return [[button title] isEqualToString:title];
     });
 }
 
@@ -43,14 +42,17 @@ class NoticeSheetDisplayTest : public DisplayTest {
         DisplayTest::SetUp();
         owner_ = openWindow(NSMakeSize(700, 560));
         [owner_ setAppearance:[NSAppearance appearanceNamed:NSAppearanceNameDarkAqua]];
-        [owner_ setContentView:[[[TonvikProductBackground alloc] initWithFrame:NSMakeRect(0, 0, 700, 560)] autorelease]];
+        [owner_ setContentView:[[[TonvikProductBackground alloc]
+                                   initWithFrame:NSMakeRect(0, 0, 700, 560)] autorelease]];
     }
 
     NSWindow* showAbout() {
-        const std::string notices = noticesText(licenseAgreementText(), privacyNoticeText(), thirdPartyNoticesText());
-        [[[TonvikNoticeSheet alloc] init] showAbout:owner_
-                                            detail:ns(aboutDetailText(ReaperProbePanel::buildStamp()))
-                                           notices:ns(notices)];
+        const std::string notices =
+            noticesText(licenseAgreementText(), privacyNoticeText(), thirdPartyNoticesText());
+        [[[TonvikNoticeSheet alloc] init]
+            showAbout:owner_
+               detail:ns(aboutDetailText(ReaperProbePanel::buildStamp()))
+              notices:ns(notices)];
         spin(0.2);
         return [owner_ attachedSheet];
     }
@@ -71,7 +73,9 @@ TEST_F(NoticeSheetDisplayTest, TheAboutSheetShowsTheProductLineAndASelectableSta
     EXPECT_EQ([[sheet contentView] frame].size.height, 260);
     EXPECT_TRUE([[sheet contentView] isKindOfClass:[TonvikProductBackground class]]);
     EXPECT_TRUE([[[sheet appearance] name] isEqualToString:NSAppearanceNameDarkAqua]);
-    NSTextField* detail = findView<NSTextField>([sheet contentView], ^BOOL(NSTextField*) { return YES; });
+    NSTextField* detail = findView<NSTextField>([sheet contentView], ^BOOL(NSTextField*) {
+      return YES;
+    });
     ASSERT_NE(detail, nil);
     EXPECT_TRUE([detail isSelectable]);
     EXPECT_FALSE([detail isEditable]);
@@ -93,7 +97,9 @@ TEST_F(NoticeSheetDisplayTest, TheNoticesReuseTheSheetAndDoneClosesItWhole) {
     EXPECT_EQ([[sheet contentView] frame].size.width, 620);
     EXPECT_EQ([[sheet contentView] frame].size.height, 480);
     EXPECT_EQ(buttonTitled(sheet, licenseTitle()), nil);
-    NSTextView* text = findView<NSTextView>([sheet contentView], ^BOOL(NSTextView*) { return YES; });
+    NSTextView* text = findView<NSTextView>([sheet contentView], ^BOOL(NSTextView*) {
+      return YES;
+    });
     ASSERT_NE(text, nil);
     EXPECT_FALSE([text isEditable]);
     EXPECT_TRUE([[text string] hasPrefix:@"LICENSE AGREEMENT\n\n"]);
@@ -137,14 +143,15 @@ TEST_F(NoticeSheetDisplayTest, AlertsAreDarkAndAnswerFromTheScript) {
     [TonvikAnswerScript answerNextWith:NSAlertFirstButtonReturn];
     EXPECT_EQ([alert runModal], NSAlertSecondButtonReturn);
     __block NSModalResponse answered = 0;
-    [alert beginSheetModalForWindow:owner_ completionHandler:^(NSModalResponse response) {
-        answered = response;
-    }];
+    [alert beginSheetModalForWindow:owner_
+                  completionHandler:^(NSModalResponse response) {
+                    answered = response;
+                  }];
     EXPECT_EQ(answered, NSAlertFirstButtonReturn);
     NSArray* recorded = [TonvikAnswerScript recordedTexts];
     ASSERT_EQ([recorded count], 2u);
-    NSArray* expected = [NSArray arrayWithObjects:@"Drop both tournament candidates?", @"", @"Drop Both",
-                                                  @"Keep Listening", nil];
+    NSArray* expected = [NSArray arrayWithObjects:@"Drop both tournament candidates?", @"",
+                                                  @"Drop Both", @"Keep Listening", nil];
     EXPECT_TRUE([[recorded objectAtIndex:0] isEqualToArray:expected]);
 }
 

@@ -1,9 +1,9 @@
 // The project target browser popover of the panel window, over the fake host: how it opens,
 // its list, the search typed key by key, ticking and unticking leaves.
 
+#import "mac/DrawListPainter.h"
 #import "mac/TonvikProbeView+TargetBrowser.h"
 #import "tests/mac/DisplayEvents.h"
-#import "mac/DrawListPainter.h"
 #import "tests/support/display/DisplayFixture.h"
 
 #include "mac/logic/TargetBrowserListPlan.h"
@@ -28,7 +28,8 @@ class PanelWindowBrowserDisplayTest : public DisplayTest {
         popover_ = [view_ valueForKey:@"targetBrowserPopover"];
         search_ = [view_ valueForKey:@"targetBrowserSearch"];
         // Keys reach the search field once the window manager has made its window key.
-        EXPECT_TRUE(spinUntil([&] { return [popover_ isShown] && [[search_ window] isKeyWindow]; }));
+        EXPECT_TRUE(
+            spinUntil([&] { return [popover_ isShown] && [[search_ window] isKeyWindow]; }));
         scroll_ = [view_ valueForKey:@"targetBrowserScroll"];
         document_ = [view_ valueForKey:@"targetBrowserDocument"];
     }
@@ -102,10 +103,12 @@ TEST_F(PanelWindowBrowserDisplayTest, AnEmptyProjectOpensAnEmptyListWithTheSearc
     // Beside the Add targets button of the panel window: above it, or below where the screen
     // has no room above.
     NSButton* add = [view_ valueForKey:@"addTargetsButton"];
-    const NSRect button = [[add window] convertRectToScreen:[add convertRect:[add bounds] toView:nil]];
+    const NSRect button = [[add window] convertRectToScreen:[add convertRect:[add bounds]
+                                                                      toView:nil]];
     const NSRect shown = [popoverWindow() frame];
     EXPECT_FALSE(NSIntersectsRect(shown, button));
-    const bool roomAbove = NSMaxY(button) + NSHeight(shown) <= NSMaxY([[NSScreen mainScreen] visibleFrame]);
+    const bool roomAbove =
+        NSMaxY(button) + NSHeight(shown) <= NSMaxY([[NSScreen mainScreen] visibleFrame]);
     EXPECT_EQ(roomAbove ? NSMinY(shown) - NSMaxY(button) : NSMinY(button) - NSMaxY(shown), 0);
     screenshot(content);
 }
@@ -163,7 +166,8 @@ TEST_F(PanelWindowBrowserDisplayTest, EachKeystrokeSearchesAndClearingBringsTheE
         EXPECT_EQ(utf8Text([search_ stringValue]), typed);
         EXPECT_EQ(scene.panel->projectTargetBrowserSearchText(), typed);
         EXPECT_EQ(items().size(), scene.panel->projectTargetBrowserItems().size()) << typed;
-        EXPECT_EQ(utf8Text([view_ valueForKey:@"targetBrowserFingerprint"]), utf8Text([view_ targetBrowserFingerprint]));
+        EXPECT_EQ(utf8Text([view_ valueForKey:@"targetBrowserFingerprint"]),
+                  utf8Text([view_ targetBrowserFingerprint]));
     }
     const std::vector<std::string> found = titles();
     EXPECT_NE(found, expanded);
@@ -213,12 +217,14 @@ TEST_F(PanelWindowBrowserDisplayTest, UntickingAPreparedTargetAsksAndCancelKeeps
         });
         ASSERT_NE(gain, nil) << ::testing::PrintToString(titles());
         ASSERT_EQ([gain state], NSControlStateValueOn);
-        [TonvikAnswerScript answerNextWith:confirm ? NSAlertFirstButtonReturn : NSAlertSecondButtonReturn];
+        [TonvikAnswerScript
+            answerNextWith:confirm ? NSAlertFirstButtonReturn : NSAlertSecondButtonReturn];
         [gain performClick:nil];
         spin();
         NSArray* asked = [TonvikAnswerScript recordedTexts];
         ASSERT_EQ([asked count], 1u);
-        EXPECT_EQ(utf8Text([[asked objectAtIndex:0] objectAtIndex:0]), "Hide targets used by prepared candidates?");
+        EXPECT_EQ(utf8Text([[asked objectAtIndex:0] objectAtIndex:0]),
+                  "Hide targets used by prepared candidates?");
         const std::vector<TargetRowSnapshot> rows = scene.panel->adjustTargetRowSnapshots();
         const bool kept = std::any_of(rows.begin(), rows.end(), [](const TargetRowSnapshot& row) {
             return row.stableId == PanelScene::gainId();

@@ -29,7 +29,8 @@ struct PanelWindowDisplayScene : fixture::PanelWindowScene {
 inline NSUInteger visiblePanelWindows() {
     NSUInteger count = 0;
     for (NSWindow* window in [NSApp windows]) {
-        if ([window isVisible] && [[window delegate] isKindOfClass:[TonvikProbeWindowDelegate class]]) {
+        if ([window isVisible] &&
+            [[window delegate] isKindOfClass:[TonvikProbeWindowDelegate class]]) {
             ++count;
         }
     }

@@ -2,8 +2,8 @@
 // action runs, what a raise reloads, what closing asks and forgets, the focus warning, and the
 // Extensions menu item.
 
-#import "mac/MacExtensionMenu.h"
 #import "mac/DrawListPainter.h"
+#import "mac/MacExtensionMenu.h"
 #import "tests/support/display/DisplayFixture.h"
 
 #include "tests/mac/PanelWindowDisplayScene.h"
@@ -149,7 +149,8 @@ TEST_F(PanelWindowDisplayTest, EachAnswerOfTheCloseAlertWithALivePreview) {
         }
         scene.openInPreview();
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_EQ(scene.panel->previewCandidateRequiresReplaceAutomationConfirmation(), c.automated);
+        ASSERT_EQ(scene.panel->previewCandidateRequiresReplaceAutomationConfirmation(),
+                  c.automated);
         for (const long answer : c.answers) {
             [TonvikAnswerScript answerNextWith:answer];
         }
@@ -174,7 +175,8 @@ TEST_F(PanelWindowDisplayTest, ClosingForgetsTheDragAndTheRowsAndReopeningMakesA
     ReaperProbePanel& panel = *scene.panel;
     const std::optional<double> gainBefore = scene.host.control(PanelScene::gainId()).value;
     ASSERT_TRUE(panel.setAdjustTargetRowExpanded(PanelScene::gainId(), true));
-    ASSERT_TRUE(panel.beginAdjustTargetRowGesture(PanelScene::gainId(), ContinuousTargetGesture::Target));
+    ASSERT_TRUE(
+        panel.beginAdjustTargetRowGesture(PanelScene::gainId(), ContinuousTargetGesture::Target));
     ASSERT_TRUE(panel.updateAdjustTargetRowGesture(0.8));
     ASSERT_NE(scene.host.control(PanelScene::gainId()).value, gainBefore);
     TonvikProbeView* first = [[scene.view() retain] autorelease];
@@ -217,7 +219,8 @@ TEST_F(PanelWindowDisplayTest, LeavingForAnotherWindowDuringAnAuditionWarns) {
                                                          backing:NSBackingStoreBuffered
                                                            defer:NO] autorelease];
         [other setReleasedWhenClosed:NO];
-        TonvikProbeWindowDelegate* detached = [[[TonvikProbeWindowDelegate alloc] initWithPanel:nullptr] autorelease];
+        TonvikProbeWindowDelegate* detached =
+            [[[TonvikProbeWindowDelegate alloc] initWithPanel:nullptr] autorelease];
         if (panelDelegate) {
             [other setDelegate:detached];
         }

@@ -37,7 +37,8 @@ class PanelWindowGalleryDisplayTest : public DisplayTest {
     }
 
     // The alert or sheet that the opening code runs modally, then answered with that button.
-    void shootModal(const std::function<void()>& open, const std::string& name, const std::string& answer) {
+    void shootModal(const std::function<void()>& open, const std::string& name,
+                    const std::string& answer) {
         runWithModalSteps(open, {[&] {
                               NSWindow* alert = [NSApp modalWindow];
                               ASSERT_NE(alert, nil) << name;
@@ -66,7 +67,8 @@ TEST_F(PanelWindowGalleryDisplayTest, Adjust) {
     shoot(scene, "rows");
     [scene.view() openTargetBrowser:nil];
     spin(0.2);
-    screenshot([[[scene.view() valueForKey:@"targetBrowserPopover"] contentViewController] view], "browser");
+    screenshot([[[scene.view() valueForKey:@"targetBrowserPopover"] contentViewController] view],
+               "browser");
     shoot(scene, "browser-owner");
 }
 
@@ -87,7 +89,8 @@ TEST_F(PanelWindowGalleryDisplayTest, TheReviewAndTheAudition) {
 TEST_F(PanelWindowGalleryDisplayTest, TheDropBothConfirmation) {
     PanelWindowDisplayScene scene;
     scene.openInAudition();
-    for (int n = 0; n < 20 && scene.snapshot().decisionKind != ListenRunDecisionKind::tournamentMatch; ++n) {
+    for (int n = 0;
+         n < 20 && scene.snapshot().decisionKind != ListenRunDecisionKind::tournamentMatch; ++n) {
         scene.voteForSide(1);
     }
     if (scene.snapshot().decisionKind != ListenRunDecisionKind::tournamentMatch) {

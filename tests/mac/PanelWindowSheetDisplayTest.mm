@@ -1,12 +1,12 @@
 // The contextual actions sheet of the panel window, over a Listen Run on the fake host: real
 // sheets pressed and keyed, scripted answers where only the answer matters.
 
-#import "mac/TonvikProbeView+ContextualActions.h"
-#import "tests/mac/DisplayEvents.h"
 #import "mac/DrawListPainter.h"
+#import "mac/TonvikProbeView+ContextualActions.h"
+#import "standin/appkit/TonvikSyntheticEvents.h"
+#import "tests/mac/DisplayEvents.h"
 #import "tests/support/display/DisplayFixture.h"
 #import "tests/support/display/ModalSteps.h"
-#import "standin/appkit/TonvikSyntheticEvents.h"
 
 #include "mac/logic/ContextualSheetPlan.h"
 #include "tests/mac/PanelWindowDisplayScene.h"
@@ -59,7 +59,8 @@ TEST_F(PanelWindowSheetDisplayTest, ADisabledRowCannotBePressedAndShowsItsReason
     scene.host.failing.insert("baselineAuditionAvailable");
     scene.host.failing.insert("candidateAuditionAvailable");
     const ContextualActionsPresentation presentation = scene.panel->contextualActionsPresentation();
-    const std::optional<ContextualActionRow> resume = contextualActionRow(presentation, Command::resumeAudition);
+    const std::optional<ContextualActionRow> resume =
+        contextualActionRow(presentation, Command::resumeAudition);
     ASSERT_TRUE(resume && !resume->enabled);
     const auto previewed = scene.hostValues();
     TonvikProbeView* view = scene.view();
@@ -67,25 +68,27 @@ TEST_F(PanelWindowSheetDisplayTest, ADisabledRowCannotBePressedAndShowsItsReason
     bool pressedWhileDisabled = false;
     bool stillAsking = false;
     NSWindow* sheet = nil;
-    runWithModalSteps([&] { [view openContextualActions:nil]; }, {
-        [&] {
-            sheet = [NSApp modalWindow];
-            NSButton* button = buttonTitled(sheet, resume->label);
-            ASSERT_NE(button, nil);
-            EXPECT_FALSE([button isEnabled]);
-            EXPECT_EQ(utf8Text([button toolTip]), resume->disabledReason);
-            EXPECT_EQ(utf8Text([buttonTitled(sheet, "Back") keyEquivalent]), "\r");
-            EXPECT_TRUE(sheetOpen(view));
-            screenshot([sheet contentView]);
-            [NSApp postEvent:tonvikMouseEvent(NSLeftMouseDown, button) atStart:NO];
-            [NSApp postEvent:tonvikMouseEvent(NSLeftMouseUp, button) atStart:NO];
-        },
-        [&] {
-            stillAsking = [NSApp modalWindow] == sheet;
-            pressedWhileDisabled = !stillAsking;
-            [NSApp postEvent:keyDown(sheet, kReturnKeyCode, @"\r") atStart:NO];
-        },
-    });
+    runWithModalSteps(
+        [&] { [view openContextualActions:nil]; },
+        {
+            [&] {
+                sheet = [NSApp modalWindow];
+                NSButton* button = buttonTitled(sheet, resume->label);
+                ASSERT_NE(button, nil);
+                EXPECT_FALSE([button isEnabled]);
+                EXPECT_EQ(utf8Text([button toolTip]), resume->disabledReason);
+                EXPECT_EQ(utf8Text([buttonTitled(sheet, "Back") keyEquivalent]), "\r");
+                EXPECT_TRUE(sheetOpen(view));
+                screenshot([sheet contentView]);
+                [NSApp postEvent:tonvikMouseEvent(NSLeftMouseDown, button) atStart:NO];
+                [NSApp postEvent:tonvikMouseEvent(NSLeftMouseUp, button) atStart:NO];
+            },
+            [&] {
+                stillAsking = [NSApp modalWindow] == sheet;
+                pressedWhileDisabled = !stillAsking;
+                [NSApp postEvent:keyDown(sheet, kReturnKeyCode, @"\r") atStart:NO];
+            },
+        });
     spin();
     EXPECT_TRUE(stillAsking);
     EXPECT_FALSE(pressedWhileDisabled);
@@ -103,13 +106,14 @@ TEST_F(PanelWindowSheetDisplayTest, EscapeAnswersBack) {
     const ContextualActionsPresentation presentation = scene.panel->contextualActionsPresentation();
     ASSERT_EQ(presentation.defaultCommand, Command::continueAudition);
     NSWindow* sheet = nil;
-    runWithModalSteps([&] { [scene.view() openContextualActions:nil]; }, {[&] {
-        sheet = [NSApp modalWindow];
-        EXPECT_EQ(utf8Text([buttonTitled(sheet, "Back") keyEquivalent]), "\033");
-        EXPECT_EQ(utf8Text([buttonTitled(sheet, "Continue audition") keyEquivalent]), "\r");
-        screenshot([sheet contentView]);
-        [NSApp postEvent:keyDown(sheet, kEscapeKeyCode, @"\033") atStart:NO];
-    }});
+    runWithModalSteps(
+        [&] { [scene.view() openContextualActions:nil]; }, {[&] {
+            sheet = [NSApp modalWindow];
+            EXPECT_EQ(utf8Text([buttonTitled(sheet, "Back") keyEquivalent]), "\033");
+            EXPECT_EQ(utf8Text([buttonTitled(sheet, "Continue audition") keyEquivalent]), "\r");
+            screenshot([sheet contentView]);
+            [NSApp postEvent:keyDown(sheet, kEscapeKeyCode, @"\033") atStart:NO];
+        }});
     spin();
     EXPECT_NE(sheet, nil);
     EXPECT_FALSE([sheet isVisible]);
@@ -130,11 +134,13 @@ TEST_F(PanelWindowSheetDisplayTest, KeepingTheWinnerOverAutomationAsksFirst) {
         scene.runToResult();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(scene.panel->auditionWinnerRequiresReplaceAutomationConfirmation());
-        const ContextualActionsPresentation presentation = scene.panel->contextualActionsPresentation();
+        const ContextualActionsPresentation presentation =
+            scene.panel->contextualActionsPresentation();
         const std::string detail = scene.panel->auditionWinnerReplaceAutomationDetail();
         ASSERT_FALSE(detail.empty());
         [TonvikAnswerScript answerNextWith:rowAnswer(presentation, Command::keepWinnerAndFinish)];
-        [TonvikAnswerScript answerNextWith:replace ? NSAlertFirstButtonReturn : NSAlertSecondButtonReturn];
+        [TonvikAnswerScript
+            answerNextWith:replace ? NSAlertFirstButtonReturn : NSAlertSecondButtonReturn];
         if (!replace) {
             [TonvikAnswerScript answerNextWith:rowAnswer(presentation, Command::back)];
         }
@@ -143,10 +149,12 @@ TEST_F(PanelWindowSheetDisplayTest, KeepingTheWinnerOverAutomationAsksFirst) {
         NSArray* asked = [TonvikAnswerScript recordedTexts];
         ASSERT_EQ([asked count], replace ? 2u : 3u);
         EXPECT_EQ(utf8Text([[asked objectAtIndex:0] objectAtIndex:0]), presentation.heading);
-        EXPECT_EQ(utf8Text([[asked objectAtIndex:1] objectAtIndex:0]), "Replace target automation?");
+        EXPECT_EQ(utf8Text([[asked objectAtIndex:1] objectAtIndex:0]),
+                  "Replace target automation?");
         EXPECT_EQ(utf8Text([[asked objectAtIndex:1] objectAtIndex:1]), detail);
         if (!replace) {
-            const std::optional<ContextualSheetPlan> again = contextualSheetPlan(scene.panel->contextualActionsPresentation());
+            const std::optional<ContextualSheetPlan> again =
+                contextualSheetPlan(scene.panel->contextualActionsPresentation());
             ASSERT_TRUE(again);
             EXPECT_EQ(utf8Text([[asked objectAtIndex:2] objectAtIndex:0]), again->messageText);
             EXPECT_EQ([[asked objectAtIndex:2] count], again->buttons.size() + 2);
@@ -171,13 +179,13 @@ TEST_F(PanelWindowSheetDisplayTest, AStaleSheetsChoiceIsIgnored) {
         }
         ASSERT_FALSE(stopLabel.empty());
         runWithModalSteps([&] { [scene.view() openContextualActions:nil]; }, {[&] {
-            if (stale) {
-                scene.voteForSide(1); // the sheet was built before this vote
-            }
-            NSButton* stop = buttonTitled([NSApp modalWindow], stopLabel);
-            ASSERT_NE(stop, nil);
-            [stop performClick:nil];
-        }});
+                              if (stale) {
+                                  scene.voteForSide(1); // the sheet was built before this vote
+                              }
+                              NSButton* stop = buttonTitled([NSApp modalWindow], stopLabel);
+                              ASSERT_NE(stop, nil);
+                              [stop performClick:nil];
+                          }});
         spin();
         EXPECT_EQ(scene.snapshot().outputActive, stale);
         EXPECT_FALSE(sheetOpen(scene.view()));

@@ -1,9 +1,9 @@
 // The logo button, the flat pull-down, the sheets' texts and the embedded assets.
 
+#include "mac/logic/ProductControlsLook.h"
 #include "mac/logic/NoticeTexts.h"
 #include "mac/logic/PanelPalette.h"
 #include "mac/logic/ProductAssets.h"
-#include "mac/logic/ProductControlsLook.h"
 #include "tests/mac/DrawListMatchers.h"
 
 #include <gtest/gtest.h>
@@ -58,16 +58,17 @@ TEST(ProductControlsLook, TheMenuButtonShowsItsStripOnlyWhileOpen) {
 TEST(ProductControlsLook, TheNoticesJoinTheThreeDocumentsUnderTheirHeadings) {
     EXPECT_EQ(aboutDetailText("v1 - stamp"), "Tonvik - REAPER extension\nv1 - stamp");
     const std::string dashes(40, '-');
-    EXPECT_EQ(noticesText("L\n", "P", "T\n\n"),
-              "LICENSE AGREEMENT\n\nL\n\n" + dashes + "\n\nPRIVACY NOTICE\n\nP\n\n" + dashes +
-                  "\n\nTHIRD-PARTY NOTICES\n\nT");
+    EXPECT_EQ(noticesText("L\n", "P", "T\n\n"), "LICENSE AGREEMENT\n\nL\n\n" + dashes +
+                                                    "\n\nPRIVACY NOTICE\n\nP\n\n" + dashes +
+                                                    "\n\nTHIRD-PARTY NOTICES\n\nT");
 }
 
 TEST(ProductControlsLook, TheAssetsAreEmbeddedWhole) {
     const std::span<const unsigned char> logo = productLogoPng();
     ASSERT_GT(logo.size(), 8u);
     EXPECT_EQ(std::string(logo.begin() + 1, logo.begin() + 4), "PNG");
-    for (const std::string_view document : {licenseAgreementText(), privacyNoticeText(), thirdPartyNoticesText()}) {
+    for (const std::string_view document :
+         {licenseAgreementText(), privacyNoticeText(), thirdPartyNoticesText()}) {
         EXPECT_FALSE(document.empty());
         EXPECT_EQ(document.back(), '\n');
     }

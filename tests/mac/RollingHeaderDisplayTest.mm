@@ -15,10 +15,11 @@ class RollingHeaderDisplayTest : public DisplayTest {
     void SetUp() override {
         DisplayTest::SetUp();
         window_ = openWindow(NSMakeSize(560, 180));
-        TonvikProductBackground* content =
-            [[[TonvikProductBackground alloc] initWithFrame:NSMakeRect(0, 0, 560, 180)] autorelease];
+        TonvikProductBackground* content = [[[TonvikProductBackground alloc]
+            initWithFrame:NSMakeRect(0, 0, 560, 180)] autorelease];
         [window_ setContentView:content];
-        header_ = [[[TonvikRollingHeader alloc] initWithFrame:NSMakeRect(0, 10, 560, 160)] autorelease];
+        header_ =
+            [[[TonvikRollingHeader alloc] initWithFrame:NSMakeRect(0, 10, 560, 160)] autorelease];
         [content addSubview:header_];
     }
 

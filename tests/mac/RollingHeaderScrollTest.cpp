@@ -52,21 +52,26 @@ TEST(RollingHeaderScroll, DrawsOnlyWhileScrollingWithACaption) {
     const std::vector<DrawText> copies = commandsOf<DrawText>(list);
     ASSERT_EQ(copies.size(), 2u);
     EXPECT_EQ(copies[1].rect, (DrawRect{480, 10, 400, 140}));
-    EXPECT_EQ(copies[0].font, (DrawFont{.size = 118, .weight = DrawFontWeight::heavy, .italic = true}));
+    EXPECT_EQ(copies[0].font,
+              (DrawFont{.size = 118, .weight = DrawFontWeight::heavy, .italic = true}));
     EXPECT_EQ(copies[0].kerning, -5);
     EXPECT_EQ(copies[0].color, DrawColor::rgb(92, 161, 217, 0.25));
-    EXPECT_EQ(commandsOf<DrawText>(header.drawList(true, bounds, 400, 140, false))[0].color.alpha, 0.0625);
+    EXPECT_EQ(commandsOf<DrawText>(header.drawList(true, bounds, 400, 140, false))[0].color.alpha,
+              0.0625);
 }
 
 TEST(RollingHeaderScroll, ScrollsOnlyWhenAskedVisibleActiveAndMotionAllowed) {
-    const RollingHeaderConditions all{.animate = true, .windowVisible = true, .applicationActive = true};
+    const RollingHeaderConditions all{
+        .animate = true, .windowVisible = true, .applicationActive = true};
     EXPECT_TRUE(RollingHeaderScroll::mayScroll(all));
     for (RollingHeaderConditions one :
          {RollingHeaderConditions{.windowVisible = true, .applicationActive = true},
           RollingHeaderConditions{.animate = true, .applicationActive = true},
           RollingHeaderConditions{.animate = true, .windowVisible = true},
-          RollingHeaderConditions{.animate = true, .windowVisible = true, .applicationActive = true,
-                                  .reduceMotion = true}}) {
+          RollingHeaderConditions{.animate = true,
+          .windowVisible = true,
+          .applicationActive = true,
+          .reduceMotion = true}}) {
         EXPECT_FALSE(RollingHeaderScroll::mayScroll(one));
     }
 }

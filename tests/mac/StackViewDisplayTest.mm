@@ -8,9 +8,10 @@
 namespace tonvik::mac::test {
 namespace {
 
-NSString* const kLongText = @"Installs Tonvik, Norm Gain and the supplied factory preset. Existing package files are "
-                            @"backed up before replacement. An older Tonvik probe extension is backed up and removed "
-                            @"to prevent loading two copies.";
+NSString* const kLongText =
+    @"Installs Tonvik, Norm Gain and the supplied factory preset. Existing package files are "
+    @"backed up before replacement. An older Tonvik probe extension is backed up and removed "
+    @"to prevent loading two copies.";
 
 class StackViewDisplayTest : public DisplayTest {
   protected:
@@ -40,12 +41,16 @@ class StackViewDisplayTest : public DisplayTest {
 TEST_F(StackViewDisplayTest, AScreenStacksTopDownWithLabelsAsWideAsTheStackLessTheirMargin) {
     NSTextField* heading = label(@"Choose your REAPER folder", [NSFont boldSystemFontOfSize:22]);
     NSTextField* text = label(kLongText, [NSFont systemFontOfSize:13]);
-    NSTextField* field = [NSTextField textFieldWithString:@"/home/user/Library/Application Support/REAPER"];
+    NSTextField* field =
+        [NSTextField textFieldWithString:@"/home/user/Library/Application Support/REAPER"];
     [field setFrameSize:NSMakeSize(440, [field frame].size.height)];
     NSButton* browse = [NSButton buttonWithTitle:@"Browse\u2026" target:nil action:NULL];
-    NSStackView* row = [NSStackView stackViewWithViews:[NSArray arrayWithObjects:field, browse, nil]];
+    NSStackView* row =
+        [NSStackView stackViewWithViews:[NSArray arrayWithObjects:field, browse, nil]];
     [stack_ addArrangedSubview:row];
-    NSButton* box = [NSButton checkboxWithTitle:@"Also remove Tonvik Norm Gain" target:nil action:NULL];
+    NSButton* box = [NSButton checkboxWithTitle:@"Also remove Tonvik Norm Gain"
+                                         target:nil
+                                         action:NULL];
     [stack_ addArrangedSubview:box];
     NSTextField* status = label(@"", [NSFont systemFontOfSize:13]);
 
@@ -71,7 +76,8 @@ TEST_F(StackViewDisplayTest, AScreenStacksTopDownWithLabelsAsWideAsTheStackLessT
     EXPECT_EQ(NSMinX([browse frame]), 440 + [row spacing]);
     EXPECT_EQ([browse frame].size.width, [[browse cell] cellSize].width);
     EXPECT_EQ([row frame].size.width, NSMaxX([browse frame]));
-    EXPECT_GE([row frame].size.height, std::max([field frame].size.height, [browse frame].size.height));
+    EXPECT_GE([row frame].size.height,
+              std::max([field frame].size.height, [browse frame].size.height));
     EXPECT_GT([status frame].size.height, 0) << "an empty label keeps its line";
     EXPECT_EQ([stack_ fittingSize].height, NSMaxY([status frame]) + 28);
     EXPECT_LT([stack_ fittingSize].height, 440) << "the screen fits the window";
@@ -101,9 +107,10 @@ TEST_F(StackViewDisplayTest, TheStackLaysOutAgainForANewTextAndANewWidth) {
 // A view added to a row widens the row in the stack holding it, and a taller one moves what
 // follows down.
 TEST_F(StackViewDisplayTest, ARowGrowsInItsStackWhenAViewJoinsIt) {
-    NSStackView* row = [NSStackView stackViewWithViews:[NSArray arrayWithObject:[NSButton buttonWithTitle:@"License Agreement"
-                                                                                                   target:nil
-                                                                                                   action:NULL]]];
+    NSStackView* row = [NSStackView
+        stackViewWithViews:[NSArray arrayWithObject:[NSButton buttonWithTitle:@"License Agreement"
+                                                                       target:nil
+                                                                       action:NULL]]];
     [stack_ addArrangedSubview:row];
     NSButton* below = [NSButton buttonWithTitle:@"Continue" target:nil action:NULL];
     [stack_ addArrangedSubview:below];
@@ -125,7 +132,8 @@ TEST_F(StackViewDisplayTest, AViewTakenFromItsSuperviewLeavesTheStack) {
     [stack_ removeArrangedSubview:first];
     EXPECT_EQ([[stack_ arrangedSubviews] count], 2u);
     EXPECT_EQ([first superview], stack_);
-    EXPECT_EQ(NSMinY([[[stack_ arrangedSubviews] objectAtIndex:0] frame]), 28) << "the rest moved up";
+    EXPECT_EQ(NSMinY([[[stack_ arrangedSubviews] objectAtIndex:0] frame]), 28)
+        << "the rest moved up";
 
     for (NSView* view in [[[stack_ subviews] copy] autorelease]) {
         [view removeFromSuperview];
@@ -161,8 +169,12 @@ TEST_F(StackViewDisplayTest, TheAlignmentPlacesViewsAcrossTheStack) {
 TEST(StandinControls, TheReadyMadeControlsAreWhatAppKitHandsOut) {
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
     NSObject* target = [[[NSObject alloc] init] autorelease];
-    NSButton* push = [NSButton buttonWithTitle:@"Install" target:target action:@selector(description)];
-    NSButton* box = [NSButton checkboxWithTitle:@"I accept the License Agreement." target:target action:NULL];
+    NSButton* push = [NSButton buttonWithTitle:@"Install"
+                                        target:target
+                                        action:@selector(description)];
+    NSButton* box = [NSButton checkboxWithTitle:@"I accept the License Agreement."
+                                         target:target
+                                         action:NULL];
     EXPECT_TRUE([[push title] isEqualToString:@"Install"]);
     EXPECT_EQ([push bezelStyle], NSBezelStyleRounded);
     EXPECT_EQ([push target], target);

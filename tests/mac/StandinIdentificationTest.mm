@@ -35,25 +35,36 @@ TEST(StandinIdentification, EachViewKeepsItsOwnValuesUntilCleared) {
 
 TEST(StandinIdentification, RetaggingAnRgbBitmapAsSrgbKeepsItsSamples) {
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-    NSBitmapImageRep* bitmap = [[[NSBitmapImageRep alloc]
-        initWithBitmapDataPlanes:NULL pixelsWide:1 pixelsHigh:1 bitsPerSample:8 samplesPerPixel:4
-                        hasAlpha:YES isPlanar:NO colorSpaceName:NSDeviceRGBColorSpace
-                     bytesPerRow:4 bitsPerPixel:32] autorelease];
+    NSBitmapImageRep* bitmap =
+        [[[NSBitmapImageRep alloc] initWithBitmapDataPlanes:NULL
+                                                 pixelsWide:1
+                                                 pixelsHigh:1
+                                              bitsPerSample:8
+                                            samplesPerPixel:4
+                                                   hasAlpha:YES
+                                                   isPlanar:NO
+                                             colorSpaceName:NSDeviceRGBColorSpace
+                                                bytesPerRow:4
+                                               bitsPerPixel:32] autorelease];
     const unsigned char sample[4] = {0x10, 0x20, 0x30, 0xff};
     memcpy([bitmap bitmapData], sample, 4);
-    NSBitmapImageRep* tagged = [bitmap bitmapImageRepByRetaggingWithColorSpace:[NSColorSpace sRGBColorSpace]];
+    NSBitmapImageRep* tagged =
+        [bitmap bitmapImageRepByRetaggingWithColorSpace:[NSColorSpace sRGBColorSpace]];
     ASSERT_NE(tagged, nil);
     EXPECT_NE(tagged, bitmap);
     EXPECT_EQ(memcmp([tagged bitmapData], sample, 4), 0);
-    EXPECT_EQ([bitmap bitmapImageRepByRetaggingWithColorSpace:[NSColorSpace deviceGrayColorSpace]], nil);
+    EXPECT_EQ([bitmap bitmapImageRepByRetaggingWithColorSpace:[NSColorSpace deviceGrayColorSpace]],
+              nil);
     [pool release];
 }
 
 TEST(StandinIdentification, AScrollViewKeepsItsVerticalScrollerOnTheRight) {
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-    NSScrollView* scroll = [[[NSScrollView alloc] initWithFrame:NSMakeRect(0, 0, 300, 200)] autorelease];
+    NSScrollView* scroll =
+        [[[NSScrollView alloc] initWithFrame:NSMakeRect(0, 0, 300, 200)] autorelease];
     [scroll setHasVerticalScroller:YES];
-    [scroll setDocumentView:[[[NSView alloc] initWithFrame:NSMakeRect(0, 0, 280, 900)] autorelease]];
+    [scroll
+        setDocumentView:[[[NSView alloc] initWithFrame:NSMakeRect(0, 0, 280, 900)] autorelease]];
     [scroll tile];
     const NSRect scroller = [[scroll verticalScroller] frame];
     EXPECT_GT(NSMinX(scroller), 250);

@@ -24,7 +24,10 @@ class StandinPanelsDisplayTest : public DisplayTest {
         [panel setAllowsMultipleSelection:NO];
         [panel setPrompt:@"Choose resource folder"];
         __block NSInteger answer = -1;
-        [panel beginSheetModalForWindow:window_ completionHandler:^(NSInteger response) { answer = response; }];
+        [panel beginSheetModalForWindow:window_
+                      completionHandler:^(NSInteger response) {
+                        answer = response;
+                      }];
         return answer;
     }
 
@@ -41,7 +44,8 @@ TEST_F(StandinPanelsDisplayTest, AScriptedFolderAnswersOkAndACancelAnswersNothin
 
     [TonvikAnswerScript answerNextOpenPanelWithCancel];
     EXPECT_EQ(chooseFolder(panel), NSModalResponseCancel);
-    EXPECT_FALSE([[[panel URL] path] isEqualToString:@"/tmp/Tonvik REAPER"]) << "the old answer is gone";
+    EXPECT_FALSE([[[panel URL] path] isEqualToString:@"/tmp/Tonvik REAPER"])
+        << "the old answer is gone";
 
     NSArray* recorded = [TonvikAnswerScript recordedOpenPanels];
     ASSERT_EQ([recorded count], 2u);
@@ -61,10 +65,11 @@ TEST_F(StandinPanelsDisplayTest, WithoutAScriptedAnswerThePanelRunsForReal) {
     NSInteger answer = -1;
     BOOL shown = NO;
     runWithModalSteps([&] { answer = chooseFolder(panel); }, {[&] {
-        shown = [panel isVisible];
-        screenshot([panel contentView]);
-        [panel cancel:nil];
-    }}, 0.5);
+                          shown = [panel isVisible];
+                          screenshot([panel contentView]);
+                          [panel cancel:nil];
+                      }},
+                      0.5);
     spin();
     EXPECT_TRUE(shown);
     EXPECT_EQ(answer, NSModalResponseCancel);
@@ -73,10 +78,12 @@ TEST_F(StandinPanelsDisplayTest, WithoutAScriptedAnswerThePanelRunsForReal) {
 }
 
 NSScrollView* noticeView(NSString* text) {
-    NSScrollView* scroll = [[[NSScrollView alloc] initWithFrame:NSMakeRect(0, 0, 610, 380)] autorelease];
+    NSScrollView* scroll =
+        [[[NSScrollView alloc] initWithFrame:NSMakeRect(0, 0, 610, 380)] autorelease];
     [scroll setHasVerticalScroller:YES];
     const NSSize inside = [scroll contentSize];
-    NSTextView* view = [[[NSTextView alloc] initWithFrame:NSMakeRect(0, 0, inside.width, inside.height)] autorelease];
+    NSTextView* view = [[[NSTextView alloc]
+        initWithFrame:NSMakeRect(0, 0, inside.width, inside.height)] autorelease];
     [view setEditable:NO];
     [view setSelectable:YES];
     [view setFont:[NSFont systemFontOfSize:13]];
@@ -90,7 +97,9 @@ NSScrollView* noticeView(NSString* text) {
 NSString* noticeText() {
     NSMutableString* text = [NSMutableString string];
     for (int paragraph = 1; paragraph <= 30; ++paragraph) {
-        [text appendFormat:@"%d. The licensor grants you the right to use Tonvik on your own computers.\n\n", paragraph];
+        [text appendFormat:
+                  @"%d. The licensor grants you the right to use Tonvik on your own computers.\n\n",
+                  paragraph];
     }
     return text;
 }
@@ -105,32 +114,37 @@ TEST_F(StandinPanelsDisplayTest, AnAlertShowsItsAccessoryViewBetweenTheTextsAndT
     [alert setAccessoryView:accessory];
     EXPECT_EQ([alert accessoryView], accessory);
     NSModalResponse answer = 0;
-    runWithModalSteps([&] { [alert beginSheetModalForWindow:window_ completionHandler:^(NSModalResponse response) {
-                                answer = response;
-                            }]; },
-                      {[&] {
-                          NSWindow* panel = [alert window];
-                          const NSRect content = [[panel contentView] bounds];
-                          EXPECT_EQ(content.size.width, 610 + 2 * 20);
-                          EXPECT_EQ([accessory superview], [panel contentView]);
-                          const NSRect frame = [accessory frame];
-                          EXPECT_TRUE(NSEqualSizes(frame.size, NSMakeSize(610, 380)));
-                          EXPECT_TRUE(NSContainsRect(content, frame));
-                          NSButton* close = [[alert buttons] objectAtIndex:0];
-                          EXPECT_GT(NSMinY(frame), NSMaxY([close frame])) << "above the button";
-                          for (NSView* view in [[panel contentView] subviews]) {
-                              if ([view isKindOfClass:[NSTextField class]] &&
-                                  [[static_cast<NSTextField*>(view) stringValue] length] > 0) {
-                                  EXPECT_LT(NSMaxY(frame), NSMinY([view frame])) << "below the message";
-                              }
-                          }
-                          screenshot([panel contentView]);
-                          [close performClick:nil];
-                      }});
+    runWithModalSteps(
+        [&] {
+            [alert beginSheetModalForWindow:window_
+                          completionHandler:^(NSModalResponse response) {
+                            answer = response;
+                          }];
+        },
+        {[&] {
+            NSWindow* panel = [alert window];
+            const NSRect content = [[panel contentView] bounds];
+            EXPECT_EQ(content.size.width, 610 + 2 * 20);
+            EXPECT_EQ([accessory superview], [panel contentView]);
+            const NSRect frame = [accessory frame];
+            EXPECT_TRUE(NSEqualSizes(frame.size, NSMakeSize(610, 380)));
+            EXPECT_TRUE(NSContainsRect(content, frame));
+            NSButton* close = [[alert buttons] objectAtIndex:0];
+            EXPECT_GT(NSMinY(frame), NSMaxY([close frame])) << "above the button";
+            for (NSView* view in [[panel contentView] subviews]) {
+                if ([view isKindOfClass:[NSTextField class]] &&
+                    [[static_cast<NSTextField*>(view) stringValue] length] > 0) {
+                    EXPECT_LT(NSMaxY(frame), NSMinY([view frame])) << "below the message";
+                }
+            }
+            screenshot([panel contentView]);
+            [close performClick:nil];
+        }});
     EXPECT_EQ(answer, NSAlertFirstButtonReturn);
     NSScrollView* shown = static_cast<NSScrollView*>([TonvikAnswerScript lastAccessoryView]);
     ASSERT_EQ(shown, accessory);
-    EXPECT_TRUE([[static_cast<NSTextView*>([shown documentView]) string] isEqualToString:noticeText()]);
+    EXPECT_TRUE(
+        [[static_cast<NSTextView*>([shown documentView]) string] isEqualToString:noticeText()]);
 
     // Answered from the script, the alert still records its accessory view.
     TonvikScriptedAlert* scripted = [[[TonvikScriptedAlert alloc] init] autorelease];
@@ -139,8 +153,9 @@ TEST_F(StandinPanelsDisplayTest, AnAlertShowsItsAccessoryViewBetweenTheTextsAndT
     [scripted setAccessoryView:noticeView(@"We collect nothing.")];
     [TonvikAnswerScript answerNextWith:NSAlertFirstButtonReturn];
     EXPECT_EQ([scripted runModal], NSAlertFirstButtonReturn);
-    EXPECT_TRUE([[static_cast<NSTextView*>([static_cast<NSScrollView*>([TonvikAnswerScript lastAccessoryView])
-        documentView]) string] isEqualToString:@"We collect nothing."]);
+    EXPECT_TRUE([[static_cast<NSTextView*>(
+        [static_cast<NSScrollView*>([TonvikAnswerScript lastAccessoryView]) documentView]) string]
+        isEqualToString:@"We collect nothing."]);
     [TonvikAnswerScript reset];
     EXPECT_EQ([TonvikAnswerScript lastAccessoryView], nil);
 }
@@ -155,7 +170,8 @@ TEST(StandinActivationPolicy, ThePolicySetIsThePolicyAnswered) {
         EXPECT_EQ([NSApp activationPolicy], policy);
     }
     EXPECT_FALSE([NSApp setActivationPolicy:static_cast<NSApplicationActivationPolicy>(7)]);
-    EXPECT_EQ([NSApp activationPolicy], NSApplicationActivationPolicyRegular) << "a value AppKit lacks is refused";
+    EXPECT_EQ([NSApp activationPolicy], NSApplicationActivationPolicyRegular)
+        << "a value AppKit lacks is refused";
 }
 
 } // namespace

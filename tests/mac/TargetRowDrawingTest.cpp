@@ -1,8 +1,8 @@
 // What the rows view paints: only rows in the dirty rectangle, the read-out captions, the
 // pills the snapshot still has, the state line, the ghost buttons and the wave's bytes.
 
-#include "mac/logic/PanelPalette.h"
 #include "mac/logic/TargetRowDrawing.h"
+#include "mac/logic/PanelPalette.h"
 #include "tests/mac/DrawListMatchers.h"
 #include "tests/mac/TargetRowsScene.h"
 
@@ -36,21 +36,22 @@ TEST(TargetRowDrawing, OnlyRowsThatMeetTheDirtyRectangleArePainted) {
     EXPECT_EQ(paint({0, 0, 800, 2000}), 2u);
     EXPECT_EQ(paint({0, second.y + 1, 800, 5}), 1u);
     EXPECT_EQ(paint({0, second.y + second.height + 20, 800, 100}), 0u);
-    const auto only = targetRowsPaint(scene.state.snapshots, rows, {0, second.y + 1, 800, 5}, fonts);
+    const auto only =
+        targetRowsPaint(scene.state.snapshots, rows, {0, second.y + 1, 800, 5}, fonts);
     EXPECT_EQ(texts(only[0].content)[0], scene.state.snapshots[1].primaryLabel);
 }
 
 TEST(TargetRowDrawing, ACurrentCaptionIsGreenOnlyInCapitals) {
-    for (const auto& [caption, color] : {std::pair{"CURRENT", palette::green},
-                                         std::pair{"Current", palette::dimText}}) {
+    for (const auto& [caption, color] :
+         {std::pair{"CURRENT", palette::green}, std::pair{"Current", palette::dimText}}) {
         const std::string label = caption;
         SCOPED_TRACE(label);
         TargetRowsScene scene;
-        TargetRowReadOnlyFieldGeometry field{{600, 50, 100, 20}, label, "0.5", {602, 52, 40, 16},
-                                             {650, 52, 40, 16}};
+        TargetRowReadOnlyFieldGeometry field{
+            {600, 50, 100, 20}, label, "0.5", {602, 52, 40, 16}, {650, 52, 40, 16}};
         scene.state.rows[1].discrete->readOnlyField = field;
-        const auto paints = targetRowsPaint(scene.state.snapshots, scene.state.rows,
-                                            {0, 0, 800, 2000}, fonts);
+        const auto paints =
+            targetRowsPaint(scene.state.snapshots, scene.state.rows, {0, 0, 800, 2000}, fonts);
         const auto drawn = commandsOf<DrawText>(paints[1].content);
         const auto found = std::find_if(drawn.begin(), drawn.end(),
                                         [&](const DrawText& t) { return t.text == label; });
@@ -75,7 +76,8 @@ TEST(TargetRowDrawing, APillTheSnapshotNoLongerHasIsSkipped) {
     const TargetRowRect kept = scene.pill("pill-3").rect;
     auto& pills = scene.state.snapshots[1].discrete->pills;
     pills.erase(pills.begin() + 1);
-    const auto paints = targetRowsPaint(scene.state.snapshots, scene.state.rows, {0, 0, 800, 2000}, fonts);
+    const auto paints =
+        targetRowsPaint(scene.state.snapshots, scene.state.rows, {0, 0, 800, 2000}, fonts);
     EXPECT_EQ(ovalsAt(paints[1].content, gone), 0u);
     EXPECT_EQ(ovalsAt(paints[1].content, kept), 1u);
 }
@@ -97,7 +99,8 @@ TEST(TargetRowDrawing, TheStateLineJoinsTheStatesOrNamesTheVariation) {
         TargetRowsScene scene;
         scene.state.snapshots[0].detailParts = c.parts;
         scene.state.snapshots[0].variation = c.variation;
-        const auto paints = targetRowsPaint(scene.state.snapshots, scene.state.rows, {0, 0, 800, 2000}, fonts);
+        const auto paints =
+            targetRowsPaint(scene.state.snapshots, scene.state.rows, {0, 0, 800, 2000}, fonts);
         const auto drawn = texts(paints[0].content);
         EXPECT_NE(std::find(drawn.begin(), drawn.end(), c.line), drawn.end());
     }

@@ -29,23 +29,32 @@ TEST(TargetRowsControlKeep, OneChangedFieldOfOneRowDecides) {
     const Case cases[] = {
         {"nothing", [](auto&) {}, true},
         {"the live value", [](auto& s) { s.currentValueLabel = "other"; }, true},
-        {"a pill's weight", [](auto& s) { if (s.discrete) s.discrete->pills[0].weight = 9; }, true},
+        {"a pill's weight",
+         [](auto& s) {
+             if (s.discrete)
+                 s.discrete->pills[0].weight = 9;
+         },
+         true},
         {"row id", [](auto& s) { s.stableId = "x"; }, false},
-        {"suggestion", [](auto& s) { s.suggestion = TargetRowSnapshot::Suggestion::Committed; }, false},
+        {"suggestion", [](auto& s) { s.suggestion = TargetRowSnapshot::Suggestion::Committed; },
+         false},
         {"ghost pills", [](auto& s) { s.ghostPills.push_back({}); }, false},
         {"expanded", [](auto& s) { s.expanded = !s.expanded; }, false},
         {"participation", [](auto& s) { s.participates = !s.participates; }, false},
         {"hidden", [](auto& s) { s.hidden = !s.hidden; }, false},
         {"inactive", [](auto& s) { s.tone = TargetRowTone::Inactive; }, false},
         {"setup caption", [](auto& s) { s.automationNotice = "Automated"; }, false},
-        {"search mode", [](auto& s) { s.searchSetup.activeMode = TargetSearchMode::continuous; }, false},
+        {"search mode", [](auto& s) { s.searchSetup.activeMode = TargetSearchMode::continuous; },
+         false},
         {"destinations", [](auto& s) { s.setupDestinations.push_back({}); }, false},
         {"vary enabled", [](auto& s) { s.varyEnabled = !s.varyEnabled; }, false},
         {"hide enabled", [](auto& s) { s.hideEnabled = !s.hideEnabled; }, false},
         {"setup enabled", [](auto& s) { s.setupEnabled = !s.setupEnabled; }, false},
         {"discrete part", [](auto& s) { s.discrete.reset(); }, false},
-        {"pill actions", [](auto& s) { s.discrete->pillActionsEnabled = !s.discrete->pillActionsEnabled; }, false},
-        {"pill order", [](auto& s) { std::swap(s.discrete->pills[0], s.discrete->pills[1]); }, false},
+        {"pill actions",
+         [](auto& s) { s.discrete->pillActionsEnabled = !s.discrete->pillActionsEnabled; }, false},
+        {"pill order", [](auto& s) { std::swap(s.discrete->pills[0], s.discrete->pills[1]); },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,12 +158,14 @@ TEST(TargetRowControlPlans, TheWeightShareClampsNegativeWeightsAndMissesGiveZero
     pills[2].weight = 3;
     const std::string mode = PanelScene::modeId();
     const auto hit = [&](std::string row, std::string pill) {
-        return DiscreteTargetRowHit{std::move(row), std::move(pill), DiscreteTargetRowRegion::Weight};
+        return DiscreteTargetRowHit{std::move(row), std::move(pill),
+                                    DiscreteTargetRowRegion::Weight};
     };
     EXPECT_DOUBLE_EQ(normalizedWeightShareForHit(scene.state, hit(mode, "pill-3")), 0.75);
     EXPECT_DOUBLE_EQ(normalizedWeightShareForHit(scene.state, hit(mode, "pill-2")), 0.0);
     EXPECT_DOUBLE_EQ(normalizedWeightShareForHit(scene.state, hit(mode, "gone")), 0.0);
-    EXPECT_DOUBLE_EQ(normalizedWeightShareForHit(scene.state, hit(PanelScene::gainId(), "pill-1")), 0.0);
+    EXPECT_DOUBLE_EQ(normalizedWeightShareForHit(scene.state, hit(PanelScene::gainId(), "pill-1")),
+                     0.0);
     pills[0].weight = pills[2].weight = 0;
     EXPECT_DOUBLE_EQ(normalizedWeightShareForHit(scene.state, hit(mode, "pill-1")), 0.0);
 }

@@ -2,8 +2,8 @@
 // the rows as drawn, their controls, focus across rebuilds, revealing rows and the hide
 // confirmation.
 
-#import "mac/TonvikAdjustTargetRowsView.h"
 #import "mac/DrawListPainter.h"
+#import "mac/TonvikAdjustTargetRowsView.h"
 #import "mac/TonvikGhostButton.h"
 #import "standin/appkit/TonvikSyntheticEvents.h"
 #import "tests/mac/DisplayEvents.h"
@@ -21,10 +21,12 @@ class TargetRowsDisplayTest : public DisplayTest {
   protected:
     void show(TargetRowsScene& scene, NSSize size = NSMakeSize(820, 420)) {
         window_ = openWindow(size);
-        scroll_ = [[[NSScrollView alloc] initWithFrame:NSMakeRect(0, 0, size.width, size.height)] autorelease];
+        scroll_ = [[[NSScrollView alloc] initWithFrame:NSMakeRect(0, 0, size.width, size.height)]
+            autorelease];
         [scroll_ setHasVerticalScroller:NO];
         [window_ setContentView:scroll_];
-        view_ = [[[TonvikAdjustTargetRowsView alloc] initWithPanel:scene.panel.get() owner:nil] autorelease];
+        view_ = [[[TonvikAdjustTargetRowsView alloc] initWithPanel:scene.panel.get()
+                                                             owner:nil] autorelease];
         [scroll_ setDocumentView:view_];
         [view_ refreshFromPanel];
         spin();
@@ -32,7 +34,8 @@ class TargetRowsDisplayTest : public DisplayTest {
 
     NSView* control(const std::string& identifier) {
         for (NSView* candidate in [view_ controls]) {
-            if ([[candidate identifier] isEqualToString:[NSString stringWithUTF8String:identifier.c_str()]]) {
+            if ([[candidate identifier]
+                    isEqualToString:[NSString stringWithUTF8String:identifier.c_str()]]) {
                 return candidate;
             }
         }
@@ -69,9 +72,12 @@ TEST_F(TargetRowsDisplayTest, ContinuousAndDiscreteRowsWithTheirControls) {
     [view_ refreshFromPanel];
     NSUInteger ghosts = 0;
     for (NSView* candidate in [view_ controls]) {
-        if ([candidate isKindOfClass:[TonvikGhostButton class]] && [[(TonvikGhostButton*)candidate ghostId] length] > 0) {
+        if ([candidate isKindOfClass:[TonvikGhostButton class]] &&
+            [[(TonvikGhostButton*)candidate ghostId] length] > 0) {
             ++ghosts;
-            EXPECT_EQ([candidate hitTest:NSMakePoint(NSMidX([candidate frame]), NSMidY([candidate frame]))], nil);
+            EXPECT_EQ([candidate hitTest:NSMakePoint(NSMidX([candidate frame]),
+                                                     NSMidY([candidate frame]))],
+                      nil);
         }
     }
     EXPECT_GT(ghosts, 0u);
@@ -81,7 +87,8 @@ TEST_F(TargetRowsDisplayTest, ContinuousAndDiscreteRowsWithTheirControls) {
     ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(PanelScene::gainId(), true));
     ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(PanelScene::modeId(), true));
     [view_ refreshFromPanel];
-    NSPopUpButton* setup = (NSPopUpButton*)control("tonvik-target-row-setup|" + PanelScene::gainId());
+    NSPopUpButton* setup =
+        (NSPopUpButton*)control("tonvik-target-row-setup|" + PanelScene::gainId());
     ASSERT_NE(setup, nil);
     EXPECT_EQ(static_cast<std::size_t>([setup numberOfItems]),
               [view_ state].snapshots[0].setupDestinations.size());
@@ -182,11 +189,13 @@ TEST_F(TargetRowsDisplayTest, TheHideConfirmationHidesOnHideTargetsAndKeepsTheRo
         show(scene);
         NSButton* hide = (NSButton*)control("tonvik-target-row-hide|" + PanelScene::gainId());
         ASSERT_NE(hide, nil);
-        [TonvikAnswerScript answerNextWith:confirm ? NSAlertFirstButtonReturn : NSAlertSecondButtonReturn];
+        [TonvikAnswerScript
+            answerNextWith:confirm ? NSAlertFirstButtonReturn : NSAlertSecondButtonReturn];
         [hide performClick:nil];
         NSArray* asked = [TonvikAnswerScript recordedTexts];
         ASSERT_EQ([asked count], 1u);
-        EXPECT_TRUE([[[asked objectAtIndex:0] objectAtIndex:0] isEqualToString:@"Hide targets used by prepared candidates?"]);
+        EXPECT_TRUE([[[asked objectAtIndex:0] objectAtIndex:0]
+            isEqualToString:@"Hide targets used by prepared candidates?"]);
         EXPECT_FALSE(scene.panel->preparedTargetHideConfirmationPending());
         const auto& rows = [view_ state].snapshots;
         const bool shown = std::any_of(rows.begin(), rows.end(), [](const TargetRowSnapshot& row) {

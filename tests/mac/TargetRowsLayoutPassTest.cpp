@@ -100,7 +100,8 @@ TEST(TargetRowsLayoutPass, ThePillPreviewShowsOnlyOverAnEmptySpotWithNothingPres
         TargetRowsScene scene;
         const DiscreteTargetRowGeometry& part = *scene.row(PanelScene::modeId()).discrete;
         const double pillMiddle = scene.pill("pill-1").rect.y + 7;
-        scene.state.pointer = TargetRowPoint{part.track.x + c.coordinate * part.track.width, pillMiddle};
+        scene.state.pointer =
+            TargetRowPoint{part.track.x + c.coordinate * part.track.width, pillMiddle};
         if (c.pressed) {
             scene.state.pendingDiscretePress = TonvikPendingDiscretePress{};
         }

@@ -33,8 +33,8 @@ struct TargetRowsScene : fixture::PanelScene {
     TargetRowsGestureController controller() { return {*panel, state}; }
 
     void refresh() {
-        adoptTargetRowsFrame(state, layoutTargetRowsPass(*panel, state,
-                                                         panel->adjustTargetRowSnapshots(), width));
+        adoptTargetRowsFrame(
+            state, layoutTargetRowsPass(*panel, state, panel->adjustTargetRowSnapshots(), width));
     }
 
     const TargetRowGeometry& row(const std::string& id) const {
@@ -48,7 +48,8 @@ struct TargetRowsScene : fixture::PanelScene {
         return none;
     }
     const DiscreteTargetPillGeometry& pill(const std::string& pillId) const {
-        const DiscreteTargetPillGeometry* found = discreteTargetPill(*row(modeId()).discrete, pillId);
+        const DiscreteTargetPillGeometry* found =
+            discreteTargetPill(*row(modeId()).discrete, pillId);
         EXPECT_TRUE(found) << pillId;
         static const DiscreteTargetPillGeometry none;
         return found ? *found : none;
@@ -60,7 +61,9 @@ struct TargetRowsScene : fixture::PanelScene {
     static TargetRowPoint centre(const TargetRowRect& r) {
         return {r.x + r.width / 2, r.y + r.height / 2};
     }
-    static TargetRowPoint moved(TargetRowPoint p, double dx, double dy) { return {p.x + dx, p.y + dy}; }
+    static TargetRowPoint moved(TargetRowPoint p, double dx, double dy) {
+        return {p.x + dx, p.y + dy};
+    }
 };
 
 } // namespace tonvik::mac::test

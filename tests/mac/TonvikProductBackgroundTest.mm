@@ -17,9 +17,11 @@ TEST_F(TonvikProductBackgroundTest, FillsTheWindowInThePanelBackground) {
     screenshot(background);
 
     [background lockFocus];
-    NSBitmapImageRep* pixels = [[[NSBitmapImageRep alloc] initWithFocusedViewRect:[background bounds]] autorelease];
+    NSBitmapImageRep* pixels =
+        [[[NSBitmapImageRep alloc] initWithFocusedViewRect:[background bounds]] autorelease];
     [background unlockFocus];
-    NSColor* middle = [[pixels colorAtX:100 y:60] colorUsingColorSpaceName:NSCalibratedRGBColorSpace];
+    NSColor* middle = [[pixels colorAtX:100
+                                      y:60] colorUsingColorSpaceName:NSCalibratedRGBColorSpace];
     EXPECT_NEAR([middle redComponent] * 255, 39, 1);
     EXPECT_NEAR([middle greenComponent] * 255, 44, 1);
     EXPECT_NEAR([middle blueComponent] * 255, 50, 1);

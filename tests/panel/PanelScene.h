@@ -114,8 +114,7 @@ struct PanelScene {
 
     // Four candidates over the panel's targets, committed by the run engine's own command.
     void prepareRun() {
-        const std::optional<ListenRunPreparationCommand> command =
-            fourCandidatePreparation(*panel);
+        const std::optional<ListenRunPreparationCommand> command = fourCandidatePreparation(*panel);
         ASSERT_TRUE(command);
         const ListenRunCommandResult result = access().run().prepareCandidates(*command);
         ASSERT_EQ(result.status, ListenRunCommandStatus::applied) << result.message;

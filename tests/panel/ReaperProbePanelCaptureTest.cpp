@@ -14,7 +14,9 @@ using fixture::PanelScene;
 using fixture::parameterOf;
 using fixture::wetOf;
 
-std::string guitarGainId() { return stableTargetId(parameterOf("T2", "F2", 3)); }
+std::string guitarGainId() {
+    return stableTargetId(parameterOf("T2", "F2", 3));
+}
 
 // Vocals' volume, legal from 0 to 4 (+12 dB), at unity.
 fake::FakeControl& addVocalsVolume(PanelScene& scene) {
@@ -53,8 +55,8 @@ TEST(ReaperProbePanelCapture, EachCaptureStatusGetsItsReaction) {
         {"nothing touched", [] {}, false, "", false, 2},
         {"a new target", [&] { scene.host.touch(guitarGainId()); }, true, guitarGainId(), true, 3},
         {"a row touched again", [&] { scene.host.touch(gain); }, true, gain, false, 3},
-        {"a new mixer control", [&] { scene.host.userMovesControl(volumeId, 2.0); }, true,
-         volumeId, true, 4},
+        {"a new mixer control", [&] { scene.host.userMovesControl(volumeId, 2.0); }, true, volumeId,
+         true, 4},
         {"its range re-initialised", [&] { scene.host.userMovesControl(volumeId, 2.5); }, true,
          volumeId, false, 4},
         {"a hidden row shown again",
@@ -71,8 +73,7 @@ TEST(ReaperProbePanelCapture, EachCaptureStatusGetsItsReaction) {
              scene.host.touch(mode);
          },
          true, mode, false, 4},
-        {"a gone control's row removed", [&] { scene.host.removeTrack("T2"); }, true, "", false,
-         3},
+        {"a gone control's row removed", [&] { scene.host.removeTrack("T2"); }, true, "", false, 3},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -90,7 +91,8 @@ TEST(ReaperProbePanelCapture, EachCaptureStatusGetsItsReaction) {
         EXPECT_EQ(panel.searchSetupEditStatus(), step.revealed.empty() ? "an older status" : "");
         scene.access().rowPresentation().clear();
     }
-    EXPECT_TRUE(rowOf(panel, mode) && !rowOf(panel, mode)->hidden && rowOf(panel, mode)->participates);
+    EXPECT_TRUE(rowOf(panel, mode) && !rowOf(panel, mode)->hidden &&
+                rowOf(panel, mode)->participates);
     EXPECT_EQ(rowOf(panel, guitarGainId()), nullptr);
 
     // A refused capture says why and adds nothing: a probe that cannot put the control back.
@@ -108,7 +110,8 @@ TEST(ReaperProbePanelCapture, EachCaptureStatusGetsItsReaction) {
     EXPECT_TRUE(panel.takeAdjustTargetRowRevealIds().empty());
 }
 
-TEST(ReaperProbePanelCapture, ACaptureTheRunCannotFollowClearsItsCandidatesUnlessARecoveryIsPending) {
+TEST(ReaperProbePanelCapture,
+     ACaptureTheRunCannotFollowClearsItsCandidatesUnlessARecoveryIsPending) {
     for (const bool recoveryPending : {false, true}) {
         SCOPED_TRACE(recoveryPending ? "recovery pending" : "no recovery");
         PanelScene scene;
@@ -208,7 +211,8 @@ TEST(ReaperProbePanelCapture, ABrowserLeafTickedBecomesARowAndUntickedHidesIt) {
     EXPECT_TRUE(added->participates && !added->hidden && added->searchSetup);
     EXPECT_EQ(panel.takeAdjustTargetRowRevealIds(), std::vector<std::string>{leaf});
     // What the host stored reads back as the panel's list.
-    EXPECT_EQ(serializeAdjustTargets(scene.host.loadAdjustTargets()), serializeAdjustTargets(panel.adjustTargets()));
+    EXPECT_EQ(serializeAdjustTargets(scene.host.loadAdjustTargets()),
+              serializeAdjustTargets(panel.adjustTargets()));
 
     EXPECT_TRUE(panel.setProjectTargetBrowserLeafChecked(leaf, false));
     EXPECT_TRUE(rowOf(panel, leaf)->hidden);

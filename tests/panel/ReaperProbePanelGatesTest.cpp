@@ -57,8 +57,8 @@ TEST(ReaperProbePanelGates, EachStateAgainstEachGate) {
              ASSERT_EQ(s.host.currentProjectIdentity(), PanelScene::kOwning);
          },
          false, false, false, false},
-        {"blocked in another project", [](GateScene& s) { s.blockInOther(); }, false, false,
-         false, false},
+        {"blocked in another project", [](GateScene& s) { s.blockInOther(); }, false, false, false,
+         false},
         {"lifecycle change pending inside a command",
          [](GateScene& s) {
              s.panel->notifyProjectLifecycleChange();
@@ -86,7 +86,8 @@ TEST(ReaperProbePanelGates, EachStateAgainstEachGate) {
     };
     using Gate = std::function<bool(ReaperProbePanel&)>;
     const std::vector<std::pair<std::string, Gate>> gates = {
-        {"prepareListenCommand(true)", [](ReaperProbePanel& p) { return p.prepareListenCommand(true); }},
+        {"prepareListenCommand(true)",
+         [](ReaperProbePanel& p) { return p.prepareListenCommand(true); }},
         {"prepareListenCommand(false)",
          [](ReaperProbePanel& p) { return p.prepareListenCommand(false); }},
         {"requireNewWork", [](ReaperProbePanel& p) { return p.requireNewWork(); }},

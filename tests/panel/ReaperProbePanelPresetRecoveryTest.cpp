@@ -1,8 +1,8 @@
 // Load Recovery belongs to the project the interrupted load ran in: its retry and its accept
 // act there only, and refuse in any other tab without touching anything.
 
-#include "tests/panel/PanelScene.h"
 #include "panel/ReaperProbePanelTexts.h"
+#include "tests/panel/PanelScene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Which project the panel belongs to: switches with and without state held in the owning tab,
 // blocks and the way back, undo, and what a reload takes from the project.
 
-#include "tests/panel/PanelScene.h"
 #include "panel/ReaperProbePanelTexts.h"
+#include "tests/panel/PanelScene.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +175,8 @@ TEST(ReaperProbePanelLifecycle, TheProductSurfaceLevelTargetIsAnExactLoudnessInR
     const std::vector<Case> cases = {
         {"range", {Mode::lufsIRange, std::nullopt, -30.0, -10.0, std::nullopt}, false},
         {"exact -36", {Mode::lufsIExact, -36.0, std::nullopt, std::nullopt, std::nullopt}, false},
-        {"exact not a number", {Mode::lufsIExact, nan, std::nullopt, std::nullopt, std::nullopt},
+        {"exact not a number",
+         {Mode::lufsIExact, nan, std::nullopt, std::nullopt, std::nullopt},
          false},
         {"off", {}, false},
         {"exact -3", {Mode::lufsIExact, -3.0, std::nullopt, std::nullopt, std::nullopt}, true},

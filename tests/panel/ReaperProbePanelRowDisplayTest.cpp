@@ -17,8 +17,8 @@ using fixture::PanelScene;
 using Suggestion = TargetRowSnapshot::Suggestion;
 
 const TargetRowSnapshot& rowOf(const std::vector<TargetRowSnapshot>& rows, const std::string& id) {
-    const auto found = std::find_if(rows.begin(), rows.end(),
-                                    [&](const TargetRowSnapshot& row) { return row.stableId == id; });
+    const auto found = std::find_if(
+        rows.begin(), rows.end(), [&](const TargetRowSnapshot& row) { return row.stableId == id; });
     EXPECT_NE(found, rows.end()) << id;
     return *found;
 }
@@ -95,9 +95,19 @@ TEST(ReaperProbePanelRowDisplay, APendingSuggestionShowsWhatItProposes) {
     const GhostPill added{"pill-4", 0.8, std::nullopt, "added"};
     const GhostPill alsoAdded{"pill-5", 0.9, std::nullopt, "added"};
     const std::vector<Case> cases = {
-        {"moves and weights only", true, {moved}, 3, false, Suggestion::Previewing,
+        {"moves and weights only",
+         true,
+         {moved},
+         3,
+         false,
+         Suggestion::Previewing,
          "Move + weight"},
-        {"adds pills", true, {moved, added, alsoAdded}, 5, false, Suggestion::Previewing,
+        {"adds pills",
+         true,
+         {moved, added, alsoAdded},
+         5,
+         false,
+         Suggestion::Previewing,
          "3 \u2192 5"},
         {"continuous row", false, {added}, 3, false, Suggestion::Previewing, "Switch to Discrete"},
         {"accepted", true, {}, 5, true, Suggestion::Committed, ""},
@@ -195,8 +205,7 @@ TEST(ReaperProbePanelRowDisplay, TheDisplayJoinsItsPartsAndShowsAnAutomatedRowsA
     EXPECT_EQ(panel.targetRowDisplay(written).title,
               targetRowDisplay(written, false, std::string("70%")).title);
     // Excluded, it shows no value at all.
-    EXPECT_EQ(panel.targetRowDisplay(gain).title,
-              targetRowDisplay(gain, true, std::nullopt).title);
+    EXPECT_EQ(panel.targetRowDisplay(gain).title, targetRowDisplay(gain, true, std::nullopt).title);
 }
 
 TEST(ReaperProbePanelRowDisplay, TheRowCommandFinishReportsAndKeepsTheRunInLine) {
@@ -250,7 +259,8 @@ TEST(ReaperProbePanelRowDisplay, ACandidatePreviewLocksVaryAndHideAndLeadsWithIt
               ListenRunCommandStatus::applied);
     const ListenRunSnapshot run = scene.access().run().snapshot(false);
     ASSERT_EQ(run.preview.targets.size(), 2U);
-    const std::string label(ReaperProbePanel::previewValueStatusLabel(run.preview.targets[0].valueSource));
+    const std::string label(
+        ReaperProbePanel::previewValueStatusLabel(run.preview.targets[0].valueSource));
     ASSERT_FALSE(label.empty());
     for (const TargetRowSnapshot& row : panel.adjustTargetRowSnapshots()) {
         SCOPED_TRACE(row.stableId);
@@ -265,8 +275,8 @@ TEST(ReaperProbePanelRowDisplay, ACandidatePreviewLocksVaryAndHideAndLeadsWithIt
     // The status leads the text the row had without it.
     EXPECT_EQ(gain.accessibilityLabel.rfind(gain.detailParts.front() + ", Gain, ", 0), 0U);
     EXPECT_EQ(before.rfind("Gain, ", 0), 0U);
-    EXPECT_EQ(panel.targetRowDisplay(targetOf(panel, PanelScene::gainId())).detail.rfind(
-                  gain.detailParts.front() + " | ", 0),
+    EXPECT_EQ(panel.targetRowDisplay(targetOf(panel, PanelScene::gainId()))
+                  .detail.rfind(gain.detailParts.front() + " | ", 0),
               0U);
     EXPECT_NE(detail.rfind(gain.detailParts.front(), 0), 0U);
 }

@@ -34,18 +34,18 @@ std::vector<Forwarder> forwarders() {
     const std::string mode = PanelScene::modeId();
     return {
         {"setup", [=](auto& p) { return p.applyAdjustTargetRowSetup(gain, {}); }, false},
-        {"select pill", [=](auto& p) { return p.selectAdjustTargetRowPill(mode, "pill-2"); },
-         true},
+        {"select pill", [=](auto& p) { return p.selectAdjustTargetRowPill(mode, "pill-2"); }, true},
         {"add pill", [=](auto& p) { return p.addAdjustTargetRowPill(mode, 0.9, 1.0); }, true},
-        {"pill weight", [=](auto& p) { return p.setAdjustTargetRowPillWeight(mode, "pill-2", 2.0); },
-         false},
+        {"pill weight",
+         [=](auto& p) { return p.setAdjustTargetRowPillWeight(mode, "pill-2", 2.0); }, false},
         {"remove pill",
-         [=](auto& p) { return p.removeAdjustTargetRowPill(mode, "pill-3", std::nullopt); },
-         false},
+         [=](auto& p) { return p.removeAdjustTargetRowPill(mode, "pill-3", std::nullopt); }, false},
         {"participation", [=](auto& p) { return p.setAdjustTargetRowParticipation(gain, false); },
          false},
         {"begin range drag",
-         [=](auto& p) { return p.beginAdjustTargetRowGesture(gain, ContinuousTargetGesture::Minimum); },
+         [=](auto& p) {
+             return p.beginAdjustTargetRowGesture(gain, ContinuousTargetGesture::Minimum);
+         },
          false},
         {"centre drag",
          [=](auto& p) {
@@ -169,14 +169,18 @@ TEST(ReaperProbePanelRowEdits, RowAutomationPoliciesFollowWhatTheHostCanWrite) {
     gain.automationWriteCapability = 2;
     ReaperProbePanel& panel = scene.open();
     const int saves = scene.host.activeProject().targetSaves;
-    EXPECT_FALSE(panel.setAdjustTargetAutomationPolicy(0, AutomationTargetPolicy::writeListenWindow));
-    EXPECT_FALSE(panel.setAdjustTargetAutomationPolicy(0, AutomationTargetPolicy::replaceAutomation));
-    EXPECT_FALSE(panel.setAdjustTargetAutomationPolicy(9, AutomationTargetPolicy::excludeAutomated));
+    EXPECT_FALSE(
+        panel.setAdjustTargetAutomationPolicy(0, AutomationTargetPolicy::writeListenWindow));
+    EXPECT_FALSE(
+        panel.setAdjustTargetAutomationPolicy(0, AutomationTargetPolicy::replaceAutomation));
+    EXPECT_FALSE(
+        panel.setAdjustTargetAutomationPolicy(9, AutomationTargetPolicy::excludeAutomated));
     EXPECT_EQ(scene.host.activeProject().targetSaves, saves);
 
     // A writable automated row taking part leaves the run when it is excluded again.
     gain.automationWriteCapability = 0;
-    ASSERT_TRUE(panel.setAdjustTargetAutomationPolicy(0, AutomationTargetPolicy::writeListenWindow));
+    ASSERT_TRUE(
+        panel.setAdjustTargetAutomationPolicy(0, AutomationTargetPolicy::writeListenWindow));
     scene.prepareRun();
     EXPECT_TRUE(panel.setAdjustTargetAutomationPolicy(0, AutomationTargetPolicy::excludeAutomated));
     EXPECT_EQ(scene.access().run().snapshot(false).phase, ListenRunPhase::idle);
@@ -190,7 +194,8 @@ TEST(ReaperProbePanelRowEdits, APillPreviewNeedsAShownDiscreteRowAndAFreePlace) 
     scene.storeDiscreteMode();
     ReaperProbePanel& panel = scene.open();
     const std::string mode = PanelScene::modeId();
-    const std::optional<ResolvedTargetValue> free = panel.resolveAdjustTargetRowPillPreview(mode, 0.9);
+    const std::optional<ResolvedTargetValue> free =
+        panel.resolveAdjustTargetRowPillPreview(mode, 0.9);
     ASSERT_TRUE(free);
     EXPECT_DOUBLE_EQ(free->value, 0.9);
     EXPECT_FALSE(panel.resolveAdjustTargetRowPillPreview(mode, 0.5)); // a pill sits there
@@ -210,7 +215,6 @@ TEST(ReaperProbePanelRowEdits, TheRangeFollowsCenterSwitchSavesOnlyAChange) {
     ASSERT_TRUE(panel.setSelectedModeSegment(1));
     EXPECT_FALSE(panel.setAdjustRangeFollowsCenter(true));
 }
-
 
 TEST(ReaperProbePanelRowEdits, ACompletedDragIsSavedAndForgotten) {
     struct Case {

@@ -27,9 +27,9 @@ struct MixerRow {
     fake::FakeControl* control = nullptr;
 };
 
-MixerRow storeMixerRowFirst(PanelScene& scene, TargetKind kind, double value, double maximum,
-                            const std::function<TargetSearchSetup(PanelScene&,
-                                                                  const CapturedTarget&)>& setup) {
+MixerRow storeMixerRowFirst(
+    PanelScene& scene, TargetKind kind, double value, double maximum,
+    const std::function<TargetSearchSetup(PanelScene&, const CapturedTarget&)>& setup) {
     fake::FakeControl& control = scene.host.addTrackControl(kind, "T1", "Vocals");
     control.capabilities.legalMaximum = maximum;
     control.value = value;
@@ -70,11 +70,23 @@ TEST(ReaperProbePanelSearchSetup, TheSummaryNamesTheRangeOrThePillsAndTheCurrent
         std::string summary;
     };
     const std::vector<Case> cases = {
-        {"detached", false, {0.2, 0.8}, false, false,
+        {"detached",
+         false,
+         {0.2, 0.8},
+         false,
+         false,
          "Continuous 0.20 - 0.80; Detached Current 0.90"},
-        {"following the centre", false, {0.2, 0.8}, true, false,
+        {"following the centre",
+         false,
+         {0.2, 0.8},
+         true,
+         false,
          "Continuous 0.20 - 0.80; Detached Current 0.90; follows center"},
-        {"automated", false, {0.2, 0.8}, false, true,
+        {"automated",
+         false,
+         {0.2, 0.8},
+         false,
+         true,
          "Continuous 0.20 - 0.80; Automation-Overridden Current 0.90"},
         {"one pill", true, {0.9}, false, false, "Discrete 1 pill; Current 0.90"},
         {"three pills", true, {0.9, 0.5, 0.1}, false, false, "Discrete 3 pills; Current 0.90"},
@@ -196,10 +208,10 @@ TEST(ReaperProbePanelSearchSetup, RowEditsByIndexRefuseWhatTheyCannotDo) {
 
 TEST(ReaperProbePanelSearchSetup, APhaseInvertNudgeToggles) {
     PanelScene scene;
-    const MixerRow phase = storeMixerRowFirst(scene, TargetKind::trackPhaseInvert, 0.0, 1.0,
-                                              [](auto& s, auto& t) {
-                                                  return discreteOver(s, t, {0.0, 1.0}, 0.0);
-                                              });
+    const MixerRow phase =
+        storeMixerRowFirst(scene, TargetKind::trackPhaseInvert, 0.0, 1.0, [](auto& s, auto& t) {
+            return discreteOver(s, t, {0.0, 1.0}, 0.0);
+        });
     phase.control->steps = {0.0, 1.0};
     ReaperProbePanel& panel = scene.open();
     for (const double delta : {0.01, -0.01, 0.5}) {
@@ -229,9 +241,8 @@ TEST(ReaperProbePanelSearchSetup, TheVoteSummaryListsEachValueWithItsThreeCounts
     ASSERT_EQ(run.resumeAudition().status, ListenRunCommandStatus::applied);
     tickWhile([&] { return run.matchTransitionInProgress(); });
     ASSERT_EQ(run.voteCurrentCandidate(nullptr).status, ListenRunCommandStatus::applied);
-    tickWhile([&] {
-        return run.snapshot(false).transitionPhase != ListenRunTransitionPhase::none;
-    });
+    tickWhile(
+        [&] { return run.snapshot(false).transitionPhase != ListenRunTransitionPhase::none; });
     // One match decided: the chosen value and the other one, in the bins' order.
     const ListenRunSnapshot snapshot = run.snapshot(false);
     const std::vector<VoteHistogramBin>& bins = snapshot.targetFeedback.at(0).voteHistogram.bins();
@@ -251,10 +262,9 @@ TEST(ReaperProbePanelSearchSetup, TheVoteSummaryListsEachValueWithItsThreeCounts
 // A nudge keeps to the control's own legal range: a volume reaches up to +12 dB.
 TEST(ReaperProbePanelSearchSetup, ANudgeAboveUnityGainKeepsTheVolume) {
     PanelScene scene;
-    const MixerRow volume = storeMixerRowFirst(scene, TargetKind::trackVolume, 2.0, 4.0,
-                                               [](auto& s, auto& t) {
-                                                   return continuousOver(s, t, 0.5, 3.0, 2.0);
-                                               });
+    const MixerRow volume =
+        storeMixerRowFirst(scene, TargetKind::trackVolume, 2.0, 4.0,
+                           [](auto& s, auto& t) { return continuousOver(s, t, 0.5, 3.0, 2.0); });
     ReaperProbePanel& panel = scene.open();
     EXPECT_TRUE(panel.nudgeTopAdjustTarget(0.01)) << panel.searchSetupEditStatus();
     EXPECT_NEAR(*volume.control->value, 2.01, 1e-12);
@@ -277,10 +287,9 @@ TEST(ReaperProbePanelSearchSetup, ANudgeByNoNumberMovesNothing) {
 // The panel's own centre write is no touch of the user's: the range just set stays.
 TEST(ReaperProbePanelSearchSetup, ACentreMoveIsNotCapturedAsATouch) {
     PanelScene scene;
-    const MixerRow volume = storeMixerRowFirst(scene, TargetKind::trackVolume, 1.0, 4.0,
-                                               [](auto& s, auto& t) {
-                                                   return continuousOver(s, t, 0.5, 3.0, 1.0);
-                                               });
+    const MixerRow volume =
+        storeMixerRowFirst(scene, TargetKind::trackVolume, 1.0, 4.0,
+                           [](auto& s, auto& t) { return continuousOver(s, t, 0.5, 3.0, 1.0); });
     ReaperProbePanel& panel = scene.open();
     ASSERT_TRUE(panel.setTouchedTargetCaptureEnabled(true));
     ASSERT_FALSE(panel.tickTargetCaptureForAdjust()); // the watch begins

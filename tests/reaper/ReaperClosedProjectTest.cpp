@@ -55,7 +55,9 @@ class ReaperClosedProjectTest : public ReaperRenderProbeScene {
         }
     }
 
-    bool markerStored(ReaProject* tab) const { return recordStored(tab, kAuditionRestoreMarkerKey); }
+    bool markerStored(ReaProject* tab) const {
+        return recordStored(tab, kAuditionRestoreMarkerKey);
+    }
     bool recordStored(ReaProject* tab, const char* key) const {
         const std::optional<std::string> text = host.projectExtState(tab, "Tonvik", key);
         return text && !text->empty();
@@ -82,8 +84,7 @@ class ReaperClosedProjectTest : public ReaperRenderProbeScene {
     void recover(ReaProject* again) {
         host.selectProject(again);
         // A render saved mid-way leaves its Norm Gain bypass recorded without a marker.
-        const bool recorded =
-            markerStored(again) || recordStored(again, kNormGainBypassRecordKey);
+        const bool recorded = markerStored(again) || recordStored(again, kNormGainBypassRecordKey);
         EXPECT_EQ(adapter->staleAuditionRecoveryRequired(), recorded);
         if (recorded) {
             EXPECT_TRUE(adapter->restoreAuditionRoutingHandoff());
@@ -178,8 +179,7 @@ class ReaperClosedProjectTest : public ReaperRenderProbeScene {
 
 TEST_F(ReaperClosedProjectTest, ACloseDuringTheHandoffApplyOrRestoreNeverKeepsOutputsAway) {
     table(
-        "apply", [](ReaProject*) {},
-        [&] { adapter->applyAuditionRoutingHandoff(handoffWindow); });
+        "apply", [](ReaProject*) {}, [&] { adapter->applyAuditionRoutingHandoff(handoffWindow); });
     table(
         "restore",
         [&](ReaProject*) { ASSERT_TRUE(adapter->applyAuditionRoutingHandoff(handoffWindow)); },
@@ -215,8 +215,8 @@ TEST_F(ReaperClosedProjectTest, ACloseWhileTheSettlingQuestionIsOpenLeavesNothin
         ReaProject* tab = openHandoffTab();
         MediaTrack* slow = host.addTrack(tab, "Slow");
         host.addSourceItem(slow, standin::StandinPcmSource::fromFile(media));
-        const int fx = host.addFx(slow, "Slow", {{"Gain", "gain", 0.5}},
-                                  standin::kSlowSettlingFxIdent);
+        const int fx =
+            host.addFx(slow, "Slow", {{"Gain", "gain", 0.5}}, standin::kSlowSettlingFxIdent);
         host.appendFx(slow, host.newStaticNormGain());
         TargetIdentity target;
         target.kind = TargetKind::fxParameter;

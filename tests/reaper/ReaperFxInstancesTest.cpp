@@ -109,7 +109,8 @@ TEST_F(ReaperFxInstancesTest, ALargeStateIsCapturedWhetherShortBuffersAreCutOrRe
     for (const bool refused : {false, true}) {
         SCOPED_TRACE(refused ? "refused" : "cut");
         host.readings.namedConfigRefusesShortBuffers = refused;
-        const std::optional<FxProcessorState> captured = adapter->captureFxProcessorState(bassComp());
+        const std::optional<FxProcessorState> captured =
+            adapter->captureFxProcessorState(bassComp());
         ASSERT_TRUE(captured);
         EXPECT_EQ(captured->kind, FxProcessorStateKind::VstChunk);
         EXPECT_EQ(captured->base64, state);

@@ -2,10 +2,9 @@
 // crash: the record in the project survives the autosave, the fresh host's stale restore gives
 // the user's values back, and a kept preview leaves nothing to give back.
 
+#include "reaper/targets/ReaperLivePreviewRecord.h"
 #include "RoutingHandoffScene.h"
 #include "candidates/LiveCandidateApplySession.h"
-#include "reaper/targets/ReaperLivePreviewRecord.h"
-
 
 namespace tonvik::test {
 namespace {
@@ -80,9 +79,9 @@ TEST(LivePreviewRecordTextTest, ReadsBackAsItselfAndRefusesABrokenText) {
     send.send->trackGuid = "{0A}";
     send.send->sendSlot = 1;
     TargetIdentity track{.kind = TargetKind::trackPan, .trackGuid = std::string("{0B}")};
-    LivePreviewRestoreRecord record{{{fx, 0.125}, {send, -0.3}, {track, 0.1}},
-                                    LivePreviewRestoreRecord::NormGain{
-                                        {.trackKey = "MASTER", .fxGuid = "{F2}"}, -1.5}};
+    LivePreviewRestoreRecord record{
+        {{fx, 0.125}, {send, -0.3}, {track, 0.1}},
+        LivePreviewRestoreRecord::NormGain{{.trackKey = "MASTER", .fxGuid = "{F2}"}, -1.5}};
     const std::string text = serializeLivePreviewRecord(record);
     const std::optional<LivePreviewRestoreRecord> back = deserializeLivePreviewRecord(text);
     ASSERT_TRUE(back);

@@ -98,8 +98,7 @@ TEST_F(ReaperLoudnessTest, SilenceIsNotMeasuredInAnyMode) {
         host.readings.silenceNormalization = factor;
         for (const CandidateAppliedGainRequest& target :
              {exact(-23.0), range(-30.0, -10.0), range(-14.0, -14.0), ceiling(-1.0)}) {
-            EXPECT_FALSE(gain(path, target))
-                << factor << " mode " << static_cast<int>(target.mode);
+            EXPECT_FALSE(gain(path, target)) << factor << " mode " << static_cast<int>(target.mode);
         }
     }
 }

@@ -29,8 +29,8 @@ bool wholeUtf8(const std::string& text) {
 }
 
 TEST_F(ReaperNameBufferTest, ANameCutByTheBufferKeepsWholeCharacters) {
-    const std::string cut = std::string(254, 'a') + "\xC3\xA9";    // 256 bytes: é is cut
-    const std::string fits = std::string(253, 'a') + "\xC3\xA9";   // 255 bytes fill the buffer
+    const std::string cut = std::string(254, 'a') + "\xC3\xA9";  // 256 bytes: é is cut
+    const std::string fits = std::string(253, 'a') + "\xC3\xA9"; // 255 bytes fill the buffer
     const std::string four = std::string(253, 'a') + "\xF0\x9F\x8E\xB5"; // 257 bytes
     for (const std::string& name : {cut, fits, four}) {
         MediaTrack* track = host.addTrack(project, name);

@@ -2,9 +2,9 @@
 // the record in the project survives the autosave, the fresh host's stale restore gives the
 // stage its enabled state back, and a record it cannot trust is never acted on.
 
+#include "reaper/normgain/ReaperNormGainBypassRecord.h"
 #include "RoutingHandoffScene.h"
 #include "model/NormGainStageBypassSession.h"
-#include "reaper/normgain/ReaperNormGainBypassRecord.h"
 
 #include <functional>
 
@@ -25,7 +25,8 @@ class ReaperNormGainBypassRecordTest : public RoutingHandoffScene {
     }
 };
 
-TEST_F(ReaperNormGainBypassRecordTest, AStageBypassedForAnAuditionIsEnabledAgainInTheReopenedProject) {
+TEST_F(ReaperNormGainBypassRecordTest,
+       AStageBypassedForAnAuditionIsEnabledAgainInTheReopenedProject) {
     // A session that ends gives its stage back and takes its record with it.
     {
         NormGainStageBypassSession bypass(*adapter);
@@ -79,8 +80,8 @@ TEST_F(ReaperNormGainBypassRecordTest, AStaleRecordGivesBackOnlyTheOneStageItNam
     const std::vector<Case> cases = {
         {"the stage is there", record, [] {}, true},
         {"the stage is gone", record, [&] { project->master->fx.clear(); }, false},
-        {"a second stage", record, [&] { host.appendFx(project->master, host.newStaticNormGain()); },
-         false},
+        {"a second stage", record,
+         [&] { host.appendFx(project->master, host.newStaticNormGain()); }, false},
         {"damaged", record.substr(0, record.size() - 3) + "7\t1\n", [] {}, false},
         {"no header", record.substr(record.find('\n') + 1), [] {}, false},
     };
@@ -107,8 +108,8 @@ TEST_F(ReaperNormGainBypassRecordTest, AStaleRecordGivesBackOnlyTheOneStageItNam
 }
 
 TEST(NormGainBypassRecordTextTest, ReadsBackAsItselfAndRefusesEveryBrokenField) {
-    NormGainStageIdentity bySlot{.trackKey = "{0A}", .fxSlot = 3, .bySlot = 1,
-                                 .placement = NormGainStagePlacement::track};
+    NormGainStageIdentity bySlot{
+        .trackKey = "{0A}", .fxSlot = 3, .bySlot = 1, .placement = NormGainStagePlacement::track};
     NormGainStageIdentity byGuid{.trackKey = "MASTER", .fxGuid = "{F1}", .recognizedByName = 1};
     for (const NormGainBypassRecord& record :
          {NormGainBypassRecord{bySlot, true}, NormGainBypassRecord{byGuid, false}}) {

@@ -33,7 +33,8 @@ TEST(ReaperStandinProjectFileTest, ASavedFileOpensWithItsTracksSettingsTimelineA
     project->master->fx.back().enabled = false;
     pad->info["I_SOLO"] = 2.0;
     pad->strings["P_EXT:role"] = "audition A";
-    const fs::path folder = fs::temp_directory_path() / ("standin-file-" + std::to_string(getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("standin-file-" + std::to_string(getpid()));
     fs::create_directories(folder);
     const std::string render = (folder / "render.wav").string();
     ASSERT_TRUE(standin::writeAudioFile(render, std::vector<double>(200, 0.1), 2, 48000.0));
@@ -76,7 +77,8 @@ TEST(ReaperStandinProjectFileTest, ASavedFileOpensWithItsTracksSettingsTimelineA
     EXPECT_EQ(host.fxGuidText(openedPad, 0), host.fxGuidText(pad, 0));
     ASSERT_EQ(opened->master->fx.size(), 1u);
     EXPECT_FALSE(opened->master->fx.front().enabled);
-    EXPECT_EQ(opened->master->fx.front().serializedState, project->master->fx.front().serializedState);
+    EXPECT_EQ(opened->master->fx.front().serializedState,
+              project->master->fx.front().serializedState);
     ASSERT_EQ(openedBus->items.size(), 1u);
     MediaItem* openedItem = openedBus->items.front();
     EXPECT_EQ(openedItem->info["D_POSITION"], 1.5);

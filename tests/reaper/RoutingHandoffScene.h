@@ -103,7 +103,8 @@ class RoutingHandoffScene : public ReaperRenderScene {
         const std::filesystem::path path = std::filesystem::temp_directory_path() /
                                            (name + "-" + std::to_string(getpid()) + ".rpp");
         EXPECT_TRUE(standin::writeProjectFileText(host.saveProject(project), path.string()));
-        const std::optional<standin::ProjectFile> file = standin::readProjectFileText(path.string());
+        const std::optional<standin::ProjectFile> file =
+            standin::readProjectFileText(path.string());
         std::filesystem::remove(path);
         EXPECT_TRUE(file.has_value());
         ReaProject* opened = host.openProject(*file);

@@ -62,7 +62,8 @@ TEST_F(StandinPcmSourceFileTest, ASourceAnswersFromTheFileItOpened) {
     std::unique_ptr<PCM_source> copy(source->Duplicate());
     fs::remove(path);
     EXPECT_EQ(read(*source, 0.0, 4), written);
-    EXPECT_EQ(read(*source, 2.0 / 8000.0, 1), std::vector<double>(written.end() - 2, written.end()));
+    EXPECT_EQ(read(*source, 2.0 / 8000.0, 1),
+              std::vector<double>(written.end() - 2, written.end()));
     EXPECT_EQ(source->interleaved(), written);
     EXPECT_EQ(read(*static_cast<standin::StandinPcmSource*>(copy.get()), 0.0, 3), written);
 

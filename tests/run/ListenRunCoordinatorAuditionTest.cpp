@@ -206,7 +206,8 @@ TEST(ListenRunCoordinatorAudition, SaveRenderWithAFailedResume) {
                               [&] { scene.host.failing.insert("applyAuditionRoutingHandoff"); });
     const ListenRunCommandResult result = saveWhileAuditioning(scene);
     EXPECT_EQ(
-        result.message.rfind("Saved Render as Saved render #1, but audition resume failed: ", 0), 0u)
+        result.message.rfind("Saved Render as Saved render #1, but audition resume failed: ", 0),
+        0u)
         << result.message;
     EXPECT_EQ(scene.snapshot().statusText, result.message);
 }

@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <string>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 
@@ -49,8 +49,8 @@ std::string textProperty(Display* display, Window window, const char* name) {
     unsigned long after = 0;
     unsigned char* data = nullptr;
     std::string text;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, AnyPropertyType,
-                           &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
         data != nullptr && format == 8) {
         text.assign(reinterpret_cast<const char*>(data), count);
     }
@@ -70,7 +70,8 @@ Window findWindow(Display* display, Window window, const char* program, const ch
         XFree(hint.res_class);
         XWindowAttributes attributes;
         if (ours && textProperty(display, window, "_NET_WM_NAME") == title &&
-            XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable) {
+            XGetWindowAttributes(display, window, &attributes) != 0 &&
+            attributes.map_state == IsViewable) {
             return window;
         }
     }
@@ -99,8 +100,8 @@ void closeThroughWindowManager(Display* display, Window window) {
     event.xclient.format = 32;
     event.xclient.data.l[0] = CurrentTime;
     event.xclient.data.l[1] = 2; // a request from a pager, as a user's click
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(display);
 }
 
@@ -144,10 +145,13 @@ TEST_F(SetupWindowTest, ClosingTheWindowEndsThePackagedApplication) {
     ASSERT_EQ(::posix_spawn(&pid, path.c_str(), nullptr, nullptr, arguments, environ), 0);
 
     Window window = None;
-    const bool shown = spinUntil([&] {
-        window = findWindow(display, DefaultRootWindow(display), "TonvikSetup", "Tonvik 0.99 Setup");
-        return window != None;
-    }, 30);
+    const bool shown = spinUntil(
+        [&] {
+            window =
+                findWindow(display, DefaultRootWindow(display), "TonvikSetup", "Tonvik 0.99 Setup");
+            return window != None;
+        },
+        30);
     if (shown) {
         closeThroughWindowManager(display, window);
     }

@@ -14,10 +14,12 @@ namespace fs = std::filesystem;
 
 using Texts = std::vector<std::string>;
 
-const std::string consentText = "For Apple Silicon, macOS 26 or later and native Apple Silicon REAPER 7.75 or "
-                                "later. Save your projects and close REAPER before installing.";
-const std::string folderText = "Select the resource folder shown by REAPER's Options → Show REAPER resource "
-                               "path. Close every REAPER instance before continuing.";
+const std::string consentText =
+    "For Apple Silicon, macOS 26 or later and native Apple Silicon REAPER 7.75 or "
+    "later. Save your projects and close REAPER before installing.";
+const std::string folderText =
+    "Select the resource folder shown by REAPER's Options → Show REAPER resource "
+    "path. Close every REAPER instance before continuing.";
 
 TEST_F(SetupWindowTest, TheWindowOpensOnTheConsentScreen) {
     launch();
@@ -49,8 +51,8 @@ TEST_F(SetupWindowTest, TheWindowOpensOnTheConsentScreen) {
     EXPECT_EQ(utf8([quit keyEquivalent]), "q");
 
     EXPECT_EQ(labels(), (Texts{"Install Tonvik 0.99", consentText, ""}));
-    for (const char* title : {"License Agreement", "Privacy Notice", "Third-party notices", "Continue",
-                              "I accept the License Agreement."}) {
+    for (const char* title : {"License Agreement", "Privacy Notice", "Third-party notices",
+                              "Continue", "I accept the License Agreement."}) {
         EXPECT_TRUE(hasButton(title)) << title;
     }
     EXPECT_EQ([[delegate_ consent] state], NSControlStateValueOff);
@@ -81,12 +83,13 @@ TEST_F(SetupWindowTest, ContinueWithoutConsentShowsTheHintAndStays) {
 TEST_F(SetupWindowTest, InstallIntoAFolderTypedWithATilde) {
     launch();
     continueToDestination();
-    EXPECT_EQ(labels(),
-              (Texts{"Choose your REAPER folder", folderText,
-                     "Installs Tonvik, Norm Gain and the supplied factory preset. Existing package files are "
-                     "backed up before replacement. An older Tonvik probe extension is backed up and removed "
-                     "to prevent loading two copies.",
-                     ""}));
+    EXPECT_EQ(labels(), (Texts{"Choose your REAPER folder", folderText,
+                               "Installs Tonvik, Norm Gain and the supplied factory preset. "
+                               "Existing package files are "
+                               "backed up before replacement. An older Tonvik probe extension is "
+                               "backed up and removed "
+                               "to prevent loading two copies.",
+                               ""}));
     EXPECT_TRUE(hasButton("Browse…"));
     EXPECT_GE([[delegate_ destination] frame].size.width, 440);
     [[delegate_ destination] setStringValue:@"~/REAPER"];
@@ -94,14 +97,16 @@ TEST_F(SetupWindowTest, InstallIntoAFolderTypedWithATilde) {
 
     press("Install");
     ASSERT_EQ([delegate_ flow].screen(), SetupScreen::result);
-    EXPECT_EQ(labels(), (Texts{"Tonvik installed", "Open REAPER, then choose Extensions → Open Tonvik Panel."}));
+    EXPECT_EQ(labels(), (Texts{"Tonvik installed",
+                               "Open REAPER, then choose Extensions → Open Tonvik Panel."}));
     EXPECT_TRUE(hasButton("Close"));
     screenshot([[delegate_ window] contentView], "result");
 
     const VerifiedPackage package = verifiedPackage();
     ASSERT_EQ(package.payload.size(), 3U);
     for (const auto& [path, bytes] : package.payload) {
-        EXPECT_EQ(fixture::readFile(resources_ / path), std::string(bytes.begin(), bytes.end())) << path;
+        EXPECT_EQ(fixture::readFile(resources_ / path), std::string(bytes.begin(), bytes.end()))
+            << path;
     }
     const std::optional<std::string> record = fixture::readFile(resources_ / receiptPath);
     ASSERT_TRUE(record.has_value());
@@ -120,17 +125,20 @@ TEST_F(SetupWindowTest, RemoveKeepsNormGainUnlessAskedToRemoveIt) {
     [delegate_ selectRemoval:nil];
     spin();
     ASSERT_EQ([delegate_ flow].screen(), SetupScreen::destination);
-    EXPECT_EQ(labels(), (Texts{"Remove Tonvik", folderText,
-                               "Removes only unchanged files recorded by this setup. Your user presets and "
-                               "projects are retained.",
-                               ""}));
+    EXPECT_EQ(labels(),
+              (Texts{"Remove Tonvik", folderText,
+                     "Removes only unchanged files recorded by this setup. Your user presets and "
+                     "projects are retained.",
+                     ""}));
     EXPECT_TRUE(hasButton("Also remove Tonvik Norm Gain"));
     EXPECT_EQ(utf8([[delegate_ destination] stringValue]), resources_.string());
     screenshot([[delegate_ window] contentView], "remove");
 
     press("Remove");
     ASSERT_EQ([delegate_ flow].screen(), SetupScreen::result);
-    EXPECT_EQ(labels(), (Texts{"Tonvik removed", "You can reopen REAPER. Your projects and user presets are retained."}));
+    EXPECT_EQ(labels(),
+              (Texts{"Tonvik removed",
+                     "You can reopen REAPER. Your projects and user presets are retained."}));
     EXPECT_FALSE(fs::exists(resources_ / libraryPath));
     EXPECT_FALSE(fs::exists(resources_ / templatePath));
     EXPECT_TRUE(fs::exists(resources_ / normGainPath));
@@ -159,7 +167,8 @@ TEST_F(SetupWindowTest, RemoveRightAfterLaunchNeedsNeitherConsentNorPackage) {
     launch();
     press(std::string(setup_text::consentBox));
     const std::string damaged = "The setup package was changed or damaged. Download a fresh copy.";
-    for (const char* button : {"Continue", "License Agreement", "Privacy Notice", "Third-party notices"}) {
+    for (const char* button :
+         {"Continue", "License Agreement", "Privacy Notice", "Third-party notices"}) {
         EXPECT_EQ(errorAfterPressing(button), damaged) << button;
         EXPECT_EQ([delegate_ flow].screen(), SetupScreen::consent) << button;
     }

@@ -18,8 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <typename Kind>
-Kind* firstView(NSView* view) {
+template <typename Kind> Kind* firstView(NSView* view) {
     for (NSView* child in [view subviews]) {
         if ([child isKindOfClass:[Kind class]]) {
             return static_cast<Kind*>(child);
@@ -35,7 +34,8 @@ Kind* firstView(NSView* view) {
 std::vector<std::string> sheetLabels(NSWindow* sheet) {
     std::vector<std::string> texts;
     for (NSView* view in [[sheet contentView] subviews]) {
-        if ([view isKindOfClass:[NSTextField class]] && [[static_cast<NSTextField*>(view) stringValue] length] > 0) {
+        if ([view isKindOfClass:[NSTextField class]] &&
+            [[static_cast<NSTextField*>(view) stringValue] length] > 0) {
             texts.push_back(utf8([static_cast<NSTextField*>(view) stringValue]));
         }
     }
@@ -44,7 +44,8 @@ std::vector<std::string> sheetLabels(NSWindow* sheet) {
 
 void pressOnSheet(NSWindow* sheet, NSString* title) {
     for (NSView* view in [[sheet contentView] subviews]) {
-        if ([view isKindOfClass:[NSButton class]] && [[static_cast<NSButton*>(view) title] isEqualToString:title]) {
+        if ([view isKindOfClass:[NSButton class]] &&
+            [[static_cast<NSButton*>(view) title] isEqualToString:title]) {
             [static_cast<NSButton*>(view) performClick:nil];
             return;
         }
@@ -60,7 +61,8 @@ class RunningReaper {
         fs::copy_file("/bin/sleep", executable);
         char seconds[] = "60";
         char* arguments[] = {executable.data(), seconds, nullptr};
-        started_ = ::posix_spawn(&pid_, executable.c_str(), nullptr, nullptr, arguments, nullptr) == 0;
+        started_ =
+            ::posix_spawn(&pid_, executable.c_str(), nullptr, nullptr, arguments, nullptr) == 0;
     }
     ~RunningReaper() {
         if (started_) {
@@ -87,16 +89,16 @@ TEST_F(SetupWindowTest, TheErrorSheetShowsTheRefusalVerbatimWhileReaperRuns) {
     [[delegate_ destination] setStringValue:ns(resources_.string())];
 
     std::vector<std::string> shown;
-    mac::test::runWithModalSteps([&] { press("Install"); },
-                                 {[&] {
+    mac::test::runWithModalSteps([&] { press("Install"); }, {[&] {
                                      NSWindow* sheet = [NSApp modalWindow];
                                      ASSERT_NE(sheet, nil);
                                      shown = sheetLabels(sheet);
                                      screenshot([sheet contentView], "sheet");
                                      pressOnSheet(sheet, @"OK");
                                  }});
-    EXPECT_EQ(shown, (std::vector<std::string>{"Tonvik setup could not continue",
-                                               "Save your projects and quit every REAPER instance, then try again."}));
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "Tonvik setup could not continue",
+                         "Save your projects and quit every REAPER instance, then try again."}));
     EXPECT_EQ([delegate_ flow].screen(), SetupScreen::destination);
     EXPECT_FALSE(fs::exists(resources_ / libraryPath));
 }
@@ -107,8 +109,9 @@ TEST_F(SetupWindowTest, TheErrorSheetShowsTheRefusalVerbatimWhileReaperRuns) {
 TEST_F(SetupWindowTest, DestinationsThatAreNoResourceFolderAreRefusedInTheSheet) {
     fixture::writeFile(scratch_->path() / "a file", "text");
     fs::create_directory_symlink(resources_, scratch_->path() / "a link");
-    const std::string notResources = "Choose REAPER's resource folder containing reaper.ini. In REAPER, use "
-                                     "Options → Show REAPER resource path.";
+    const std::string notResources =
+        "Choose REAPER's resource folder containing reaper.ini. In REAPER, use "
+        "Options → Show REAPER resource path.";
     const struct {
         std::string typed;
         std::string error;
@@ -160,17 +163,18 @@ TEST_F(SetupWindowTest, TheNoticeSheetShowsTheVerifiedTextNotTheFileSwappedAfter
 
     std::string shownText;
     std::vector<std::string> shownLabels;
-    mac::test::runWithModalSteps([&] { press("License Agreement"); },
-                                 {[&] {
+    mac::test::runWithModalSteps([&] { press("License Agreement"); }, {[&] {
                                      NSWindow* sheet = [NSApp modalWindow];
                                      ASSERT_NE(sheet, nil);
                                      shownLabels = sheetLabels(sheet);
-                                     NSScrollView* scroll = firstView<NSScrollView>([sheet contentView]);
+                                     NSScrollView* scroll =
+                                         firstView<NSScrollView>([sheet contentView]);
                                      ASSERT_NE(scroll, nil);
                                      EXPECT_EQ([scroll frame].size.width, 610);
                                      EXPECT_EQ([scroll frame].size.height, 380);
                                      EXPECT_TRUE([scroll hasVerticalScroller]);
-                                     NSTextView* text = static_cast<NSTextView*>([scroll documentView]);
+                                     NSTextView* text =
+                                         static_cast<NSTextView*>([scroll documentView]);
                                      ASSERT_TRUE([text isKindOfClass:[NSTextView class]]);
                                      EXPECT_FALSE([text isEditable]);
                                      EXPECT_TRUE([text isSelectable]);
@@ -193,7 +197,8 @@ TEST_F(SetupWindowTest, ANoticeThatIsNotTextGivesTheErrorSheet) {
         return package;
     };
     launch(std::move(services));
-    EXPECT_EQ(errorAfterPressing("Privacy Notice"), std::string(setup_text::noticeNotText) + "privacy.txt");
+    EXPECT_EQ(errorAfterPressing("Privacy Notice"),
+              std::string(setup_text::noticeNotText) + "privacy.txt");
 }
 
 TEST_F(SetupWindowTest, BrowseSetsTheFieldToTheChosenFolderAndACancelChangesNothing) {

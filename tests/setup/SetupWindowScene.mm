@@ -24,9 +24,13 @@ void collect(NSView* view, const std::function<bool(NSView*)>& match, NSMutableA
 NSButton* buttonTitled(NSWindow* window, const std::string& title) {
     NSMutableArray* found = [NSMutableArray array];
     NSString* wanted = ns(title);
-    collect([window contentView], [&](NSView* view) {
-        return [view isKindOfClass:[NSButton class]] && [[static_cast<NSButton*>(view) title] isEqualToString:wanted];
-    }, found);
+    collect(
+        [window contentView],
+        [&](NSView* view) {
+            return [view isKindOfClass:[NSButton class]] &&
+                   [[static_cast<NSButton*>(view) title] isEqualToString:wanted];
+        },
+        found);
     return [found count] == 1 ? [found objectAtIndex:0] : nil;
 }
 

@@ -55,8 +55,7 @@ std::optional<AuditionTransportSnapshot> FakeHostAdapter::captureAuditionTranspo
     if (loop && loop->start == loop->end) {
         loop.reset();
     }
-    return AuditionTransportSnapshot{transport.playing, transport.position, loop,
-                                     transport.repeat};
+    return AuditionTransportSnapshot{transport.playing, transport.position, loop, transport.repeat};
 }
 
 bool FakeHostAdapter::restoreAuditionTransport(const AuditionTransportSnapshot& snapshot) {

@@ -65,7 +65,8 @@ std::string DisplayTest::screenshot(NSView* view, const std::string& suffix) {
     [view lockFocus];
     NSBitmapImageRep* image = [[NSBitmapImageRep alloc] initWithFocusedViewRect:[view bounds]];
     [view unlockFocus];
-    NSData* png = [image representationUsingType:NSPNGFileType properties:[NSDictionary dictionary]];
+    NSData* png = [image representationUsingType:NSPNGFileType
+                                      properties:[NSDictionary dictionary]];
     [image release];
 
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -76,7 +77,8 @@ std::string DisplayTest::screenshot(NSView* view, const std::string& suffix) {
         name += "-" + suffix;
     }
     const std::string path = (folder / (name + ".png")).string();
-    EXPECT_TRUE([png writeToFile:[NSString stringWithUTF8String:path.c_str()] atomically:YES]) << path;
+    EXPECT_TRUE([png writeToFile:[NSString stringWithUTF8String:path.c_str()] atomically:YES])
+        << path;
     return path;
 }
 
