@@ -6,8 +6,10 @@
 
 #include "extension/ReaperNormGainWindow.h"
 #include "mac/MacExtensionMenu.h"
+#include "mac/ReaperProbePanelNativeWindow.h"
 #include "panel/ReaperProbePanel.h"
 #include "reaper/ReaperExtensionApi.h"
+#include "reaper/ReaperHostAdapter.h"
 #include "reaper/audition/ReaperAuditionPlayback.h"
 #include "reaper/projectstate/ReaperProjectUndoState.h"
 
@@ -111,7 +113,9 @@ bool hookCommand(KbdSectionInfo* /*section*/, int command, int /*value*/, int /*
         return false;
     }
     if (!g_panel) {
-        g_panel = std::make_unique<ReaperProbePanel>(*g_record, g_instance);
+        g_panel = std::make_unique<ReaperProbePanel>(
+            *g_record, g_instance, makeReaperHostAdapter(*g_record),
+            std::make_unique<ReaperProbePanelNativeWindow>());
     }
     g_panel->showOrRaise(TonvikPanelSurface::product);
     return true;

@@ -1,6 +1,7 @@
 #include "panel/ReaperProbePanel.h"
 
 #include "panel/ReaperProbePanelTexts.h"
+#include "panel/ReaperProbePanelWindowless.h"
 #include "reaper/ReaperExtensionApi.h"
 
 #include <utility>
@@ -9,6 +10,7 @@ namespace tonvik {
 
 ReaperProbePanel::ReaperProbePanel(reaper_plugin_info_t& pluginInfo, void* moduleInstance,
                                    std::unique_ptr<HostAdapter> hostAdapter,
+                                   std::unique_ptr<ReaperProbePanelWindow> window,
                                    std::optional<std::uint64_t> fixedSeed)
     : pluginInfo_(pluginInfo), moduleInstance_(moduleInstance),
       hostAdapter_(std::move(hostAdapter)),
@@ -16,9 +18,15 @@ ReaperProbePanel::ReaperProbePanel(reaper_plugin_info_t& pluginInfo, void* modul
       captureSession_(std::make_unique<TargetCaptureSession>(*hostAdapter_)),
       runCoordinator_(std::make_unique<ListenRunCoordinator>(*hostAdapter_)),
       rowCommands_(std::make_unique<AdjustTargetRowCommands>(adjustTargets_, *hostAdapter_)),
-      fixedSeed_(fixedSeed) {
+      window_(std::move(window)), fixedSeed_(fixedSeed) {
     owningProject_ = hostAdapter_->currentProjectIdentity();
 }
+
+ReaperProbePanel::ReaperProbePanel(reaper_plugin_info_t& pluginInfo, void* moduleInstance,
+                                   std::unique_ptr<HostAdapter> hostAdapter,
+                                   std::optional<std::uint64_t> fixedSeed)
+    : ReaperProbePanel(pluginInfo, moduleInstance, std::move(hostAdapter),
+                       std::make_unique<ReaperProbePanelWindowless>(), fixedSeed) {}
 
 // The members go in reverse order of declaration: the row commands and the sessions may still
 // reach the host while they are destroyed, and the adapter goes last.
@@ -124,13 +132,43 @@ bool ReaperProbePanel::targetMatchesStableId(const CapturedTarget& target, const
     return target.stableId == id || stableTargetId(target.identity) == id;
 }
 
-// --- The window's steps that need no window ---
+// --- The window ---
 
-void ReaperProbePanel::beginShowOrRaise(TonvikPanelSurface surface) {
+bool ReaperProbePanel::showOrRaise(TonvikPanelSurface surface) {
     panelSurface_ = surface;
     visualMode_ = hostAdapter_->visualModeEnabled();
     decisionConfirmationStyle_ = hostAdapter_->decisionConfirmationStyle();
     refreshProjectStateIfChanged(true);
+    if (windowOpen_) {
+        reloadTargetsForRaise();
+        window_->renew();
+        window_->show();
+        return true;
+    }
+    reloadAdjustTargetsFromProject();
+    window_->open(*this);
+    windowOpen_ = true;
+    captureSession_->enterAdjust();
+    window_->show();
+    return true;
+}
+
+void ReaperProbePanel::close() {
+    if (windowOpen_) {
+        window_->close();
+    }
+}
+
+void ReaperProbePanel::markNativePanelClosed() {
+    forgetClosedWindowState();
+    if (windowOpen_) {
+        windowOpen_ = false;
+        window_->release();
+    }
+    // Capture leaves Adjust once the window is gone.
+    if (captureSession_) {
+        captureSession_->leaveAdjust();
+    }
 }
 
 void ReaperProbePanel::reloadTargetsForRaise() {
@@ -140,23 +178,11 @@ void ReaperProbePanel::reloadTargetsForRaise() {
     }
 }
 
-void ReaperProbePanel::adoptNativeWindow(void* window, void* delegate) {
-    nativeWindow_ = window;
-    nativeWindowDelegate_ = delegate;
-    captureSession_->enterAdjust();
-}
-
 void ReaperProbePanel::forgetClosedWindowState() {
     lastMatchTransitionTick_.reset();
     cancelAdjustTargetRowGesture();
     rowPresentation_.clear();
     openSection_.reset();
-}
-
-void ReaperProbePanel::finishNativePanelClosed() {
-    if (captureSession_) {
-        captureSession_->leaveAdjust();
-    }
 }
 
 } // namespace tonvik

@@ -2,9 +2,8 @@
 
 // ReaperProbePanel: the one controller the panel views talk to. It owns the host adapter and
 // every session over it, gates every command that changes state, and belongs to one project
-// at a time. The members of one area of work are defined in ReaperProbePanel<Area>.cpp; the
-// methods that open, raise and close the window are defined with the views (a window-less
-// definition serves the tests).
+// at a time. The members of one area of work are defined in ReaperProbePanel<Area>.cpp; its
+// window comes through the port it is handed (ReaperProbePanelWindow).
 
 #include "candidates/CandidateTargetPlan.h"
 #include "model/AdjustTargetList.h"
@@ -23,6 +22,7 @@
 #include "panel/ListenPreflight.h"
 #include "panel/PreparationSeed.h"
 #include "panel/PreviewActions.h"
+#include "panel/ReaperProbePanelWindow.h"
 #include "presets/FxPresetLoadPreflight.h"
 #include "presets/FxTargetPresetController.h"
 #include "rows/AdjustTargetRowCommands.h"
@@ -81,9 +81,13 @@ class ReaperProbePanel {
     };
 
     // --- Construction ---
-    // Over REAPER's own adapter; defined by the extension shell, which links the REAPER side.
-    ReaperProbePanel(reaper_plugin_info_t& pluginInfo, void* moduleInstance);
-    // Over any host adapter; a fixed seed replaces every fresh preparation seed.
+    // Over any host adapter, in the window given; a fixed seed replaces every fresh
+    // preparation seed.
+    ReaperProbePanel(reaper_plugin_info_t& pluginInfo, void* moduleInstance,
+                     std::unique_ptr<HostAdapter> hostAdapter,
+                     std::unique_ptr<ReaperProbePanelWindow> window,
+                     std::optional<std::uint64_t> fixedSeed = std::nullopt);
+    // Over any host adapter, in a window-less window.
     ReaperProbePanel(reaper_plugin_info_t& pluginInfo, void* moduleInstance,
                      std::unique_ptr<HostAdapter> hostAdapter,
                      std::optional<std::uint64_t> fixedSeed = std::nullopt);
@@ -384,15 +388,19 @@ class ReaperProbePanel {
     bool cancelBlindPreparationReview();
     bool renderSelectedPreparation();
     bool renderProbeCandidate();
-    bool prepareCandidateIteration(bool further, RenderBaselineMode baselineMode, bool extend);
+    // A preparation of the selected count over the adjust targets, or with extend more
+    // contenders for the open first pass; the run engine carries a prepared run on.
+    bool prepareCandidateIteration(bool extend);
     bool prepareAuditionProbe();
     bool synchronizeAdaptationTargets();
     bool rebaseAdaptationTarget(std::size_t row);
     bool clearPreparedCandidateValues();
 
-    // --- The window (defined with the views) ---
+    // --- The window ---
+    // Opens the window on the first call, raises it on every later one.
     bool showOrRaise(TonvikPanelSurface surface);
     void close();
+    // The window's notice that it is closing, whoever closed it.
     void markNativePanelClosed();
     // REAPER's transport play/stop, fetched by name at each call; nothing when it is missing.
     void dispatchTransportPlayStop() const;
@@ -402,17 +410,11 @@ class ReaperProbePanel {
   private:
     friend class ReaperProbePanelTestAccess;
 
-    // --- The window's steps that need no window ---
-    // Stores the surface, reads the two view settings and runs the project check.
-    void beginShowOrRaise(TonvikPanelSurface surface);
+    // --- The window ---
     // A raise reads the stored targets back unless a preview or the hand-off uses the list.
     void reloadTargetsForRaise();
-    // Keeps the new window and its delegate and lets capture enter Adjust.
-    void adoptNativeWindow(void* window, void* delegate);
     // What closing forgets before the window is released.
     void forgetClosedWindowState();
-    // Capture leaves Adjust once the window is gone.
-    void finishNativePanelClosed();
 
     // --- Target capture ---
     // The panel's reaction to one capture step; true when the shown state changed.
@@ -479,7 +481,6 @@ class ReaperProbePanel {
     // Restores a gesture or preset recovery of the owning project; true when nothing is left.
     bool restoreOwningProjectState();
     void blockSwitch(std::uint64_t blockedProject);
-    void acceptProjectChange(std::uint64_t seenProject);
     void tellRunOfReloadedTargets();
     // The active project is the owning one and the one the interrupted load ran in.
     bool presetRecoveryInOwningProject() const;
@@ -541,9 +542,9 @@ class ReaperProbePanel {
     std::string rowGestureTargetId_;
     bool rowGestureRestorePending_ = false;
     std::optional<ContinuousTargetGesture> rowGestureKind_;
-    void* nativeWindow_ = nullptr;
     bool skipNextCaptureTick_ = false;
-    void* nativeWindowDelegate_ = nullptr;
+    std::unique_ptr<ReaperProbePanelWindow> window_;
+    bool windowOpen_ = false;
     TonvikPanelSurface panelSurface_ = TonvikPanelSurface::product;
     std::uint32_t transportDispatches_ = 0;
     AutomationTargetPolicy panelAutomationPolicy_ = AutomationTargetPolicy::excludeAutomated;

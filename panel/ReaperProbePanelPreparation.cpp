@@ -230,20 +230,17 @@ bool ReaperProbePanel::renderProbeCandidate() {
         logToReaper(&pluginInfo_, line);
         return false;
     }
-    // A run with nothing prepared yet (a recovery that kept nothing) starts afresh.
-    const bool further = nextPreparationIsFurther();
-    return prepareCandidateIteration(
-        further, further ? RenderBaselineMode::reuseRetained : RenderBaselineMode::renderFresh,
-        contextualPreparationFlags_.extendUnfinished);
+    return prepareCandidateIteration(contextualPreparationFlags_.extendUnfinished);
 }
 
-bool ReaperProbePanel::prepareCandidateIteration(bool further, RenderBaselineMode baselineMode,
-                                                 bool extend) {
+bool ReaperProbePanel::prepareCandidateIteration(bool extend) {
+    const bool further = nextPreparationIsFurther();
     if (!prepareListenCommand(true)) {
         return false;
     }
     const HostAdapter::ControlOperation operation(*hostAdapter_);
     const ListenRunSnapshot run = runSnapshot();
+    // A further iteration is heard over the run's own window.
     const std::optional<ResolvedListenWindow> window =
         further ? run.listenWindow : listenPreflightSnapshot().listenWindow;
     if (!window) {
@@ -258,17 +255,10 @@ bool ReaperProbePanel::prepareCandidateIteration(bool further, RenderBaselineMod
         return false;
     }
     ListenRunPreparationCommand command;
-    CandidatePreparationTransactionInput& input = command.input;
-    input.seed = freshPreparationSeed();
-    input.iteration = run.completedIterationCount + 1;
-    input.requestedCount = selectedCandidateCount();
-    // Ids and numbers count from 1 (0 stands for none); a continuing run carries on its own.
-    input.firstCandidateId = 1;
-    input.firstCandidateNumber = 1;
-    input.listenWindow = *window;
-    input.levelTarget = levelTarget_;
-    input.renderBaselineMode = baselineMode;
-    input.preserveHistory = further;
+    command.seed = freshPreparationSeed();
+    command.requestedCount = selectedCandidateCount();
+    command.listenWindow = *window;
+    command.levelTarget = levelTarget_;
     for (const CandidateTargetPlan& plan : *plans) {
         const auto target =
             std::find_if(adjustTargets_.targets.begin(), adjustTargets_.targets.end(),
@@ -278,7 +268,7 @@ bool ReaperProbePanel::prepareCandidateIteration(bool further, RenderBaselineMod
         if (target == adjustTargets_.targets.end()) {
             return false;
         }
-        input.bindings.push_back({plan, target->identity, target->automationPolicy});
+        command.bindings.push_back({plan, target->identity, target->automationPolicy});
     }
     captureSession_->ignoreNextProgrammaticTargetChanges();
     command.adjustTargets = adjustTargets_;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tonvik {
 
@@ -24,9 +25,15 @@ struct ListenRunCommandResult {
     std::string message; // may be empty
 };
 
-// What the panel hands to a preparation or an extension of the unfinished iteration.
+// What the panel hands to a preparation or an extension of the unfinished iteration: the
+// user's choices. The run engine derives the rest of the transaction's input from the run.
 struct ListenRunPreparationCommand {
-    CandidatePreparationTransactionInput input;
+    // A fresh seed and the Listen window shown; a run that carries on keeps its own.
+    std::uint64_t seed = 0;
+    ResolvedListenWindow listenWindow;
+    std::int32_t requestedCount = 0;
+    CandidateAppliedGainRequest levelTarget;
+    std::vector<CandidatePreparationTargetBinding> bindings; // in row order
     // When it holds a target, it replaces the coordinator's adjust targets before preparing.
     AdjustTargetList adjustTargets;
     // Break the tournament for a refinement iteration, processing the adaptation first.

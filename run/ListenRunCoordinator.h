@@ -181,12 +181,16 @@ class ListenRunCoordinator {
     bool stopAuditionInternal(bool keepTransport);
 
     // --- Preparation ---
-    void applyCommittedPreparationContext(CandidatePreparationTransactionInput& input) const;
+    // The transaction's input: the command's choices and what the run derives of its state.
+    CandidatePreparationTransactionInput
+    preparationInput(const ListenRunPreparationCommand& command, bool extend, bool refine) const;
     void syncPoolMetadata();
+    // A preparation, or with extend one that adds contenders to the open first pass.
+    ListenRunCommandResult prepare(const ListenRunPreparationCommand& command, bool extend);
     ListenRunCommandResult preparationBlocked(std::optional<AuditionTransportSnapshot>& transport,
                                               const Operation& operation);
     ListenRunCommandResult
-    executePreparation(const ListenRunPreparationCommand& command,
+    executePreparation(const ListenRunPreparationCommand& command, bool extend,
                        const std::optional<AuditionTransportSnapshot>& transport,
                        const Operation& operation);
     ListenRunCommandResult refinementRefused();

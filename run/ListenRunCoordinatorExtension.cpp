@@ -56,9 +56,7 @@ ListenRunCoordinator::extendDuringPreview(const ListenRunPreparationCommand& com
     if (!command.adjustTargets.targets.empty()) {
         targets_ = command.adjustTargets;
     }
-    CandidatePreparationTransactionInput input = command.input;
-    input.extendUnfinishedIteration = true;
-    applyCommittedPreparationContext(input);
+    CandidatePreparationTransactionInput input = preparationInput(command, true, false);
     CandidatePreparationTransactionResult result = preparation_.execute(adapter_, input);
     notePreparationResult(result);
     if (result.status == CandidatePreparationTransactionStatus::recoveryRequired) {
@@ -111,11 +109,7 @@ ListenRunCoordinator::extendWithoutPreview(const ListenRunPreparationCommand& co
     if (auditioning && !readableTransport(transport)) {
         return rejected("Adding contenders requires readable audition transport.");
     }
-    ListenRunPreparationCommand extension = command;
-    extension.input.preserveHistory = true;
-    extension.input.extendUnfinishedIteration = true;
-    extension.input.renderBaselineMode = RenderBaselineMode::reuseRetained;
-    ListenRunCommandResult prepared = prepareCandidates(extension);
+    ListenRunCommandResult prepared = prepare(command, true);
     if (auditioning && committed_.run.hasPreparedCandidates() &&
         prepared.status != ListenRunCommandStatus::recovery) {
         probe_.setPendingTransport(transport);

@@ -12,6 +12,11 @@ constexpr const char* kPreviewNotRestored =
 
 ListenRunCommandResult
 ListenRunCoordinator::prepareCandidates(const ListenRunPreparationCommand& command) {
+    return prepare(command, false);
+}
+
+ListenRunCommandResult ListenRunCoordinator::prepare(const ListenRunPreparationCommand& command,
+                                                     bool extend) {
     const Operation operation(adapter_);
     if (!operation.current()) {
         return interruptedComparison();
@@ -21,7 +26,7 @@ ListenRunCoordinator::prepareCandidates(const ListenRunPreparationCommand& comma
     if (blocked.status != ListenRunCommandStatus::applied) {
         return blocked;
     }
-    return executePreparation(command, transport, operation);
+    return executePreparation(command, extend, transport, operation);
 }
 
 // What must be given back before new candidates are made; applied with an empty message when
@@ -68,7 +73,7 @@ ListenRunCoordinator::preparationBlocked(std::optional<AuditionTransportSnapshot
 }
 
 ListenRunCommandResult
-ListenRunCoordinator::executePreparation(const ListenRunPreparationCommand& command,
+ListenRunCoordinator::executePreparation(const ListenRunPreparationCommand& command, bool extend,
                                          const std::optional<AuditionTransportSnapshot>& transport,
                                          const Operation& operation) {
     const CandidatePreparationCommittedState committedCopy = committed_;
@@ -87,15 +92,10 @@ ListenRunCoordinator::executePreparation(const ListenRunPreparationCommand& comm
             return interruptedComparison();
         }
     }
-    CandidatePreparationTransactionInput input = command.input;
-    if (command.refine) {
-        input.committedState = committed_;
-        input.preserveHistory = true;
-        if (!refreshRefinementPlans(input, operation)) {
-            return interruptedComparison();
-        }
+    CandidatePreparationTransactionInput input = preparationInput(command, extend, command.refine);
+    if (command.refine && !refreshRefinementPlans(input, operation)) {
+        return interruptedComparison();
     }
-    applyCommittedPreparationContext(input);
     const std::optional<std::uint64_t> rememberedSource = probe_.sourceProject();
     probe_.setSourceProject(operation.projectIdentity());
     CandidatePreparationTransactionResult result = preparation_.execute(adapter_, input);
@@ -216,23 +216,36 @@ ListenRunCommandResult ListenRunCoordinator::preparationCommitted(
     return applied(message);
 }
 
-void ListenRunCoordinator::applyCommittedPreparationContext(
-    CandidatePreparationTransactionInput& input) const {
+// A run with prepared candidates carries on: its seed, window, ids and records, its history
+// and its retained Before. A first run (or one whose recovery kept nothing) starts afresh and
+// renders Before anew, as does one whose prepared set went stale; a refinement or an extension
+// keeps the history.
+CandidatePreparationTransactionInput
+ListenRunCoordinator::preparationInput(const ListenRunPreparationCommand& command, bool extend,
+                                       bool refine) const {
+    CandidatePreparationTransactionInput input;
+    input.seed = command.seed;
+    input.requestedCount = command.requestedCount;
+    input.listenWindow = command.listenWindow;
+    input.levelTarget = command.levelTarget;
+    input.bindings = command.bindings;
     input.committedState = committed_;
-    if (!committed_.run.hasPreparedCandidates()) {
-        return;
-    }
-    if (preparedSetStale_) {
+    input.extendUnfinishedIteration = extend;
+    // Ids and numbers count from 1 (0 stands for none).
+    input.iteration = 1;
+    input.firstCandidateId = 1;
+    input.firstCandidateNumber = 1;
+    const bool prepared = committed_.run.hasPreparedCandidates();
+    if (prepared && preparedSetStale_) {
         // Hidden targets made the old set unusable: a fresh run that keeps only the id counter.
-        input.preserveHistory = false;
-        input.renderBaselineMode = RenderBaselineMode::renderFresh;
-        input.preparationIndex = 0;
-        input.iteration = 1;
         input.firstCandidateId = committed_.nextCandidateId;
-        input.firstCandidateNumber = 1;
-        input.existingRecords.clear();
-        input.pendingUnrenderedCandidate.reset();
-        return;
+        return input;
+    }
+    input.preserveHistory = prepared || refine || extend;
+    input.renderBaselineMode =
+        prepared || extend ? RenderBaselineMode::reuseRetained : RenderBaselineMode::renderFresh;
+    if (!prepared) {
+        return input;
     }
     input.seed = committed_.seed;
     input.preparationIndex = committed_.nextPreparationIndex;
@@ -244,6 +257,7 @@ void ListenRunCoordinator::applyCommittedPreparationContext(
     if (committed_.listenWindow) {
         input.listenWindow = *committed_.listenWindow;
     }
+    return input;
 }
 
 void ListenRunCoordinator::syncPoolMetadata() {

@@ -209,22 +209,15 @@ class Driver {
 
     ListenRunPreparationCommand preparationCommand(bool refine) {
         ListenRunPreparationCommand command;
-        CandidatePreparationTransactionInput& input = command.input;
-        input.seed = scene_.seed + static_cast<std::uint64_t>(run_);
-        input.iteration = 1;
-        input.requestedCount = scene_.candidates;
-        input.firstCandidateId = 1;
-        input.firstCandidateNumber = 1;
-        input.listenWindow = window_;
-        input.levelTarget = levelTarget_;
-        // A further iteration keeps the retained Before, and with it the earlier renders.
-        input.renderBaselineMode =
-            refine ? RenderBaselineMode::reuseRetained : RenderBaselineMode::renderFresh;
+        command.seed = scene_.seed + static_cast<std::uint64_t>(run_);
+        command.requestedCount = scene_.candidates;
+        command.listenWindow = window_;
+        command.levelTarget = levelTarget_;
         for (const CapturedTarget& target : targets_.targets) {
             const std::optional<CandidateTargetPlan> plan =
                 resolveCandidateTargetPlan(target, *adapter_);
             require(plan.has_value(), "the target " + target.controlDetail + " has no plan");
-            input.bindings.push_back({*plan, target.identity, target.automationPolicy});
+            command.bindings.push_back({*plan, target.identity, target.automationPolicy});
         }
         command.adjustTargets = targets_;
         command.refine = refine;

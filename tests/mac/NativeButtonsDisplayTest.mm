@@ -6,6 +6,7 @@
 #import "tests/mac/DisplayEvents.h"
 #import "tests/support/display/DisplayFixture.h"
 
+#include "mac/ReaperProbePanelNativeWindow.h"
 #include "mac/logic/ProductControlsLook.h"
 #include "panel/ReaperProbePanel.h"
 #include "standin/reaper/ReaperStandin.h"
@@ -99,7 +100,8 @@ TEST_F(NativeButtonsDisplayTest, APlainSpaceOnAnyButtonReachesTransportSpaceUpTh
 struct LogoPanel {
     standin::ReaperStandin reaper;
     std::unique_ptr<ReaperProbePanel> panel = std::make_unique<ReaperProbePanel>(
-        *reaper.api(), nullptr, std::make_unique<fake::FakeHostAdapter>());
+        *reaper.api(), nullptr, std::make_unique<fake::FakeHostAdapter>(),
+        std::make_unique<ReaperProbePanelNativeWindow>());
     LogoPanel() { panel->showOrRaise(TonvikPanelSurface::product); }
 };
 

@@ -5,6 +5,7 @@
 #import "mac/TonvikProbeView.h"
 #import "mac/TonvikProbeWindowDelegate.h"
 
+#include "mac/ReaperProbePanelNativeWindow.h"
 #include "tests/mac/PanelWindowScene.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,10 @@
 namespace tonvik::mac::test {
 
 struct PanelWindowDisplayScene : fixture::PanelWindowScene {
-    NSWindow* window() { return static_cast<NSWindow*>(access().nativeWindow()); }
+    NSWindow* window() {
+        const auto& native = dynamic_cast<const ReaperProbePanelNativeWindow&>(access().window());
+        return static_cast<NSWindow*>(native.nativeWindow());
+    }
     TonvikProbeView* view() { return static_cast<TonvikProbeView*>([window() contentView]); }
 
     // REAPER moved to the other tab, which cannot be left again: the panel refuses its commands.

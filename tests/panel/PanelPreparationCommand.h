@@ -13,19 +13,16 @@ namespace tonvik::fixture {
 inline std::optional<ListenRunPreparationCommand>
 fourCandidatePreparation(const ReaperProbePanel& panel) {
     ListenRunPreparationCommand command;
-    command.input.seed = 0x5eed;
-    command.input.iteration = 1;
-    command.input.requestedCount = 4;
-    command.input.firstCandidateId = 1;
-    command.input.firstCandidateNumber = 1;
-    command.input.listenWindow =
+    command.seed = 0x5eed;
+    command.requestedCount = 4;
+    command.listenWindow =
         ResolvedListenWindow{ListenWindowSource::timeSelection, 2.0, 6.0, 2.0, 6.0, 8.0, false};
     for (const CapturedTarget& target : panel.adjustTargets().targets) {
         const std::optional<CandidateTargetPlan> plan = panel.candidateTargetPlan(target);
         if (!plan) {
             return std::nullopt;
         }
-        command.input.bindings.push_back({*plan, target.identity, target.automationPolicy});
+        command.bindings.push_back({*plan, target.identity, target.automationPolicy});
     }
     return command;
 }

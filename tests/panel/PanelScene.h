@@ -5,10 +5,12 @@
 // Project 1, the owning one, holds an EQ on "Vocals" (F1) and one on "Guitar" (F2), each with
 // Gain, Mode and Wet; its stored adjust targets are F1's Gain and Mode, searched over 0.1 to
 // 0.9. Project 2 ("Other") has a track of its own with one stored target; project 3 ("Copy")
-// is a twin of project 1. The panel is made by open(), which shows it window-less.
+// is a twin of project 1. The panel is made by open(), which shows it window-less unless the
+// test program gave the scenes another window (scenePanelWindow).
 
 #include "model/AdjustTargetText.h"
 #include "panel/ReaperProbePanel.h"
+#include "panel/ReaperProbePanelWindowless.h"
 #include "presets/FxPresetLoadPreflight.h"
 #include "standin/reaper/ReaperStandin.h"
 #include "tests/panel/PanelPreparationCommand.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +29,14 @@
 #include <vector>
 
 namespace tonvik::fixture {
+
+// The window the scenes' panels open in: window-less, unless the test program sets another
+// (the display tests set the AppKit one, in ScenePanelWindow.mm).
+using PanelWindowMaker = std::function<std::unique_ptr<ReaperProbePanelWindow>()>;
+inline PanelWindowMaker& scenePanelWindow() {
+    static PanelWindowMaker maker;
+    return maker;
+}
 
 struct PanelScene {
     static constexpr std::uint64_t kOwning = 1;
@@ -103,8 +114,11 @@ struct PanelScene {
     // Makes the panel and shows it, as the extension's open-panel command does; without a fixed
     // seed every preparation draws a fresh one.
     ReaperProbePanel& open(std::optional<std::uint64_t> fixedSeed = 0x5eedu) {
+        std::unique_ptr<ReaperProbePanelWindow> window =
+            scenePanelWindow() ? scenePanelWindow()()
+                               : std::make_unique<ReaperProbePanelWindowless>();
         panel = std::make_unique<ReaperProbePanel>(*reaper.api(), nullptr, std::move(ownedHost),
-                                                   fixedSeed);
+                                                   std::move(window), fixedSeed);
         panel->showOrRaise(TonvikPanelSurface::product);
         host.calls.clear();
         return *panel;

@@ -52,7 +52,9 @@ class ReaperProbePanelTestAccess {
     const std::string& presetStatus() const { return panel_.presetStatus_; }
     const std::vector<std::string>& rowRevealIds() const { return panel_.rowRevealIds_; }
     bool blindReviewVisible() const { return panel_.blindReviewVisible_; }
-    void* nativeWindow() const { return panel_.nativeWindow_; }
+    // The window the panel was handed, and whether it is open.
+    const ReaperProbePanelWindow& window() const { return *panel_.window_; }
+    bool windowOpen() const { return panel_.windowOpen_; }
     // Where fresh preparation seeds take their random draws from.
     void setRandomDraws(RandomDrawSource draws) { panel_.randomDraws_ = std::move(draws); }
 

@@ -122,7 +122,15 @@ struct CoordinatorScene : LivePreviewScene {
     // The command the panel builds for a first preparation of `count` candidates.
     ListenRunPreparationCommand preparationCommand(std::int32_t count = 4) {
         ListenRunPreparationCommand command;
-        command.input = preparationInput(count);
+        command.seed = 0x5eed;
+        command.requestedCount = count;
+        command.listenWindow = window;
+        for (const CapturedTarget& target : access().targets().targets) {
+            const std::optional<CandidateTargetPlan> plan =
+                resolveCandidateTargetPlan(target, host);
+            require(plan.has_value(), "a target plan does not resolve");
+            command.bindings.push_back({*plan, target.identity, target.automationPolicy});
+        }
         return command;
     }
 
@@ -167,24 +175,6 @@ struct CoordinatorScene : LivePreviewScene {
         for (std::size_t k = 1; k < controls.size(); ++k) {
             useDiscreteTarget(k, {value(k)});
         }
-    }
-
-    // A first preparation of `count` candidates over the coordinator's adjust targets.
-    CandidatePreparationTransactionInput preparationInput(std::int32_t count) {
-        CandidatePreparationTransactionInput input;
-        input.seed = 0x5eed;
-        input.iteration = 1;
-        input.requestedCount = count;
-        input.firstCandidateId = 1;
-        input.firstCandidateNumber = 1;
-        input.listenWindow = window;
-        for (const CapturedTarget& target : access().targets().targets) {
-            const std::optional<CandidateTargetPlan> plan =
-                resolveCandidateTargetPlan(target, host);
-            require(plan.has_value(), "a target plan does not resolve");
-            input.bindings.push_back({*plan, target.identity, target.automationPolicy});
-        }
-        return input;
     }
 
     const CandidateRecord& record(std::int32_t index) {

@@ -76,7 +76,7 @@ TEST(ListenRunCoordinatorPreparation, RefusedRefinementBreakPutsTheTargetsBack) 
 TEST(ListenRunCoordinatorPreparation, FailedFirstPreparationRecordsNoSourceProject) {
     PreparedRunScene scene;
     ListenRunPreparationCommand command = scene.preparationCommand();
-    command.input.requestedCount = 0;
+    command.requestedCount = 0;
     const ListenRunCommandResult result = scene.coordinator->prepareCandidates(command);
     EXPECT_EQ(result.status, ListenRunCommandStatus::rejected);
     EXPECT_FALSE(scene.access().probe().sourceProject().has_value());

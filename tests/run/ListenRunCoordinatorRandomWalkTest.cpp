@@ -138,7 +138,7 @@ class RandomUser {
     std::optional<ListenRunPreparationCommand> panelPreparation(std::int32_t count) {
         try {
             ListenRunPreparationCommand command = s_.preparationCommand(count);
-            command.input.levelTarget = levelTarget_;
+            command.levelTarget = levelTarget_;
             return command;
         } catch (const std::logic_error&) {
             return std::nullopt;

@@ -34,8 +34,7 @@ TEST(ListenRunCoordinator, ConstructionLoadsTheAdjustTargetsAndNothingElse) {
 
     // A run prepared with a loudness range as its Level Target, then the level set exactly.
     ListenRunPreparationCommand ranged = scene.preparationCommand();
-    ranged.input.levelTarget = {CandidateAppliedGainMode::lufsIRange, -14.0, -20.0, -10.0,
-                                std::nullopt};
+    ranged.levelTarget = {CandidateAppliedGainMode::lufsIRange, -14.0, -20.0, -10.0, std::nullopt};
     ASSERT_EQ(scene.coordinator->prepareCandidates(ranged).status, Status::applied);
     EXPECT_FALSE(scene.coordinator->auditionLevel()) << "a range is no exact level";
     ASSERT_EQ(scene.coordinator->setAuditionLevel(true, -14.0).status, Status::applied);

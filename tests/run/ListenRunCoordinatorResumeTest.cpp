@@ -48,8 +48,7 @@ void prepareWithWetControl(CoordinatorScene& scene) {
     const std::optional<CandidateTargetPlan> plan = resolveCandidateTargetPlan(target, scene.host);
     fixture::require(plan.has_value(), "the Wet plan does not resolve");
     ListenRunPreparationCommand command = scene.preparationCommand();
-    command.input.bindings.push_back(
-        {*plan, target.identity, AutomationTargetPolicy::excludeAutomated});
+    command.bindings.push_back({*plan, target.identity, AutomationTargetPolicy::excludeAutomated});
     fixture::require(scene.coordinator->prepareCandidates(command).status ==
                          ListenRunCommandStatus::applied,
                      "the preparation is refused");

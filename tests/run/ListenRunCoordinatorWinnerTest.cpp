@@ -93,7 +93,7 @@ TEST(ListenRunCoordinatorApplyWinner, ARefusalLeavesTheRunAndTheProjectAsTheyWer
         WinnerScene::Adjustment preparation = nullptr;
     };
     const auto replaceAutomation = [](ListenRunPreparationCommand& command) {
-        command.input.bindings.at(0).automationPolicy = AutomationTargetPolicy::replaceAutomation;
+        command.bindings.at(0).automationPolicy = AutomationTargetPolicy::replaceAutomation;
     };
     const std::vector<Case> cases = {
         {"Before is selected", [](WinnerScene& s) { s.selectInBaselineMatch(false); }, false,

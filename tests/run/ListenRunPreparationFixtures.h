@@ -29,7 +29,7 @@ struct PreparedRunScene : CoordinatorScene {
     // first target prepared to replace automation the user has written since.
     void previewWithReplaceAutomation() {
         ListenRunPreparationCommand command = preparationCommand();
-        command.input.bindings.at(0).automationPolicy = AutomationTargetPolicy::replaceAutomation;
+        command.bindings.at(0).automationPolicy = AutomationTargetPolicy::replaceAutomation;
         require(coordinator->prepareCandidates(command).status == ListenRunCommandStatus::applied,
                 "the preparation is refused");
         beginAudition();

@@ -17,8 +17,8 @@ inline constexpr double kWinnerGain = -2.5;
 
 // The preparation with a Level Target: the run is heard at an exact level of -14 LUFS.
 inline void withLevelTarget(ListenRunPreparationCommand& command) {
-    command.input.levelTarget = {CandidateAppliedGainMode::lufsIExact, -14.0, std::nullopt,
-                                 std::nullopt, std::nullopt};
+    command.levelTarget = {CandidateAppliedGainMode::lufsIExact, -14.0, std::nullopt, std::nullopt,
+                           std::nullopt};
 }
 
 // A run whose tournament has its winner; every render was retained at kWinnerGain. The

@@ -1,11 +1,8 @@
-// The panel's window: opened on the first run of the panel action, raised on every later one,
-// and forgotten, with its views, once it closes. The steps that need no window are the panel's
-// own, shared with the window-less panel of the tests.
-
 #import "mac/TonvikProbeView.h"
 #import "mac/TonvikProbeWindowDelegate.h"
 #import "mac/TonvikStrings.h"
 
+#include "mac/ReaperProbePanelNativeWindow.h"
 #include "panel/ReaperProbePanel.h"
 
 #include <string>
@@ -34,57 +31,60 @@ void applyPanelWindowLook(NSWindow* window, const ReaperProbePanel& panel) {
 
 } // namespace
 
-bool ReaperProbePanel::showOrRaise(TonvikPanelSurface surface) {
-    beginShowOrRaise(surface);
-    if (nativeWindow_ != nullptr) {
-        NSWindow* window = static_cast<NSWindow*>(nativeWindow_);
-        applyPanelWindowLook(window, *this);
-        reloadTargetsForRaise();
-        TonvikProbeView* view = static_cast<TonvikProbeView*>([window contentView]);
-        [view refreshFromPanel];
-        [window makeKeyAndOrderFront:nil];
-        [window makeFirstResponder:view];
-        return true;
-    }
-    reloadAdjustTargetsFromProject();
+// The panel closes its window before it goes; a window still open here is let go of unclosed.
+ReaperProbePanelNativeWindow::~ReaperProbePanelNativeWindow() {
+    release();
+}
+
+void ReaperProbePanelNativeWindow::open(ReaperProbePanel& panel) {
+    panel_ = &panel;
     NSWindow* window = [[NSWindow alloc] initWithContentRect:kPanelContentRect
                                                    styleMask:kPanelWindowStyle
                                                      backing:NSBackingStoreBuffered
                                                        defer:NO];
-    applyPanelWindowLook(window, *this);
+    applyPanelWindowLook(window, panel);
     [window setReleasedWhenClosed:NO];
     [window setContentMinSize:kPanelMinimumContentSize];
     [window center];
-    TonvikProbeView* view = [[TonvikProbeView alloc] initWithPanel:this];
+    TonvikProbeView* view = [[TonvikProbeView alloc] initWithPanel:&panel];
     [window setContentView:view];
     [window makeFirstResponder:view];
     [view refreshFromPanel];
     [view release];
-    TonvikProbeWindowDelegate* delegate = [[TonvikProbeWindowDelegate alloc] initWithPanel:this];
+    TonvikProbeWindowDelegate* delegate = [[TonvikProbeWindowDelegate alloc] initWithPanel:&panel];
     [window setDelegate:delegate];
-    adoptNativeWindow(window, delegate);
-    [window makeKeyAndOrderFront:nil];
-    return true;
+    window_ = window;
+    delegate_ = delegate;
 }
 
-void ReaperProbePanel::close() {
-    if (nativeWindow_ == nullptr) {
+void ReaperProbePanelNativeWindow::renew() {
+    NSWindow* window = static_cast<NSWindow*>(window_);
+    applyPanelWindowLook(window, *panel_);
+    [static_cast<TonvikProbeView*>([window contentView]) refreshFromPanel];
+}
+
+void ReaperProbePanelNativeWindow::show() {
+    NSWindow* window = static_cast<NSWindow*>(window_);
+    [window makeKeyAndOrderFront:nil];
+    [window makeFirstResponder:[window contentView]];
+}
+
+void ReaperProbePanelNativeWindow::close() {
+    if (window_ == nullptr) {
         return;
     }
     // The will-close notification forgets the window while it is closing.
-    NSWindow* window = [static_cast<NSWindow*>(nativeWindow_) retain];
+    NSWindow* window = [static_cast<NSWindow*>(window_) retain];
     [window close];
     [window release];
 }
 
-void ReaperProbePanel::markNativePanelClosed() {
-    TonvikProbeWindowDelegate* delegate =
-        static_cast<TonvikProbeWindowDelegate*>(nativeWindowDelegate_);
+void ReaperProbePanelNativeWindow::release() {
+    TonvikProbeWindowDelegate* delegate = static_cast<TonvikProbeWindowDelegate*>(delegate_);
     [delegate detach];
-    forgetClosedWindowState();
-    if (nativeWindow_ != nullptr) {
-        NSWindow* window = static_cast<NSWindow*>(nativeWindow_);
-        nativeWindow_ = nullptr;
+    if (window_ != nullptr) {
+        NSWindow* window = static_cast<NSWindow*>(window_);
+        window_ = nullptr;
         [static_cast<TonvikProbeView*>([window contentView]) shutdown];
         [window setDelegate:nil];
         [window setContentView:nil];
@@ -92,10 +92,10 @@ void ReaperProbePanel::markNativePanelClosed() {
         [window autorelease];
     }
     if (delegate != nil) {
-        nativeWindowDelegate_ = nullptr;
+        delegate_ = nullptr;
         [delegate release];
     }
-    finishNativePanelClosed();
+    panel_ = nullptr;
 }
 
 } // namespace tonvik
