@@ -83,7 +83,7 @@ struct PanelBenchScene {
             fixture::fourCandidatePreparation(*panel);
         require(command.has_value(), "a target has no plan");
         ReaperProbePanelTestAccess access(*panel);
-        require(access.run().prepareCandidates(*command).status == ListenRunCommandStatus::applied,
+        require(access.prepareRunBehindThePanel(*command).status == ListenRunCommandStatus::applied,
                 "the run is not prepared");
     }
 };

@@ -130,7 +130,7 @@ struct PanelScene {
     void prepareRun() {
         const std::optional<ListenRunPreparationCommand> command = fourCandidatePreparation(*panel);
         ASSERT_TRUE(command);
-        const ListenRunCommandResult result = access().run().prepareCandidates(*command);
+        const ListenRunCommandResult result = access().prepareRunBehindThePanel(*command);
         ASSERT_EQ(result.status, ListenRunCommandStatus::applied) << result.message;
         ASSERT_NE(access().run().snapshot(false).phase, ListenRunPhase::idle);
     }
@@ -146,8 +146,7 @@ struct PanelScene {
             host.fxInstance("F2").refusesApply = true;
             host.fxInstance("F2").parameterIdents[3] = "ghost";
         });
-        const FxPresetLoadCommitResult commit =
-            access().presets().commitLoad(preflight, panel->adjustTargets());
+        const FxPresetLoadCommitResult commit = access().commitPresetLoad(preflight);
         ASSERT_EQ(commit.status, FxPresetLoadCommitStatus::recoveryRequired) << commit.message;
         ASSERT_TRUE(panel->fxTargetPresetRecoveryActive());
         host.calls.clear();

@@ -80,7 +80,7 @@ TEST(ReaperProbePanelCapture, EachCaptureStatusGetsItsReaction) {
         (void)panel.takeAdjustTargetRowRevealIds();
         step.act();
         const std::string expandedId = step.revealed.empty() ? gain : step.revealed;
-        scene.access().rowPresentation().setExpanded(expandedId, true);
+        ASSERT_TRUE(panel.setAdjustTargetRowExpanded(expandedId, true));
         panel.reportSearchSetupInputError("an older status");
         EXPECT_EQ(panel.tickTargetCaptureForAdjust(), step.changed);
         EXPECT_EQ(panel.adjustTargets().targets.size(), step.rows);
@@ -89,7 +89,7 @@ TEST(ReaperProbePanelCapture, EachCaptureStatusGetsItsReaction) {
                                                   : std::vector<std::string>{step.revealed});
         EXPECT_EQ(scene.access().rowPresentation().isExpanded(expandedId), !step.presentationReset);
         EXPECT_EQ(panel.searchSetupEditStatus(), step.revealed.empty() ? "an older status" : "");
-        scene.access().rowPresentation().clear();
+        panel.setAdjustTargetRowExpanded(expandedId, false);
     }
     EXPECT_TRUE(rowOf(panel, mode) && !rowOf(panel, mode)->hidden &&
                 rowOf(panel, mode)->participates);
@@ -121,8 +121,8 @@ TEST(ReaperProbePanelCapture,
         scene.prepareRun();
         if (recoveryPending) {
             scene.host.audition.staleRecoveryRequired = true;
-            ASSERT_EQ(scene.access().run().resumeAudition().status,
-                      ListenRunCommandStatus::recovery);
+            ASSERT_FALSE(scene.panel->resumeAuditionProbe());
+            ASSERT_EQ(scene.access().run().snapshot(false).phase, ListenRunPhase::recoveryPending);
         }
         // Once the touch is read, Mode becomes unreadable: the run cannot map the new list.
         scene.host.afterNamedCall("captureLastTouchedTarget", 1, [&] {
@@ -166,8 +166,8 @@ TEST(ReaperProbePanelCapture, ALivePreviewSwitchesCaptureOffAndCaptureCannotCome
     ReaperProbePanel& panel = scene.open();
     ASSERT_TRUE(panel.setTouchedTargetCaptureEnabled(true));
     scene.prepareRun();
-    ASSERT_EQ(scene.access().run().enterPreview(ListenRunPreviewChoice::selectedCandidate).status,
-              ListenRunCommandStatus::applied);
+    ASSERT_TRUE(
+        scene.panel->performPreviewAction(NativePanelPreviewAction::previewCandidate, false));
     scene.host.touch(guitarGainId());
     panel.tickTargetCaptureForAdjust();
     EXPECT_FALSE(panel.touchedTargetCaptureEnabled());

@@ -56,8 +56,8 @@ TEST(ReaperProbePanel, TheAdapterOutlivesTheRowCommandsThatRestoreADragOnDestruc
     auto panel = std::make_unique<ReaperProbePanel>(*reaper.api(), nullptr, std::move(host));
     panel->reloadAdjustTargetsFromProject();
     ReaperProbePanelTestAccess access(*panel);
-    ASSERT_TRUE(access.beginContinuousGesture(id, ContinuousTargetGesture::Center));
-    ASSERT_TRUE(access.rowCommands().updateContinuousGestureCoordinate(0.9));
+    ASSERT_TRUE(panel->beginAdjustTargetRowGesture(id, ContinuousTargetGesture::Center));
+    ASSERT_TRUE(panel->updateAdjustTargetRowGesture(0.9));
     ASSERT_NE(seen->control(id).value, 0.25);
     log.clear();
     panel.reset();
@@ -134,14 +134,13 @@ TEST(ReaperProbePanel, ARaiseReadsTheStoredTargetsBackOnlyWhileNothingUsesTheLis
         {"audition hand-off",
          [](PanelScene& s) {
              s.prepareRun();
-             ASSERT_EQ(s.access().run().resumeAudition().status, ListenRunCommandStatus::applied);
+             ASSERT_TRUE(s.panel->resumeAuditionProbe());
              ASSERT_TRUE(s.panel->auditionRoutingHandoffActive());
          }},
         {"live preview",
          [](PanelScene& s) {
              s.prepareRun();
-             ASSERT_EQ(s.access().run().enterPreview(ListenRunPreviewChoice::heardSide).status,
-                       ListenRunCommandStatus::applied);
+             ASSERT_TRUE(s.panel->enterCurrentCandidatePreview());
              ASSERT_TRUE(s.panel->probeCandidateActive());
          }},
     };

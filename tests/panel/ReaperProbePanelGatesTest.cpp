@@ -20,7 +20,7 @@ struct GateScene : PanelScene {
 
     void raiseDepth() { openCommand = std::make_unique<HostAdapter::OperationDepthScope>(host); }
     void beginGainDrag() {
-        ASSERT_TRUE(access().beginContinuousGesture(gainId(), ContinuousTargetGesture::Center));
+        ASSERT_TRUE(panel->beginAdjustTargetRowGesture(gainId(), ContinuousTargetGesture::Center));
         ASSERT_TRUE(panel->adjustTargetRowGestureActive());
     }
 };
@@ -111,7 +111,7 @@ TEST(ReaperProbePanelGates, APassingGateEndsTheDragWithItsStartRestored) {
     GateScene scene;
     scene.open();
     scene.beginGainDrag();
-    ASSERT_TRUE(scene.access().rowCommands().updateContinuousGestureCoordinate(0.9));
+    ASSERT_TRUE(scene.panel->updateAdjustTargetRowGesture(0.9));
     ASSERT_NE(scene.host.control(PanelScene::gainId()).value, 0.4);
     EXPECT_TRUE(scene.panel->prepareListenCommand(true));
     EXPECT_FALSE(scene.panel->adjustTargetRowGestureActive());

@@ -177,7 +177,7 @@ TEST(ReaperProbePanelPreparation, ThePrepareButtonFollowsTheRun) {
     EXPECT_TRUE(panel.auditionRoutingHandoffActive());
     EXPECT_EQ(panel.selectedModeSegment(), 1);
     const std::size_t requests = scene.host.rendering.requests.size();
-    ASSERT_EQ(scene.access().run().stopAudition().status, ListenRunCommandStatus::applied);
+    ASSERT_TRUE(scene.panel->stopAudition());
     EXPECT_EQ(panel.prepareCandidatesButtonTitle(), "Resume Audition");
     EXPECT_TRUE(panel.canPrepareCandidates());
     // A stopped audition resumes without rendering again.
@@ -239,12 +239,10 @@ TEST(ReaperProbePanelPreparation, ACancelledReviewReinstatesAParkedPreview) {
     PreparationScene scene;
     ReaperProbePanel& panel = scene.open();
     scene.prepareRun();
-    ListenRunCoordinator& run = scene.access().run();
-    ASSERT_EQ(run.enterPreview(ListenRunPreviewChoice::heardSide).status,
-              ListenRunCommandStatus::applied);
+    ASSERT_TRUE(panel.enterCurrentCandidatePreview());
     EXPECT_EQ(panel.prepareCandidatesButtonTitle(), "Prepare Further Candidates");
     ASSERT_TRUE(panel.beginContextualCandidatePreparation());
-    ASSERT_EQ(run.suspendPreviewForPreparation().status, ListenRunCommandStatus::applied);
+    ASSERT_EQ(scene.access().parkPreviewForPreparation().status, ListenRunCommandStatus::applied);
     ASSERT_FALSE(panel.probeCandidateActive());
     EXPECT_TRUE(panel.cancelBlindPreparationReview());
     EXPECT_TRUE(panel.probeCandidateActive());

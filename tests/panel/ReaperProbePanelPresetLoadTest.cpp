@@ -63,7 +63,7 @@ TEST(ReaperProbePanelPresetLoad, ARefusedPreflightShowsOneLinePerFault) {
     EXPECT_EQ(scene.host.callCount("applyFxProcessorState"), 0u);
 
     // Without the run, a subset whose members do not resolve names each on its own line.
-    scene.access().run().cancelRun();
+    ASSERT_TRUE(scene.panel->endListenRun());
     scene.host.fxInstance("F2").parameterIdents[3] = "ghost";
     scene.host.fxInstance("F2").parameterIdents[5] = "ghost";
     EXPECT_FALSE(panel.loadFxTargetPreset(0, scene.guitar(), false, {0, 1}));

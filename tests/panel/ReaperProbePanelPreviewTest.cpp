@@ -219,7 +219,7 @@ GainWrites referenceWrites(const std::vector<std::pair<double, milliseconds>>& s
     }
     for (const auto& [elapsed, transport] : steps) {
         scene.host.advanceTransport(std::chrono::duration<double>(transport).count());
-        scene.access().run().advanceMatchTransition(elapsed);
+        scene.access().advanceRunFade(elapsed);
     }
     EXPECT_FALSE(scene.host.audition.gainScaleWrites.empty());
     return scene.host.audition.gainScaleWrites;
@@ -248,8 +248,8 @@ TEST(ReaperProbePanelPreview, ATickDuringACommandOrADragDoesNothingAndStartsNoCl
         {"row drag",
          [](RunPanelScene& s, bool on) {
              if (on) {
-                 ASSERT_TRUE(s.access().beginContinuousGesture(RunPanelScene::gainId(),
-                                                               ContinuousTargetGesture::Center));
+                 ASSERT_TRUE(s.access().holdRowDragOutsideAdjust(RunPanelScene::gainId(),
+                                                                 ContinuousTargetGesture::Center));
              } else {
                  ASSERT_TRUE(s.panel->cancelAdjustTargetRowGesture());
              }

@@ -205,9 +205,9 @@ TEST(ReaperProbePanelLifecycle, AReloadResetsThePresentationOfRowsThatBecameVisi
     stored.targets[0].hidden = true; // Gain
     scene.host.activeProject().storedTargetsText = serializeAdjustTargets(stored);
     ReaperProbePanel& panel = scene.open();
-    AdjustTargetRowPresentation& presentation = scene.access().rowPresentation();
-    presentation.setExpanded(PanelScene::gainId(), true);
-    presentation.setExpanded(PanelScene::modeId(), true);
+    const AdjustTargetRowPresentation& presentation = scene.access().rowPresentation();
+    panel.setAdjustTargetRowExpanded(PanelScene::gainId(), true);
+    ASSERT_TRUE(panel.setAdjustTargetRowExpanded(PanelScene::modeId(), true));
 
     stored.targets[0].hidden = false;
     scene.host.activeProject().storedTargetsText = serializeAdjustTargets(stored);

@@ -52,8 +52,8 @@ TEST(ReaperProbePanelRowDisplay, RowsAreReadOnlyAndOfferNothingWhileAGestureRest
     ASSERT_EQ(gain.suggestion, Suggestion::Available);
 
     // A drag still running when REAPER shows another project cannot be put back there.
-    ASSERT_TRUE(scene.access().beginContinuousGesture(PanelScene::gainId(),
-                                                      ContinuousTargetGesture::Center));
+    ASSERT_TRUE(
+        panel.beginAdjustTargetRowGesture(PanelScene::gainId(), ContinuousTargetGesture::Center));
     scene.host.switchToProject(PanelScene::kOther);
     EXPECT_FALSE(panel.cancelAdjustTargetRowGesture());
     EXPECT_EQ(panel.searchSetupEditStatus(),
@@ -124,7 +124,7 @@ TEST(ReaperProbePanelRowDisplay, APendingSuggestionShowsWhatItProposes) {
         DiscreteSearchSetup proposed;
         proposed.pills.resize(c.proposedPills);
         edit.proposedSetup.discrete = proposed;
-        scene.access().suggestedEdits()[id] = edit;
+        scene.access().putSuggestedEdit(id, edit);
         const TargetRowSnapshot row = rowOf(panel.adjustTargetRowSnapshots(), id);
         EXPECT_EQ(row.suggestion, c.suggestion);
         EXPECT_EQ(row.suggestionLabel, c.label);
@@ -159,10 +159,13 @@ TEST(ReaperProbePanelRowDisplay, ASuggestionNoLongerFittingTheRowIsDropped) {
         ReaperProbePanel& panel = scene.open();
         ReaperProbePanel::SuggestedEdit edit = suggestionFor(scene, panel, PanelScene::gainId());
         ASSERT_EQ(edit.outcomeSites, sites[PanelScene::gainId()]);
-        scene.access().suggestedEdits()[PanelScene::gainId()] = edit;
+        scene.access().putSuggestedEdit(PanelScene::gainId(), edit);
         ASSERT_EQ(rowOf(panel.adjustTargetRowSnapshots(), PanelScene::gainId()).suggestion,
                   Suggestion::Previewing);
-        c.change(scene, scene.access().suggestedEdits()[PanelScene::gainId()]);
+        ReaperProbePanel::SuggestedEdit changed =
+            scene.access().suggestedEdits().at(PanelScene::gainId());
+        c.change(scene, changed);
+        scene.access().putSuggestedEdit(PanelScene::gainId(), changed);
         const TargetRowSnapshot row = rowOf(panel.adjustTargetRowSnapshots(), PanelScene::gainId());
         EXPECT_EQ(row.suggestion, Suggestion::Available);
         EXPECT_TRUE(row.ghostPills.empty());
@@ -201,7 +204,7 @@ TEST(ReaperProbePanelRowDisplay, TheDisplayJoinsItsPartsAndShowsAnAutomatedRowsA
     scene.host.control(PanelScene::gainId()).automated = true;
     CapturedTarget written = gain;
     written.automationPolicy = AutomationTargetPolicy::writeListenWindow;
-    scene.access().automatedTargetAppliedValues()[gain.stableId] = 0.7;
+    scene.access().setAutomatedTargetAppliedValue(gain.stableId, 0.7);
     EXPECT_EQ(panel.targetRowDisplay(written).title,
               targetRowDisplay(written, false, std::string("70%")).title);
     // Excluded, it shows no value at all.
@@ -211,12 +214,13 @@ TEST(ReaperProbePanelRowDisplay, TheDisplayJoinsItsPartsAndShowsAnAutomatedRowsA
 TEST(ReaperProbePanelRowDisplay, TheRowCommandFinishReportsAndKeepsTheRunInLine) {
     PanelScene scene;
     ReaperProbePanel& panel = scene.open();
-    AdjustTargetRowCommands& rows = scene.access().rowCommands();
-    ASSERT_TRUE(rows.setTargetParticipation(PanelScene::gainId(), false));
+    const AdjustTargetRowCommands& rows = scene.access().rowCommands();
+    // The command finishes once; a second finish reports alike.
+    ASSERT_TRUE(panel.setAdjustTargetRowParticipation(PanelScene::gainId(), false));
     EXPECT_TRUE(panel.finishAdjustTargetRowCommand(true, PanelScene::gainId()));
     EXPECT_EQ(panel.searchSetupEditStatus(), rows.lastStatus());
 
-    ASSERT_FALSE(rows.setTargetParticipation("no such row", false));
+    ASSERT_FALSE(panel.setAdjustTargetRowParticipation("no such row", false));
     EXPECT_FALSE(panel.finishAdjustTargetRowCommand(false, "no such row"));
     EXPECT_EQ(panel.searchSetupEditStatus(), rows.lastError());
     EXPECT_FALSE(rows.lastError().empty());
@@ -230,8 +234,8 @@ TEST(ReaperProbePanelRowDisplay, AFillTheRunCannotMapClearsItsCandidatesUnlessAR
         scene.prepareRun();
         if (recoveryPending) {
             scene.host.audition.staleRecoveryRequired = true;
-            ASSERT_EQ(scene.access().run().resumeAudition().status,
-                      ListenRunCommandStatus::recovery);
+            ASSERT_FALSE(scene.panel->resumeAuditionProbe());
+            ASSERT_EQ(scene.access().run().snapshot(false).phase, ListenRunPhase::recoveryPending);
         }
         scene.host.control(PanelScene::modeId()).value = std::nullopt; // the run cannot map it
         EXPECT_FALSE(panel.finishAdjustTargetRowCommand(true, "a row the list lacks"));
@@ -255,8 +259,8 @@ TEST(ReaperProbePanelRowDisplay, ACandidatePreviewLocksVaryAndHideAndLeadsWithIt
     const std::string before =
         rowOf(panel.adjustTargetRowSnapshots(), PanelScene::gainId()).accessibilityLabel;
     const std::string detail = panel.targetRowDisplay(targetOf(panel, PanelScene::gainId())).detail;
-    ASSERT_EQ(scene.access().run().enterPreview(ListenRunPreviewChoice::selectedCandidate).status,
-              ListenRunCommandStatus::applied);
+    ASSERT_TRUE(
+        scene.panel->performPreviewAction(NativePanelPreviewAction::previewCandidate, false));
     const ListenRunSnapshot run = scene.access().run().snapshot(false);
     ASSERT_EQ(run.preview.targets.size(), 2U);
     const std::string label(

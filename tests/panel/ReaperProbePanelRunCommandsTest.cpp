@@ -141,7 +141,7 @@ TEST(ReaperProbePanelRunCommands, AVoteReloadsTheTargetsAndApplyWinnerEndsInAdju
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_TRUE(panel.applyWinnerActionAvailable());
 
-    scene.access().automatedTargetAppliedValues()[RunPanelScene::modeId()] = 0.123;
+    scene.access().setAutomatedTargetAppliedValue(RunPanelScene::modeId(), 0.123);
     scene.host.calls.clear();
     ASSERT_TRUE(panel.applyAuditionWinner(true, false));
     EXPECT_EQ(panel.selectedModeSegment(), 0);

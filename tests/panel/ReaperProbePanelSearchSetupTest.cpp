@@ -226,7 +226,6 @@ TEST(ReaperProbePanelSearchSetup, TheVoteSummaryListsEachValueWithItsThreeCounts
     scene.host.control(PanelScene::gainId()).label = twoDecimals;
     ReaperProbePanel& panel = scene.open();
     scene.prepareRun();
-    ListenRunCoordinator& run = scene.access().run();
     scene.host.transport = {.readable = true,
                             .playing = true,
                             .position = 2.0,
@@ -235,12 +234,13 @@ TEST(ReaperProbePanelSearchSetup, TheVoteSummaryListsEachValueWithItsThreeCounts
     const auto tickWhile = [&](const std::function<bool()>& running) {
         for (int n = 0; running() && n < 1000; ++n) {
             scene.host.advanceTransport(1.0 / 30);
-            run.advanceMatchTransition(1.0 / 30);
+            scene.access().advanceRunFade(1.0 / 30);
         }
     };
-    ASSERT_EQ(run.resumeAudition().status, ListenRunCommandStatus::applied);
+    const ListenRunCoordinator& run = scene.access().run();
+    ASSERT_TRUE(panel.resumeAuditionProbe());
     tickWhile([&] { return run.matchTransitionInProgress(); });
-    ASSERT_EQ(run.voteCurrentCandidate(nullptr).status, ListenRunCommandStatus::applied);
+    ASSERT_TRUE(panel.voteCurrentCandidate());
     tickWhile(
         [&] { return run.snapshot(false).transitionPhase != ListenRunTransitionPhase::none; });
     // One match decided: the chosen value and the other one, in the bins' order.

@@ -1,7 +1,8 @@
 #pragma once
 
-// The panel's tests reach the sessions the panel owns and read its state through this friend;
-// states are reached through commands wherever a command of the panel already exists.
+// The panel's tests read the panel's state and the sessions it owns through this friend, and
+// reach states through the panel's commands. The few writers below reach a state that no
+// command reaches in a test's time; each says why.
 
 #include "panel/ReaperProbePanel.h"
 
@@ -17,36 +18,23 @@ class ReaperProbePanelTestAccess {
   public:
     explicit ReaperProbePanelTestAccess(ReaperProbePanel& panel) : panel_(panel) {}
 
-    ListenRunCoordinator& run() { return *panel_.runCoordinator_; }
-    FxTargetPresetController& presets() { return *panel_.presetController_; }
-    AdjustTargetRowCommands& rowCommands() { return *panel_.rowCommands_; }
-    AdjustTargetRowPresentation& rowPresentation() { return panel_.rowPresentation_; }
-    TargetCaptureSession& capture() { return *panel_.captureSession_; }
-
-    // A continuous drag begun as the rows view begins one.
-    bool beginContinuousGesture(const std::string& rowId, ContinuousTargetGesture role) {
-        if (!panel_.rowCommands_->beginContinuousGesture(rowId, role)) {
-            return false;
-        }
-        panel_.rowGestureTargetId_ = rowId;
-        panel_.rowGestureKind_ = role;
-        return true;
-    }
-
-    std::unordered_map<std::string, ReaperProbePanel::SuggestedEdit>& suggestedEdits() {
+    // --- Readers ---
+    const ListenRunCoordinator& run() const { return *panel_.runCoordinator_; }
+    const FxTargetPresetController& presets() const { return *panel_.presetController_; }
+    const AdjustTargetRowCommands& rowCommands() const { return *panel_.rowCommands_; }
+    const AdjustTargetRowPresentation& rowPresentation() const { return panel_.rowPresentation_; }
+    const TargetCaptureSession& capture() const { return *panel_.captureSession_; }
+    const std::unordered_map<std::string, ReaperProbePanel::SuggestedEdit>& suggestedEdits() const {
         return panel_.suggestedEdits_;
     }
-    std::unordered_map<std::string, double>& automatedTargetAppliedValues() {
+    const std::unordered_map<std::string, double>& automatedTargetAppliedValues() const {
         return panel_.automatedTargetAppliedValues_;
     }
-
     std::uint64_t owningProject() const { return panel_.owningProject_; }
     std::uint64_t blockedProject() const { return panel_.blockedProject_; }
     bool lifecycleChangePending() const { return panel_.projectLifecycleChangePending_; }
     bool undoPending() const { return panel_.projectUndoPending_; }
     bool gestureRestorePending() const { return panel_.rowGestureRestorePending_; }
-    // A target-row gesture whose restoration failed: the panel refuses new work until it is done.
-    void setGestureRestorePending(bool pending) { panel_.rowGestureRestorePending_ = pending; }
     bool skipNextCaptureTick() const { return panel_.skipNextCaptureTick_; }
     const std::string& editStatus() const { return panel_.editStatus_; }
     const std::string& presetStatus() const { return panel_.presetStatus_; }
@@ -55,8 +43,55 @@ class ReaperProbePanelTestAccess {
     // The window the panel was handed, and whether it is open.
     const ReaperProbePanelWindow& window() const { return *panel_.window_; }
     bool windowOpen() const { return panel_.windowOpen_; }
-    // Where fresh preparation seeds take their random draws from.
+
+    // --- Writers ---
+    // A run the run engine prepared with the panel left in its mode: the panel's own
+    // preparation also enters Blind mode and hears the preflight's window, and the tests of a
+    // prepared run under Adjust mode need a fixed window without the switch.
+    ListenRunCommandResult prepareRunBehindThePanel(const ListenRunPreparationCommand& command) {
+        return panel_.runCoordinator_->prepareCandidates(command);
+    }
+    // A Live Preview parked as a preparation parks it before rendering: the panel's own
+    // preparation renders at once and takes the parked preview on or back within the command.
+    ListenRunCommandResult parkPreviewForPreparation() {
+        return panel_.runCoordinator_->suspendPreviewForPreparation();
+    }
+    // The run engine's fade advanced by exact steps: the reference the panel's clock-driven
+    // ticks are held to.
+    ListenRunCommandResult advanceRunFade(double elapsedSeconds) {
+        return panel_.runCoordinator_->advanceMatchTransition(elapsedSeconds);
+    }
+    // A row drag held while a match fades: the panel begins drags only in Adjust mode, and the
+    // tick's refusal guards a drag the views still hold as the mode changes.
+    bool holdRowDragOutsideAdjust(const std::string& rowId, ContinuousTargetGesture role) {
+        if (!panel_.rowCommands_->beginContinuousGesture(rowId, role)) {
+            return false;
+        }
+        panel_.rowGestureTargetId_ = rowId;
+        panel_.rowGestureKind_ = role;
+        return true;
+    }
+    // A preset load whose rollback failed, from a preflight the test made: the panel's load
+    // command reaches Load Recovery only through a library file on disk.
+    FxPresetLoadCommitResult commitPresetLoad(const FxPresetLoadPreflightResult& preflight) {
+        return panel_.presetController_->commitLoad(preflight, panel_.adjustTargets_);
+    }
+    // A target-row gesture whose restoration failed: the panel refuses new work until it is
+    // done. Reaching it takes a host that refuses the restore at the gesture's end.
+    void setGestureRestorePending(bool pending) { panel_.rowGestureRestorePending_ = pending; }
+    // Where fresh preparation seeds take their random draws from: the system's draws cannot be
+    // made to fail.
     void setRandomDraws(RandomDrawSource draws) { panel_.randomDraws_ = std::move(draws); }
+    // A pill suggestion of the test's own making: the suggestion proposer offers one layout
+    // per row, and the tests of the row display need every kind of proposal.
+    void putSuggestedEdit(const std::string& rowId, ReaperProbePanel::SuggestedEdit edit) {
+        panel_.suggestedEdits_[rowId] = std::move(edit);
+    }
+    // The value an automated target holds after an applied winner, as a winner apply records
+    // it: applying one takes a whole run to its Baseline Match.
+    void setAutomatedTargetAppliedValue(const std::string& rowId, double value) {
+        panel_.automatedTargetAppliedValues_[rowId] = value;
+    }
 
   private:
     ReaperProbePanel& panel_;
