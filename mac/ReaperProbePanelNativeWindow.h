@@ -10,8 +10,9 @@ namespace tonvik {
 
 class ReaperProbePanelNativeWindow final : public ReaperProbePanelWindow {
   public:
+    // The panel closes the window before it lets go of it.
     ReaperProbePanelNativeWindow() = default;
-    ~ReaperProbePanelNativeWindow() override;
+    ~ReaperProbePanelNativeWindow() override = default;
     ReaperProbePanelNativeWindow(const ReaperProbePanelNativeWindow&) = delete;
     ReaperProbePanelNativeWindow& operator=(const ReaperProbePanelNativeWindow&) = delete;
 

@@ -31,11 +31,6 @@ void applyPanelWindowLook(NSWindow* window, const ReaperProbePanel& panel) {
 
 } // namespace
 
-// The panel closes its window before it goes; a window still open here is let go of unclosed.
-ReaperProbePanelNativeWindow::~ReaperProbePanelNativeWindow() {
-    release();
-}
-
 void ReaperProbePanelNativeWindow::open(ReaperProbePanel& panel) {
     panel_ = &panel;
     NSWindow* window = [[NSWindow alloc] initWithContentRect:kPanelContentRect
