@@ -286,10 +286,7 @@ TEST(AddDiscretePill, WithoutAWeightTakesTheMeanPositiveWeight) {
     for (const auto& c : cases) {
         DiscreteSearchSetup setup = discrete({}, 0.5);
         for (const double w : c.existing) {
-            // Appended, not prefixed: gcc 12 takes the prefixing insert for an overlapping copy.
-            std::string id = "p";
-            id += std::to_string(setup.pills.size());
-            setup.pills.push_back(pill(id, 0.1, w));
+            setup.pills.push_back(pill("p" + std::to_string(setup.pills.size()), 0.1, w));
         }
         ASSERT_TRUE(addDiscretePill(setup, at(0.7), c.given).applied);
         const DiscreteValuePill& added = setup.pills.back();
