@@ -43,9 +43,6 @@ inline NSColor* panelBackground() {
 inline NSColor* topStrip() {
     return srgb(47, 53, 60);
 }
-inline NSColor* ordinaryText() {
-    return srgb(211, 223, 231);
-}
 
 // Each answers whether it wrote.
 inline bool setFrameIfChanged(NSView* view, NSRect frame) {

@@ -1,6 +1,7 @@
 #include "mac/logic/FxPresetSheetModel.h"
 
 #include "panel/ReaperProbePanel.h"
+#include "rows/TargetSetupDestination.h"
 
 #include <algorithm>
 
@@ -17,18 +18,6 @@ constexpr const char* kDeleteArmed = "Press Delete again to remove the selected 
 constexpr const char* kAcceptArmed = "Press Confirm Accept to keep current FX values and project "
                                      "targets and discard the restore snapshot.";
 
-const char* policyText(AutomationTargetPolicy policy) {
-    switch (policy) {
-    case AutomationTargetPolicy::excludeAutomated:
-        return "Exclude Automated Target";
-    case AutomationTargetPolicy::writeListenWindow:
-        return "Write Listen Window Automation";
-    case AutomationTargetPolicy::replaceAutomation:
-        break;
-    }
-    return "Replace Target Automation";
-}
-
 FxPresetInstanceKey keyOf(const FxInstanceReference& reference) {
     return {reference.trackGuid, reference.fxGuid};
 }
@@ -42,7 +31,7 @@ std::string fxPresetLoadReviewText(const std::string& status,
     for (const FxPresetAutomationReview& entry : review) {
         text += entry.label;
         text += " \u2014 ";
-        text += policyText(entry.automationPolicy);
+        text += automationPolicyMenuName(entry.automationPolicy);
         text += "; ";
     }
     text += "Preset loading will not create, replace, or delete automation points. Press Load "

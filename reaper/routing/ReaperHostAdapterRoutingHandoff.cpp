@@ -194,10 +194,9 @@ bool ReaperHostAdapter::restoreAuditionRoutingHandoff() {
     const std::optional<bool> stageGivenBack = giveBackStaleNormGainBypass(operation);
     // So are the values and the gain a crashed live preview left in the project.
     const std::optional<bool> valuesGivenBack = giveBackStaleLivePreview(operation, kRestoreUndo);
-    const std::optional<bool> staleGivenBack =
-        stageGivenBack || valuesGivenBack
-            ? std::optional<bool>(stageGivenBack.value_or(true) && valuesGivenBack.value_or(true))
-            : std::nullopt;
+    // Nothing stale found counts as all given back.
+    const bool staleFound = stageGivenBack || valuesGivenBack;
+    const bool staleGivenBack = stageGivenBack.value_or(true) && valuesGivenBack.value_or(true);
     const std::optional<AuditionRoutingRestoreMarker> marker =
         loadAuditionRoutingRestoreMarker(operation);
     if (!operation.current()) {
@@ -208,7 +207,7 @@ bool ReaperHostAdapter::restoreAuditionRoutingHandoff() {
         chosen = routingSnapshotOf(*marker);
     }
     if (!chosen) {
-        return staleGivenBack.value_or(false);
+        return staleFound && staleGivenBack;
     }
     holdHandoff(*chosen, operation.project());
     const std::optional<bool> routingRestored = restoreHandoffRouting(operation, *chosen);
@@ -221,7 +220,7 @@ bool ReaperHostAdapter::restoreAuditionRoutingHandoff() {
         return failed(operation, "not restored completely; the record stays");
     }
     dropHandoff();
-    return staleGivenBack.value_or(true);
+    return staleGivenBack;
 }
 
 } // namespace tonvik

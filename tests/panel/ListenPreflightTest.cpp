@@ -267,6 +267,7 @@ TEST(ListenPreflight, PresentsSectionsWithDeduplicatedDetails) {
     input.optimizerLevelTarget = levelTarget(CandidateAppliedGainMode::lufsIExact, std::nullopt);
     input.appliedLevelTarget = {.state = 1,
                                 .placement = NormGainStagePlacement::master,
+                                .trackName = "",
                                 .storedGainDb = 0.0,
                                 .enabled = true};
     ListenPreflightSnapshot snapshot = resolveListenPreflight(input);
@@ -291,7 +292,11 @@ TEST(ListenPreflight, PresentsSectionsWithDeduplicatedDetails) {
     // An issue that the section's text does not hold yet is appended to it.
     input = readyInput();
     input.targets = {.totalTargets = 2, .varyingTargets = 1, .staleTargets = 1};
-    input.appliedLevelTarget = {.state = 5, .trackName = "", .storedGainDb = -2.26};
+    input.appliedLevelTarget = {.state = 5,
+                                .placement = std::nullopt,
+                                .trackName = "",
+                                .storedGainDb = -2.26,
+                                .enabled = std::nullopt};
     const ListenPreflightPresentation stale = presentListenPreflight(resolveListenPreflight(input));
     EXPECT_EQ(listenPreflightSectionDetail(stale, Section::candidateRenders),
               "Prepared Candidate Count: 0 | Unreadable targets will be skipped.");

@@ -73,15 +73,23 @@ TEST_F(ReaperLivePreviewRecordTest, ARestoredOrKeptPreviewLeavesNoRecord) {
 
 TEST(LivePreviewRecordTextTest, ReadsBackAsItselfAndRefusesABrokenText) {
     TargetIdentity fx{.kind = TargetKind::fxParameter,
-                      .fxParameter = FxParameterAddress{"{0A}", "{F1}", 2, 5, 0}};
-    TargetIdentity send{.kind = TargetKind::sendPan};
+                      .fxParameter = FxParameterAddress{"{0A}", "{F1}", 2, 5, 0},
+                      .trackGuid = std::nullopt,
+                      .send = std::nullopt};
+    TargetIdentity send;
+    send.kind = TargetKind::sendPan;
     send.send.emplace();
     send.send->trackGuid = "{0A}";
     send.send->sendSlot = 1;
-    TargetIdentity track{.kind = TargetKind::trackPan, .trackGuid = std::string("{0B}")};
+    TargetIdentity track{.kind = TargetKind::trackPan,
+                         .fxParameter = std::nullopt,
+                         .trackGuid = std::string("{0B}"),
+                         .send = std::nullopt};
     LivePreviewRestoreRecord record{
         {{fx, 0.125}, {send, -0.3}, {track, 0.1}},
-        LivePreviewRestoreRecord::NormGain{{.trackKey = "MASTER", .fxGuid = "{F2}"}, -1.5}};
+        LivePreviewRestoreRecord::NormGain{
+            {.trackKey = "MASTER", .trackName = "", .fxGuid = "{F2}", .fxSlot = std::nullopt},
+            -1.5}};
     const std::string text = serializeLivePreviewRecord(record);
     const std::optional<LivePreviewRestoreRecord> back = deserializeLivePreviewRecord(text);
     ASSERT_TRUE(back);

@@ -108,9 +108,17 @@ TEST_F(ReaperNormGainBypassRecordTest, AStaleRecordGivesBackOnlyTheOneStageItNam
 }
 
 TEST(NormGainBypassRecordTextTest, ReadsBackAsItselfAndRefusesEveryBrokenField) {
-    NormGainStageIdentity bySlot{
-        .trackKey = "{0A}", .fxSlot = 3, .bySlot = 1, .placement = NormGainStagePlacement::track};
-    NormGainStageIdentity byGuid{.trackKey = "MASTER", .fxGuid = "{F1}", .recognizedByName = 1};
+    NormGainStageIdentity bySlot{.trackKey = "{0A}",
+                                 .trackName = "",
+                                 .fxGuid = "",
+                                 .fxSlot = 3,
+                                 .bySlot = 1,
+                                 .placement = NormGainStagePlacement::track};
+    NormGainStageIdentity byGuid{.trackKey = "MASTER",
+                                 .trackName = "",
+                                 .fxGuid = "{F1}",
+                                 .fxSlot = std::nullopt,
+                                 .recognizedByName = 1};
     for (const NormGainBypassRecord& record :
          {NormGainBypassRecord{bySlot, true}, NormGainBypassRecord{byGuid, false}}) {
         const std::optional<NormGainBypassRecord> back =
@@ -130,8 +138,8 @@ TEST(NormGainBypassRecordTextTest, ReadsBackAsItselfAndRefusesEveryBrokenField) 
         EXPECT_FALSE(deserializeNormGainBypassRecord(broken)) << broken;
     }
     // A key that would not read back is never stored.
-    EXPECT_FALSE(deserializeNormGainBypassRecord(
-        serializeNormGainBypassRecord({{.trackKey = "a\tb", .fxGuid = "{F1}"}, true})));
+    EXPECT_FALSE(deserializeNormGainBypassRecord(serializeNormGainBypassRecord(
+        {{.trackKey = "a\tb", .trackName = "", .fxGuid = "{F1}", .fxSlot = std::nullopt}, true})));
 }
 
 } // namespace
