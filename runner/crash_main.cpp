@@ -98,12 +98,15 @@ int oneKill(const std::string& scene, const fs::path& root, std::uint64_t seed) 
         1, static_cast<std::int64_t>(profile.size()))(random);
     const std::int64_t savedCalls = profile[static_cast<std::size_t>(saveAt - 1)].calls;
     const std::int64_t lastCall = profile.back().calls;
+    // Every kill falls within the calls the run makes, so a child that ends on its own has
+    // missed its kill.
     const int how = static_cast<int>(random() % 3);
+    const std::int64_t room = lastCall - savedCalls;
     const std::int64_t killAt =
-        how == 0 ? 0
-        : how == 1
-            ? savedCalls + std::uniform_int_distribution<std::int64_t>(1, 400)(random)
-            : std::uniform_int_distribution<std::int64_t>(savedCalls + 1, lastCall + 1)(random);
+        how == 0 || room < 1 ? 0
+        : how == 1           ? savedCalls + std::uniform_int_distribution<std::int64_t>(
+                                      1, std::min<std::int64_t>(400, room))(random)
+                   : std::uniform_int_distribution<std::int64_t>(savedCalls + 1, lastCall)(random);
     const fs::path work = root / ("seed-" + std::to_string(seed));
     const int status =
         runSelf({"child", scene, work.string(), std::to_string(saveAt), std::to_string(killAt)});
@@ -111,7 +114,7 @@ int oneKill(const std::string& scene, const fs::path& root, std::uint64_t seed) 
     const std::vector<IdlePoint> save = readPoints(work / "save.txt");
     const std::vector<IdlePoint> kill = readPoints(work / "kill.txt");
     const int reopened = runSelf({"reopen", work.string()});
-    const bool passed = WIFEXITED(reopened) && WEXITSTATUS(reopened) == 0;
+    const bool passed = killed && WIFEXITED(reopened) && WEXITSTATUS(reopened) == 0;
     std::ostringstream result;
     result << (passed ? "pass" : "FAIL") << "\n"
            << (save.empty() ? "(no save)" : save.front().phase) << "\n"
@@ -120,7 +123,7 @@ int oneKill(const std::string& scene, const fs::path& root, std::uint64_t seed) 
            << (save.empty() ? "?" : save.front().phase) << "), killed "
            << (killed && !kill.empty() ? "at call " + std::to_string(kill.front().calls) + " (" +
                                              kill.front().phase + ")"
-                                       : std::string("never (the run ended)"))
+                                       : std::string("never: the run ended on its own"))
            << "\n  " << fileText(work / "reopen.txt") << "\n  work folder: " << work.string()
            << "\n";
     std::ofstream(root / ("result-" + std::to_string(seed) + ".txt")) << result.str();
@@ -185,7 +188,7 @@ int sweep(const std::string& scene, const fs::path& root, std::uint64_t firstSee
         return text;
     };
     std::cout << "kills tried: " << kills << " (" << killed << " killed, " << kills - killed
-              << " ran to the end after the save)\nsaved during: " << phases(savePhases)
+              << " ended on their own)\nsaved during: " << phases(savePhases)
               << "\nkilled during: " << phases(killPhases)
               << "\nproject as the user knew it: " << passed << " of " << kills << "\n";
     return passed == kills ? 0 : 1;
@@ -194,7 +197,17 @@ int sweep(const std::string& scene, const fs::path& root, std::uint64_t firstSee
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    // The project's items and renders name their files by absolute paths, as REAPER's do: a
+    // work folder given relative is taken from where the program was started.
+    const std::size_t folderAt = args.size() == 5 && args[0] == "child"    ? 2
+                                 : args.size() == 2 && args[0] == "reopen" ? 1
+                                 : args.size() == 4 && args[0] == "one"    ? 2
+                                 : args.size() == 4 || args.size() == 5    ? 1
+                                                                           : 0;
+    if (folderAt != 0) {
+        args[folderAt] = fs::absolute(args[folderAt]).string();
+    }
     if (args.size() == 5 && args[0] == "child") {
         const SceneReadResult read = readListenScene(args[1]);
         if (!read.scene) {
@@ -214,7 +227,7 @@ int main(int argc, char** argv) {
         return oneKill(args[1], args[2], std::stoull(args[3]));
     }
     if (args.size() == 4 || args.size() == 5) {
-        return sweep(args[0], fs::absolute(args[1]), std::stoull(args[2]), std::stoi(args[3]),
+        return sweep(args[0], args[1], std::stoull(args[2]), std::stoi(args[3]),
                      args.size() == 5 ? std::max(1, std::stoi(args[4])) : 4);
     }
     std::cerr << "usage: tonvik_crash_run SCENE.json WORK-FOLDER FIRST-SEED KILLS [JOBS]\n";
