@@ -233,6 +233,11 @@ int loadExtension(void* instance, reaper_plugin_info_t* record) {
         record->Register == nullptr) {
         return 0;
     }
+    // One load holds one set of registrations: a second entry while loaded adds none, so the
+    // unload takes back every one.
+    if (g_record != nullptr) {
+        return 1;
+    }
     g_record = record;
     g_instance = instance;
     if (!registerExtension()) {

@@ -285,6 +285,12 @@ bool HostAdapter::clearCurrentTouchedTarget() {
 std::optional<std::string> HostAdapter::storedAdjustTargetsText() {
     return std::nullopt;
 }
+std::optional<std::string> HostAdapter::unreadableAdjustTargetsKey() {
+    return std::nullopt;
+}
+std::string HostAdapter::takeUnreadableRecordNotice() {
+    return {};
+}
 VoteHistogramMap HostAdapter::loadVoteHistograms() {
     return {};
 }

@@ -206,6 +206,13 @@ class HostAdapter {
     // The list's text exactly as the project stores it: not parsed, repaired or written back.
     // None when nothing is stored or it cannot be read.
     virtual std::optional<std::string> storedAdjustTargetsText();
+    // Whether the last loadAdjustTargets met a stored list it could not read (damaged, or of a
+    // newer version): the key the text is kept under in the project, empty when it could not be
+    // kept (and then stays stored, never written over). None when that load read its list.
+    virtual std::optional<std::string> unreadableAdjustTargetsKey();
+    // One sentence for the user on the stored records a restore could not read since the last
+    // call (each kept under a key of its own, which the sentence names); empty when none.
+    virtual std::string takeUnreadableRecordNotice();
     virtual VoteHistogramMap loadVoteHistograms();
     // The histograms' text exactly as the project stores it, so a caller can tell a damaged
     // text (which loadVoteHistograms reads as none) from none stored. None when nothing is

@@ -561,6 +561,8 @@ class ReaperProbePanel {
     bool presetLibraryOpen_ = false;
     std::optional<FxPresetLoadPreflightResult> presetLoadPreflight_;
     std::string presetStatus_;
+    // The key of the last unreadable stored list the user was told of.
+    std::optional<std::string> toldUnreadableTargets_;
     std::uint64_t owningProject_ = 0;
     bool projectLifecycleChangePending_ = false;
     bool projectUndoPending_ = false;

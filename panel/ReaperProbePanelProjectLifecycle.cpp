@@ -205,6 +205,15 @@ void ReaperProbePanel::reloadAdjustTargetsFromProject() {
             rowPresentation_.resetRow(target.stableId);
         }
     }
+    // Told once for each text kept, however often the list is loaded again.
+    const std::optional<std::string> unreadable = hostAdapter_->unreadableAdjustTargetsKey();
+    if (unreadable && unreadable != toldUnreadableTargets_) {
+        editStatus_ =
+            unreadable->empty()
+                ? "The stored targets could not be read; they stay stored as they are."
+                : "The stored targets could not be read; they are kept as " + *unreadable + ".";
+        toldUnreadableTargets_ = unreadable;
+    }
     levelTarget_ = productLevelTarget(hostAdapter_->loadOptimizerLevelTarget());
     automatedTargetAppliedValues_.clear();
     tellRunOfReloadedTargets();

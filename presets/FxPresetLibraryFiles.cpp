@@ -32,6 +32,14 @@ template <typename Integer> void appendDecimal(std::string& out, Integer value) 
     out.append(digits, result.ptr);
 }
 
+// Sixteen hex digits, zero-padded.
+void appendHex(std::string& out, std::uint64_t value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+    out.append(static_cast<std::size_t>(digits + sizeof digits - end), '0');
+    out.append(digits, end);
+}
+
 void removeQuietly(const fs::path& path) {
     std::error_code ignored;
     fs::remove(path, ignored);
@@ -143,19 +151,17 @@ fs::path presetPath(const fs::path& folder, const FxTargetPreset& preset) {
     std::string identity = preset.plugin.fxIdent;
     identity += '\n';
     identity += preset.name;
-    char digits[16];
-    const auto end =
-        std::to_chars(digits, digits + sizeof digits, fingerprintPresetBytes(identity).hash, 16)
-            .ptr;
     std::string name = "preset-";
-    name.append(static_cast<std::size_t>(digits + sizeof digits - end), '0');
-    name.append(digits, end);
+    appendHex(name, fingerprintPresetBytes(identity).hash);
     name += ".json";
     return folder / name;
 }
 
 fs::path temporarySibling(const fs::path& path, std::string_view tag) {
-    std::string name = path.filename().string();
+    // The file's own name may already be near the file system's limit on one name: the
+    // sibling carries only its hash, so every file that could be listed can be moved aside.
+    std::string name = ".";
+    appendHex(name, fingerprintPresetBytes(path.filename().string()).hash);
     name += '.';
     name += tag;
     name += '.';

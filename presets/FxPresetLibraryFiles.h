@@ -43,8 +43,9 @@ bool writeNewFile(const std::filesystem::path& path, std::string_view bytes);
 // fingerprint hash of the plug-in identifier, a line feed and the name, and ".json".
 std::filesystem::path presetPath(const std::filesystem::path& folder, const FxTargetPreset& preset);
 
-// A name beside the file: its own name, "." tag ".", the steady clock's count, "." and a
-// process-wide sequence number. It ends in a number, so it is never listed as a preset.
+// A name beside the file: ".", the 16 hex digits of the fingerprint hash of its own name,
+// "." tag ".", the steady clock's count, "." and a process-wide sequence number. It ends in a
+// number, so it is never listed as a preset, and it stays short whatever the file's name.
 std::filesystem::path temporarySibling(const std::filesystem::path& path, std::string_view tag);
 
 // How a change of a listed file ended.

@@ -21,6 +21,7 @@ namespace tonvik {
 
 class AutomationOperation;
 class NativeOperation;
+struct ProjectExtStateRead;
 class NormGainStageBypassSession;
 class RenderProbeRun;
 
@@ -174,6 +175,8 @@ class ReaperHostAdapter : public HostAdapter {
     // --- Project persistence ---
     AdjustTargetList loadAdjustTargets() override;
     std::optional<std::string> storedAdjustTargetsText() override;
+    std::optional<std::string> unreadableAdjustTargetsKey() override;
+    std::string takeUnreadableRecordNotice() override;
     std::optional<std::string> storedVoteHistogramsText() override;
     VoteHistogramMap loadVoteHistograms() override;
     bool saveVoteHistograms(const VoteHistogramMap& histograms) override;
@@ -319,6 +322,12 @@ class ReaperHostAdapter : public HostAdapter {
                          const std::string& text);
     std::optional<CapturedTarget> loadStoredTarget(const NativeOperation& operation,
                                                    const CapturedTarget& stored, bool& unsure);
+    bool storedAdjustTargetsOverwritable(const NativeOperation& operation,
+                                         const ProjectExtStateRead& read);
+    // Keeps a record the stale restore cannot read under a key of its own before it is
+    // cleared, and tells the user; false when it could not be kept (the record then stays).
+    bool keepUnreadableRecord(const NativeOperation& operation, const char* key,
+                              const std::string& text, const char* what);
     // Keeps REAPER's text of the FX parameter's current value, which some plug-ins can give
     // for no other value, under the value and under its resolved (stepped) value.
     void rememberCurrentFxValueLabel(const TargetIdentity& target, MediaTrack* track, int fx,
@@ -350,6 +359,10 @@ class ReaperHostAdapter : public HostAdapter {
     // The mixer controls as the previous watch call saw them.
     std::vector<ObservedMixerControl> mixerWatch_;
     std::uint64_t unsureLookups_ = 0;
+    // Set by a load that met a stored list it could not read: the key it is kept under, empty
+    // when it could not be kept.
+    std::optional<std::string> unreadableAdjustTargetsKey_;
+    std::string unreadableRecordNotice_; // until taken
     // The project of every open undo block, innermost last; null where the begin was refused.
     std::vector<ReaProject*> openUndoBlocks_;
     NativeOperation* outermostOperation_ = nullptr;
@@ -464,6 +477,12 @@ class ReaperHostAdapter : public HostAdapter {
     // stale record.
     std::optional<bool> giveBackStaleLivePreview(const NativeOperation& operation,
                                                  const std::string& undoDescription);
+    // A render settings record in the active project that no render of this adapter holds
+    // was left by an earlier session and is stale.
+    bool staleRenderSettingsRecorded(const NativeOperation& operation);
+    // Gives the settings a stale record holds back and clears the record; none when the
+    // project holds no stale record.
+    std::optional<bool> giveBackStaleRenderSettings(const NativeOperation& operation);
 
     // The audition routing hand-off held in memory; its marker is in the project.
     void holdHandoff(const RoutingSnapshot& snapshot, ReaProject* project);

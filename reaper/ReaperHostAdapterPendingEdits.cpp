@@ -11,7 +11,8 @@ bool ReaperHostAdapter::restorePendingProjectEdits() {
     dropWorkOfClosedProjects();
     const NativeOperation operation(api_, this);
     if (!operation.current() || !restorePendingCandidateTargets() || !operation.current() ||
-        !restorePendingRenderSettings() || !operation.current()) {
+        !restorePendingRenderSettings() || !operation.current() ||
+        !giveBackStaleRenderSettings(operation).value_or(true) || !operation.current()) {
         return false;
     }
     if (pendingNormGainBypass_) {

@@ -2,6 +2,19 @@
 
 namespace tonvik {
 
+namespace {
+
+// A record of the project that a restore could not read is told with the result that met it.
+std::string withUnreadableRecordNotice(HostAdapter& adapter, const std::string& message) {
+    const std::string notice = adapter.takeUnreadableRecordNotice();
+    if (notice.empty()) {
+        return message;
+    }
+    return message.empty() ? notice : message + " " + notice;
+}
+
+} // namespace
+
 ListenRunCoordinator::ListenRunCoordinator(HostAdapter& adapter)
     : adapter_(adapter), targets_(adapter.loadAdjustTargets()), probe_(adapter), preview_(adapter),
       winnerApply_(adapter) {}
@@ -39,31 +52,34 @@ ListenRunCommandResult ListenRunCoordinator::commandResult(ListenRunCommandStatu
 }
 
 ListenRunCommandResult ListenRunCoordinator::applied(const std::string& message) {
-    if (!message.empty()) {
-        statusText_ = message;
-        statusIsAttention_ = false;
+    const std::string told = withUnreadableRecordNotice(adapter_, message);
+    if (!told.empty()) {
+        statusText_ = told;
+        statusIsAttention_ = told != message; // what could not be read asks for attention
     }
-    return commandResult(ListenRunCommandStatus::applied, message);
+    return commandResult(ListenRunCommandStatus::applied, told);
 }
 
 ListenRunCommandResult ListenRunCoordinator::rejected(const std::string& message) {
-    statusText_ = message;
+    const std::string told = withUnreadableRecordNotice(adapter_, message);
+    statusText_ = told;
     statusIsAttention_ = true;
-    return commandResult(ListenRunCommandStatus::rejected, message);
+    return commandResult(ListenRunCommandStatus::rejected, told);
 }
 
 ListenRunCommandResult ListenRunCoordinator::recovery(const std::string& message,
                                                       ListenRunSafety safety) {
+    const std::string told = withUnreadableRecordNotice(adapter_, message);
     recoverySafety_ = safety;
     if (recoveryKind_ == ListenRunRecoveryKind::none) {
         recoveryKind_ = safety == ListenRunSafety::staleRouting
                             ? ListenRunRecoveryKind::staleRouting
                             : ListenRunRecoveryKind::restoration;
     }
-    recoveryText_ = message;
-    statusText_ = message;
+    recoveryText_ = told;
+    statusText_ = told;
     statusIsAttention_ = true;
-    return commandResult(ListenRunCommandStatus::recovery, message);
+    return commandResult(ListenRunCommandStatus::recovery, told);
 }
 
 ListenRunCommandResult ListenRunCoordinator::interruptedComparison() {

@@ -81,16 +81,9 @@ int runCrashChild(const ListenScene& scene, const std::string& workFolder, const
         }
         writeText(work / "reference.txt", stateText(readProjectState(host, *project, folder)));
     };
-    observer.idle = [&](standin::ReaperStandin& host, ReaProject* project, const std::string&) {
-        ++idles;
-        if (plan.saveAtIdle < 0) {
-            profile += callsAndPhase(host, phase);
-            return;
-        }
-        if (idles != plan.saveAtIdle) {
-            return;
-        }
-        // The autosave writes the project as it is now, between two of the extension's calls.
+    // The autosave writes the project as it is now: between two of the extension's commands,
+    // or inside one, between two of its REAPER calls.
+    const auto save = [&](standin::ReaperStandin& host, ReaProject* project) {
         saved = true;
         standin::writeProjectFileText(host.saveProject(project), (work / "saved.rpp").string());
         writeText(work / "save.txt", callsAndPhase(host, phase));
@@ -103,6 +96,28 @@ int runCrashChild(const ListenScene& scene, const std::string& workFolder, const
             kill();
         } else if (plan.killAtCall > calls) {
             host.afterCall("", static_cast<int>(plan.killAtCall - calls), kill);
+        }
+    };
+    bool saveArmed = false;
+    observer.idle = [&](standin::ReaperStandin& host, ReaProject* project, const std::string&) {
+        ++idles;
+        if (plan.saveAtIdle < 0 && plan.saveAtCall < 0) {
+            profile += callsAndPhase(host, phase);
+            return;
+        }
+        const auto calls = static_cast<std::int64_t>(host.callLog().size());
+        if (plan.saveAtCall >= 0 && !saveArmed && !saved) {
+            saveArmed = true;
+            if (plan.saveAtCall <= calls) {
+                save(host, project);
+            } else {
+                host.afterCall("", static_cast<int>(plan.saveAtCall - calls),
+                               [&save, &host, project] { save(host, project); });
+            }
+            return;
+        }
+        if (idles == plan.saveAtIdle) {
+            save(host, project);
         }
     };
     const RunLog log = runListenScene(scene, (work / "output").string(), observer);

@@ -8,7 +8,8 @@
 //   profile.txt     a run without save or kill: "calls phase" for each idle point
 //   before.rpp      the project as the user left it before the run
 //   reference.txt   the project state the user knows at the save: before the run, or the
-//                   applied winner ("key TAB value" lines)
+//                   applied winner ("key TAB value" lines); a save inside a command finds
+//                   the state of the last point the user knew
 //   saved.rpp       what the autosave wrote
 //   save.txt, kill.txt  "calls phase" of the save and of the kill
 
@@ -21,6 +22,9 @@ namespace tonvik::host {
 
 struct CrashPlan {
     std::int64_t saveAtIdle = -1; // the idle point (1 the first) of the autosave; -1 none
+    // Or the REAPER call after which the autosave runs, counted from the host's start: inside
+    // a command, a render's settling question included; -1 none.
+    std::int64_t saveAtCall = -1;
     // The REAPER call after which the process is killed, counted from the host's start; 0
     // right after the save; -1 never.
     std::int64_t killAtCall = -1;

@@ -93,5 +93,7 @@ struct SceneReadResult {
 
 // Reads and checks a scene file; nothing is built from a scene this refuses.
 SceneReadResult readListenScene(const std::string& path);
+// The same for a scene's text, its errors naming the path given.
+SceneReadResult readListenSceneText(const std::string& text, const std::string& path);
 
 } // namespace tonvik::host

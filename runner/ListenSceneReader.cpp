@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace tonvik::host {
 
@@ -224,6 +225,9 @@ SceneTrack readTrack(SceneObject& o) {
         for (std::size_t i = 0; i < list.size(); ++i) {
             SceneObject send(list[i], indexed(o.key("sends"), i));
             track.sends.push_back({send.text("to"), send.number("volume", 1.0)});
+            if (!(track.sends.back().volume >= 0.0 && track.sends.back().volume <= 4.0)) {
+                fail(send.key("volume"), "must lie between 0 and 4");
+            }
             send.finish();
         }
     }
@@ -275,6 +279,9 @@ void readTimeline(SceneObject& top, ListenScene& scene) {
     }
     scene.repeat = timeline.flag("repeat", false);
     scene.cursor = timeline.number("cursor", 0.0);
+    if (!(scene.cursor >= 0.0 && scene.cursor <= scene.seconds)) {
+        fail(timeline.key("cursor"), "must lie between 0 and the sources' end");
+    }
     timeline.finish();
 }
 
@@ -392,6 +399,64 @@ ListenScene readScene(const json& document) {
     return scene;
 }
 
+// Finds the key of the value the parser stopped at, by reading the text again event by event:
+// the document is never whole when a number in it overflows.
+class FailedValueKey : public json::json_sax_t {
+  public:
+    std::string failedKey; // set once the parser stops
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override {
+        frames_.push_back({false, 0, {}});
+        return true;
+    }
+    bool key(string_t& name) override {
+        frames_.back().name = name;
+        return true;
+    }
+    bool end_object() override { return end(); }
+    bool start_array(std::size_t) override {
+        frames_.push_back({true, 0, {}});
+        return true;
+    }
+    bool end_array() override { return end(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        for (const Frame& frame : frames_) {
+            failedKey = frame.array
+                            ? indexedKey(failedKey, frame.index)
+                            : (failedKey.empty() ? frame.name : failedKey + "." + frame.name);
+        }
+        return false;
+    }
+
+  private:
+    struct Frame {
+        bool array;
+        std::size_t index;
+        std::string name;
+    };
+    static std::string indexedKey(const std::string& key, std::size_t index) {
+        return key + "[" + std::to_string(index) + "]";
+    }
+    bool value() {
+        if (!frames_.empty() && frames_.back().array) {
+            ++frames_.back().index;
+        }
+        return true;
+    }
+    bool end() {
+        frames_.pop_back();
+        return value();
+    }
+    std::vector<Frame> frames_;
+};
+
 // The line of a byte offset, counting from 1.
 std::size_t lineOf(const std::string& text, std::size_t byte) {
     const auto end = text.begin() + static_cast<std::ptrdiff_t>(std::min(byte, text.size()));
@@ -406,6 +471,10 @@ SceneReadResult readListenScene(const std::string& path) {
         return {std::nullopt, path + ": cannot be read"};
     }
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return readListenSceneText(text, path);
+}
+
+SceneReadResult readListenSceneText(const std::string& text, const std::string& path) {
     json document;
     try {
         document = json::parse(text);
@@ -415,6 +484,11 @@ SceneReadResult readListenScene(const std::string& path) {
         reason = cut == std::string::npos ? reason : reason.substr(cut + 2);
         return {std::nullopt,
                 path + ":" + std::to_string(lineOf(text, error.byte)) + ": " + reason};
+    } catch (const json::out_of_range&) {
+        // A number a double cannot hold.
+        FailedValueKey failed;
+        json::sax_parse(text, &failed);
+        return {std::nullopt, path + ": " + failed.failedKey + ": must be a finite number"};
     }
     try {
         ListenScene scene = readScene(document);

@@ -1,13 +1,15 @@
 // tonvik_crash_run: kills Listen Runs of a scene at random moments and checks what a fresh
 // REAPER opens from the autosaved project.
-//   tonvik_crash_run SCENE.json WORK-FOLDER FIRST-SEED KILLS [JOBS]
-// Each kill runs in a child process: the autosave at a random idle point, the kill right after
-// it or after a random number of REAPER calls; then a fresh process opens the saved project,
-// restores it and compares it with the project the user knew at the save. Every failure
-// prints its seed and its save and kill points; exits 1 when any kill lost something. JOBS
-// kills (4 unless given) run at once.
+//   tonvik_crash_run SCENE.json WORK-FOLDER FIRST-SEED KILLS [JOBS] [--inside-commands]
+// Each kill runs in a child process: the autosave at a random idle point (or, with
+// --inside-commands, for half the kills after a random REAPER call inside a command), the kill
+// right after it or after a random number of calls; then a fresh process opens the saved
+// project, restores it and compares it with the project the user knew at the save. Every
+// failure prints its seed and its save and kill points; exits 1 when any kill lost something.
+// JOBS kills (4 unless given) run at once.
 //   tonvik_crash_run one SCENE.json WORK-FOLDER SEED                (one kill of a sweep)
-//   tonvik_crash_run child SCENE.json FOLDER SAVE-IDLE KILL-CALL  (one run under a plan)
+//   tonvik_crash_run child SCENE.json FOLDER SAVE-IDLE KILL-CALL [SAVE-CALL]
+//                                                                  (one run under a plan)
 //   tonvik_crash_run reopen FOLDER                                 (the fresh REAPER)
 
 #include "runner/CrashRun.h"
@@ -88,39 +90,56 @@ std::string fileText(const fs::path& path) {
 
 // One kill from its seed: the child under the plan, then the fresh REAPER. Writes result.txt:
 // "pass" or "FAIL", the save phase, the kill phase, then what failed.
+// Beside the kills' results when the sweep saves inside commands too.
+constexpr const char* kInsideCommands = "inside-commands";
+
 int oneKill(const std::string& scene, const fs::path& root, std::uint64_t seed) {
     const std::vector<IdlePoint> profile = readPoints(root / "measure" / "profile.txt");
     if (profile.empty()) {
         return 2;
     }
     std::mt19937_64 random(seed);
-    const std::int64_t saveAt = std::uniform_int_distribution<std::int64_t>(
-        1, static_cast<std::int64_t>(profile.size()))(random);
-    const std::int64_t savedCalls = profile[static_cast<std::size_t>(saveAt - 1)].calls;
     const std::int64_t lastCall = profile.back().calls;
+    // With saves inside commands, half of them fall after a REAPER call inside a command, the
+    // other half at an idle point.
+    const bool insideCommand = fs::exists(root / kInsideCommands) && random() % 2 == 0;
+    const std::int64_t saveAt = insideCommand
+                                    ? -1
+                                    : std::uniform_int_distribution<std::int64_t>(
+                                          1, static_cast<std::int64_t>(profile.size()))(random);
+    const std::int64_t savedCalls =
+        insideCommand ? std::uniform_int_distribution<std::int64_t>(profile.front().calls + 1,
+                                                                    lastCall)(random)
+                      : profile[static_cast<std::size_t>(saveAt - 1)].calls;
+    // Every kill falls within the calls the run makes, so a child that ends on its own has
+    // missed its kill.
     const int how = static_cast<int>(random() % 3);
+    const std::int64_t room = lastCall - savedCalls;
     const std::int64_t killAt =
-        how == 0 ? 0
-        : how == 1
-            ? savedCalls + std::uniform_int_distribution<std::int64_t>(1, 400)(random)
-            : std::uniform_int_distribution<std::int64_t>(savedCalls + 1, lastCall + 1)(random);
+        how == 0 || room < 1 ? 0
+        : how == 1           ? savedCalls + std::uniform_int_distribution<std::int64_t>(
+                                      1, std::min<std::int64_t>(400, room))(random)
+                   : std::uniform_int_distribution<std::int64_t>(savedCalls + 1, lastCall)(random);
     const fs::path work = root / ("seed-" + std::to_string(seed));
     const int status =
-        runSelf({"child", scene, work.string(), std::to_string(saveAt), std::to_string(killAt)});
+        runSelf({"child", scene, work.string(), std::to_string(saveAt), std::to_string(killAt),
+                 std::to_string(insideCommand ? savedCalls : -1)});
     const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     const std::vector<IdlePoint> save = readPoints(work / "save.txt");
     const std::vector<IdlePoint> kill = readPoints(work / "kill.txt");
     const int reopened = runSelf({"reopen", work.string()});
-    const bool passed = WIFEXITED(reopened) && WEXITSTATUS(reopened) == 0;
+    const bool passed = killed && WIFEXITED(reopened) && WEXITSTATUS(reopened) == 0;
     std::ostringstream result;
     result << (passed ? "pass" : "FAIL") << "\n"
            << (save.empty() ? "(no save)" : save.front().phase) << "\n"
            << (killed && !kill.empty() ? kill.front().phase : "(run ended)") << "\n"
-           << "seed " << seed << ": saved at idle " << saveAt << " (call " << savedCalls << ", "
-           << (save.empty() ? "?" : save.front().phase) << "), killed "
+           << "seed " << seed << ": saved "
+           << (insideCommand ? "inside a command" : "at idle " + std::to_string(saveAt))
+           << " (call " << savedCalls << ", " << (save.empty() ? "?" : save.front().phase)
+           << "), killed "
            << (killed && !kill.empty() ? "at call " + std::to_string(kill.front().calls) + " (" +
                                              kill.front().phase + ")"
-                                       : std::string("never (the run ended)"))
+                                       : std::string("never: the run ended on its own"))
            << "\n  " << fileText(work / "reopen.txt") << "\n  work folder: " << work.string()
            << "\n";
     std::ofstream(root / ("result-" + std::to_string(seed) + ".txt")) << result.str();
@@ -131,8 +150,12 @@ int oneKill(const std::string& scene, const fs::path& root, std::uint64_t seed) 
 }
 
 int sweep(const std::string& scene, const fs::path& root, std::uint64_t firstSeed, int kills,
-          int jobs) {
+          int jobs, bool insideCommands) {
     fs::remove_all(root);
+    if (insideCommands) {
+        fs::create_directories(root);
+        std::ofstream(root / kInsideCommands) << "saves inside commands too\n";
+    }
     const fs::path measured = root / "measure";
     if (runSelf({"child", scene, measured.string(), "-1", "-1"}) != 0 ||
         readPoints(measured / "profile.txt").empty()) {
@@ -185,7 +208,7 @@ int sweep(const std::string& scene, const fs::path& root, std::uint64_t firstSee
         return text;
     };
     std::cout << "kills tried: " << kills << " (" << killed << " killed, " << kills - killed
-              << " ran to the end after the save)\nsaved during: " << phases(savePhases)
+              << " ended on their own)\nsaved during: " << phases(savePhases)
               << "\nkilled during: " << phases(killPhases)
               << "\nproject as the user knew it: " << passed << " of " << kills << "\n";
     return passed == kills ? 0 : 1;
@@ -194,14 +217,32 @@ int sweep(const std::string& scene, const fs::path& root, std::uint64_t firstSee
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 5 && args[0] == "child") {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const bool insideCommands = !args.empty() && args.back() == "--inside-commands";
+    if (insideCommands) {
+        args.pop_back();
+    }
+    // The project's items and renders name their files by absolute paths, as REAPER's do: a
+    // work folder given relative is taken from where the program was started.
+    const bool child = (args.size() == 5 || args.size() == 6) && args[0] == "child";
+    const std::size_t folderAt = child                                     ? 2
+                                 : args.size() == 2 && args[0] == "reopen" ? 1
+                                 : args.size() == 4 && args[0] == "one"    ? 2
+                                 : args.size() == 4 || args.size() == 5    ? 1
+                                                                           : 0;
+    if (folderAt != 0) {
+        args[folderAt] = fs::absolute(args[folderAt]).string();
+    }
+    if (child) {
         const SceneReadResult read = readListenScene(args[1]);
         if (!read.scene) {
             std::cerr << "tonvik_crash_run: " << read.error << "\n";
             return 2;
         }
-        return runCrashChild(*read.scene, args[2], {std::stoll(args[3]), std::stoll(args[4])});
+        return runCrashChild(*read.scene, args[2],
+                             {.saveAtIdle = std::stoll(args[3]),
+                              .saveAtCall = args.size() == 6 ? std::stoll(args[5]) : -1,
+                              .killAtCall = std::stoll(args[4])});
     }
     if (args.size() == 2 && args[0] == "reopen") {
         const ReopenOutcome outcome = reopenAfterCrash(args[1]);
@@ -214,9 +255,10 @@ int main(int argc, char** argv) {
         return oneKill(args[1], args[2], std::stoull(args[3]));
     }
     if (args.size() == 4 || args.size() == 5) {
-        return sweep(args[0], fs::absolute(args[1]), std::stoull(args[2]), std::stoi(args[3]),
-                     args.size() == 5 ? std::max(1, std::stoi(args[4])) : 4);
+        return sweep(args[0], args[1], std::stoull(args[2]), std::stoi(args[3]),
+                     args.size() == 5 ? std::max(1, std::stoi(args[4])) : 4, insideCommands);
     }
-    std::cerr << "usage: tonvik_crash_run SCENE.json WORK-FOLDER FIRST-SEED KILLS [JOBS]\n";
+    std::cerr << "usage: tonvik_crash_run SCENE.json WORK-FOLDER FIRST-SEED KILLS [JOBS] "
+                 "[--inside-commands]\n";
     return 2;
 }

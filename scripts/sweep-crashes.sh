@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Kills many Listen Runs at random moments and checks every autosaved project a fresh REAPER
 # opens (runner/crash_main.cpp): builds the release and runs KILLS kills from FIRST-SEED.
-# Each failure prints its seed, its save and kill points and keeps its work folder.
+# Each failure prints its seed, its save and kill points and keeps its work folder. Half the
+# autosaves fall inside the extension's commands (a render's settling question included), half
+# at idle points.
 #   bash scripts/sweep-crashes.sh [KILLS] [FIRST-SEED] [scene.json] [work-folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,4 +14,4 @@ scene="${3:-runner/scenes/default.json}"
 work="${4:-out/crash-sweep}"
 
 bash scripts/build.sh
-build/release/runner/tonvik_crash_run "$scene" "$work" "$seed" "$kills"
+build/release/runner/tonvik_crash_run "$scene" "$work" "$seed" "$kills" 4 --inside-commands

@@ -6,6 +6,7 @@
 #include "reaper/projectstate/ReaperProjectState.h"
 #include "reaper/routing/ReaperRoutingText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -183,7 +184,10 @@ deserializeAuditionRoutingRestoreMarker(std::string_view text) {
     const std::string_view routingText =
         fieldsEnd == std::string_view::npos ? std::string_view() : text.substr(fieldsEnd + 1);
     std::optional<RoutingProjectState> routing = deserializeRoutingProjectState(routingText);
-    if (!routing) {
+    // A hand-off is made only from a master with outputs: a routing without it is a record
+    // cut short, never an empty routing to restore.
+    if (!routing || std::none_of(routing->begin(), routing->end(),
+                                 [](const RouteTrackState& track) { return track.master; })) {
         return std::nullopt;
     }
     AuditionRoutingRestoreMarker marker;
@@ -197,20 +201,34 @@ deserializeAuditionRoutingRestoreMarker(std::string_view text) {
     return marker;
 }
 
-std::optional<AuditionRoutingRestoreMarker>
-loadAuditionRoutingRestoreMarker(const NativeOperation& operation) {
+AuditionRoutingRestoreMarkerRead
+readAuditionRoutingRestoreMarker(const NativeOperation& operation) {
+    using Status = AuditionRoutingRestoreMarkerRead::Status;
     const reaper_plugin_info_t& api = operation.api();
     if (reaperapi::fetch<reaperapi::GetProjExtState>(api) == nullptr || !storageReady(operation)) {
-        return std::nullopt;
+        return {Status::unavailable, std::nullopt, {}};
     }
     // Read whole: a marker cut short would read as none, and the hand-off it records, with
     // the only copy of the user's outputs, would never be offered for restore.
-    const ProjectExtStateRead read = readProjectExtState(
-        api, operation.project(), kAuditionRestoreMarkerKey, kMarkerFirstBuffer);
-    if (!operation.current() || read.status != ProjectExtStateRead::Status::present) {
-        return std::nullopt;
+    ProjectExtStateRead read = readProjectExtState(api, operation.project(),
+                                                   kAuditionRestoreMarkerKey, kMarkerFirstBuffer);
+    if (!operation.current() || read.status == ProjectExtStateRead::Status::unreadable) {
+        return {Status::unavailable, std::nullopt, {}};
     }
-    return deserializeAuditionRoutingRestoreMarker(read.text);
+    if (read.status == ProjectExtStateRead::Status::absent) {
+        return {};
+    }
+    std::optional<AuditionRoutingRestoreMarker> marker =
+        deserializeAuditionRoutingRestoreMarker(read.text);
+    if (!marker) {
+        return {Status::damaged, std::nullopt, std::move(read.text)};
+    }
+    return {Status::present, std::move(marker), {}};
+}
+
+std::optional<AuditionRoutingRestoreMarker>
+loadAuditionRoutingRestoreMarker(const NativeOperation& operation) {
+    return readAuditionRoutingRestoreMarker(operation).marker;
 }
 
 bool saveAuditionRoutingRestoreMarker(const NativeOperation& operation,

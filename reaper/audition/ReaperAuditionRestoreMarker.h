@@ -46,14 +46,26 @@ RoutingSnapshot routingSnapshotOf(const AuditionRoutingRestoreMarker& marker);
 
 // Always the fourteen-field form.
 std::string serializeAuditionRoutingRestoreMarker(const AuditionRoutingRestoreMarker& marker);
-// None when the text breaks the format. Numbers that are not finite never reach the playback
+// None when the text breaks the format, or its routing holds no master (a block cut short).
+// Numbers that are not finite never reach the playback
 // restore: such a cursor reads as not captured, such a range bound as no ranges captured,
 // such a window bound as no window (each with its values at their defaults).
 std::optional<AuditionRoutingRestoreMarker>
 deserializeAuditionRoutingRestoreMarker(std::string_view text);
 
-// The marker of the guard's project, read whole however long it is; none when none is stored,
-// it does not parse, or the guard fails.
+struct AuditionRoutingRestoreMarkerRead {
+    enum class Status { absent, present, damaged, unavailable };
+    Status status = Status::absent;
+    std::optional<AuditionRoutingRestoreMarker> marker; // with status present only
+    std::string damagedText;                            // with status damaged only
+    // A marker is stored, readable or not: the hand-off it records was never restored.
+    bool recorded() const { return status == Status::present || status == Status::damaged; }
+};
+
+// The marker of the guard's project, read whole however long it is; unavailable when it
+// cannot be read or the guard fails.
+AuditionRoutingRestoreMarkerRead readAuditionRoutingRestoreMarker(const NativeOperation& operation);
+// The marker when one is stored and parses; none otherwise.
 std::optional<AuditionRoutingRestoreMarker>
 loadAuditionRoutingRestoreMarker(const NativeOperation& operation);
 // Refuses, storing nothing, a marker that would not read back as itself.

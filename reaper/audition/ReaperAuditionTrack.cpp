@@ -60,6 +60,39 @@ AuditionTrackLookup findAuditionTrackByRole(const NativeOperation& operation, Au
     return lookup;
 }
 
+// The track an insertion appended at an index of the operation's project, taken out again
+// unless kept: found by the project, which stays the one it went into even after a switch,
+// and only while that project is still open.
+class InsertedTrack {
+  public:
+    InsertedTrack(const NativeOperation& operation, int index)
+        : operation_(operation), index_(index) {}
+    InsertedTrack(const InsertedTrack&) = delete;
+    InsertedTrack& operator=(const InsertedTrack&) = delete;
+    ~InsertedTrack() {
+        if (kept_) {
+            return;
+        }
+        const reaper_plugin_info_t& api = operation_.api();
+        const auto getTrack = reaperapi::fetch<reaperapi::GetTrack>(api);
+        const auto remove = reaperapi::fetch<reaperapi::DeleteTrack>(api);
+        ReaProject* project = operation_.project();
+        if (getTrack == nullptr || remove == nullptr || project == nullptr ||
+            !projectIsOpen(api, project)) {
+            return;
+        }
+        if (MediaTrack* track = getTrack(project, index_); track != nullptr) {
+            remove(track);
+        }
+    }
+    void keep() { kept_ = true; }
+
+  private:
+    const NativeOperation& operation_;
+    int index_;
+    bool kept_ = false;
+};
+
 MediaTrack* appendAuditionTrack(const NativeOperation& operation, AuditionTrack role) {
     const reaper_plugin_info_t& api = operation.api();
     const auto insert = reaperapi::fetch<reaperapi::InsertTrackAtIndex>(api);
@@ -74,6 +107,9 @@ MediaTrack* appendAuditionTrack(const NativeOperation& operation, AuditionTrack 
         return nullptr;
     }
     insert(count, false);
+    // The track is in the project now, whatever moved meanwhile: unless it becomes the
+    // audition track, it goes again.
+    InsertedTrack inserted{operation, count};
     if (!operation.current()) {
         return nullptr;
     }
@@ -89,7 +125,11 @@ MediaTrack* appendAuditionTrack(const NativeOperation& operation, AuditionTrack 
     }
     std::string name = role == AuditionTrack::A ? kAuditionTrackNameA : kAuditionTrackNameB;
     const bool named = getSet(track, "P_NAME", name.data(), true);
-    return named && operation.current() ? track : nullptr;
+    if (!named || !operation.current()) {
+        return nullptr;
+    }
+    inserted.keep();
+    return track;
 }
 
 bool configureAuditionTrack(const NativeOperation& operation, MediaTrack* track) {

@@ -43,9 +43,10 @@ ReaperHostAdapter::giveBackStaleNormGainBypass(const NativeOperation& operation)
         return false;
     }
     if (!read.record) {
-        logToReaper(&api_, "Tonvik: the Norm Gain bypass record is damaged; the stage is left "
-                           "as it is\n");
-        return clearNormGainBypassRecord(operation);
+        // Kept before it goes; the stage is left as it is, and the result says so.
+        return keepUnreadableRecord(operation, kNormGainBypassRecordKey, read.damagedText,
+                                    "The Norm Gain bypass record") &&
+               clearNormGainBypassRecord(operation);
     }
     // Only exactly the stage named: a stage gone, or one among several, is left alone.
     const bool found = revalidatedNormGainStage(operation, *this, read.record->stage).has_value();

@@ -101,6 +101,9 @@ NormGainBypassRecordRead loadNormGainBypassRecord(const NativeOperation& operati
         result.record = deserializeNormGainBypassRecord(read.text);
         result.status = result.record ? NormGainBypassRecordRead::Status::present
                                       : NormGainBypassRecordRead::Status::damaged;
+        if (!result.record) {
+            result.damagedText = read.text;
+        }
     }
     return result;
 }

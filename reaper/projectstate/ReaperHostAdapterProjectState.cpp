@@ -8,7 +8,10 @@
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/projectstate/LevelTargetText.h"
 #include "reaper/projectstate/ReaperProjectState.h"
+#include "reaper/projectstate/ReaperUnreadableText.h"
 #include "reaper/targets/ReaperTargetNames.h"
+
+#include <utility>
 
 namespace tonvik {
 
@@ -30,13 +33,64 @@ bool ReaperHostAdapter::saveProjectText(const NativeOperation& operation, const 
     return true;
 }
 
+// The stored list as a write over it finds it: a list that reads (or none) may be written
+// over; one the reader refuses only once it is kept under a key of its own, which the last load
+// then names; one that cannot be read at all never.
+bool ReaperHostAdapter::storedAdjustTargetsOverwritable(const NativeOperation& operation,
+                                                        const ProjectExtStateRead& read) {
+    if (read.status == ProjectExtStateRead::Status::absent) {
+        return true;
+    }
+    if (read.status == ProjectExtStateRead::Status::unreadable) {
+        unreadableAdjustTargetsKey_ = std::string();
+        return false;
+    }
+    if (deserializeAdjustTargetsChecked(read.text)) {
+        return true;
+    }
+    const std::optional<std::string> kept =
+        keepUnreadableText(operation, kAdjustTargetsKey, read.text);
+    unreadableAdjustTargetsKey_ = kept.value_or(std::string());
+    return kept.has_value();
+}
+
 // A text the readers would refuse is never stored: the stored one stays.
 bool ReaperHostAdapter::saveAdjustTargets(const AdjustTargetList& list) {
     if (!adjustTargetsStorable(list)) {
         return false;
     }
     const NativeOperation operation(api_, this);
+    if (reaperapi::fetch<reaperapi::EnumProjects>(api_) == nullptr || !operation.current()) {
+        return false;
+    }
+    const ProjectExtStateRead read =
+        readProjectExtState(api_, operation.project(), kAdjustTargetsKey);
+    if (!operation.current() || !storedAdjustTargetsOverwritable(operation, read)) {
+        return false;
+    }
     return saveProjectText(operation, kAdjustTargetsKey, serializeAdjustTargets(list));
+}
+
+bool ReaperHostAdapter::keepUnreadableRecord(const NativeOperation& operation, const char* key,
+                                             const std::string& text, const char* what) {
+    const std::optional<std::string> kept = keepUnreadableText(operation, key, text);
+    if (!kept) {
+        return false;
+    }
+    if (!unreadableRecordNotice_.empty()) {
+        unreadableRecordNotice_ += ' ';
+    }
+    unreadableRecordNotice_ +=
+        std::string(what) + " could not be read; it is kept as " + *kept + ".";
+    return true;
+}
+
+std::string ReaperHostAdapter::takeUnreadableRecordNotice() {
+    return std::exchange(unreadableRecordNotice_, std::string());
+}
+
+std::optional<std::string> ReaperHostAdapter::unreadableAdjustTargetsKey() {
+    return unreadableAdjustTargetsKey_;
 }
 
 bool ReaperHostAdapter::saveVoteHistograms(const VoteHistogramMap& histograms) {
@@ -123,16 +177,22 @@ AdjustTargetList ReaperHostAdapter::loadAdjustTargets() {
     // One guard over the whole load: a switch half-way must never write one project's list,
     // pruned against another project, into either of them.
     const NativeOperation operation(api_, this);
+    unreadableAdjustTargetsKey_.reset();
     if (reaperapi::fetch<reaperapi::EnumProjects>(api_) == nullptr || !operation.current()) {
         return {};
     }
     const ProjectExtStateRead read =
         readProjectExtState(api_, operation.project(), kAdjustTargetsKey);
-    if (!operation.current() || read.status != ProjectExtStateRead::Status::present) {
+    if (!operation.current() || read.status == ProjectExtStateRead::Status::absent) {
         return {};
     }
-    const std::optional<AdjustTargetList> parsed = deserializeAdjustTargetsChecked(read.text);
+    const std::optional<AdjustTargetList> parsed =
+        read.status == ProjectExtStateRead::Status::present
+            ? deserializeAdjustTargetsChecked(read.text)
+            : std::nullopt;
     if (!parsed) {
+        // No rows, and the text is kept now, before any edit could write over it.
+        storedAdjustTargetsOverwritable(operation, read);
         return {};
     }
     AdjustTargetList result;

@@ -113,6 +113,16 @@ bool applyPendingAdjustTargetsUndoState(const reaper_plugin_info_t& api) {
             entry = g_pendingUndoStates.erase(entry);
             continue;
         }
+        // A stored text the reader refuses is never written over here: the next load keeps it
+        // under a key of its own first.
+        const ProjectExtStateRead stored =
+            readProjectExtState(api, entry->first, kAdjustTargetsKey);
+        if (stored.status == ProjectExtStateRead::Status::unreadable ||
+            (stored.status == ProjectExtStateRead::Status::present &&
+             !deserializeAdjustTargetsChecked(stored.text))) {
+            entry = g_pendingUndoStates.erase(entry);
+            continue;
+        }
         if (set(entry->first, kExtensionSection, kAdjustTargetsKey, entry->second.c_str()) < 0) {
             ++entry;
             continue;

@@ -5,6 +5,7 @@
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/audition/ReaperAuditionTrack.h"
 #include "reaper/render/ReaperRenderFiles.h"
+#include "reaper/render/ReaperRenderSettingsRecord.h"
 
 #include <algorithm>
 #include <array>
@@ -289,7 +290,10 @@ bool ReaperHostAdapter::restorePendingRenderSettings() {
         return true;
     }
     const RenderOperation operation{this, pendingRenderSettings_->project, generation};
-    if (!restoreRenderSettings(api_, *pendingRenderSettings_, operation)) {
+    // The record goes only once the settings are back: left behind, it would later put back
+    // settings the user has changed since.
+    if (!restoreRenderSettings(api_, *pendingRenderSettings_, operation) ||
+        !clearRenderSettingsRecord(api_, pendingRenderSettings_->project)) {
         return false;
     }
     pendingRenderSettings_.reset();

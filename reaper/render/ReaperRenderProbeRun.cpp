@@ -7,6 +7,7 @@
 #include "reaper/NativeOperation.h"
 #include "reaper/audition/ReaperAuditionTrack.h"
 #include "reaper/render/ReaperRenderFiles.h"
+#include "reaper/render/ReaperRenderSettingsRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,6 +169,14 @@ bool RenderProbeRun::prepareTracks() {
     if (reaperapi::fetch<reaperapi::Undo_BeginBlock2>(api_) == nullptr ||
         reaperapi::fetch<reaperapi::Undo_EndBlock2>(api_) == nullptr) {
         return refuse(restoreBypass());
+    }
+    // The record goes into the project before any setting changes, and never over an earlier
+    // one, which may hold the only copy of the user's settings.
+    const RenderSettingsRecordRead earlier = loadRenderSettingsRecord(api_, snapshot->project);
+    if (earlier.status != RenderSettingsRecordRead::Status::absent || !holds() ||
+        !saveRenderSettingsRecord(api_, *snapshot) || !holds()) {
+        const bool restored = restoreBypass();
+        return refuse(restored && holds());
     }
     adapter_.noteHeldProject(snapshot->project);
     adapter_.pendingRenderSettings_ = std::move(snapshot);

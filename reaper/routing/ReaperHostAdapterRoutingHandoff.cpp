@@ -133,7 +133,7 @@ bool ReaperHostAdapter::applyAuditionRoutingHandoff(const ResolvedListenWindow& 
     if (!loadedPair_.loaded || handoffSnapshot_ != nullptr) {
         return failed(operation, "no pair loaded, or a hand-off is held already");
     }
-    const bool recorded = loadAuditionRoutingRestoreMarker(operation).has_value();
+    const bool recorded = readAuditionRoutingRestoreMarker(operation).recorded();
     if (!operation.current() || recorded) {
         return failed(operation, "the project records a hand-off that was never restored");
     }
@@ -194,17 +194,30 @@ bool ReaperHostAdapter::restoreAuditionRoutingHandoff() {
     const std::optional<bool> stageGivenBack = giveBackStaleNormGainBypass(operation);
     // So are the values and the gain a crashed live preview left in the project.
     const std::optional<bool> valuesGivenBack = giveBackStaleLivePreview(operation, kRestoreUndo);
+    // And the render settings a crashed render had taken over.
+    const std::optional<bool> settingsGivenBack = giveBackStaleRenderSettings(operation);
     // Nothing stale found counts as all given back.
-    const bool staleFound = stageGivenBack || valuesGivenBack;
-    const bool staleGivenBack = stageGivenBack.value_or(true) && valuesGivenBack.value_or(true);
-    const std::optional<AuditionRoutingRestoreMarker> marker =
-        loadAuditionRoutingRestoreMarker(operation);
+    const bool staleFound = stageGivenBack || valuesGivenBack || settingsGivenBack;
+    const bool staleGivenBack = stageGivenBack.value_or(true) && valuesGivenBack.value_or(true) &&
+                                settingsGivenBack.value_or(true);
+    const AuditionRoutingRestoreMarkerRead read = readAuditionRoutingRestoreMarker(operation);
     if (!operation.current()) {
         return false;
     }
+    const std::optional<AuditionRoutingRestoreMarker>& marker = read.marker;
     // What the project recorded wins over memory.
     if (marker) {
         chosen = routingSnapshotOf(*marker);
+    }
+    if (read.status == AuditionRoutingRestoreMarkerRead::Status::damaged && !chosen) {
+        // Nothing says what the outputs were: the restore the user asked for cannot be made.
+        // The record is kept under a key of its own, so it leaves the restore state, and the
+        // answer is a failure that says why.
+        if (keepUnreadableRecord(operation, kAuditionRestoreMarkerKey, read.damagedText,
+                                 "The audition restore record")) {
+            clearAuditionRoutingRestoreMarker(operation);
+        }
+        return failed(operation, "the restore record is damaged; the outputs are not restored");
     }
     if (!chosen) {
         return staleFound && staleGivenBack;

@@ -21,7 +21,8 @@ bool handoffRecordedOrMoved(const NativeOperation& operation) {
     if (!operation.current()) {
         return true;
     }
-    const bool recorded = loadAuditionRoutingRestoreMarker(operation).has_value();
+    // A damaged marker still records a hand-off: the project is offered the restore.
+    const bool recorded = readAuditionRoutingRestoreMarker(operation).recorded();
     return recorded || !operation.current();
 }
 
@@ -67,7 +68,8 @@ bool ReaperHostAdapter::staleAuditionRecoveryRequired() {
     }
     const NativeOperation operation(api_, this);
     return handoffRecordedOrMoved(operation) || staleNormGainBypassRecorded(operation) ||
-           staleLivePreviewRecorded(operation) || !operation.current();
+           staleLivePreviewRecorded(operation) || staleRenderSettingsRecorded(operation) ||
+           !operation.current();
 }
 
 bool ReaperHostAdapter::auditionRoutingInvariantHolds() {

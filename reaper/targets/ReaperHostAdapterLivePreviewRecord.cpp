@@ -2,7 +2,6 @@
 // user's values are back or kept, and, when a project still holds one this adapter did not
 // write, given back by the stale restore.
 
-#include "model/DiagnosticLog.h"
 #include "reaper/NativeOperation.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/ReaperUndo.h"
@@ -74,9 +73,10 @@ ReaperHostAdapter::giveBackStaleLivePreview(const NativeOperation& operation,
         return false;
     }
     if (!read.record) {
-        logToReaper(&api_, "Tonvik: the live preview record is damaged; the values are left as "
-                           "they are\n");
-        return clearLivePreviewRecord(operation);
+        // Kept before it goes; the values are left as they are, and the result says so.
+        return keepUnreadableRecord(operation, kLivePreviewRecordKey, read.damagedText,
+                                    "The Live Preview record") &&
+               clearLivePreviewRecord(operation);
     }
     if (!beginUndo(operation)) {
         return false;

@@ -195,6 +195,9 @@ LivePreviewRecordRead loadLivePreviewRecord(const NativeOperation& operation) {
         result.record = deserializeLivePreviewRecord(read.text);
         result.status = result.record ? LivePreviewRecordRead::Status::present
                                       : LivePreviewRecordRead::Status::damaged;
+        if (!result.record) {
+            result.damagedText = read.text;
+        }
     }
     return result;
 }

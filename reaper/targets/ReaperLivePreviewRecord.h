@@ -32,6 +32,7 @@ struct LivePreviewRecordRead {
     enum class Status { absent, present, damaged, unavailable };
     Status status = Status::absent;
     std::optional<LivePreviewRestoreRecord> record; // present only with status present
+    std::string damagedText;                        // the text as stored, with status damaged only
 };
 
 // The record of the guard's project, read whole; unavailable when it cannot be read or the

@@ -99,6 +99,17 @@ TEST_F(ExtensionEntryTest, LoadUnloadAndLoadAgainLeaveTheActionWorking) {
     }
 }
 
+TEST_F(ExtensionEntryTest, ASecondEntryWhileLoadedRegistersNothingAndTheUnloadTakesAllBack) {
+    ASSERT_EQ(load(), 1);
+    const std::size_t logStart = host.registrationLog().size();
+    EXPECT_EQ(load(), 1);
+    EXPECT_TRUE(registrationsSince(logStart).empty());
+    EXPECT_EQ(unload(), 0);
+    for (const std::string& name : kLoaded) {
+        EXPECT_EQ(host.registrationCount(name), 0) << name;
+    }
+}
+
 TEST_F(ExtensionEntryTest, WithoutTheExtensionsMenuTheActionStillLoads) {
     host.removeFunction("AddExtensionsMainMenu");
     ASSERT_EQ(load(), 1);

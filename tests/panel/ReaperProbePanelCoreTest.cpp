@@ -72,6 +72,32 @@ TEST(ReaperProbePanel, TheAdapterOutlivesTheRowCommandsThatRestoreADragOnDestruc
     EXPECT_LT(restore, closed);
 }
 
+// A host whose last load met a stored list it could not read.
+class UnreadableListHost : public fake::FakeHostAdapter {
+  public:
+    std::optional<std::string> key;
+    std::optional<std::string> unreadableAdjustTargetsKey() override { return key; }
+};
+
+TEST(ReaperProbePanel, AStoredListThatCannotBeReadIsToldForEachKeptText) {
+    standin::ReaperStandin reaper;
+    auto owned = std::make_unique<UnreadableListHost>();
+    UnreadableListHost& host = *owned;
+    auto panel = std::make_unique<ReaperProbePanel>(*reaper.api(), nullptr, std::move(owned));
+    host.key = "adjust_targets_unreadable_1";
+    panel->reloadAdjustTargetsFromProject();
+    EXPECT_EQ(panel->searchSetupEditStatus(), "The stored targets could not be read; they are "
+                                              "kept as adjust_targets_unreadable_1.");
+    host.key = "adjust_targets_unreadable_2";
+    panel->reloadAdjustTargetsFromProject();
+    EXPECT_EQ(panel->searchSetupEditStatus(), "The stored targets could not be read; they are "
+                                              "kept as adjust_targets_unreadable_2.");
+    host.key = "";
+    panel->reloadAdjustTargetsFromProject();
+    EXPECT_EQ(panel->searchSetupEditStatus(),
+              "The stored targets could not be read; they stay stored as they are.");
+}
+
 TEST(ReaperProbePanel, BlindModeOpensTheReviewOnlyWithoutACommittedPreparation) {
     for (const bool prepared : {false, true}) {
         SCOPED_TRACE(prepared ? "prepared" : "nothing prepared");

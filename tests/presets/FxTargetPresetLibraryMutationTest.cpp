@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -381,6 +382,25 @@ TEST_F(FxTargetPresetLibraryMutation, EraseRemovesTheConfirmedEntrysFile) {
     EXPECT_TRUE(result.message.empty());
     EXPECT_FALSE(result.entry.has_value());
     EXPECT_EQ(onlyEntry(library).path, folder / "other.json");
+}
+
+// A file the user named up to the file system's limit on one name is replaced, renamed and
+// deleted like any other: the names used while it is moved aside stay short.
+TEST_F(FxTargetPresetLibraryMutation, AFileNamedToTheLimitCanBeReplacedRenamedAndDeleted) {
+    const std::string longName = std::string(255 - 5, 'n') + ".json";
+    const std::map<std::string, Operation> operations{
+        {"replace", [&] { return library.replace(onlyEntry(library), samplePreset()); }},
+        {"rename", [&] { return library.rename(onlyEntry(library), "Vocal air 1000"); }},
+        {"erase", [&] { return library.erase(onlyEntry(library), true); }},
+    };
+    for (const auto& [label, operation] : operations) {
+        writePreset(longName, samplePreset());
+        const FxPresetLibraryMutationResult result = operation();
+        EXPECT_EQ(result.status, Status::done) << label << ": " << result.message;
+        EXPECT_EQ(fs::exists(folder / longName), label == "replace") << label;
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
 }
 
 TEST_F(FxTargetPresetLibraryMutation, AddFactoryPresetCreatesTheFolderAndTheFile) {

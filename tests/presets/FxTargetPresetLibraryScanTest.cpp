@@ -53,7 +53,7 @@ TEST(FxPresetLibraryFiles, TemporaryNamesEndInASequenceNumberThatNeverRepeats) {
     const std::filesystem::path first = presetfiles::temporarySibling(file, "tmp");
     const std::filesystem::path second = presetfiles::temporarySibling(file, "bak");
     EXPECT_EQ(first.parent_path(), file.parent_path());
-    const std::regex pattern(R"(preset-8469d03813dc6416\.json\.(tmp|bak)\.(\d+)\.(\d+))");
+    const std::regex pattern(R"(\.[0-9a-f]{16}\.(tmp|bak)\.(\d+)\.(\d+))");
     std::smatch one;
     std::smatch two;
     const std::string firstName = first.filename().string();

@@ -239,7 +239,7 @@ TEST_F(ReaperAuditionPlaybackTest, NonFiniteMarkerNumbersNeverReachTheTimeline) 
     const std::optional<AuditionRoutingRestoreMarker> marker =
         deserializeAuditionRoutingRestoreMarker(
             "audition_routing_restore_v1\n{A}\t{B}\t0\t1\tnan\t1\t0\t8\tListen window\t1\t"
-            "inf\t2\t3\t4\nrouting_project_state_v1\n");
+            "inf\t2\t3\t4\nrouting_project_state_v1\ntrack\tMASTER\t1\t0\t0\t0\n");
     ASSERT_TRUE(marker);
     project->repeat = true;
     EXPECT_TRUE(restoreAuditionPlaybackState(api(), *marker, adapter.get()));

@@ -49,6 +49,38 @@ TEST_F(ReaperAuditionTrackTest, EnsuringBAmongFiveTracksAppendsTheConfiguredSixt
     EXPECT_EQ(project->tracks.size(), 6u);
 }
 
+// A project switch or close at any step after the insertion leaves no empty track behind.
+TEST_F(ReaperAuditionTrackTest, AMoveAfterTheInsertionTakesTheNewTrackOutAgain) {
+    struct Step {
+        const char* function;
+        int nth;
+    };
+    for (const bool close : {false, true}) {
+        for (const Step step :
+             {Step{"InsertTrackAtIndex", 1}, Step{"GetTrack", 1},
+              Step{"GetSetMediaTrackInfo_String", 1}, Step{"GetSetMediaTrackInfo_String", 3}}) {
+            ReaProject* home = host.addProject();
+            host.selectProject(home);
+            host.addTrack(home, "Vocal");
+            ReaProject* other = host.addProject();
+            host.selectProject(home);
+            host.afterCall(step.function, step.nth, [&, close] {
+                host.selectProject(other);
+                if (close) {
+                    host.closeProject(home);
+                }
+            });
+            EXPECT_EQ(ensureAuditionTrack(api(), AuditionTrack::A, adapter.get()), nullptr)
+                << step.function << step.nth;
+            host.clearCallFaults();
+            if (!close) {
+                EXPECT_EQ(home->tracks.size(), 1u) << step.function << " " << step.nth;
+            }
+            EXPECT_TRUE(other->tracks.empty());
+        }
+    }
+}
+
 TEST_F(ReaperAuditionTrackTest, TheSilentSideIsExactlyZero) {
     MediaTrack* a = ensureAuditionTrack(api(), AuditionTrack::A, adapter.get());
     MediaTrack* b = ensureAuditionTrack(api(), AuditionTrack::B, adapter.get());

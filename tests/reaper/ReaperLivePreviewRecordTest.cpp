@@ -59,6 +59,28 @@ TEST_F(ReaperLivePreviewRecordTest, TheUserValuesComeBackInTheProjectReopenedAft
     host.selectProject(project);
 }
 
+// A record the stale restore cannot read leaves the values as they are, is kept under a key of
+// its own before it goes, and the result says so.
+TEST_F(ReaperLivePreviewRecordTest, ADamagedRecordIsKeptAndTold) {
+    LiveCandidateApplySession session(*adapter);
+    ASSERT_TRUE(preview(session));
+    std::string damaged = *storedRecord(project);
+    damaged.insert(damaged.find('\n') + 1, "?");
+    ASSERT_FALSE(deserializeLivePreviewRecord(damaged));
+    host.setProjectExtState(project, "Tonvik", kLivePreviewRecordKey, damaged);
+    ReaProject* reopened = reopenAutosaved("live-preview-damaged");
+    const std::unique_ptr<HostAdapter> restarted = makeReaperHostAdapter(api());
+    EXPECT_TRUE(restarted->staleAuditionRecoveryRequired());
+    EXPECT_TRUE(restarted->restoreAuditionRoutingHandoff());
+    const std::string kept = std::string(kLivePreviewRecordKey) + "_unreadable_1";
+    EXPECT_EQ(restarted->takeUnreadableRecordNotice(),
+              "The Live Preview record could not be read; it is kept as " + kept + ".");
+    EXPECT_EQ(host.projectExtState(reopened, "Tonvik", kept.c_str()), damaged);
+    EXPECT_EQ(storedRecord(reopened), std::nullopt);
+    EXPECT_EQ(restarted->takeUnreadableRecordNotice(), "");
+    host.selectProject(project);
+}
+
 TEST_F(ReaperLivePreviewRecordTest, ARestoredOrKeptPreviewLeavesNoRecord) {
     for (const bool keep : {false, true}) {
         SCOPED_TRACE(keep ? "kept" : "restored");

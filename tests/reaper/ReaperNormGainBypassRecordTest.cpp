@@ -104,6 +104,17 @@ TEST_F(ReaperNormGainBypassRecordTest, AStaleRecordGivesBackOnlyTheOneStageItNam
         }
         EXPECT_EQ(storedRecord(project), std::nullopt);
         EXPECT_FALSE(adapter->staleAuditionRecoveryRequired());
+        // A record that cannot be read is kept under a key of its own, and the result says so.
+        const std::string notice = adapter->takeUnreadableRecordNotice();
+        if (deserializeNormGainBypassRecord(c.text)) {
+            EXPECT_EQ(notice, "");
+            continue;
+        }
+        const std::string kept = std::string(kNormGainBypassRecordKey) + "_unreadable_" +
+                                 (c.name == std::string("damaged") ? "1" : "2");
+        EXPECT_EQ(notice,
+                  "The Norm Gain bypass record could not be read; it is kept as " + kept + ".");
+        EXPECT_EQ(host.projectExtState(project, "Tonvik", kept.c_str()), c.text);
     }
 }
 

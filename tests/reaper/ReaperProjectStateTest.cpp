@@ -325,6 +325,65 @@ TEST_F(ReaperProjectStateTest, TargetsWhoseValuesCannotBeReadKeepTheirRowsAndThe
 
 // The stored text as it is: neither a list a load would repair nor one no reader takes is
 // parsed, changed or written back, and reading it leaves the project clean.
+// A stored list the reader refuses, damaged or of a newer version, loads as no rows but is
+// never lost: it is kept under a key of its own before anything is written over it, and a
+// later one of its kind takes the next key.
+TEST_F(ReaperProjectStateTest, AnUnreadableStoredListIsKeptBeforeAnythingIsWrittenOverIt) {
+    TargetIdentity volume;
+    volume.kind = TargetKind::trackVolume;
+    volume.trackGuid = host.trackGuidText(vocal);
+    AdjustTargetList list;
+    list.targets = {captured(volume, "Vocal")};
+    const std::string valid = serializeAdjustTargets(list);
+    std::string newer = valid;
+    newer.replace(0, newer.find('\n'), "adjust_targets_v99");
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"cut", valid.substr(0, valid.size() / 2)},
+        {"header", "adjust_targetz_v9" + valid.substr(valid.find('\n'))},
+        {"line", valid + "X\tnot a line\n"},
+        {"bytes", std::string("\x01\xff\xfe\tgarbage")},
+        {"fields", valid.substr(0, valid.rfind('\t', valid.size() - 2)) + "\n"},
+        {"newer", newer},
+    };
+    const std::string kept = std::string(kAdjustTargetsKey) + "_unreadable_1";
+    for (const bool loadFirst : {true, false}) {
+        for (const auto& [label, text] : texts) {
+            ASSERT_FALSE(deserializeAdjustTargetsChecked(text)) << label;
+            project->extState.clear();
+            host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey, text);
+            if (loadFirst) {
+                EXPECT_TRUE(adapter->loadAdjustTargets().targets.empty()) << label;
+                EXPECT_EQ(adapter->unreadableAdjustTargetsKey(), kept) << label;
+                EXPECT_EQ(stored(kAdjustTargetsKey), text) << label;
+            }
+            EXPECT_TRUE(adapter->saveAdjustTargets(list)) << label;
+            EXPECT_EQ(stored(kAdjustTargetsKey), valid) << label;
+            EXPECT_EQ(stored(kept.c_str()), text) << label;
+        }
+    }
+    // Another unreadable text later: the next key, the first one untouched; the same bytes
+    // again are kept once.
+    const std::string second = std::string(kAdjustTargetsKey) + "_unreadable_2";
+    const std::string later = "adjust_targets_v100\n";
+    host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey, later);
+    EXPECT_TRUE(adapter->loadAdjustTargets().targets.empty());
+    EXPECT_EQ(adapter->unreadableAdjustTargetsKey(), second);
+    EXPECT_TRUE(adapter->loadAdjustTargets().targets.empty());
+    EXPECT_EQ(adapter->unreadableAdjustTargetsKey(), second);
+    EXPECT_EQ(stored(kept.c_str()), newer);
+    EXPECT_EQ(stored(second.c_str()), later);
+    EXPECT_FALSE(stored((std::string(kAdjustTargetsKey) + "_unreadable_3").c_str()));
+    // A list that reads names nothing.
+    EXPECT_TRUE(adapter->saveAdjustTargets(list));
+    EXPECT_EQ(adapter->loadAdjustTargets().targets.size(), 1u);
+    EXPECT_EQ(adapter->unreadableAdjustTargetsKey(), std::nullopt);
+    // Where it cannot be kept, nothing is written over it.
+    host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey, "damaged");
+    host.failCall("SetProjExtState");
+    EXPECT_FALSE(adapter->saveAdjustTargets(list));
+    EXPECT_EQ(stored(kAdjustTargetsKey), "damaged");
+}
+
 TEST_F(ReaperProjectStateTest, StoredTextReadsBackUnchangedAndWritesNothing) {
     EXPECT_EQ(adapter->storedAdjustTargetsText(), std::nullopt);
     TargetIdentity gone;

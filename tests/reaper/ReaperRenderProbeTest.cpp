@@ -172,6 +172,42 @@ TEST_F(ReaperRenderProbeTest, UnrestorableRenderSettingsFailTheCallAndTheNextBat
     EXPECT_TRUE(batch(gains({0.75})).accepted);
 }
 
+// A project saved while a render holds the render settings, and opened after a crash, gets the
+// user's settings back from the record the render left: through the stale restore or the
+// pending edits' restore. The project the render finished in keeps no record.
+TEST_F(ReaperRenderProbeTest, SettingsSavedMidRenderComeBackInTheReopenedProject) {
+    const auto numbersBefore = project->renderNumbers;
+    const auto textsBefore = project->renderTexts;
+    for (const bool stale : {true, false}) {
+        SCOPED_TRACE(stale ? "stale restore" : "pending edits");
+        std::optional<standin::ProjectFile> saved;
+        host.afterCall("Main_OnCommand", 1, [&] { saved = host.saveProject(project); });
+        ASSERT_TRUE(batch(gains({0.75})).accepted);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(project->renderTexts, textsBefore);
+        EXPECT_FALSE(host.projectExtState(project, "Tonvik", "render_settings_restore_v1")
+                         .value_or(std::string())
+                         .size());
+
+        ReaProject* home = project;
+        ReaProject* reopened = host.openProject(*saved);
+        host.selectProject(reopened);
+        ASSERT_NE(reopened->renderTexts, textsBefore) << "the render's settings were saved";
+        const std::unique_ptr<HostAdapter> restarted = makeReaperHostAdapter(api());
+        EXPECT_TRUE(restarted->staleAuditionRecoveryRequired());
+        EXPECT_TRUE(stale ? restarted->restoreAuditionRoutingHandoff()
+                          : restarted->restorePendingProjectEdits());
+        EXPECT_EQ(reopened->renderTexts, textsBefore);
+        EXPECT_EQ(reopened->renderNumbers, numbersBefore);
+        EXPECT_FALSE(host.projectExtState(reopened, "Tonvik", "render_settings_restore_v1")
+                         .value_or(std::string())
+                         .size());
+        // The bypassed stage's record is the stale restore's to give back.
+        EXPECT_EQ(restarted->staleAuditionRecoveryRequired(), !stale);
+        host.selectProject(home);
+    }
+}
+
 TEST_F(ReaperRenderProbeTest, MalformedBatchesAreRefusedWithoutRendering) {
     EXPECT_FALSE(adapter->renderPreparedCandidateBatch({}, {}, {}, {}, window).accepted);
     EXPECT_FALSE(

@@ -2,6 +2,7 @@
 
 #include "reaper/render/ReaperRenderSettings.h"
 #include "ReaperRenderScene.h"
+#include "reaper/render/ReaperRenderSettingsRecord.h"
 
 #include <fstream>
 #include <set>
@@ -141,6 +142,26 @@ TEST_F(ReaperRenderSettingsTest, ARestoreWaitsForItsProject) {
     EXPECT_EQ(other->renderTexts["RENDER_PATTERN"], "$project");
     host.selectProject(project);
     EXPECT_TRUE(a.restorePendingRenderSettings());
+}
+
+// The settings' record reads back as the snapshot it was written from, whatever a text holds;
+// a record cut short or broken anywhere is none.
+TEST_F(ReaperRenderSettingsTest, TheRecordReadsBackWholeOrNotAtAll) {
+    std::optional<RenderSettingsSnapshot> taken = snapshot(true);
+    ASSERT_TRUE(taken);
+    taken->texts.emplace_back("RENDER_FILE", "a\tb\\c\nd\re\\t");
+    const std::string text = serializeRenderSettingsRecord(*taken);
+    const std::optional<RenderSettingsSnapshot> back = deserializeRenderSettingsRecord(text);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(sameRenderSettings(*back, *taken));
+    const std::string header = "render_settings_restore_v1\n";
+    for (const std::string& broken :
+         {text.substr(0, text.size() - 1), text.substr(0, header.size() + 3),
+          header + "D\t1\tinf\n", header + "D\t2\t44100\n", header + "N\tRENDER_SRATE\t48000\n",
+          header + "D\t0\t0\nN\t\t48000\n", header + "D\t0\t0\nX\tRENDER_SRATE\t1\n",
+          std::string("render_settings_restore_v2\nD\t0\t0\n")}) {
+        EXPECT_FALSE(deserializeRenderSettingsRecord(broken)) << broken;
+    }
 }
 
 TEST_F(ReaperRenderSettingsTest, PatternsAreUniqueAndTheLookupFindsOnlyTheRender) {

@@ -107,6 +107,57 @@ TEST_F(ReaperRoutingHandoffTest, AStaleRecordRefusesApplyUntilRestoreClearsIt) {
     EXPECT_TRUE(adapter->applyAuditionRoutingHandoff(window));
 }
 
+// A marker that cannot be read still records a hand-off never restored: the project is offered
+// the restore, which never answers success without the outputs, and the marker's bytes are kept
+// under a key of its own before it leaves the restore state.
+TEST_F(ReaperRoutingHandoffTest, ADamagedOrCutMarkerIsOfferedRefusedAndKept) {
+    const std::vector<std::pair<const char*, std::function<std::string(const std::string&)>>>
+        damages = {
+            {"cut after the routing header",
+             [](const std::string& text) {
+                 const std::string header = "routing_project_state_v1\n";
+                 return text.substr(0, text.find(header) + header.size());
+             }},
+            {"a field damaged",
+             [](const std::string& text) {
+                 std::string damaged = text;
+                 damaged.replace(damaged.find('\n') + 1, 1, "\t\t\t");
+                 return damaged;
+             }},
+        };
+    const std::string kept = std::string(kAuditionRestoreMarkerKey) + "_unreadable_1";
+    for (const auto& [label, damage] : damages) {
+        adapter = makeReaperHostAdapter(api());
+        loadPair(reaper());
+        ASSERT_TRUE(adapter->applyAuditionRoutingHandoff(window)) << label;
+        const std::string damaged = damage(*storedMarker(project));
+        host.setProjectExtState(project, "Tonvik", kAuditionRestoreMarkerKey, damaged);
+        const std::string keptBefore =
+            host.projectExtState(project, "Tonvik", kept.c_str()).value_or("");
+        // REAPER quits during the audition.
+        adapter = makeReaperHostAdapter(api());
+        EXPECT_TRUE(adapter->staleAuditionRecoveryRequired()) << label;
+        EXPECT_TRUE(adapter->auditionRoutingHandoffActive()) << label;
+        loadPair(reaper());
+        EXPECT_FALSE(adapter->applyAuditionRoutingHandoff(window)) << label;
+        EXPECT_EQ(storedMarker(project), damaged) << label;
+
+        EXPECT_FALSE(adapter->restoreAuditionRoutingHandoff()) << label;
+        EXPECT_TRUE(outputs(project->master).empty()) << label;
+        const std::string key =
+            keptBefore.empty() ? kept : std::string(kAuditionRestoreMarkerKey) + "_unreadable_2";
+        EXPECT_EQ(host.projectExtState(project, "Tonvik", key.c_str()), damaged) << label;
+        EXPECT_EQ(adapter->takeUnreadableRecordNotice(),
+                  "The audition restore record could not be read; it is kept as " + key + ".")
+            << label;
+        EXPECT_EQ(storedMarker(project), std::nullopt) << label;
+        EXPECT_FALSE(adapter->staleAuditionRecoveryRequired()) << label;
+        // The user gives the master its outputs back by hand before the next case.
+        project->master->hardwareOutputs.clear();
+        host.addHardwareOutput(project->master, "Out 1/2");
+    }
+}
+
 // A record of some 600 tracks is longer than 32 KiB. After a reload it must still be seen:
 // otherwise nothing offers the restore, and an apply, once the user has given the master an
 // output again, overwrites the only copy of the user's outputs.

@@ -154,5 +154,27 @@ TEST(ListenRunCoordinatorCancel, PreparationAfterAnInterruptionClearsThePendingD
     EXPECT_TRUE(scene.run().hasPreparedCandidates());
 }
 
+// A host whose stale restore met a stored record it could not read.
+class RecordNoticeHost : public fake::FakeHostAdapter {
+  public:
+    std::string notice;
+    std::string takeUnreadableRecordNotice() override { return std::exchange(notice, {}); }
+};
+
+// What the restore could not read is told with the result that met it, and only once.
+TEST(ListenRunCoordinatorCancel, ARecordTheRestoreCouldNotReadIsToldWithTheResult) {
+    RecordNoticeHost host;
+    const std::string notice = "The Norm Gain bypass record could not be read; it is kept as "
+                               "norm_gain_bypass_restore_v1_unreadable_1.";
+    host.audition.staleRecoveryRequired = true;
+    host.notice = notice;
+    ListenRunCoordinator coordinator(host);
+    const ListenRunCommandResult result = coordinator.cancelRun();
+    ASSERT_EQ(result.status, ListenRunCommandStatus::applied) << result.message;
+    EXPECT_EQ(result.message, "Listen run cancelled. " + notice);
+    EXPECT_EQ(coordinator.snapshot(false).statusText, result.message);
+    EXPECT_EQ(coordinator.cancelRun().message, "No comparison is active.");
+}
+
 } // namespace
 } // namespace tonvik

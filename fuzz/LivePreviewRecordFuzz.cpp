@@ -1,0 +1,52 @@
+// Feeds any bytes to the Live Preview record's reader and to the render settings record's
+// reader: what either accepts must be written again as a text that reads back as the same
+// record, and a render settings record holds only finite numbers.
+#include "reaper/render/ReaperRenderSettingsRecord.h"
+#include "reaper/targets/ReaperLivePreviewRecord.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+void check(bool holds) {
+    if (!holds) {
+        std::abort();
+    }
+}
+
+void checkLivePreview(std::string_view text) {
+    const auto record = tonvik::deserializeLivePreviewRecord(text);
+    if (!record) {
+        return;
+    }
+    const auto back =
+        tonvik::deserializeLivePreviewRecord(tonvik::serializeLivePreviewRecord(*record));
+    check(back && tonvik::sameLivePreviewRecord(*back, *record));
+}
+
+void checkRenderSettings(std::string_view text) {
+    const auto record = tonvik::deserializeRenderSettingsRecord(text);
+    if (!record) {
+        return;
+    }
+    check(std::isfinite(record->deviceSampleRate));
+    for (const auto& [name, value] : record->numbers) {
+        check(!name.empty() && std::isfinite(value));
+    }
+    const auto back =
+        tonvik::deserializeRenderSettingsRecord(tonvik::serializeRenderSettingsRecord(*record));
+    check(back && tonvik::sameRenderSettings(*back, *record));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    checkLivePreview(text);
+    checkRenderSettings(text);
+    return 0;
+}

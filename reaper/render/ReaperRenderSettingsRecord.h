@@ -1,0 +1,42 @@
+#pragma once
+
+// The crash-safe record of the render settings a probe render takes over, kept in the
+// project's extension state ("Tonvik", "render_settings_restore_v1"): written before the first
+// setting changes, cleared once every setting reads back as the user had it, so that a project
+// saved in between and opened after a crash still gets its own settings back. Its text is a
+// header and one TAB-separated line per setting: "D", whether the device rate was recorded and
+// the rate; "N", the name and the number; "T", the name and the text with backslash, TAB and
+// line feed escaped as the adjust-target text escapes its fields.
+
+#include "reaper/render/ReaperRenderSettings.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tonvik {
+
+inline constexpr const char* kRenderSettingsRecordKey = "render_settings_restore_v1";
+
+// The project is not part of the text.
+std::string serializeRenderSettingsRecord(const RenderSettingsSnapshot& snapshot);
+// None when the text breaks the format or a number is not finite.
+std::optional<RenderSettingsSnapshot> deserializeRenderSettingsRecord(std::string_view text);
+bool sameRenderSettings(const RenderSettingsSnapshot& a, const RenderSettingsSnapshot& b);
+
+struct RenderSettingsRecordRead {
+    enum class Status { absent, present, damaged, unavailable };
+    Status status = Status::absent;
+    std::optional<RenderSettingsSnapshot> record; // with status present, for the project read
+    std::string damagedText;                      // with status damaged only
+};
+
+// The record of an open project, whether active or not.
+RenderSettingsRecordRead loadRenderSettingsRecord(const reaper_plugin_info_t& api,
+                                                  ReaProject* project);
+// Refuses, storing nothing, a record that would not read back as itself; an empty text clears.
+bool saveRenderSettingsRecord(const reaper_plugin_info_t& api,
+                              const RenderSettingsSnapshot& snapshot);
+bool clearRenderSettingsRecord(const reaper_plugin_info_t& api, ReaProject* project);
+
+} // namespace tonvik
