@@ -6,6 +6,7 @@
 // object types, and the C signature of every REAPER function the extension fetches by name.
 // The simulated host in standin/reaper serves the same signatures.
 
+#include <atomic>
 #include <cstdint>
 
 struct ReaProject;
@@ -450,12 +451,35 @@ TONVIK_REAPER_FUNCTION(GetTouchedOrFocusedFX,
 
 #undef TONVIK_REAPER_FUNCTION
 
+// The revision of the host's function set. REAPER's set is fixed once it has entered the
+// plug-in, so each function is asked for by name once and kept; the entry moves the revision
+// at every load, and so does a host whose set changes later (the simulated REAPER, when a
+// function is taken away or served again), and the next fetch of each function asks again.
+inline std::atomic<std::uint64_t>& functionSetRevision() {
+    static std::atomic<std::uint64_t> revision{0};
+    return revision;
+}
+inline void functionSetChanged() {
+    functionSetRevision().fetch_add(1, std::memory_order_relaxed);
+}
+
 // The function when the host offers it; null otherwise (and for a record without GetFunc).
 template <typename Function> typename Function::type fetch(const reaper_plugin_info_t& api) {
-    if (api.GetFunc == nullptr) {
-        return nullptr;
+    struct Fetched {
+        const reaper_plugin_info_t* api = nullptr;
+        void* (*getFunc)(const char*) = nullptr;
+        std::uint64_t revision = 0;
+        typename Function::type function = nullptr;
+    };
+    thread_local Fetched fetched;
+    const std::uint64_t revision = functionSetRevision().load(std::memory_order_relaxed);
+    if (fetched.api != &api || fetched.getFunc != api.GetFunc || fetched.revision != revision) {
+        fetched = {&api, api.GetFunc, revision,
+                   api.GetFunc == nullptr
+                       ? nullptr
+                       : reinterpret_cast<typename Function::type>(api.GetFunc(Function::name))};
     }
-    return reinterpret_cast<typename Function::type>(api.GetFunc(Function::name));
+    return fetched.function;
 }
 
 } // namespace tonvik::reaperapi
