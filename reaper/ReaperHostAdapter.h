@@ -96,6 +96,7 @@ class ReaperHostAdapter : public HostAdapter {
     std::string currentTrackName(const TargetIdentity& target) override;
     ProjectTargetBrowserTopology enumerateProjectTargetBrowser() override;
     std::optional<std::uint64_t> projectTargetBrowserRevision() override;
+    std::optional<std::string> targetResolutionKey() override;
     void beginUndoBlock() override;
     void endUndoBlock(const std::string& description, bool flag) override;
 
