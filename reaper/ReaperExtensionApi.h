@@ -7,6 +7,7 @@
 // The simulated host in standin/reaper serves the same signatures.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 struct ReaProject;
@@ -463,8 +464,52 @@ inline void functionSetChanged() {
     functionSetRevision().fetch_add(1, std::memory_order_relaxed);
 }
 
+// The REAPER calls this thread has made. REAPER runs the extension on its UI thread, so the
+// active project can change only inside one of them (a modal prompt, a command that opens a
+// project): a guard that read the active project after the last call need not read it again.
+inline std::uint64_t& callsMade() {
+    thread_local std::uint64_t calls = 0;
+    return calls;
+}
+
+// Whether this thread took a bare function pointer, whose calls are not counted: its guards
+// then read the active project at every check again.
+inline bool& uncountedCallsPossible() {
+    thread_local bool possible = false;
+    return possible;
+}
+
+// A fetched REAPER function, null when the host does not offer it; each call is counted.
+template <typename Signature> class HostFunction;
+template <typename Result, typename... Arguments> class HostFunction<Result (*)(Arguments...)> {
+  public:
+    using Pointer = Result (*)(Arguments...);
+
+    HostFunction() = default;
+    HostFunction(std::nullptr_t) {}
+    HostFunction(Pointer function) : function_(function) {}
+
+    Result operator()(Arguments... arguments) const {
+        ++callsMade();
+        return function_(arguments...);
+    }
+    explicit operator bool() const { return function_ != nullptr; }
+    operator Pointer() const {
+        uncountedCallsPossible() = true;
+        return function_;
+    }
+    bool operator==(std::nullptr_t) const { return function_ == nullptr; }
+
+  private:
+    Pointer function_ = nullptr;
+};
+
+// The fetched form of a function of the table above.
+template <typename Function> using Fetched = HostFunction<typename Function::type>;
+
 // The function when the host offers it; null otherwise (and for a record without GetFunc).
-template <typename Function> typename Function::type fetch(const reaper_plugin_info_t& api) {
+template <typename Function>
+HostFunction<typename Function::type> fetch(const reaper_plugin_info_t& api) {
     struct Fetched {
         const reaper_plugin_info_t* api = nullptr;
         void* (*getFunc)(const char*) = nullptr;
@@ -479,7 +524,7 @@ template <typename Function> typename Function::type fetch(const reaper_plugin_i
                        ? nullptr
                        : reinterpret_cast<typename Function::type>(api.GetFunc(Function::name))};
     }
-    return fetched.function;
+    return HostFunction<typename Function::type>(fetched.function);
 }
 
 } // namespace tonvik::reaperapi
