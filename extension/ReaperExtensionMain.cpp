@@ -258,5 +258,6 @@ extern "C" [[gnu::visibility("default")]] int ReaperPluginEntry(void* instance,
         tonvik::unregisterExtension();
         return 0;
     }
+    tonvik::reaperapi::functionSetChanged();
     return tonvik::loadExtension(instance, record);
 }

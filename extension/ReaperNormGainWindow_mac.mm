@@ -65,7 +65,7 @@ NSWindow* windowOfHandle(HWND handle) {
 
 // By the JSFX file, wherever it lies below the effects folder and in any letter case.
 bool isNormGainWindowFx(MediaTrack* track, int fx,
-                        reaperapi::TrackFX_GetNamedConfigParm::type namedConfig) {
+                        reaperapi::Fetched<reaperapi::TrackFX_GetNamedConfigParm> namedConfig) {
     std::string ident(4096, '\0');
     if (!namedConfig(track, fx, "fx_ident", ident.data(), static_cast<int>(ident.size()))) {
         return false;

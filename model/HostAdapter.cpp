@@ -258,6 +258,9 @@ std::optional<std::string> HostAdapter::renderRelevantProjectContext(const Resol
 std::optional<std::string> HostAdapter::projectChangeKey(const ResolvedListenWindow&) {
     return std::nullopt;
 }
+std::optional<std::string> HostAdapter::targetResolutionKey() {
+    return std::nullopt;
+}
 bool HostAdapter::restorePendingProjectEdits() {
     return true;
 }

@@ -186,6 +186,10 @@ class HostAdapter {
     // the window and the audition routing are read from can have changed, the adapter's own
     // audition writes aside; none when the host cannot tell, and the caller reads them all.
     virtual std::optional<std::string> projectChangeKey(const ResolvedListenWindow& window);
+    // A text that stays the same exactly while every target would resolve as it did: the
+    // project, its state, the adapter's generation, the host's functions and the doubts of its
+    // lookups; none when the host cannot tell, and the caller resolves every target.
+    virtual std::optional<std::string> targetResolutionKey();
     virtual bool restorePendingProjectEdits();
     virtual bool beginCandidateMediaTransaction();
     virtual bool finishCandidateMediaTransaction(bool commit);

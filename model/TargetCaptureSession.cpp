@@ -201,6 +201,16 @@ TargetCaptureResult TargetCaptureSession::refuse(std::string message,
 std::optional<TargetCaptureResult>
 TargetCaptureSession::removeUnresolvedRows(AdjustTargetList& list) {
     const HostAdapter::ControlOperation operation(adapter_);
+    const std::optional<std::string> key = adapter_.targetResolutionKey();
+    if (key && resolvedRows_ && resolvedRows_->key == *key &&
+        std::equal(list.targets.begin(), list.targets.end(), resolvedRows_->identities.begin(),
+                   resolvedRows_->identities.end(),
+                   [](const CapturedTarget& row, const TargetIdentity& identity) {
+                       return row.identity == identity;
+                   })) {
+        return std::nullopt;
+    }
+    resolvedRows_.reset();
     AdjustTargetList kept;
     kept.rangeFollowsCenter = list.rangeFollowsCenter;
     for (const CapturedTarget& row : list.targets) {
@@ -209,6 +219,14 @@ TargetCaptureSession::removeUnresolvedRows(AdjustTargetList& list) {
         }
     }
     if (kept.targets.size() == list.targets.size()) {
+        // Kept while nothing they were resolved from moves: a doubt or a change during the
+        // resolution moves the key.
+        if (key && adapter_.targetResolutionKey() == key && operation.current()) {
+            resolvedRows_ = ResolvedRows{*key, {}};
+            for (const CapturedTarget& row : list.targets) {
+                resolvedRows_->identities.push_back(row.identity);
+            }
+        }
         return std::nullopt;
     }
     // The answers may belong to another project: remove and store nothing then.

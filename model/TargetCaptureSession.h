@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace tonvik {
 
@@ -89,6 +90,13 @@ class TargetCaptureSession {
         bool restoreFailed = false;
     };
     std::optional<ProbedTouch> probedTouch_;
+    // The rows the last resolution found all in place, and the host's key it was made under:
+    // while both stand, a tick resolves nothing.
+    struct ResolvedRows {
+        std::string key;
+        std::vector<TargetIdentity> identities;
+    };
+    std::optional<ResolvedRows> resolvedRows_;
     std::string refusal_;
 };
 

@@ -51,7 +51,8 @@ std::optional<std::string> projectFilePath(const reaper_plugin_info_t& api, ReaP
 
 NativeOperation::NativeOperation(const reaper_plugin_info_t& api, HostAdapter* adapter)
     : api_(api), adapter_(adapter), owner_(dynamic_cast<ReaperHostAdapter*>(adapter)),
-      generation_(adapter == nullptr ? 0 : adapter->generation), project_(nullptr) {
+      reader_(owner_), generation_(adapter == nullptr ? 0 : adapter->generation),
+      project_(nullptr) {
     if (owner_ != nullptr && owner_->outermostOperation_ != nullptr) {
         const NativeOperation& outer = *owner_->outermostOperation_;
         generation_ = outer.generation_;
@@ -59,11 +60,32 @@ NativeOperation::NativeOperation(const reaper_plugin_info_t& api, HostAdapter* a
         owner_ = nullptr;
         return;
     }
-    project_ = activeProject(api);
     if (owner_ != nullptr) {
         owner_->outermostOperation_ = this;
+        owner_->activeProjectRead_.reset();
+    }
+    project_ = activeProjectNow();
+    if (owner_ != nullptr) {
         adoptCheckedProject();
     }
+}
+
+ReaProject* NativeOperation::activeProjectNow() const {
+    ReaperHostAdapter* reader = reader_ != nullptr && reader_->outermostOperation_ != nullptr &&
+                                        !reaperapi::uncountedCallsPossible()
+                                    ? reader_
+                                    : nullptr;
+    if (reader != nullptr && reader->activeProjectRead_ &&
+        reader->activeProjectRead_->calls == reaperapi::callsMade()) {
+        return reader->activeProjectRead_->project;
+    }
+    // Only the read's own call: a tab that moved during it moved the count further.
+    const std::uint64_t read = reaperapi::callsMade() + 1;
+    ReaProject* active = activeProject(api_);
+    if (reader != nullptr) {
+        reader->activeProjectRead_ = ReaperHostAdapter::ActiveProjectRead{read, active};
+    }
+    return active;
 }
 
 void NativeOperation::adoptCheckedProject() {
@@ -86,6 +108,7 @@ void NativeOperation::adoptCheckedProject() {
 NativeOperation::~NativeOperation() {
     if (owner_ != nullptr) {
         owner_->outermostOperation_ = nullptr;
+        owner_->activeProjectRead_.reset();
     }
 }
 
@@ -96,7 +119,7 @@ bool NativeOperation::current() const {
     if (adapter_ != nullptr && adapter_->generation != generation_) {
         return false;
     }
-    if (activeProject(api_) != project_) {
+    if (activeProjectNow() != project_) {
         return false;
     }
     return adapter_ == nullptr || adapter_->generation == generation_;

@@ -48,10 +48,14 @@ class NativeOperation {
 
   private:
     void adoptCheckedProject();
+    // The active project, read again only when a REAPER call was made since the last read of
+    // an operation of the same adapter.
+    ReaProject* activeProjectNow() const;
 
     const reaper_plugin_info_t& api_;
     HostAdapter* adapter_;
-    ReaperHostAdapter* owner_; // set while this is the adapter's outermost operation
+    ReaperHostAdapter* owner_;  // set while this is the adapter's outermost operation
+    ReaperHostAdapter* reader_; // the adapter whose last read of the active project is shared
     std::uint64_t generation_;
     ReaProject* project_;
     bool lost_ = false; // the project the caller checked is no longer open

@@ -6,6 +6,8 @@
 // object types, and the C signature of every REAPER function the extension fetches by name.
 // The simulated host in standin/reaper serves the same signatures.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 struct ReaProject;
@@ -450,12 +452,79 @@ TONVIK_REAPER_FUNCTION(GetTouchedOrFocusedFX,
 
 #undef TONVIK_REAPER_FUNCTION
 
-// The function when the host offers it; null otherwise (and for a record without GetFunc).
-template <typename Function> typename Function::type fetch(const reaper_plugin_info_t& api) {
-    if (api.GetFunc == nullptr) {
-        return nullptr;
+// The revision of the host's function set. REAPER's set is fixed once it has entered the
+// plug-in, so each function is asked for by name once and kept; the entry moves the revision
+// at every load, and so does a host whose set changes later (the simulated REAPER, when a
+// function is taken away or served again), and the next fetch of each function asks again.
+inline std::atomic<std::uint64_t>& functionSetRevision() {
+    static std::atomic<std::uint64_t> revision{0};
+    return revision;
+}
+inline void functionSetChanged() {
+    functionSetRevision().fetch_add(1, std::memory_order_relaxed);
+}
+
+// The REAPER calls this thread has made. REAPER runs the extension on its UI thread, so the
+// active project can change only inside one of them (a modal prompt, a command that opens a
+// project): a guard that read the active project after the last call need not read it again.
+inline std::uint64_t& callsMade() {
+    thread_local std::uint64_t calls = 0;
+    return calls;
+}
+
+// Whether this thread took a bare function pointer, whose calls are not counted: its guards
+// then read the active project at every check again.
+inline bool& uncountedCallsPossible() {
+    thread_local bool possible = false;
+    return possible;
+}
+
+// A fetched REAPER function, null when the host does not offer it; each call is counted.
+template <typename Signature> class HostFunction;
+template <typename Result, typename... Arguments> class HostFunction<Result (*)(Arguments...)> {
+  public:
+    using Pointer = Result (*)(Arguments...);
+
+    HostFunction() = default;
+    HostFunction(std::nullptr_t) {}
+    HostFunction(Pointer function) : function_(function) {}
+
+    Result operator()(Arguments... arguments) const {
+        ++callsMade();
+        return function_(arguments...);
     }
-    return reinterpret_cast<typename Function::type>(api.GetFunc(Function::name));
+    explicit operator bool() const { return function_ != nullptr; }
+    operator Pointer() const {
+        uncountedCallsPossible() = true;
+        return function_;
+    }
+    bool operator==(std::nullptr_t) const { return function_ == nullptr; }
+
+  private:
+    Pointer function_ = nullptr;
+};
+
+// The fetched form of a function of the table above.
+template <typename Function> using Fetched = HostFunction<typename Function::type>;
+
+// The function when the host offers it; null otherwise (and for a record without GetFunc).
+template <typename Function>
+HostFunction<typename Function::type> fetch(const reaper_plugin_info_t& api) {
+    struct Fetched {
+        const reaper_plugin_info_t* api = nullptr;
+        void* (*getFunc)(const char*) = nullptr;
+        std::uint64_t revision = 0;
+        typename Function::type function = nullptr;
+    };
+    thread_local Fetched fetched;
+    const std::uint64_t revision = functionSetRevision().load(std::memory_order_relaxed);
+    if (fetched.api != &api || fetched.getFunc != api.GetFunc || fetched.revision != revision) {
+        fetched = {&api, api.GetFunc, revision,
+                   api.GetFunc == nullptr
+                       ? nullptr
+                       : reinterpret_cast<typename Function::type>(api.GetFunc(Function::name))};
+    }
+    return HostFunction<typename Function::type>(fetched.function);
 }
 
 } // namespace tonvik::reaperapi

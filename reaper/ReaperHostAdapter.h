@@ -97,6 +97,7 @@ class ReaperHostAdapter : public HostAdapter {
     std::string currentTrackName(const TargetIdentity& target) override;
     ProjectTargetBrowserTopology enumerateProjectTargetBrowser() override;
     std::optional<std::uint64_t> projectTargetBrowserRevision() override;
+    std::optional<std::string> targetResolutionKey() override;
     void beginUndoBlock() override;
     void endUndoBlock(const std::string& description, bool flag) override;
 
@@ -366,6 +367,13 @@ class ReaperHostAdapter : public HostAdapter {
     // The project of every open undo block, innermost last; null where the begin was refused.
     std::vector<ReaProject*> openUndoBlocks_;
     NativeOperation* outermostOperation_ = nullptr;
+    // The active project as the outermost operation last read it, and the REAPER calls made
+    // by then: while no call has been made since, it is still the active one.
+    struct ActiveProjectRead {
+        std::uint64_t calls = 0;
+        ReaProject* project = nullptr;
+    };
+    std::optional<ActiveProjectRead> activeProjectRead_;
     // By stable target id.
     AutomationSnapshots candidateAutomationSnapshots_;
     AutomationSnapshots winnerAutomationSnapshots_;

@@ -355,4 +355,28 @@ std::optional<std::int32_t> ReaperHostAdapter::resolveSendSlot(const MixerSendAd
     return tonvik::resolveSendSlot(api_, send, this);
 }
 
+// REAPER moves a project's change count at every edit a lookup depends on: a track added,
+// deleted or moved, an FX added, moved, removed or replaced, a send added or removed. A project
+// closed and another opened at its address moves the generation (the panel hears the load); a
+// lookup that could not be sure moves the count of doubts, so the next key differs.
+std::optional<std::string> ReaperHostAdapter::targetResolutionKey() {
+    const NativeOperation operation(api_, this);
+    const auto changeCount = reaperapi::fetch<reaperapi::GetProjectStateChangeCount>(api_);
+    if (changeCount == nullptr || !operation.current() || operation.project() == nullptr) {
+        return std::nullopt;
+    }
+    const int count = changeCount(operation.project());
+    if (!operation.current()) {
+        return std::nullopt;
+    }
+    std::string key = std::to_string(projectIdentityOf(operation.project()));
+    for (const std::uint64_t part :
+         {static_cast<std::uint64_t>(static_cast<std::uint32_t>(count)), generation,
+          reaperapi::functionSetRevision().load(std::memory_order_relaxed), unsureLookups_}) {
+        key += ' ';
+        key += std::to_string(part);
+    }
+    return key;
+}
+
 } // namespace tonvik

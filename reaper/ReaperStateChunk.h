@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reaper/ReaperExtensionApi.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,8 +14,9 @@ namespace tonvik {
 std::optional<std::string> readGrowingStateChunk(const std::function<bool(char*, int)>& getter);
 
 template <typename Object>
-std::optional<std::string> readReaperStateChunk(bool (*getter)(Object*, char*, int, bool),
-                                                Object* object) {
+std::optional<std::string>
+readReaperStateChunk(reaperapi::HostFunction<bool (*)(Object*, char*, int, bool)> getter,
+                     Object* object) {
     if (getter == nullptr || object == nullptr) {
         return std::nullopt;
     }

@@ -16,8 +16,9 @@ constexpr bool kNoSeek = false;
 constexpr int kRepeatQuery = -1;
 
 // Time selection first, then the loop range, each set only while the project holds.
-bool setRanges(const NativeOperation& operation, reaperapi::GetSet_LoopTimeRange::type range,
-               ListenTimeRange selection, ListenTimeRange loop) {
+bool setRanges(const NativeOperation& operation,
+               reaperapi::Fetched<reaperapi::GetSet_LoopTimeRange> range, ListenTimeRange selection,
+               ListenTimeRange loop) {
     range(true, kTimeSelection, &selection.start, &selection.end, kNoSeek);
     if (!operation.current()) {
         return false;
@@ -27,8 +28,8 @@ bool setRanges(const NativeOperation& operation, reaperapi::GetSet_LoopTimeRange
 }
 
 // The edit cursor, moving the view and the play position, then the timeline redrawn.
-bool moveEditCursor(const NativeOperation& operation, reaperapi::SetEditCurPos::type setCursor,
-                    double position) {
+bool moveEditCursor(const NativeOperation& operation,
+                    reaperapi::Fetched<reaperapi::SetEditCurPos> setCursor, double position) {
     setCursor(position, true, true);
     if (!operation.current()) {
         return false;

@@ -19,7 +19,8 @@ const char* roleText(AuditionTrack role) {
 }
 
 // The track's role value; empty for a track without one.
-std::string readRole(reaperapi::GetSetMediaTrackInfo_String::type getSet, MediaTrack* track) {
+std::string readRole(reaperapi::Fetched<reaperapi::GetSetMediaTrackInfo_String> getSet,
+                     MediaTrack* track) {
     std::vector<char> role(kRoleBuffer, '\0');
     if (!getSet(track, kAuditionRoleKey, role.data(), false)) {
         return {};

@@ -25,7 +25,7 @@ constexpr std::size_t kNumberBuffer = 64;
 constexpr const char* kStaticStageName = "JS: Tonvik_Norm_Gain_Static.jsfx";
 
 template <typename Object>
-using NamedConfigGetter = bool (*)(Object*, int, const char*, char*, int);
+using NamedConfigGetter = reaperapi::HostFunction<bool (*)(Object*, int, const char*, char*, int)>;
 template <typename Object>
 using StageMatcher = NormGainStageMatch (*)(const reaper_plugin_info_t&, Object*, int, bool*,
                                             const NativeOperation*);

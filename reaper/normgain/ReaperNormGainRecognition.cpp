@@ -24,8 +24,9 @@ std::string asciiLower(std::string_view text) {
 }
 
 template <typename Object>
-using NamedConfigGetter = bool (*)(Object*, int, const char*, char*, int);
-template <typename Object> using NameGetter = bool (*)(Object*, int, char*, int);
+using NamedConfigGetter = reaperapi::HostFunction<bool (*)(Object*, int, const char*, char*, int)>;
+template <typename Object>
+using NameGetter = reaperapi::HostFunction<bool (*)(Object*, int, char*, int)>;
 
 // The FX's "fx_ident"; empty when REAPER cannot say.
 template <typename Object>

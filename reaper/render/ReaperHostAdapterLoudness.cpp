@@ -23,7 +23,7 @@ bool loudnessInRange(const std::optional<double>& value) {
 // One normalisation of an open source, as a gain in dB.
 struct SourceNormalizer {
     const NativeOperation& operation;
-    reaperapi::CalculateNormalization::type calculate;
+    reaperapi::Fetched<reaperapi::CalculateNormalization> calculate;
     PCM_source* source;
 
     std::optional<double> gainDb(int normalizeTo, double target) const {

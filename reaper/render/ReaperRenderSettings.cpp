@@ -30,8 +30,9 @@ constexpr std::array<const char*, 5> kRenderTextKeys = {
 struct ProjectInfo {
     const reaper_plugin_info_t& api;
     const RenderOperation& operation;
-    reaperapi::GetSetProjectInfo::type number = reaperapi::fetch<reaperapi::GetSetProjectInfo>(api);
-    reaperapi::GetSetProjectInfo_String::type text =
+    reaperapi::Fetched<reaperapi::GetSetProjectInfo> number =
+        reaperapi::fetch<reaperapi::GetSetProjectInfo>(api);
+    reaperapi::Fetched<reaperapi::GetSetProjectInfo_String> text =
         reaperapi::fetch<reaperapi::GetSetProjectInfo_String>(api);
 
     bool available() const { return number != nullptr && text != nullptr && operation.holds(); }

@@ -67,11 +67,11 @@ class SettlingSources {
     }
 
   private:
-    reaperapi::PCM_Source_CreateFromFile::type create_;
-    reaperapi::PCM_Source_Destroy::type destroy_;
-    reaperapi::GetMediaSourceLength::type length_;
-    reaperapi::GetMediaSourceSampleRate::type rate_;
-    reaperapi::GetMediaSourceNumChannels::type channels_;
+    reaperapi::Fetched<reaperapi::PCM_Source_CreateFromFile> create_;
+    reaperapi::Fetched<reaperapi::PCM_Source_Destroy> destroy_;
+    reaperapi::Fetched<reaperapi::GetMediaSourceLength> length_;
+    reaperapi::Fetched<reaperapi::GetMediaSourceSampleRate> rate_;
+    reaperapi::Fetched<reaperapi::GetMediaSourceNumChannels> channels_;
     std::vector<SettlingSource> sources_;
 };
 

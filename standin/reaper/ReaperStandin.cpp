@@ -52,12 +52,14 @@ ReaperStandin::ReaperStandin() {
     serveDialogs();
     serveWindows();
     makeResourceFolder();
+    reaperapi::functionSetChanged();
 }
 
 ReaperStandin::~ReaperStandin() {
     std::error_code ignored;
     std::filesystem::remove_all(resourcePath_, ignored);
     g_current = nullptr;
+    reaperapi::functionSetChanged();
 }
 
 void ReaperStandin::makeResourceFolder() {
@@ -95,6 +97,7 @@ void ReaperStandin::removeFunction(std::string_view name) {
     const auto found = functions_.find(name);
     if (found != functions_.end()) {
         functions_.erase(found);
+        reaperapi::functionSetChanged();
     }
 }
 

@@ -49,6 +49,7 @@ class ReaperStandin {
     // Serves a function again (one taken with function()).
     void restoreFunction(std::string_view name, void* function) {
         functions_[std::string(name)] = function;
+        reaperapi::functionSetChanged();
     }
     bool hasFunction(std::string_view name) const;
     void* function(std::string_view name) const;

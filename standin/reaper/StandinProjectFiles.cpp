@@ -78,6 +78,7 @@ ProjectFile ReaperStandin::saveProject(ReaProject* project) {
 }
 
 ReaProject* ReaperStandin::openProject(const ProjectFile& file, ReaProject* at) {
+    ++reaperapi::callsMade(); // REAPER changes its tabs only while it runs
     ReaProject* project = placeProject(file.path, at);
     beginLoad(project, false);
     newTrack(project, file.master, true);

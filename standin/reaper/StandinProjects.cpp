@@ -74,6 +74,7 @@ void ReaperStandin::serveProjects() {
 }
 
 ReaProject* ReaperStandin::addProject(std::string path) {
+    ++reaperapi::callsMade(); // REAPER changes its tabs only while it runs
     ReaProject* project = placeProject(std::move(path), nullptr);
     SavedTrack master;
     master.guid = newGuid();
@@ -107,6 +108,7 @@ ReaProject* ReaperStandin::placeProject(std::string path, ReaProject* at) {
 }
 
 void ReaperStandin::closeProject(ReaProject* project) {
+    ++reaperapi::callsMade(); // REAPER changes its tabs only while it runs
     const auto found = std::find(tabs_.begin(), tabs_.end(), project);
     if (found == tabs_.end()) {
         return;
@@ -128,6 +130,7 @@ void ReaperStandin::closeProject(ReaProject* project) {
 }
 
 void ReaperStandin::selectProject(ReaProject* project) {
+    ++reaperapi::callsMade(); // REAPER changes its tabs only while it runs
     if (std::find(tabs_.begin(), tabs_.end(), project) != tabs_.end()) {
         active_ = project;
     }

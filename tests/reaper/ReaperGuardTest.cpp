@@ -6,6 +6,7 @@
 #include "reaper/ReaperLookup.h"
 #include "reaper/projectstate/ReaperProjectState.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -336,6 +337,35 @@ TEST_F(ReaperGuardTest, MissingFunctionGivesTheNeutralAnswer) {
     }
     EXPECT_TRUE(resolveFxTargetParameter(api(), wet, adapter.get()));
     EXPECT_TRUE(adapter->resolveSendSlot(send));
+}
+
+// The guard reads the active tab once a REAPER call was made since its last read, and only
+// then: the tab changes only while REAPER runs.
+TEST_F(ReaperGuardTest, AGuardReadsTheActiveTabOnlyAfterACall) {
+    const auto countTracks = reaperapi::fetch<reaperapi::CountTracks>(api());
+    const std::size_t start = host.callLog().size();
+    {
+        const NativeOperation operation(api(), adapter.get());
+        EXPECT_TRUE(operation.current());
+        EXPECT_TRUE(operation.current());
+        EXPECT_EQ(host.callLog().size() - start, 1u); // the operation's first read
+        const NativeOperation inner(api(), adapter.get());
+        EXPECT_EQ(countTracks(inner.project()), 2);
+        EXPECT_TRUE(inner.current());
+        EXPECT_TRUE(operation.current());
+        EXPECT_EQ(std::count(host.callLog().begin() + static_cast<std::ptrdiff_t>(start),
+                             host.callLog().end(), "EnumProjects"),
+                  2);
+
+        host.switchProjectAfterCall("CountTracks", 1, other);
+        countTracks(operation.project());
+        EXPECT_FALSE(inner.current());
+        EXPECT_FALSE(operation.current());
+    }
+    // A new operation reads the tab afresh.
+    host.selectProject(project);
+    const NativeOperation next(api(), adapter.get());
+    EXPECT_TRUE(next.current());
 }
 
 } // namespace

@@ -1,0 +1,88 @@
+// What the panel takes of REAPER's UI thread, over REAPER's own adapter on the simulated REAPER:
+// the 30 Hz tick of Adjust with nothing moved, the tick with the views' refresh (the panel's
+// state and the rows' snapshots) with nothing moved, after one target's value moved and after a
+// change elsewhere in the project, at 20, 200 and 1,000 targets. Each reports the REAPER calls
+// one pass made. The goals at 200 targets: the idle tick within 0.1 ms and a few dozen calls,
+// the tick with its refresh within 0.3 ms with nothing moved, 2 ms after one target moved and
+// 5 ms after a project change; at 1,000 targets no more than linear from 200.
+
+#include "bench/ReaperPanelScene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+
+namespace tonvik::bench {
+namespace {
+
+enum class Moved { nothing, oneTarget, project };
+
+// Times each pass alone; the call log is cleared between passes, outside the time.
+void timePasses(benchmark::State& state, ReaperPanelScene& scene,
+                const std::function<void()>& before, const std::function<void()>& pass) {
+    double calls = 0.0;
+    std::int64_t passes = 0;
+    for (auto _ : state) {
+        before();
+        scene.host.clearCallLog();
+        const auto start = std::chrono::steady_clock::now();
+        pass();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        calls += static_cast<double>(scene.host.callLog().size());
+        ++passes;
+    }
+    state.counters["REAPER calls"] = passes == 0 ? 0.0 : calls / static_cast<double>(passes);
+}
+
+void IdleTick(benchmark::State& state) {
+    ReaperPanelScene scene(static_cast<int>(state.range(0)));
+    timePasses(
+        state, scene, [] {},
+        [&] { benchmark::DoNotOptimize(scene.panel->tickTargetCaptureForAdjust()); });
+}
+
+void TickWithRefresh(benchmark::State& state, Moved moved) {
+    ReaperPanelScene scene(static_cast<int>(state.range(0)));
+    standin::Parameter& first = scene.tracks.front()->fx.front().parameters[2];
+    int step = 0;
+    const std::function<void()> move = [&] {
+        ++step;
+        if (moved == Moved::oneTarget) {
+            // The user turns one of the targets' knobs in the plug-in's window.
+            first.value = 0.25 + 0.5 * static_cast<double>(step % 2);
+            scene.host.touch(scene.project);
+        } else if (moved == Moved::project) {
+            // An edit elsewhere in the project: every target must be looked at again.
+            scene.host.renameTrack(scene.tracks.back(), "Track " + std::to_string(step));
+        }
+    };
+    timePasses(state, scene, move, [&] {
+        benchmark::DoNotOptimize(scene.panel->tickTargetCaptureForAdjust());
+        benchmark::DoNotOptimize(scene.refresh());
+    });
+}
+
+BENCHMARK(IdleTick)->Arg(20)->Arg(200)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TickWithRefresh, nothingMoved, Moved::nothing)
+    ->Arg(20)
+    ->Arg(200)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TickWithRefresh, oneTargetMoved, Moved::oneTarget)
+    ->Arg(20)
+    ->Arg(200)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TickWithRefresh, projectChanged, Moved::project)
+    ->Arg(20)
+    ->Arg(200)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace tonvik::bench

@@ -1,0 +1,105 @@
+#pragma once
+
+// A panel over REAPER's own adapter on the simulated REAPER, for the benchmarks of what the
+// panel costs REAPER's UI thread: the given number of FX parameters captured as adjust targets
+// (the even ones searched over a range, the odd ones over three pills), on tracks of one FX of
+// twenty parameters each, stored in the project and loaded by the panel; the panel is shown in
+// Adjust with capture on, and a first tick has run.
+
+#include "mac/logic/ProductPanelState.h"
+#include "model/AdjustTargetList.h"
+#include "model/HostAdapter.h"
+#include "panel/ReaperProbePanel.h"
+#include "reaper/ReaperHostAdapter.h"
+#include "standin/reaper/ReaperStandin.h"
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tonvik::bench {
+
+inline constexpr int kParametersPerFx = 20;
+
+inline void requireThat(bool holds, const char* what) {
+    if (!holds) {
+        throw std::runtime_error(what);
+    }
+}
+
+struct ReaperPanelScene {
+    standin::ReaperStandin host;
+    ReaProject* project = host.addProject("/Users/mix/Songs/Bench.rpp");
+    ReaProject* other = host.addProject("/Users/mix/Songs/Other.rpp");
+    std::vector<MediaTrack*> tracks;
+    std::unique_ptr<ReaperProbePanel> panel;
+
+    explicit ReaperPanelScene(int targets) {
+        host.selectProject(project);
+        std::unique_ptr<HostAdapter> adapter = makeReaperHostAdapter(*host.api());
+        AdjustTargetList list;
+        for (int k = 0; k < targets; ++k) {
+            const int parameter = k % kParametersPerFx;
+            if (parameter == 0) {
+                tracks.push_back(host.addTrack(project, "Track " + std::to_string(tracks.size())));
+                std::vector<standin::Parameter> parameters;
+                for (int p = 0; p < kParametersPerFx; ++p) {
+                    parameters.push_back({.name = "P" + std::to_string(p),
+                                          .ident = std::to_string(p),
+                                          .value = 0.5});
+                }
+                host.addFx(tracks.back(), "EQ", std::move(parameters));
+            }
+            host.touchParameter(tracks.back(), 0, parameter);
+            std::optional<CapturedTarget> target = adapter->captureLastTouchedTarget();
+            requireThat(target.has_value(), "a touched parameter is not captured");
+            target->searchSetup = setupOf(*adapter, *target, k % 2 == 0);
+            list.targets.push_back(std::move(*target));
+        }
+        requireThat(adapter->saveAdjustTargets(list), "the targets are not stored");
+        adapter.reset();
+        host.lastTouched.reset();
+        panel = std::make_unique<ReaperProbePanel>(*host.api(), nullptr,
+                                                   makeReaperHostAdapter(*host.api()));
+        panel->showOrRaise(TonvikPanelSurface::product);
+        requireThat(panel->adjustTargets().targets.size() == static_cast<std::size_t>(targets),
+                    "the panel did not load every target");
+        requireThat(panel->setTouchedTargetCaptureEnabled(true), "capture does not switch on");
+        panel->tickTargetCaptureForAdjust();
+        refresh();
+    }
+
+    static TargetSearchSetup setupOf(HostAdapter& adapter, const CapturedTarget& target,
+                                     bool continuous) {
+        auto value = [&](double normalized) {
+            return adapter.resolveTargetSearchValue(target.identity, normalized).value();
+        };
+        TargetSearchSetup setup;
+        if (continuous) {
+            setup.continuous = ContinuousSearchSetup{value(0.2), value(0.8), value(0.5)};
+            return setup;
+        }
+        setup.activeMode = TargetSearchMode::discrete;
+        DiscreteSearchSetup discrete;
+        for (const double normalized : {0.3, 0.5, 0.7}) {
+            discrete.pills.push_back({"pill-" + std::to_string(discrete.pills.size() + 1),
+                                      value(normalized), 1.0, false});
+        }
+        discrete.current = value(0.5);
+        setup.discrete = discrete;
+        return setup;
+    }
+
+    // What the views read at a refresh of Adjust: the panel's state and the rows' snapshots.
+    std::size_t refresh() {
+        const mac::ProductPanelState state =
+            mac::gatherProductPanelState(*panel, mac::ProductViewFacts{});
+        const std::vector<TargetRowSnapshot> rows = panel->adjustTargetRowSnapshots();
+        requireThat(rows.size() == panel->adjustTargets().targets.size(), "a row is missing");
+        return rows.size() + state.statusText.size();
+    }
+};
+
+} // namespace tonvik::bench
