@@ -80,19 +80,23 @@ class PanelRun final : public ListenerControls {
         captureTargets();
         const ProjectState beforeRun = recorder_.state();
         playRun(scene_.iterations);
+        std::vector<std::string> applied;
         if (selected() == Selection::candidate) {
             applyAndUndo();
+            applied = recorder_.targetEntries();
+            applied.push_back("norm gain "); // the stage takes the level heard: checked apart
         } else {
+            log_.keptBefore = true;
             keepBefore();
-            log_.checks.push_back({"Apply Winner holds the winner's values as one undo step", false,
-                                   "the listener kept Before: nothing was applied"});
         }
-        const std::string given = stateDifference(beforeRun, recorder_.state(), kResultEntries);
-        log_.checks.push_back({"After the applied run, routing and hardware outputs, render "
-                               "settings, solo and mute, transport, loop and repeat are as before "
-                               "and the project folder holds nothing new",
-                               given.empty(), given});
+        const std::string given = stateDifference(beforeRun, recorder_.state(), applied);
+        log_.checks.push_back(
+            {"After the run every entry of the project is as before but the applied values: "
+             "every FX parameter and bypass, the Norm Gain stage, routing and hardware outputs, "
+             "render settings, solo and mute, transport, loop and repeat, and the project folder",
+             given.empty(), given});
         keepBeforeRun();
+        log_.checks.push_back(voteCheck(log_));
     }
 
     // The picture comes after REAPER's main loop has turned for the seconds: the panel re-reads
@@ -294,11 +298,16 @@ class PanelRun final : public ListenerControls {
         screenshot("run" + std::to_string(run_) + "-batch" + std::to_string(batch_) + "-match");
     }
 
-    void listenToMatch(const std::string& decision) {
+    // The strip shows Before on a side: the run is in its Baseline Match.
+    bool baselineAtHand() const {
+        return panel_->candidateNumberShown(0) == 0 || panel_->candidateNumberShown(1) == 0;
+    }
+
+    void listenToMatch() {
         MatchRecord match;
         match.run = run_;
         match.batch = batch_;
-        match.decision = decision;
+        match.decision = baselineAtHand() ? "Baseline Match" : "blind match";
         // What the visual mode shows of each track: the strip's side marked heard plays alone.
         const int heardTrack = listener_->audibleSide().value_or(0);
         const int heardSide = panel_->activeDecisionSide();
@@ -306,13 +315,17 @@ class PanelRun final : public ListenerControls {
             match.candidateNumbers[static_cast<std::size_t>(track)] =
                 panel_->candidateNumberShown(track == heardTrack ? heardSide : 1 - heardSide);
         }
+        const std::string statusBefore = panel_->statusTexts();
         const std::optional<ListenerVote> vote = listener_->decide(*this);
         require(vote.has_value(), "the listener could not hear both sides of the match");
         match.vote = *vote;
-        log_.events.push_back("Vote (" + decision + "): " + (vote->chosen == 0 ? "A" : "B") + ", " +
-                              vote->result.message);
+        log_.events.push_back("Vote (" + match.decision + "): " + (vote->chosen == 0 ? "A" : "B") +
+                              ", " + vote->result.message);
         require(vote->result.status == ListenRunCommandStatus::applied,
                 "the vote was refused: " + vote->result.message);
+        // The panel says where the vote went on its next refresh.
+        screen_.runUntil([&] { return panel_->statusTexts() != statusBefore; }, kRefreshSeconds);
+        match.votedForShown = votedForShown(panel_->statusTexts());
         recordMatch(log_, recorder_, std::move(match));
     }
 
@@ -341,10 +354,13 @@ class PanelRun final : public ListenerControls {
                 screenshot("run" + std::to_string(run_) + "-selected");
                 return;
             }
-            if (batch_ < iterations && matchReady() && panel_->button("Prepare") != nullptr) {
+            // A batch more while batches remain: during the tournament, or once it has ended,
+            // never during the Baseline Match.
+            if (batch_ < iterations && !baselineAtHand() && panel_->button("Prepare") != nullptr &&
+                (matchReady() || baselineButton() != nullptr)) {
                 prepare("Prepare");
             } else if (matchReady()) {
-                listenToMatch(baselineStarted_ ? "Baseline Match" : "blind match");
+                listenToMatch();
             } else if (void* baseline = baselineButton()) {
                 panel_->click(baseline);
                 baselineStarted_ = true;
@@ -379,10 +395,13 @@ class PanelRun final : public ListenerControls {
     void applyAndUndo() {
         log_.votesToWinner = static_cast<std::int32_t>(log_.matches.size());
         const std::vector<double> winner = baselineCandidateValues(log_);
+        log_.checks.push_back(baselineBeforeApplyCheck(log_, batch_));
         const ProjectState beforeApply = recorder_.state();
         const std::size_t undoStates = project()->undoStates.size();
         press("Apply winner with audition level",
               [&] { return project()->undoStates.size() > undoStates; });
+        log_.checks.push_back(
+            appliedLevelCheck(recorder_.windowLoudness(), scene_.levelTargetLufs));
         log_.winnerApplied = project()->undoStates.size() > undoStates;
         log_.winnerValues = recorder_.projectValues();
         log_.winnerMeasure = recorder_.windowMeasure(nullptr);

@@ -83,6 +83,19 @@ std::string PanelSurface::shownTexts() const {
     return texts;
 }
 
+std::string PanelSurface::statusTexts() const {
+    std::string texts;
+    findView([asWindow(window_) contentView], [&texts](NSView* view) {
+        if ([view isKindOfClass:[NSTextView class]] && shown(view)) {
+            const char* text = [[static_cast<NSTextView*>(view) string] UTF8String];
+            texts += text != nullptr ? text : "";
+            texts += '\n';
+        }
+        return false;
+    });
+    return texts;
+}
+
 void* PanelSurface::buttonOfClass(const char* className) const {
     Class wanted = NSClassFromString([NSString stringWithUTF8String:className]);
     return findView([asWindow(window_) contentView], [wanted](NSView* view) {
@@ -158,7 +171,14 @@ int PanelSurface::candidateNumberShown(int side) const {
         NSString* title = [static_cast<NSButton*>(view) title];
         const NSRect frame = [view convertRect:[view bounds] toView:strip];
         const int at = NSMidX(frame) < NSMidX([strip bounds]) ? 0 : 1;
-        if (at != side || ![title hasPrefix:@"Vote #"]) {
+        if (at != side) {
+            return false;
+        }
+        if ([title isEqualToString:@"Vote Before"]) {
+            number = 0;
+            return true;
+        }
+        if (![title hasPrefix:@"Vote #"]) {
             return false;
         }
         number = [[title substringFromIndex:6] intValue];

@@ -3,6 +3,7 @@
 #include <ebur128.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <memory>
@@ -138,6 +139,35 @@ std::optional<double> spectralCentroidHz(const std::vector<double>& interleaved,
     return weighted / total;
 }
 
+std::optional<Loudness> measureLoudness(const std::vector<double>& interleaved, int channels,
+                                        double rate) {
+    const auto width = static_cast<unsigned>(std::max(channels, 0));
+    const std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> state(
+        width == 0 || !(rate > 0.0)
+            ? nullptr
+            : ebur128_init(width, static_cast<unsigned long>(std::lround(rate)),
+                           EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK),
+        [](ebur128_state* s) { ebur128_destroy(&s); });
+    if (!state || ebur128_add_frames_double(state.get(), interleaved.data(),
+                                            interleaved.size() / width) != EBUR128_SUCCESS) {
+        return std::nullopt;
+    }
+    Loudness loudness;
+    double peak = 0.0;
+    for (unsigned channel = 0; channel < width; ++channel) {
+        double channelPeak = 0.0;
+        if (ebur128_true_peak(state.get(), channel, &channelPeak) == EBUR128_SUCCESS) {
+            peak = std::max(peak, channelPeak);
+        }
+    }
+    if (ebur128_loudness_global(state.get(), &loudness.integratedLufs) != EBUR128_SUCCESS ||
+        !std::isfinite(loudness.integratedLufs) || !(peak > 0.0)) {
+        return std::nullopt;
+    }
+    loudness.truePeakDbtp = 20.0 * std::log10(peak);
+    return loudness;
+}
+
 std::optional<double> fileLoudnessLufs(const std::string& path) {
     SF_INFO info{};
     const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(sf_open(path.c_str(), SFM_READ, &info),
@@ -145,27 +175,14 @@ std::optional<double> fileLoudnessLufs(const std::string& path) {
     if (!file || info.channels <= 0 || info.samplerate <= 0) {
         return std::nullopt;
     }
-    const std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> state(
-        ebur128_init(static_cast<unsigned>(info.channels),
-                     static_cast<unsigned long>(info.samplerate), EBUR128_MODE_I),
-        [](ebur128_state* s) { ebur128_destroy(&s); });
-    if (!state) {
+    std::vector<double> samples(static_cast<std::size_t>(info.frames) *
+                                static_cast<std::size_t>(info.channels));
+    if (sf_readf_double(file.get(), samples.data(), info.frames) != info.frames) {
         return std::nullopt;
     }
-    std::vector<double> buffer(4096 * static_cast<std::size_t>(info.channels));
-    sf_count_t read = 0;
-    while ((read = sf_readf_double(file.get(), buffer.data(), 4096)) > 0) {
-        if (ebur128_add_frames_double(state.get(), buffer.data(), static_cast<std::size_t>(read)) !=
-            EBUR128_SUCCESS) {
-            return std::nullopt;
-        }
-    }
-    double loudness = 0.0;
-    if (ebur128_loudness_global(state.get(), &loudness) != EBUR128_SUCCESS ||
-        !std::isfinite(loudness)) {
-        return std::nullopt;
-    }
-    return loudness;
+    const std::optional<Loudness> loudness =
+        measureLoudness(samples, info.channels, info.samplerate);
+    return loudness ? std::optional(loudness->integratedLufs) : std::nullopt;
 }
 
 } // namespace tonvik::host

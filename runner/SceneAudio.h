@@ -19,8 +19,18 @@ std::vector<double> synthesiseSource(const SceneSource& source, double rate, dou
 std::optional<double> spectralCentroidHz(const std::vector<double>& interleaved, int channels,
                                          double rate, double gain);
 
-// Integrated loudness (LUFS) of an audio file, read with libsndfile and measured with
-// libebur128; none when it cannot be read or measured.
+struct Loudness {
+    double integratedLufs = 0.0;
+    double truePeakDbtp = 0.0;
+};
+
+// Integrated loudness and true peak of interleaved audio, measured with libebur128; none for
+// silence or what cannot be measured.
+std::optional<Loudness> measureLoudness(const std::vector<double>& interleaved, int channels,
+                                        double rate);
+
+// Integrated loudness (LUFS) of an audio file, read with libsndfile; none when it cannot be
+// read or measured.
 std::optional<double> fileLoudnessLufs(const std::string& path);
 
 } // namespace tonvik::host
