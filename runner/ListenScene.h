@@ -61,6 +61,8 @@ enum class ListenerMeasure { spectralCentroid };
 struct SceneListenerSetup {
     ListenerMeasure measure = ListenerMeasure::spectralCentroid;
     std::vector<double> goal; // one value per target, in target order: hidden from the run
+    // How long it hears each side of a match; the Listen window when that is shorter.
+    double listenSeconds = 1.0;
 };
 
 struct ListenScene {

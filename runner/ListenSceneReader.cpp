@@ -278,6 +278,13 @@ void readTimeline(SceneObject& top, ListenScene& scene) {
     timeline.finish();
 }
 
+void readListenSeconds(SceneObject& listener, ListenScene& scene) {
+    scene.listener.listenSeconds = listener.number("listenSeconds", 1.0);
+    if (scene.listener.listenSeconds < 0.4 || scene.listener.listenSeconds > 30.0) {
+        fail(listener.key("listenSeconds"), "must lie between 0.4 and 30 seconds");
+    }
+}
+
 void readListener(SceneObject& top, ListenScene& scene) {
     SceneObject listener(top.at("listener"), "listener");
     if (listener.text("measure") != "spectralCentroid") {
@@ -290,6 +297,7 @@ void readListener(SceneObject& top, ListenScene& scene) {
         }
         scene.listener.goal.push_back(goal[i].get<double>());
     }
+    readListenSeconds(listener, scene);
     listener.finish();
 }
 

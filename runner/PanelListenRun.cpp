@@ -2,6 +2,7 @@
 
 #include "model/AdjustTargetText.h"
 #include "reaper/ReaperHostAdapter.h"
+#include "runner/OutputListener.h"
 #include "runner/PanelSurface.h"
 #include "runner/RunRecording.h"
 #include "standin/reaper/appkit/StandinReaperScreen.h"
@@ -29,6 +30,8 @@ constexpr int kPressClicks = 5;
 constexpr double kRenderSeconds = 120.0; // for a preparation to render
 // The panel re-reads the project on its timer, at least four times a second.
 constexpr double kRefreshSeconds = 2.0;
+// After a switch, for the fade to have ended on a machine that is busy.
+constexpr double kFadeSlackSeconds = 0.1;
 constexpr const char* kPanelTitle = "Tonvik Panel";
 constexpr const char* kPanelMenuItem = "Open Tonvik Panel";
 constexpr std::uint16_t kLeftArrowKeyCode = 123;
@@ -97,6 +100,7 @@ class PanelRun final : public ListenerControls {
              given.empty(), given});
         keepBeforeRun();
         log_.checks.push_back(voteCheck(log_));
+        log_.checks.push_back(heardLevelCheck(log_, scene_.levelTargetLufs));
     }
 
     // The picture comes after REAPER's main loop has turned for the seconds: the panel re-reads
@@ -117,9 +121,12 @@ class PanelRun final : public ListenerControls {
 
     // --- The listener's hands: the panel's keys ---
 
-    // The arrow of the strip's side the panel does not mark as heard.
+    // The arrow of the strip's side the panel does not mark as heard, then the fade through.
     bool switchSide(int toSide) override {
         const int active = panel_->activeDecisionSide();
+        if (active == toSide) {
+            return true;
+        }
         if (active == 1) {
             panel_->key(kLeftArrowKeyCode, PanelSurface::leftArrowCharacters());
         } else if (active == 0) {
@@ -127,22 +134,16 @@ class PanelRun final : public ListenerControls {
         } else {
             return false;
         }
-        return screen_.runUntil([&] { return listener_->audibleSide() == toSide; }, kStepSeconds) &&
-               fadedIn(toSide);
+        if (!screen_.runUntil([&] { return panel_->activeDecisionSide() == toSide; },
+                              kStepSeconds)) {
+            return false;
+        }
+        fadeThrough();
+        return true;
     }
 
-    // Until the fade-in of the track heard has ended: its gain the same on two turns running.
-    bool fadedIn(int side) {
-        double last = -1.0;
-        return screen_.runUntil(
-            [&] {
-                const double gain = listener_->hear(side).gain;
-                const bool steady = gain == last;
-                last = gain;
-                return steady;
-            },
-            kStepSeconds);
-    }
+    // REAPER plays on for the match fade, as the user waits for it to end.
+    void fadeThrough() { screen_.run(scene_.fadeSeconds + kFadeSlackSeconds); }
 
     ListenRunCommandResult vote() override {
         const std::string before = matchAtHand();
@@ -194,7 +195,14 @@ class PanelRun final : public ListenerControls {
                                  kStepSeconds),
                 "the panel window did not open");
         panel_ = std::make_unique<PanelSurface>(window);
-        listener_ = std::make_unique<SceneListener>(host_, *log_.goalMeasure, [this] { settle(); });
+        const double listenSeconds =
+            std::min({scene_.timeSelectionEnd - scene_.timeSelectionStart, scene_.renderCapSeconds,
+                      scene_.listener.listenSeconds});
+        listener_ = std::make_unique<OutputListener>(
+            host_, *log_.goalMeasure, listenSeconds,
+            [this](const std::function<bool()>& done, double seconds) {
+                return screen_.runUntil(done, seconds);
+            });
         log_.events.push_back("Opened the panel from Extensions > " + std::string(kPanelMenuItem));
         screenshot("opened");
     }
@@ -249,7 +257,7 @@ class PanelRun final : public ListenerControls {
 
     // What the audition tracks hold and what the panel offers: changes with every vote.
     std::string matchAtHand() const {
-        std::string at = listener_->hear(0).file + "|" + listener_->hear(1).file;
+        std::string at = auditionFile(host_, 0) + "|" + auditionFile(host_, 1);
         for (const char* title :
              {"Apply winner", "Keep Before", "Prepare", "Winner vs.", "Candidate vs."}) {
             at += panel_->button(title) != nullptr ? "1" : "0";
@@ -257,10 +265,10 @@ class PanelRun final : public ListenerControls {
         return at + (panel_->decisionStripShown() ? "s" : "-");
     }
 
-    // A match at hand: the strip marks the side heard, and REAPER plays that one alone.
+    // A match at hand: the strip marks the side heard, and REAPER's outputs carry sound.
     bool matchReady() const {
         return panel_->decisionStripShown() && panel_->activeDecisionSide() >= 0 &&
-               listener_->audibleSide().has_value();
+               listener_->hearsSound();
     }
 
     bool nextStepOffered() const {
@@ -272,7 +280,7 @@ class PanelRun final : public ListenerControls {
     void settle() {
         screen_.runUntil([&] { return matchReady() || nextStepOffered(); }, kStepSeconds);
         if (matchReady()) {
-            fadedIn(*listener_->audibleSide());
+            fadeThrough();
         }
     }
 
@@ -308,17 +316,23 @@ class PanelRun final : public ListenerControls {
         match.run = run_;
         match.batch = batch_;
         match.decision = baselineAtHand() ? "Baseline Match" : "blind match";
-        // What the visual mode shows of each track: the strip's side marked heard plays alone.
-        const int heardTrack = listener_->audibleSide().value_or(0);
-        const int heardSide = panel_->activeDecisionSide();
-        for (int track = 0; track < 2; ++track) {
-            match.candidateNumbers[static_cast<std::size_t>(track)] =
-                panel_->candidateNumberShown(track == heardTrack ? heardSide : 1 - heardSide);
+        // The numbers the visual mode shows on the strip's sides.
+        for (int side = 0; side < 2; ++side) {
+            match.candidateNumbers[static_cast<std::size_t>(side)] =
+                panel_->candidateNumberShown(side);
         }
+        // For the record of the renders: the strip's left side plays audition track A.
+        const std::array<std::string, 2> files = {auditionFile(host_, 0), auditionFile(host_, 1)};
         const std::string statusBefore = panel_->statusTexts();
-        const std::optional<ListenerVote> vote = listener_->decide(*this);
+        const std::optional<int> beforeSide = match.candidateNumbers[0] == 0   ? std::optional(0)
+                                              : match.candidateNumbers[1] == 0 ? std::optional(1)
+                                                                               : std::nullopt;
+        const std::optional<ListenerVote> vote =
+            listener_->decide(*this, panel_->activeDecisionSide(), beforeSide);
         require(vote.has_value(), "the listener could not hear both sides of the match");
         match.vote = *vote;
+        match.vote.a.file = files[0];
+        match.vote.b.file = files[1];
         log_.events.push_back("Vote (" + match.decision + "): " + (vote->chosen == 0 ? "A" : "B") +
                               ", " + vote->result.message);
         require(vote->result.status == ListenRunCommandStatus::applied,
@@ -442,15 +456,11 @@ class PanelRun final : public ListenerControls {
         press("Continue Match", [&] { return panel_->decisionStripShown(); });
         startPlaying();
         require(matchReady(), "Continue Match gave no match to hear");
-        const auto isBefore = [&](int track) {
-            const std::int32_t render = recorder_.renderOf(listener_->hear(track).file);
-            return render >= 0 && log_.renders[static_cast<std::size_t>(render)].kind == "Before";
-        };
-        const std::optional<int> heard = listener_->audibleSide();
-        require(heard && (isBefore(0) || isBefore(1)), "the Baseline Match does not hold Before");
-        if (!isBefore(*heard)) {
-            require(switchSide(1 - *heard), "the panel did not switch to Before");
-        }
+        const int before = panel_->candidateNumberShown(0) == 0   ? 0
+                           : panel_->candidateNumberShown(1) == 0 ? 1
+                                                                  : -1;
+        require(before >= 0, "the Baseline Match does not show Before");
+        require(switchSide(before), "the panel did not switch to Before");
         require(vote().status == ListenRunCommandStatus::applied,
                 "the panel did not select Before");
         log_.events.push_back("Selected Before in the Baseline Match");
@@ -487,7 +497,7 @@ class PanelRun final : public ListenerControls {
     RunRecorder recorder_;
     standin::StandinReaperScreen screen_;
     std::unique_ptr<PanelSurface> panel_;
-    std::unique_ptr<SceneListener> listener_;
+    std::unique_ptr<OutputListener> listener_;
     bool loaded_ = false;
     bool baselineStarted_ = false;
     std::int32_t run_ = 1;

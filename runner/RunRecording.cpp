@@ -221,6 +221,37 @@ CheckResult voteCheck(const RunLog& log) {
     return check;
 }
 
+CheckResult heardLevelCheck(const RunLog& log, double levelTargetLufs) {
+    CheckResult check{
+        "Every side heard plays on REAPER's outputs within 0.5 LU of the Level Target", true, ""};
+    int heard = 0;
+    for (std::size_t m = 0; m < log.matches.size() && check.passed; ++m) {
+        for (const HeardSide* side : {&log.matches[m].vote.a, &log.matches[m].vote.b}) {
+            ++heard;
+            const bool near =
+                side->loudness && std::abs(side->loudness->integratedLufs - levelTargetLufs) <= 0.5;
+            if (!near && check.passed) {
+                char text[96] = "";
+                std::snprintf(text, sizeof text, "match %zu, side %s: %s", m + 1,
+                              side == &log.matches[m].vote.a ? "A" : "B",
+                              side->loudness ? "" : "nothing was heard");
+                check.detail = text;
+                if (side->loudness) {
+                    std::snprintf(text, sizeof text, "heard at %.2f LUFS",
+                                  side->loudness->integratedLufs);
+                    check.detail += text;
+                }
+                check.passed = false;
+            }
+        }
+    }
+    if (heard == 0) {
+        check.passed = false;
+        check.detail = "no match was heard";
+    }
+    return check;
+}
+
 CheckResult baselineBeforeApplyCheck(const RunLog& log, std::int32_t lastBatch) {
     CheckResult check{"The winner applied was chosen over Before in a Baseline Match after the "
                       "run's last batch",

@@ -109,6 +109,9 @@ std::optional<std::int32_t> votedForShown(const std::string& texts);
 // at least once.
 CheckResult voteCheck(const RunLog& log);
 
+// Every side the listener heard played on REAPER's outputs within 0.5 LU of the Level Target.
+CheckResult heardLevelCheck(const RunLog& log, double levelTargetLufs);
+
 // The last match before Apply Winner is a Baseline Match of the run's last batch, with the
 // candidate chosen over Before.
 CheckResult baselineBeforeApplyCheck(const RunLog& log, std::int32_t lastBatch);
