@@ -72,9 +72,7 @@ struct RunLog {
     std::string failure;                // why the run stopped early; empty when it ran through
     std::vector<std::string> lastCalls; // the REAPER calls before the stop
     std::vector<PanelScreenshot> screenshots;
-    // The batch size the run prepared, when it differs from the scene's (the panel offers a
-    // few sizes only), and whether the search ranges were those capture gives.
-    std::optional<std::int32_t> candidatesPerBatch;
+    // Whether the search ranges were those capture gives.
     bool capturedRanges = false;
 };
 

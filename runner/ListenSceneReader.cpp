@@ -245,9 +245,18 @@ SceneTarget readTarget(SceneObject& o) {
     return target;
 }
 
+// The first batch's size: one the panel offers.
+void readCandidates(SceneObject& run, ListenScene& scene) {
+    scene.candidates = run.whole("candidates", 10, 2, 20);
+    if (scene.candidates != 2 && scene.candidates != 4 && scene.candidates != 10 &&
+        scene.candidates != 20) {
+        fail(run.key("candidates"), "must be 2, 4, 10 or 20, the counts the panel offers");
+    }
+}
+
 void readRun(SceneObject& top, ListenScene& scene) {
     SceneObject run(top.at("run"), "run");
-    scene.candidates = run.whole("candidates", 6, 2, 16);
+    readCandidates(run, scene);
     scene.iterations = run.whole("iterations", 2, 1, 6);
     scene.seed = static_cast<std::uint64_t>(run.whole("seed", 1, 0, 1 << 30));
     scene.levelTargetLufs = run.number("levelTarget", -20.0);

@@ -159,8 +159,7 @@ class PanelRun final : public ListenerControls {
   private:
     enum class Selection { none, candidate, before };
 
-    // The settings the user keeps between sessions, as the scene gives them; the count is the
-    // panel's nearest choice that prepares at least as many.
+    // The settings the user keeps between sessions, as the scene gives them.
     void storeUserSettings() {
         const std::unique_ptr<HostAdapter> settings = makeReaperHostAdapter(*host_.api());
         CandidateAppliedGainRequest levelTarget;
@@ -171,12 +170,8 @@ class PanelRun final : public ListenerControls {
                 "the match fade is not stored");
         require(settings->saveListenRenderCapSeconds(scene_.renderCapSeconds),
                 "the render cap is not stored");
-        for (const std::int32_t count : {2, 4, 10, 20}) {
-            if (count >= scene_.candidates && settings->savePreparationCount(false, count)) {
-                log_.candidatesPerBatch = count;
-                break;
-            }
-        }
+        require(settings->savePreparationCount(false, scene_.candidates),
+                "the candidate count is not stored");
     }
 
     void load() {

@@ -50,12 +50,8 @@ void sceneSection(std::ostringstream& out, const ListenScene& scene, const RunLo
         << (scene.loopStart ? fixed(*scene.loopStart, 2) + " to " + fixed(*scene.loopEnd, 2) + " s"
                             : std::string("none"))
         << "; repeat " << (scene.repeat ? "on" : "off") << "\n";
-    out << "- Level Target: " << fixed(scene.levelTargetLufs, 1) << " LUFS-I; "
-        << log.candidatesPerBatch.value_or(scene.candidates) << " candidates per batch"
-        << (log.candidatesPerBatch && *log.candidatesPerBatch != scene.candidates
-                ? " (the panel's nearest size to the scene's " + std::to_string(scene.candidates) +
-                      ")"
-                : std::string())
+    out << "- Level Target: " << fixed(scene.levelTargetLufs, 1) << " LUFS-I; " << scene.candidates
+        << " candidates in the first batch"
         << ", " << scene.iterations << " batches in the applied run\n";
     if (log.capturedRanges) {
         out << "- Search ranges: those capture gives each touched target; the scene's ranges are "
