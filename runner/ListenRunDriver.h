@@ -45,6 +45,8 @@ struct MatchRecord {
     std::string valuesB;
     ListenerVote vote;
     std::array<std::int32_t, 2> renders{-1, -1}; // indexes into the render records
+    // The candidate the run says the vote went to (0 Before), as it shows it; none when unsaid.
+    std::optional<std::int32_t> votedForShown;
 };
 
 // The panel as the user saw it at a stage of the run.
@@ -65,13 +67,12 @@ struct RunLog {
     std::optional<double> medianFirstBatchDistance;
     std::int32_t votesToWinner = 0;
     bool winnerApplied = false;
+    bool keptBefore = false; // the applied run ended with Keep Before
     std::vector<CheckResult> checks;
     std::string failure;                // why the run stopped early; empty when it ran through
     std::vector<std::string> lastCalls; // the REAPER calls before the stop
     std::vector<PanelScreenshot> screenshots;
-    // The batch size the run prepared, when it differs from the scene's (the panel offers a
-    // few sizes only), and whether the search ranges were those capture gives.
-    std::optional<std::int32_t> candidatesPerBatch;
+    // Whether the search ranges were those capture gives.
     bool capturedRanges = false;
 };
 

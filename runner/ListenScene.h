@@ -61,6 +61,8 @@ enum class ListenerMeasure { spectralCentroid };
 struct SceneListenerSetup {
     ListenerMeasure measure = ListenerMeasure::spectralCentroid;
     std::vector<double> goal; // one value per target, in target order: hidden from the run
+    // How long it hears each side of a match; the Listen window when that is shorter.
+    double listenSeconds = 1.0;
 };
 
 struct ListenScene {
@@ -79,8 +81,8 @@ struct ListenScene {
     double renderCapSeconds = 8.0;
     double levelTargetLufs = -20.0;
     double fadeSeconds = 0.25;
-    std::int32_t candidates = 6;
-    std::int32_t iterations = 2; // first batch plus refinements
+    std::int32_t candidates = 10; // the first batch: 2, 4, 10 or 20, as the panel offers
+    std::int32_t iterations = 2;  // first batch plus refinements
     std::uint64_t seed = 1;
     std::vector<SceneTarget> targets;
     SceneListenerSetup listener;

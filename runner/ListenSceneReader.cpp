@@ -249,9 +249,18 @@ SceneTarget readTarget(SceneObject& o) {
     return target;
 }
 
+// The first batch's size: one the panel offers.
+void readCandidates(SceneObject& run, ListenScene& scene) {
+    scene.candidates = run.whole("candidates", 10, 2, 20);
+    if (scene.candidates != 2 && scene.candidates != 4 && scene.candidates != 10 &&
+        scene.candidates != 20) {
+        fail(run.key("candidates"), "must be 2, 4, 10 or 20, the counts the panel offers");
+    }
+}
+
 void readRun(SceneObject& top, ListenScene& scene) {
     SceneObject run(top.at("run"), "run");
-    scene.candidates = run.whole("candidates", 6, 2, 16);
+    readCandidates(run, scene);
     scene.iterations = run.whole("iterations", 2, 1, 6);
     scene.seed = static_cast<std::uint64_t>(run.whole("seed", 1, 0, 1 << 30));
     scene.levelTargetLufs = run.number("levelTarget", -20.0);
@@ -285,6 +294,13 @@ void readTimeline(SceneObject& top, ListenScene& scene) {
     timeline.finish();
 }
 
+void readListenSeconds(SceneObject& listener, ListenScene& scene) {
+    scene.listener.listenSeconds = listener.number("listenSeconds", 1.0);
+    if (scene.listener.listenSeconds < 0.4 || scene.listener.listenSeconds > 30.0) {
+        fail(listener.key("listenSeconds"), "must lie between 0.4 and 30 seconds");
+    }
+}
+
 void readListener(SceneObject& top, ListenScene& scene) {
     SceneObject listener(top.at("listener"), "listener");
     if (listener.text("measure") != "spectralCentroid") {
@@ -297,6 +313,7 @@ void readListener(SceneObject& top, ListenScene& scene) {
         }
         scene.listener.goal.push_back(goal[i].get<double>());
     }
+    readListenSeconds(listener, scene);
     listener.finish();
 }
 

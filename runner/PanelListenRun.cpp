@@ -2,6 +2,7 @@
 
 #include "model/AdjustTargetText.h"
 #include "reaper/ReaperHostAdapter.h"
+#include "runner/OutputListener.h"
 #include "runner/PanelSurface.h"
 #include "runner/RunRecording.h"
 #include "standin/reaper/appkit/StandinReaperScreen.h"
@@ -29,6 +30,8 @@ constexpr int kPressClicks = 5;
 constexpr double kRenderSeconds = 120.0; // for a preparation to render
 // The panel re-reads the project on its timer, at least four times a second.
 constexpr double kRefreshSeconds = 2.0;
+// After a switch, for the fade to have ended on a machine that is busy.
+constexpr double kFadeSlackSeconds = 0.1;
 constexpr const char* kPanelTitle = "Tonvik Panel";
 constexpr const char* kPanelMenuItem = "Open Tonvik Panel";
 constexpr std::uint16_t kLeftArrowKeyCode = 123;
@@ -80,19 +83,24 @@ class PanelRun final : public ListenerControls {
         captureTargets();
         const ProjectState beforeRun = recorder_.state();
         playRun(scene_.iterations);
+        std::vector<std::string> applied;
         if (selected() == Selection::candidate) {
             applyAndUndo();
+            applied = recorder_.targetEntries();
+            applied.push_back("norm gain "); // the stage takes the level heard: checked apart
         } else {
+            log_.keptBefore = true;
             keepBefore();
-            log_.checks.push_back({"Apply Winner holds the winner's values as one undo step", false,
-                                   "the listener kept Before: nothing was applied"});
         }
-        const std::string given = stateDifference(beforeRun, recorder_.state(), kResultEntries);
-        log_.checks.push_back({"After the applied run, routing and hardware outputs, render "
-                               "settings, solo and mute, transport, loop and repeat are as before "
-                               "and the project folder holds nothing new",
-                               given.empty(), given});
+        const std::string given = stateDifference(beforeRun, recorder_.state(), applied);
+        log_.checks.push_back(
+            {"After the run every entry of the project is as before but the applied values: "
+             "every FX parameter and bypass, the Norm Gain stage, routing and hardware outputs, "
+             "render settings, solo and mute, transport, loop and repeat, and the project folder",
+             given.empty(), given});
         keepBeforeRun();
+        log_.checks.push_back(voteCheck(log_));
+        log_.checks.push_back(heardLevelCheck(log_, scene_.levelTargetLufs));
     }
 
     // The picture comes after REAPER's main loop has turned for the seconds: the panel re-reads
@@ -113,9 +121,12 @@ class PanelRun final : public ListenerControls {
 
     // --- The listener's hands: the panel's keys ---
 
-    // The arrow of the strip's side the panel does not mark as heard.
+    // The arrow of the strip's side the panel does not mark as heard, then the fade through.
     bool switchSide(int toSide) override {
         const int active = panel_->activeDecisionSide();
+        if (active == toSide) {
+            return true;
+        }
         if (active == 1) {
             panel_->key(kLeftArrowKeyCode, PanelSurface::leftArrowCharacters());
         } else if (active == 0) {
@@ -123,22 +134,16 @@ class PanelRun final : public ListenerControls {
         } else {
             return false;
         }
-        return screen_.runUntil([&] { return listener_->audibleSide() == toSide; }, kStepSeconds) &&
-               fadedIn(toSide);
+        if (!screen_.runUntil([&] { return panel_->activeDecisionSide() == toSide; },
+                              kStepSeconds)) {
+            return false;
+        }
+        fadeThrough();
+        return true;
     }
 
-    // Until the fade-in of the track heard has ended: its gain the same on two turns running.
-    bool fadedIn(int side) {
-        double last = -1.0;
-        return screen_.runUntil(
-            [&] {
-                const double gain = listener_->hear(side).gain;
-                const bool steady = gain == last;
-                last = gain;
-                return steady;
-            },
-            kStepSeconds);
-    }
+    // REAPER plays on for the match fade, as the user waits for it to end.
+    void fadeThrough() { screen_.run(scene_.fadeSeconds + kFadeSlackSeconds); }
 
     ListenRunCommandResult vote() override {
         const std::string before = matchAtHand();
@@ -154,8 +159,7 @@ class PanelRun final : public ListenerControls {
   private:
     enum class Selection { none, candidate, before };
 
-    // The settings the user keeps between sessions, as the scene gives them; the count is the
-    // panel's nearest choice that prepares at least as many.
+    // The settings the user keeps between sessions, as the scene gives them.
     void storeUserSettings() {
         const std::unique_ptr<HostAdapter> settings = makeReaperHostAdapter(*host_.api());
         CandidateAppliedGainRequest levelTarget;
@@ -166,12 +170,8 @@ class PanelRun final : public ListenerControls {
                 "the match fade is not stored");
         require(settings->saveListenRenderCapSeconds(scene_.renderCapSeconds),
                 "the render cap is not stored");
-        for (const std::int32_t count : {2, 4, 10, 20}) {
-            if (count >= scene_.candidates && settings->savePreparationCount(false, count)) {
-                log_.candidatesPerBatch = count;
-                break;
-            }
-        }
+        require(settings->savePreparationCount(false, scene_.candidates),
+                "the candidate count is not stored");
     }
 
     void load() {
@@ -190,7 +190,14 @@ class PanelRun final : public ListenerControls {
                                  kStepSeconds),
                 "the panel window did not open");
         panel_ = std::make_unique<PanelSurface>(window);
-        listener_ = std::make_unique<SceneListener>(host_, *log_.goalMeasure, [this] { settle(); });
+        const double listenSeconds =
+            std::min({scene_.timeSelectionEnd - scene_.timeSelectionStart, scene_.renderCapSeconds,
+                      scene_.listener.listenSeconds});
+        listener_ = std::make_unique<OutputListener>(
+            host_, *log_.goalMeasure, listenSeconds,
+            [this](const std::function<bool()>& done, double seconds) {
+                return screen_.runUntil(done, seconds);
+            });
         log_.events.push_back("Opened the panel from Extensions > " + std::string(kPanelMenuItem));
         screenshot("opened");
     }
@@ -245,7 +252,7 @@ class PanelRun final : public ListenerControls {
 
     // What the audition tracks hold and what the panel offers: changes with every vote.
     std::string matchAtHand() const {
-        std::string at = listener_->hear(0).file + "|" + listener_->hear(1).file;
+        std::string at = auditionFile(host_, 0) + "|" + auditionFile(host_, 1);
         for (const char* title :
              {"Apply winner", "Keep Before", "Prepare", "Winner vs.", "Candidate vs."}) {
             at += panel_->button(title) != nullptr ? "1" : "0";
@@ -253,10 +260,10 @@ class PanelRun final : public ListenerControls {
         return at + (panel_->decisionStripShown() ? "s" : "-");
     }
 
-    // A match at hand: the strip marks the side heard, and REAPER plays that one alone.
+    // A match at hand: the strip marks the side heard, and REAPER's outputs carry sound.
     bool matchReady() const {
         return panel_->decisionStripShown() && panel_->activeDecisionSide() >= 0 &&
-               listener_->audibleSide().has_value();
+               listener_->hearsSound();
     }
 
     bool nextStepOffered() const {
@@ -268,7 +275,7 @@ class PanelRun final : public ListenerControls {
     void settle() {
         screen_.runUntil([&] { return matchReady() || nextStepOffered(); }, kStepSeconds);
         if (matchReady()) {
-            fadedIn(*listener_->audibleSide());
+            fadeThrough();
         }
     }
 
@@ -294,25 +301,40 @@ class PanelRun final : public ListenerControls {
         screenshot("run" + std::to_string(run_) + "-batch" + std::to_string(batch_) + "-match");
     }
 
-    void listenToMatch(const std::string& decision) {
+    // The strip shows Before on a side: the run is in its Baseline Match.
+    bool baselineAtHand() const {
+        return panel_->candidateNumberShown(0) == 0 || panel_->candidateNumberShown(1) == 0;
+    }
+
+    void listenToMatch() {
         MatchRecord match;
         match.run = run_;
         match.batch = batch_;
-        match.decision = decision;
-        // What the visual mode shows of each track: the strip's side marked heard plays alone.
-        const int heardTrack = listener_->audibleSide().value_or(0);
-        const int heardSide = panel_->activeDecisionSide();
-        for (int track = 0; track < 2; ++track) {
-            match.candidateNumbers[static_cast<std::size_t>(track)] =
-                panel_->candidateNumberShown(track == heardTrack ? heardSide : 1 - heardSide);
+        match.decision = baselineAtHand() ? "Baseline Match" : "blind match";
+        // The numbers the visual mode shows on the strip's sides.
+        for (int side = 0; side < 2; ++side) {
+            match.candidateNumbers[static_cast<std::size_t>(side)] =
+                panel_->candidateNumberShown(side);
         }
-        const std::optional<ListenerVote> vote = listener_->decide(*this);
+        // For the record of the renders: the strip's left side plays audition track A.
+        const std::array<std::string, 2> files = {auditionFile(host_, 0), auditionFile(host_, 1)};
+        const std::string statusBefore = panel_->statusTexts();
+        const std::optional<int> beforeSide = match.candidateNumbers[0] == 0   ? std::optional(0)
+                                              : match.candidateNumbers[1] == 0 ? std::optional(1)
+                                                                               : std::nullopt;
+        const std::optional<ListenerVote> vote =
+            listener_->decide(*this, panel_->activeDecisionSide(), beforeSide);
         require(vote.has_value(), "the listener could not hear both sides of the match");
         match.vote = *vote;
-        log_.events.push_back("Vote (" + decision + "): " + (vote->chosen == 0 ? "A" : "B") + ", " +
-                              vote->result.message);
+        match.vote.a.file = files[0];
+        match.vote.b.file = files[1];
+        log_.events.push_back("Vote (" + match.decision + "): " + (vote->chosen == 0 ? "A" : "B") +
+                              ", " + vote->result.message);
         require(vote->result.status == ListenRunCommandStatus::applied,
                 "the vote was refused: " + vote->result.message);
+        // The panel says where the vote went on its next refresh.
+        screen_.runUntil([&] { return panel_->statusTexts() != statusBefore; }, kRefreshSeconds);
+        match.votedForShown = votedForShown(panel_->statusTexts());
         recordMatch(log_, recorder_, std::move(match));
     }
 
@@ -341,10 +363,13 @@ class PanelRun final : public ListenerControls {
                 screenshot("run" + std::to_string(run_) + "-selected");
                 return;
             }
-            if (batch_ < iterations && matchReady() && panel_->button("Prepare") != nullptr) {
+            // A batch more while batches remain: during the tournament, or once it has ended,
+            // never during the Baseline Match.
+            if (batch_ < iterations && !baselineAtHand() && panel_->button("Prepare") != nullptr &&
+                (matchReady() || baselineButton() != nullptr)) {
                 prepare("Prepare");
             } else if (matchReady()) {
-                listenToMatch(baselineStarted_ ? "Baseline Match" : "blind match");
+                listenToMatch();
             } else if (void* baseline = baselineButton()) {
                 panel_->click(baseline);
                 baselineStarted_ = true;
@@ -379,10 +404,13 @@ class PanelRun final : public ListenerControls {
     void applyAndUndo() {
         log_.votesToWinner = static_cast<std::int32_t>(log_.matches.size());
         const std::vector<double> winner = baselineCandidateValues(log_);
+        log_.checks.push_back(baselineBeforeApplyCheck(log_, batch_));
         const ProjectState beforeApply = recorder_.state();
         const std::size_t undoStates = project()->undoStates.size();
         press("Apply winner with audition level",
               [&] { return project()->undoStates.size() > undoStates; });
+        log_.checks.push_back(
+            appliedLevelCheck(recorder_.windowLoudness(), scene_.levelTargetLufs));
         log_.winnerApplied = project()->undoStates.size() > undoStates;
         log_.winnerValues = recorder_.projectValues();
         log_.winnerMeasure = recorder_.windowMeasure(nullptr);
@@ -423,15 +451,11 @@ class PanelRun final : public ListenerControls {
         press("Continue Match", [&] { return panel_->decisionStripShown(); });
         startPlaying();
         require(matchReady(), "Continue Match gave no match to hear");
-        const auto isBefore = [&](int track) {
-            const std::int32_t render = recorder_.renderOf(listener_->hear(track).file);
-            return render >= 0 && log_.renders[static_cast<std::size_t>(render)].kind == "Before";
-        };
-        const std::optional<int> heard = listener_->audibleSide();
-        require(heard && (isBefore(0) || isBefore(1)), "the Baseline Match does not hold Before");
-        if (!isBefore(*heard)) {
-            require(switchSide(1 - *heard), "the panel did not switch to Before");
-        }
+        const int before = panel_->candidateNumberShown(0) == 0   ? 0
+                           : panel_->candidateNumberShown(1) == 0 ? 1
+                                                                  : -1;
+        require(before >= 0, "the Baseline Match does not show Before");
+        require(switchSide(before), "the panel did not switch to Before");
         require(vote().status == ListenRunCommandStatus::applied,
                 "the panel did not select Before");
         log_.events.push_back("Selected Before in the Baseline Match");
@@ -468,7 +492,7 @@ class PanelRun final : public ListenerControls {
     RunRecorder recorder_;
     standin::StandinReaperScreen screen_;
     std::unique_ptr<PanelSurface> panel_;
-    std::unique_ptr<SceneListener> listener_;
+    std::unique_ptr<OutputListener> listener_;
     bool loaded_ = false;
     bool baselineStarted_ = false;
     std::int32_t run_ = 1;

@@ -46,12 +46,14 @@ class PanelSurface {
     bool decisionStripShown() const;
     // Which side of the strip the panel marks as the one heard: 0 left, 1 right, -1 neither.
     int activeDecisionSide() const;
-    // The candidate number the visual mode shows on a side of the strip ("Vote #3"); -1 when
-    // it shows none.
+    // The candidate number the visual mode shows on a side of the strip ("Vote #3", 0 for
+    // "Vote Before"); -1 when it shows none.
     int candidateNumberShown(int side) const;
     // The texts of the window's shown text fields, in view order, one a line: what a refresh of
     // the panel changes.
     std::string shownTexts() const;
+    // The texts of the window's shown text views (the run's status among them), one a line.
+    std::string statusTexts() const;
     // The window's content as a PNG file; false when it could not be written.
     bool screenshot(const std::string& path) const;
 

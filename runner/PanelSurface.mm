@@ -70,17 +70,34 @@ void* PanelSurface::button(const std::string& titlePrefix) const {
     });
 }
 
-std::string PanelSurface::shownTexts() const {
+namespace {
+
+// The texts of the window's shown views of the class, in view order, one a line; text views
+// give their string, text fields their value.
+std::string shownTextsOf(void* window, Class kind) {
     std::string texts;
-    findView([asWindow(window_) contentView], [&texts](NSView* view) {
-        if ([view isKindOfClass:[NSTextField class]] && shown(view)) {
-            const char* text = [[static_cast<NSTextField*>(view) stringValue] UTF8String];
+    findView([asWindow(window) contentView], [&texts, kind](NSView* view) {
+        if ([view isKindOfClass:kind] && shown(view)) {
+            NSString* string = [view isKindOfClass:[NSTextView class]]
+                                   ? [static_cast<NSTextView*>(view) string]
+                                   : [static_cast<NSTextField*>(view) stringValue];
+            const char* text = [string UTF8String];
             texts += text != nullptr ? text : "";
             texts += '\n';
         }
         return false;
     });
     return texts;
+}
+
+} // namespace
+
+std::string PanelSurface::shownTexts() const {
+    return shownTextsOf(window_, [NSTextField class]);
+}
+
+std::string PanelSurface::statusTexts() const {
+    return shownTextsOf(window_, [NSTextView class]);
 }
 
 void* PanelSurface::buttonOfClass(const char* className) const {
@@ -158,7 +175,14 @@ int PanelSurface::candidateNumberShown(int side) const {
         NSString* title = [static_cast<NSButton*>(view) title];
         const NSRect frame = [view convertRect:[view bounds] toView:strip];
         const int at = NSMidX(frame) < NSMidX([strip bounds]) ? 0 : 1;
-        if (at != side || ![title hasPrefix:@"Vote #"]) {
+        if (at != side) {
+            return false;
+        }
+        if ([title isEqualToString:@"Vote Before"]) {
+            number = 0;
+            return true;
+        }
+        if (![title hasPrefix:@"Vote #"]) {
             return false;
         }
         number = [[title substringFromIndex:6] intValue];

@@ -18,6 +18,10 @@ std::string number(double value) {
     return out.str();
 }
 
+std::string fxEntryKey(const std::string& trackName, std::size_t fx, const standin::Fx& record) {
+    return "fx " + trackName + "/" + std::to_string(fx) + " " + record.name;
+}
+
 void addTrack(ProjectState& state, const MediaTrack& track, const std::string& name) {
     for (const auto& [key, value] : track.info) {
         state.entries["track " + name + "/" + key] = number(value);
@@ -41,7 +45,7 @@ void addTrack(ProjectState& state, const MediaTrack& track, const std::string& n
     }
     for (std::size_t f = 0; f < track.fx.size(); ++f) {
         const standin::Fx& fx = track.fx[f];
-        const std::string key = "fx " + name + "/" + std::to_string(f) + " " + fx.name;
+        const std::string key = fxEntryKey(name, f, fx);
         state.entries[key + "/enabled"] = fx.enabled ? "on" : "bypassed";
         for (const standin::Parameter& parameter : fx.parameters) {
             state.entries[key + "/" + parameter.name] = number(parameter.value);
@@ -53,20 +57,41 @@ void addTrack(ProjectState& state, const MediaTrack& track, const std::string& n
     }
 }
 
+// The project's own tracks, by the names the entries give them; the audition tracks are left
+// out.
+std::vector<std::pair<const MediaTrack*, std::string>> namedTracks(const ReaProject& project) {
+    std::vector<std::pair<const MediaTrack*, std::string>> named{{project.master, "master"}};
+    int index = 0;
+    for (const MediaTrack* track : project.tracks) {
+        if (track->strings.count(kAuditionRoleKey) == 0) {
+            named.emplace_back(track, std::to_string(++index) + " " + track->name);
+        }
+    }
+    return named;
+}
+
 } // namespace
+
+std::string parameterEntryKey(const ReaProject& project, const MediaTrack& track, int fx,
+                              int parameter) {
+    for (const auto& [named, name] : namedTracks(project)) {
+        if (named == &track) {
+            const standin::Fx& record = track.fx.at(static_cast<std::size_t>(fx));
+            return fxEntryKey(name, static_cast<std::size_t>(fx), record) + "/" +
+                   record.parameters.at(static_cast<std::size_t>(parameter)).name;
+        }
+    }
+    return {};
+}
 
 ProjectState readProjectState(const standin::ReaperStandin& host, const ReaProject& project,
                               const std::string& folder) {
     ProjectState state;
-    addTrack(state, *project.master, "master");
-    int index = 0;
-    for (const MediaTrack* track : project.tracks) {
-        if (track->strings.count(kAuditionRoleKey) != 0) {
-            continue;
-        }
-        addTrack(state, *track, std::to_string(++index) + " " + track->name);
+    const auto named = namedTracks(project);
+    for (const auto& [track, name] : named) {
+        addTrack(state, *track, name);
     }
-    state.entries["tracks/count"] = std::to_string(index);
+    state.entries["tracks/count"] = std::to_string(named.size() - 1);
     for (const auto& [key, value] : project.renderNumbers) {
         state.entries["render settings/" + key] = number(value);
     }

@@ -26,8 +26,12 @@ struct ProjectState {
 ProjectState readProjectState(const standin::ReaperStandin& host, const ReaProject& project,
                               const std::string& folder);
 
-// The entries whose key starts with a prefix in the list (every entry when it is empty) that
-// differ, as "key: a -> b", at most a few.
+// The key of an FX parameter's entry in the state.
+std::string parameterEntryKey(const ReaProject& project, const MediaTrack& track, int fx,
+                              int parameter);
+
+// The entries that differ, but for those whose key starts with a prefix in the list, as "key: a ->
+// b", at most a few.
 std::string stateDifference(const ProjectState& a, const ProjectState& b,
                             const std::vector<std::string>& excludedPrefixes = {});
 

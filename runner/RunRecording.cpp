@@ -1,13 +1,15 @@
 #include "runner/RunRecording.h"
 
-#include "runner/SceneAudio.h"
 #include "standin/reaper/StandinPcmSource.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 namespace tonvik::host {
 
@@ -68,6 +70,18 @@ std::vector<double> RunRecorder::projectValues() const {
 std::optional<double> RunRecorder::windowMeasure(const std::vector<double>* values) {
     const std::vector<double> mix = mixWindow(host_, scene_, built_, values);
     return sceneMeasure(mix, 2, scene_.sampleRate, 1.0);
+}
+
+std::optional<Loudness> RunRecorder::windowLoudness() {
+    return measureLoudness(mixWindow(host_, scene_, built_, nullptr), 2, scene_.sampleRate);
+}
+
+std::vector<std::string> RunRecorder::targetEntries() const {
+    std::vector<std::string> keys;
+    for (const TargetPlace& place : built_.targets) {
+        keys.push_back(parameterEntryKey(*built_.project, *place.track, place.fx, place.parameter));
+    }
+    return keys;
 }
 
 ProjectState RunRecorder::state() const {
@@ -157,6 +171,121 @@ CheckResult applyWinnerCheck(std::size_t undoStatesBefore, std::size_t undoState
                           std::to_string(undoStatesAfter)};
 }
 
+std::optional<std::int32_t> votedForShown(const std::string& texts) {
+    // What the run says after a vote in the tournament, at its end, and in the Baseline Match.
+    static constexpr std::array<std::string_view, 4> kSaid = {
+        "Voted for ", "Tournament winner: Candidate ", "candidate selected: Candidate ",
+        "outcome selected: "};
+    std::size_t at = std::string::npos;
+    std::string_view rest;
+    for (const std::string_view said : kSaid) {
+        const std::size_t found = texts.rfind(said);
+        if (found != std::string::npos && (at == std::string::npos || found > at)) {
+            at = found;
+            rest = std::string_view(texts).substr(found + said.size());
+        }
+    }
+    if (rest.starts_with("Before")) {
+        return 0;
+    }
+    std::int32_t number = 0;
+    if (!rest.starts_with("#") ||
+        std::from_chars(rest.data() + 1, rest.data() + rest.size(), number).ec != std::errc{}) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+CheckResult voteCheck(const RunLog& log) {
+    CheckResult check{"Every vote the run records goes to the side the listener chose", true, ""};
+    int said = 0;
+    for (std::size_t m = 0; m < log.matches.size(); ++m) {
+        const MatchRecord& match = log.matches[m];
+        if (!match.votedForShown) {
+            continue;
+        }
+        ++said;
+        const std::int32_t chosen =
+            match.candidateNumbers[static_cast<std::size_t>(match.vote.chosen)];
+        if (*match.votedForShown != chosen && check.passed) {
+            check.passed = false;
+            check.detail = "match " + std::to_string(m + 1) + ": the listener chose #" +
+                           std::to_string(chosen) + ", the run recorded #" +
+                           std::to_string(*match.votedForShown);
+        }
+    }
+    if (said == 0) {
+        check.passed = false;
+        check.detail = "the panel never said which side a vote went to";
+    }
+    return check;
+}
+
+CheckResult heardLevelCheck(const RunLog& log, double levelTargetLufs) {
+    CheckResult check{
+        "Every side heard plays on REAPER's outputs within 0.5 LU of the Level Target", true, ""};
+    int heard = 0;
+    for (std::size_t m = 0; m < log.matches.size() && check.passed; ++m) {
+        for (const HeardSide* side : {&log.matches[m].vote.a, &log.matches[m].vote.b}) {
+            ++heard;
+            const bool near =
+                side->loudness && std::abs(side->loudness->integratedLufs - levelTargetLufs) <= 0.5;
+            if (!near && check.passed) {
+                char text[96] = "";
+                std::snprintf(text, sizeof text, "match %zu, side %s: %s", m + 1,
+                              side == &log.matches[m].vote.a ? "A" : "B",
+                              side->loudness ? "" : "nothing was heard");
+                check.detail = text;
+                if (side->loudness) {
+                    std::snprintf(text, sizeof text, "heard at %.2f LUFS",
+                                  side->loudness->integratedLufs);
+                    check.detail += text;
+                }
+                check.passed = false;
+            }
+        }
+    }
+    if (heard == 0) {
+        check.passed = false;
+        check.detail = "no match was heard";
+    }
+    return check;
+}
+
+CheckResult baselineBeforeApplyCheck(const RunLog& log, std::int32_t lastBatch) {
+    CheckResult check{"The winner applied was chosen over Before in a Baseline Match after the "
+                      "run's last batch",
+                      false, ""};
+    if (log.matches.empty()) {
+        check.detail = "no match was heard";
+        return check;
+    }
+    const MatchRecord& last = log.matches.back();
+    const auto chosen = static_cast<std::size_t>(last.vote.chosen);
+    if (last.decision != "Baseline Match") {
+        check.detail = "the last match was a " + last.decision;
+    } else if (last.candidateNumbers[chosen] == 0) {
+        check.detail = "Before was chosen";
+    } else if (last.batch != lastBatch) {
+        check.detail = "the Baseline Match came in batch " + std::to_string(last.batch) + " of " +
+                       std::to_string(lastBatch);
+    } else {
+        check.passed = true;
+    }
+    return check;
+}
+
+CheckResult appliedLevelCheck(const std::optional<Loudness>& window, double levelTargetLufs) {
+    const bool near = window && std::abs(window->integratedLufs - levelTargetLufs) <= 0.5;
+    char heard[48] = "the window is silent";
+    if (window) {
+        std::snprintf(heard, sizeof heard, "it plays at %.2f LUFS", window->integratedLufs);
+    }
+    return {"With the winner applied at the audition level, the Listen window plays within "
+            "0.5 LU of the Level Target",
+            near, near ? "" : heard};
+}
+
 namespace {
 
 double median(std::vector<double> values) {
@@ -177,6 +306,13 @@ void addResultCheck(RunLog& log) {
     }
     if (!firstBatch.empty()) {
         log.medianFirstBatchDistance = median(firstBatch);
+    }
+    if (log.keptBefore && log.goalMeasure && log.beforeMeasure && log.medianFirstBatchDistance) {
+        const double before = measureDistance(*log.beforeMeasure, *log.goalMeasure);
+        log.checks.push_back({"Before was kept, and it is closer to the goal than the median "
+                              "first-batch candidate",
+                              before < *log.medianFirstBatchDistance, ""});
+        return;
     }
     if (!log.winnerMeasure || !log.goalMeasure || !log.beforeMeasure ||
         !log.medianFirstBatchDistance) {

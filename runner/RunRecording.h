@@ -5,6 +5,7 @@
 // measures of the Listen window as the host holds them, and the result check.
 
 #include "runner/ListenRunDriver.h"
+#include "runner/SceneAudio.h"
 #include "runner/SceneProject.h"
 
 #include <cstdint>
@@ -62,6 +63,10 @@ class RunRecorder {
     std::vector<double> projectValues() const;
     // The scene's measure of the Listen window with the values (none: as the project is).
     std::optional<double> windowMeasure(const std::vector<double>* values);
+    // The loudness of the Listen window as the project plays it now.
+    std::optional<Loudness> windowLoudness();
+    // The state's entries of the targets' own values.
+    std::vector<std::string> targetEntries() const;
     ProjectState state() const;
     // The render record of a file REAPER wrote; -1 when none was recorded.
     std::int32_t renderOf(const std::string& file) const;
@@ -94,6 +99,25 @@ std::vector<double> baselineCandidateValues(const RunLog& log);
 CheckResult applyWinnerCheck(std::size_t undoStatesBefore, std::size_t undoStatesAfter,
                              const std::vector<double>& applied, const std::vector<double>& winner,
                              const ProjectState& beforeApply, const ProjectState& afterApply);
+
+// The run's own word on the last vote among the panel's texts ("Voted for #3", "Tournament
+// winner: Candidate #3", "... candidate selected: Candidate #3", "... outcome selected:
+// Before"): the candidate number, 0 Before; none when the texts do not say.
+std::optional<std::int32_t> votedForShown(const std::string& texts);
+
+// Every vote the run said it recorded went to the candidate the listener chose, and it said so
+// at least once.
+CheckResult voteCheck(const RunLog& log);
+
+// Every side the listener heard played on REAPER's outputs within 0.5 LU of the Level Target.
+CheckResult heardLevelCheck(const RunLog& log, double levelTargetLufs);
+
+// The last match before Apply Winner is a Baseline Match of the run's last batch, with the
+// candidate chosen over Before.
+CheckResult baselineBeforeApplyCheck(const RunLog& log, std::int32_t lastBatch);
+
+// With the winner applied at the audition level, the Listen window plays at the Level Target.
+CheckResult appliedLevelCheck(const std::optional<Loudness>& window, double levelTargetLufs);
 
 // The result check over the log: the winner against Before and the median first-batch candidate.
 void addResultCheck(RunLog& log);

@@ -2,6 +2,7 @@
 
 #include "runner/SceneListener.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -49,19 +50,19 @@ void sceneSection(std::ostringstream& out, const ListenScene& scene, const RunLo
         << (scene.loopStart ? fixed(*scene.loopStart, 2) + " to " + fixed(*scene.loopEnd, 2) + " s"
                             : std::string("none"))
         << "; repeat " << (scene.repeat ? "on" : "off") << "\n";
-    out << "- Level Target: " << fixed(scene.levelTargetLufs, 1) << " LUFS-I; "
-        << log.candidatesPerBatch.value_or(scene.candidates) << " candidates per batch"
-        << (log.candidatesPerBatch && *log.candidatesPerBatch != scene.candidates
-                ? " (the panel's nearest size to the scene's " + std::to_string(scene.candidates) +
-                      ")"
-                : std::string())
+    out << "- Level Target: " << fixed(scene.levelTargetLufs, 1) << " LUFS-I; " << scene.candidates
+        << " candidates in the first batch"
         << ", " << scene.iterations << " batches in the applied run\n";
     if (log.capturedRanges) {
         out << "- Search ranges: those capture gives each touched target; the scene's ranges are "
                "listed below for reference\n";
     }
-    out << "- Listener: spectral centroid of what the audition tracks play, voting for the side "
-           "closer (in octaves) to the centroid of the hidden goal\n\n";
+    out << "- Listener: hears only REAPER's hardware outputs, each side for "
+        << fixed(std::min({scene.timeSelectionEnd - scene.timeSelectionStart,
+                           scene.renderCapSeconds, scene.listener.listenSeconds}),
+                 1)
+        << " s; compares the spectral centroid of what they carry with the hidden goal's, "
+           "voting for the side closer in octaves\n\n";
     out << "| Target | Scene's search range | Before | Hidden goal |\n|---|---|---|---|\n";
 }
 
@@ -98,6 +99,19 @@ void resultSection(std::ostringstream& out, const RunLog& log) {
     out << "| Winner (applied) | " << valuesText(log.winnerValues) << " | "
         << maybe(log.winnerMeasure, 0, " Hz") << " | " << distanceText(log.winnerMeasure, log)
         << " |\n\n";
+    if (log.beforeMeasure && log.goalMeasure && log.medianFirstBatchDistance) {
+        const double gap = measureDistance(*log.beforeMeasure, *log.goalMeasure);
+        const auto closed = [&](double distance) {
+            return gap > 0.0 ? fixed(100.0 * (gap - distance) / gap, 0) + " %" : "n/a";
+        };
+        out << "Of the gap from Before to the goal, the median first-batch candidate closed "
+            << closed(*log.medianFirstBatchDistance);
+        if (log.winnerMeasure) {
+            out << " and the winner "
+                << closed(measureDistance(*log.winnerMeasure, *log.goalMeasure));
+        }
+        out << ".\n\n";
+    }
     if (log.winnerApplied) {
         out << "The winner was decided after " << log.votesToWinner
             << " votes (first pass, tournament and Baseline Match).\n\n";
@@ -137,8 +151,9 @@ void batchSection(std::ostringstream& out, const ListenScene& scene, const RunLo
 }
 
 void matchSection(std::ostringstream& out, const RunLog& log) {
-    out << "## Matches\n\nWhat the listener heard on each audition track (at the gain REAPER "
-           "plays it) and its vote. Candidate numbers are the ones the visual mode shows; 0 is "
+    out << "## Matches\n\nWhat the listener heard on REAPER's outputs from each side of the "
+           "strip (A left, B right: its level and true peak over the seconds it listened) "
+           "and its vote. Candidate numbers are the ones the visual mode shows; 0 is "
            "Before.\n\n";
     out << "| # | Run | Batch | Decision | A | A centroid | B | B centroid | Vote |\n"
            "|---|---|---|---|---|---|---|---|---|\n";
@@ -146,10 +161,16 @@ void matchSection(std::ostringstream& out, const RunLog& log) {
     for (const MatchRecord& match : log.matches) {
         const auto side = [&](int s) {
             const HeardSide& heard = s == 0 ? match.vote.a : match.vote.b;
+            std::string level =
+                heard.loudness
+                    ? "heard at " + fixed(heard.loudness->integratedLufs, 1) + " LUFS, peak " +
+                          fixed(heard.loudness->truePeakDbtp, 1) + " dBTP" +
+                          (heard.loudness->truePeakDbtp > 0.0 ? " **over 0 dBTP**" : "")
+                    : "gain " + fixed(20.0 * std::log10(std::max(heard.gain, 1e-9)), 1) + " dB";
             return std::string("#") +
-                   std::to_string(match.candidateNumbers[static_cast<std::size_t>(s)]) + " (gain " +
-                   fixed(20.0 * std::log10(std::max(heard.gain, 1e-9)), 1) + " dB) | " +
-                   maybe(heard.measure, 0, " Hz") + ", " + maybe(heard.distance, 3, " oct");
+                   std::to_string(match.candidateNumbers[static_cast<std::size_t>(s)]) + " (" +
+                   level + ") | " + maybe(heard.measure, 0, " Hz") + ", " +
+                   maybe(heard.distance, 3, " oct");
         };
         out << "| " << ++n << " | " << match.run << " | " << match.batch << " | " << match.decision
             << " | " << side(0) << " | " << side(1) << " | " << (match.vote.chosen == 0 ? "A" : "B")

@@ -3,6 +3,7 @@
 #include <ebur128.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <memory>
@@ -105,37 +106,121 @@ std::vector<double> synthesiseSource(const SceneSource& source, double rate, dou
     return out;
 }
 
-std::optional<double> spectralCentroidHz(const std::vector<double>& interleaved, int channels,
-                                         double rate, double gain) {
-    constexpr std::size_t kFrame = 4096;
-    const auto width = static_cast<std::size_t>(channels);
-    const std::size_t frames = width == 0 ? 0 : interleaved.size() / width;
-    std::vector<double> magnitude(kFrame / 2, 0.0);
-    std::vector<std::complex<double>> block(kFrame);
-    for (std::size_t start = 0; start + kFrame <= frames; start += kFrame / 2) {
-        for (std::size_t i = 0; i < kFrame; ++i) {
-            double sum = 0.0;
-            for (std::size_t c = 0; c < width; ++c) {
-                sum += interleaved[(start + i) * width + c];
-            }
-            const double hann = 0.5 - 0.5 * std::cos(kTwoPi * static_cast<double>(i) / kFrame);
-            block[i] = gain * hann * sum / static_cast<double>(width);
+constexpr std::size_t kFrame = 4096;
+
+struct HeardSound::Meter {
+    std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> state{
+        nullptr, [](ebur128_state* s) { ebur128_destroy(&s); }};
+    unsigned channels = 0;
+};
+
+HeardSound::HeardSound() : magnitude_(kFrame / 2, 0.0), meter_(std::make_unique<Meter>()) {}
+
+HeardSound::~HeardSound() = default;
+
+void HeardSound::add(const std::vector<double>& interleaved, int channels, double rate,
+                     double gain) {
+    const auto width = static_cast<std::size_t>(std::max(channels, 0));
+    if (width == 0 || !(rate > 0.0) || (rate_ > 0.0 && rate != rate_)) {
+        return;
+    }
+    if (!meter_->state) {
+        rate_ = rate;
+        meter_->channels = static_cast<unsigned>(width);
+        meter_->state.reset(ebur128_init(meter_->channels,
+                                         static_cast<unsigned long>(std::lround(rate)),
+                                         EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK));
+    }
+    const std::size_t frames = interleaved.size() / width;
+    std::vector<double> scaled(interleaved.begin(),
+                               interleaved.begin() + static_cast<std::ptrdiff_t>(frames * width));
+    for (double& sample : scaled) {
+        sample *= gain;
+    }
+    if (meter_->state && width == meter_->channels) {
+        ebur128_add_frames_double(meter_->state.get(), scaled.data(), frames);
+    }
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        double sum = 0.0;
+        for (std::size_t c = 0; c < width; ++c) {
+            sum += scaled[frame * width + c];
         }
-        fft(block);
-        for (std::size_t k = 0; k < kFrame / 2; ++k) {
-            magnitude[k] += std::abs(block[k]);
+        pending_.push_back(sum / static_cast<double>(width));
+        if (pending_.size() == kFrame) {
+            analyseFrame();
         }
     }
+    frames_ += frames;
+}
+
+void HeardSound::analyseFrame() {
+    static const std::vector<double> hann = [] {
+        std::vector<double> window(kFrame);
+        for (std::size_t i = 0; i < kFrame; ++i) {
+            window[i] = 0.5 - 0.5 * std::cos(kTwoPi * static_cast<double>(i) / kFrame);
+        }
+        return window;
+    }();
+    std::vector<std::complex<double>> block(kFrame);
+    for (std::size_t i = 0; i < kFrame; ++i) {
+        block[i] = hann[i] * pending_[i];
+    }
+    fft(block);
+    for (std::size_t k = 0; k < kFrame / 2; ++k) {
+        magnitude_[k] += std::norm(block[k]);
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + kFrame / 2);
+}
+
+double HeardSound::seconds() const {
+    return rate_ > 0.0 ? static_cast<double>(frames_) / rate_ : 0.0;
+}
+
+std::optional<double> HeardSound::centroidHz() const {
     double weighted = 0.0;
     double total = 0.0;
     for (std::size_t k = 1; k < kFrame / 2; ++k) {
-        weighted += magnitude[k] * static_cast<double>(k) * rate / kFrame;
-        total += magnitude[k];
+        weighted += magnitude_[k] * static_cast<double>(k) * rate_ / kFrame;
+        total += magnitude_[k];
     }
     if (!(total > 1e-12)) {
         return std::nullopt;
     }
     return weighted / total;
+}
+
+std::optional<Loudness> HeardSound::loudness() const {
+    if (!meter_->state) {
+        return std::nullopt;
+    }
+    Loudness loudness;
+    double peak = 0.0;
+    for (unsigned channel = 0; channel < meter_->channels; ++channel) {
+        double channelPeak = 0.0;
+        if (ebur128_true_peak(meter_->state.get(), channel, &channelPeak) == EBUR128_SUCCESS) {
+            peak = std::max(peak, channelPeak);
+        }
+    }
+    if (ebur128_loudness_global(meter_->state.get(), &loudness.integratedLufs) != EBUR128_SUCCESS ||
+        !std::isfinite(loudness.integratedLufs) || !(peak > 0.0)) {
+        return std::nullopt;
+    }
+    loudness.truePeakDbtp = 20.0 * std::log10(peak);
+    return loudness;
+}
+
+std::optional<double> spectralCentroidHz(const std::vector<double>& interleaved, int channels,
+                                         double rate, double gain) {
+    HeardSound sound;
+    sound.add(interleaved, channels, rate, gain);
+    return sound.centroidHz();
+}
+
+std::optional<Loudness> measureLoudness(const std::vector<double>& interleaved, int channels,
+                                        double rate) {
+    HeardSound sound;
+    sound.add(interleaved, channels, rate);
+    return sound.loudness();
 }
 
 std::optional<double> fileLoudnessLufs(const std::string& path) {
@@ -145,27 +230,14 @@ std::optional<double> fileLoudnessLufs(const std::string& path) {
     if (!file || info.channels <= 0 || info.samplerate <= 0) {
         return std::nullopt;
     }
-    const std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> state(
-        ebur128_init(static_cast<unsigned>(info.channels),
-                     static_cast<unsigned long>(info.samplerate), EBUR128_MODE_I),
-        [](ebur128_state* s) { ebur128_destroy(&s); });
-    if (!state) {
+    std::vector<double> samples(static_cast<std::size_t>(info.frames) *
+                                static_cast<std::size_t>(info.channels));
+    if (sf_readf_double(file.get(), samples.data(), info.frames) != info.frames) {
         return std::nullopt;
     }
-    std::vector<double> buffer(4096 * static_cast<std::size_t>(info.channels));
-    sf_count_t read = 0;
-    while ((read = sf_readf_double(file.get(), buffer.data(), 4096)) > 0) {
-        if (ebur128_add_frames_double(state.get(), buffer.data(), static_cast<std::size_t>(read)) !=
-            EBUR128_SUCCESS) {
-            return std::nullopt;
-        }
-    }
-    double loudness = 0.0;
-    if (ebur128_loudness_global(state.get(), &loudness) != EBUR128_SUCCESS ||
-        !std::isfinite(loudness)) {
-        return std::nullopt;
-    }
-    return loudness;
+    const std::optional<Loudness> loudness =
+        measureLoudness(samples, info.channels, info.samplerate);
+    return loudness ? std::optional(loudness->integratedLufs) : std::nullopt;
 }
 
 } // namespace tonvik::host

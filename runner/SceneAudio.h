@@ -5,6 +5,7 @@
 
 #include "runner/ListenScene.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,13 +15,51 @@ namespace tonvik::host {
 // The source as interleaved stereo samples at the rate, for the given seconds.
 std::vector<double> synthesiseSource(const SceneSource& source, double rate, double seconds);
 
-// The spectral centroid in Hz of interleaved audio heard at the gain (mono sum, Hann frames);
-// none for silence.
+// The spectral centroid in Hz of interleaved audio heard at the gain (of the power spectrum, as
+// HeardSound gathers it); none for silence.
 std::optional<double> spectralCentroidHz(const std::vector<double>& interleaved, int channels,
                                          double rate, double gain);
 
-// Integrated loudness (LUFS) of an audio file, read with libsndfile and measured with
-// libebur128; none when it cannot be read or measured.
+struct Loudness {
+    double integratedLufs = 0.0;
+    double truePeakDbtp = 0.0;
+};
+
+// What is heard, taken in as it comes: each block is analysed once as it is added, into the
+// power spectrum (mono sum, Hann frames of 4096 at half overlap) and libebur128's loudness and true
+// peak of the stereo signal; the answers are read from what was gathered.
+class HeardSound {
+  public:
+    HeardSound();
+    ~HeardSound();
+    HeardSound(const HeardSound&) = delete;
+    HeardSound& operator=(const HeardSound&) = delete;
+
+    // Interleaved audio at the rate; a block at another rate than the first is not taken.
+    void add(const std::vector<double>& interleaved, int channels, double rate, double gain = 1.0);
+    double seconds() const;
+    // None for silence.
+    std::optional<double> centroidHz() const;
+    std::optional<Loudness> loudness() const;
+
+  private:
+    void analyseFrame();
+
+    double rate_ = 0.0;
+    std::size_t frames_ = 0;
+    std::vector<double> pending_; // mono samples not yet in a whole frame
+    std::vector<double> magnitude_;
+    struct Meter;
+    std::unique_ptr<Meter> meter_;
+};
+
+// Integrated loudness and true peak of interleaved audio, measured with libebur128; none for
+// silence or what cannot be measured.
+std::optional<Loudness> measureLoudness(const std::vector<double>& interleaved, int channels,
+                                        double rate);
+
+// Integrated loudness (LUFS) of an audio file, read with libsndfile; none when it cannot be
+// read or measured.
 std::optional<double> fileLoudnessLufs(const std::string& path);
 
 } // namespace tonvik::host

@@ -17,8 +17,8 @@ double measureDistance(double measure, double goal) {
     return std::abs(std::log2(measure / goal));
 }
 
-MediaTrack* SceneListener::auditionTrack(int side) const {
-    ReaProject* project = host_.activeProject();
+MediaTrack* auditionTrack(const standin::ReaperStandin& host, int side) {
+    ReaProject* project = host.activeProject();
     for (MediaTrack* track : project == nullptr ? std::vector<MediaTrack*>{} : project->tracks) {
         const auto role = track->strings.find(kAuditionRoleKey);
         if (role != track->strings.end() && role->second == (side == 0 ? "A" : "B")) {
@@ -28,22 +28,37 @@ MediaTrack* SceneListener::auditionTrack(int side) const {
     return nullptr;
 }
 
-HeardSide SceneListener::hear(int side) const {
-    HeardSide heard;
-    MediaTrack* track = auditionTrack(side);
+standin::StandinPcmSource* auditionSource(MediaTrack* track) {
     if (track == nullptr || track->items.size() != 1) {
-        return heard;
+        return nullptr;
     }
     const MediaItem* item = track->items.front();
     if (item->activeTake < 0 || static_cast<std::size_t>(item->activeTake) >= item->takes.size()) {
-        return heard;
+        return nullptr;
     }
     const MediaItem_Take& take = *item->takes[static_cast<std::size_t>(item->activeTake)];
-    const auto* source = dynamic_cast<const standin::StandinPcmSource*>(take.source.get());
+    return dynamic_cast<standin::StandinPcmSource*>(take.source.get());
+}
+
+std::string auditionFile(const standin::ReaperStandin& host, int side) {
+    standin::StandinPcmSource* source = auditionSource(auditionTrack(host, side));
+    return source == nullptr ? std::string() : source->GetFileName();
+}
+
+MediaTrack* SceneListener::auditionTrack(int side) const {
+    return host::auditionTrack(host_, side);
+}
+
+HeardSide SceneListener::hear(int side) const {
+    HeardSide heard;
+    MediaTrack* track = auditionTrack(side);
+    const standin::StandinPcmSource* source = auditionSource(track);
     if (source == nullptr) {
         return heard;
     }
-    heard.file = const_cast<standin::StandinPcmSource*>(source)->GetFileName();
+    const MediaItem_Take& take =
+        *track->items.front()->takes[static_cast<std::size_t>(track->items.front()->activeTake)];
+    heard.file = auditionFile(host_, side);
     const bool muted = track->info.at("B_MUTE") != 0.0;
     heard.gain = muted ? 0.0 : track->info.at("D_VOL") * take.info.at("D_VOL");
     heard.measure =

@@ -8,6 +8,7 @@
 
 #include "run/ListenRunCoordinator.h"
 #include "runner/ListenScene.h"
+#include "runner/SceneAudio.h"
 #include "standin/reaper/ReaperStandin.h"
 
 #include <functional>
@@ -22,6 +23,8 @@ struct HeardSide {
     double gain = 0.0;             // track volume x take volume, 0 when muted
     std::optional<double> measure; // the scene's measure of the render at that gain
     std::optional<double> distance;
+    std::optional<Loudness> loudness; // of what the outputs carried, when heard there
+    double seconds = 0.0;             // how long it was heard on the outputs
 };
 
 struct ListenerVote {
@@ -64,6 +67,11 @@ class SceneListener {
     double goal_;
     std::function<void()> settle_;
 };
+
+// The audition track of a side (0 A, 1 B) in the active project, and the render file it plays:
+// what the run's record keeps of a match, not what a listener hears.
+MediaTrack* auditionTrack(const standin::ReaperStandin& host, int side);
+std::string auditionFile(const standin::ReaperStandin& host, int side);
 
 // The scene's measure of interleaved audio heard at the gain.
 std::optional<double> sceneMeasure(const std::vector<double>& interleaved, int channels,

@@ -31,6 +31,11 @@ SceneProject buildSceneProject(standin::ReaperStandin& host, const ListenScene& 
                                const std::string& projectFolder, const std::string& sourceFolder) {
     SceneProject built;
     built.folder = projectFolder;
+    // REAPER's audio device runs at the scene's rate, so renders and the listener's measures of
+    // the scene share one rate.
+    host.deviceNativeRate = scene.sampleRate;
+    host.audioQuit();
+    host.audioInit();
     built.project = host.addProject(projectFolder + "/" + scene.name + ".rpp");
     ReaProject* project = built.project;
     project->renderNumbers["RENDER_SRATE"] = scene.sampleRate;

@@ -1,5 +1,6 @@
 // search.svg: one panel per target. Across, the batches of the applied run (and the run ended
-// with Keep Before); up, the target's value. The search range is shaded, the hidden goal is a
+// with Keep Before); up, the target's value. The span the applied run's candidates were rendered
+// over is shaded (the range searched, as far as the renders show it), the hidden goal is a
 // green dashed line, Before (of the first run) a grey line, each candidate and Before render a
 // dot that grows with the votes it won, and the applied winner a red ring. The render probe's
 // settling checks are left out.
@@ -27,6 +28,26 @@ std::string num(double value) {
     return text;
 }
 
+// A tick's label: two decimals, so 0.25 reads as it is.
+std::string tickLabel(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+// The lowest and highest value of the target among the applied run's candidate renders.
+std::pair<double, double> searchedSpan(const RunLog& log, std::size_t k) {
+    double low = 1.0;
+    double high = 0.0;
+    for (const RenderRecord& render : log.renders) {
+        if (render.run == 1 && render.kind == "candidate" && k < render.values.size()) {
+            low = std::min(low, render.values[k]);
+            high = std::max(high, render.values[k]);
+        }
+    }
+    return {low, std::max(low, high)};
+}
+
 // The columns: run 1's batches, then run 2's.
 int columnOf(const RenderRecord& render, std::int32_t firstRunBatches) {
     return render.run == 1 ? render.batch : firstRunBatches + render.batch;
@@ -46,12 +67,12 @@ void panel(std::ostringstream& out, const ListenScene& scene, const RunLog& log,
         << target.parameter << "</text>\n";
     out << "<rect x='" << kLeft << "' y='" << num(top) << "' width='" << num(plotWidth)
         << "' height='" << num(kPanelHeight) << "' fill='white' stroke='#888'/>\n";
-    out << "<rect x='" << kLeft << "' y='" << num(y(target.maximum)) << "' width='"
-        << num(plotWidth) << "' height='" << num(y(target.minimum) - y(target.maximum))
-        << "' fill='#e8f0fb'/>\n";
+    const auto [low, high] = searchedSpan(log, k);
+    out << "<rect x='" << kLeft << "' y='" << num(y(high)) << "' width='" << num(plotWidth)
+        << "' height='" << num(y(low) - y(high)) << "' fill='#e8f0fb'/>\n";
     for (const double tick : {0.0, 0.25, 0.5, 0.75, 1.0}) {
         out << "<text x='" << num(kLeft - 8) << "' y='" << num(y(tick) + 4)
-            << "' font-size='11' text-anchor='end'>" << num(tick) << "</text>\n";
+            << "' font-size='11' text-anchor='end'>" << tickLabel(tick) << "</text>\n";
     }
     for (int column = 1; column <= columns; ++column) {
         const bool second = column > firstRunBatches;

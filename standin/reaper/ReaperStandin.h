@@ -23,6 +23,16 @@
 
 namespace tonvik::standin {
 
+// What the audio device's outputs carried over one block: by the first channel of each output
+// pair, interleaved stereo at the device's rate; empty when nothing played.
+using HardwareOutputs = std::map<int, std::vector<double>>;
+struct PlayedBlock {
+    double position = 0.0; // the play position at the block's start
+    double rate = 48000.0;
+    std::size_t frames = 0;
+    HardwareOutputs outputs;
+};
+
 // The ident of the test FX whose sound the mix changes: linear gain 2 x its first parameter.
 inline constexpr const char* kTestGainFxIdent = "standin-test-gain";
 // The ident of a test FX that needs time to settle: it sounds like the test gain FX, but
@@ -181,6 +191,14 @@ class ReaperStandin {
     // buffer from the host's pool of mix buffers.
     std::vector<double> mixMaster(ReaProject* project, double start, std::size_t frames,
                                   double rate);
+    // What reaches the audio device's outputs from the project, frames from start at the rate:
+    // by the first channel of each output pair, interleaved stereo.
+    HardwareOutputs mixHardwareOutputs(ReaProject* project, double start, std::size_t frames,
+                                       double rate);
+    // While something listens, each turn of the main loop plays a block on the device: what the
+    // active project's hardware outputs carry for the time that passed while the transport
+    // plays (over the loop's end while repeat is on), nothing while it does not.
+    std::function<void(const PlayedBlock&)> outputsPlayed;
     // Every file action 42230 wrote, in order.
     const std::vector<std::string>& renderedFiles() const { return renderedFiles_; }
     // Told of every file action 42230 writes, as it is written, with the project rendered.
@@ -407,6 +425,10 @@ class ReaperStandin {
     bool extensionsMenuAdded_ = false;
     std::map<std::string, HWND> floatingWindows_; // by the FX's GUID text
     std::vector<int> executedCommands_;
+
+    // Plays the block of the time that passed to whoever listens.
+    void playOutputs(double seconds);
+    double playedFrameShare_ = 0.0; // the part of a frame the last block left over
 
     bool audioRunning_ = true;
     double deviceRate_ = 48000.0;

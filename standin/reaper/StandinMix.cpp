@@ -19,6 +19,9 @@
 //   track is soloed, only soloed tracks are heard: a track that is not soloed reaches neither
 //   the master nor its send destinations.
 // - The master sums its inputs, runs its FX, then its own volume, pan, phase and mute.
+// - What reaches the audio device: the master's post-fader mix and every heard track's, each
+//   through its hardware outputs (their D_VOL, D_PAN, B_PHASE, B_MUTE; none for I_SRCCHAN -1),
+//   summed per output pair by its first channel (I_DSTCHAN's low ten bits).
 
 #include "standin/reaper/ReaperStandin.h"
 #include "standin/reaper/StandinEnvelopes.h"
@@ -305,6 +308,27 @@ class MasterMix {
     }
 
     Buffer run() {
+        Buffer master = masterOutput();
+        giveBackOutputs();
+        return master;
+    }
+
+    HardwareOutputs hardwareOutputs() {
+        HardwareOutputs device;
+        Buffer master = masterOutput();
+        route(device, *project_.master, master);
+        pool_.giveBack(std::move(master));
+        for (const MediaTrack* track : project_.tracks) {
+            if (audible(*track) && !track->hardwareOutputs.empty()) {
+                route(device, *track, output(*track));
+            }
+        }
+        giveBackOutputs();
+        return device;
+    }
+
+  private:
+    Buffer masterOutput() {
         Buffer master = pool_.zeros(2 * span_.frames);
         for (const MediaTrack* track : project_.tracks) {
             if (audible(*track) && track->info.at("B_MAINSEND") != 0.0) {
@@ -313,14 +337,41 @@ class MasterMix {
         }
         applyFx(master, span_, *project_.master);
         trackFader(*project_.master).apply(master, span_);
+        return master;
+    }
+
+    void giveBackOutputs() {
         for (auto& [track, buffer] : outputs_) {
             pool_.giveBack(std::move(buffer));
         }
         outputs_.clear();
-        return master;
     }
 
-  private:
+    // The signal through each of the track's hardware outputs, into the device's pairs.
+    void route(HardwareOutputs& device, const MediaTrack& track, const Buffer& signal) {
+        for (const Send& output : track.hardwareOutputs) {
+            const auto value = [&](const char* key) {
+                const auto found = output.info.find(key);
+                return found == output.info.end() ? 0.0 : found->second;
+            };
+            if (value("I_SRCCHAN") < 0.0) {
+                continue;
+            }
+            const Fader fader{ControlCurve(value("D_VOL"), nullptr, true),
+                              ControlCurve(value("D_PAN"), nullptr, false), value("B_PHASE") != 0.0,
+                              value("B_MUTE") != 0.0};
+            Buffer part = pool_.copyOf(signal);
+            fader.apply(part, span_);
+            const int pair = static_cast<int>(value("I_DSTCHAN")) & 1023;
+            auto [at, added] = device.try_emplace(pair);
+            if (added) {
+                at->second.assign(part.size(), 0.0);
+            }
+            addInto(at->second, part);
+            pool_.giveBack(std::move(part));
+        }
+    }
+
     bool audible(const MediaTrack& track) const {
         return !soloActive_ || track.info.at("I_SOLO") != 0.0;
     }
@@ -374,6 +425,13 @@ class MasterMix {
 };
 
 } // namespace
+
+HardwareOutputs ReaperStandin::mixHardwareOutputs(ReaProject* project, double start,
+                                                  std::size_t frames, double rate) {
+    return MasterMix(*project, MixSpan{start, rate, frames, clock(), slowFxSettlingSeconds},
+                     mixBuffers_)
+        .hardwareOutputs();
+}
 
 std::vector<double> ReaperStandin::mixMaster(ReaProject* project, double start, std::size_t frames,
                                              double rate) {

@@ -1,6 +1,12 @@
 // The simulated host's hardware outputs, solo, timeline and project folder.
 
 #include "ReaperScene.h"
+#include "standin/reaper/StandinPcmSource.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <numbers>
 
 namespace tonvik::test {
 namespace {
@@ -41,6 +47,95 @@ TEST_F(ReaperStandinTransportTest, HardwareOutputsAreMadeAndRemovedByIndex) {
     EXPECT_EQ(kept->send, 0);
     host.failCall("CreateTrackSend");
     EXPECT_LT(create(track, nullptr), 0);
+}
+
+// The peak of what an output pair carried over the blocks played while listening.
+double peakOf(const std::vector<standin::PlayedBlock>& blocks, int pair) {
+    double peak = 0.0;
+    for (const standin::PlayedBlock& block : blocks) {
+        const auto found = block.outputs.find(pair);
+        for (std::size_t i = 0; found != block.outputs.end() && i < found->second.size(); ++i) {
+            peak = std::max(peak, std::abs(found->second[i]));
+        }
+    }
+    return peak;
+}
+
+TEST_F(ReaperStandinTransportTest, PlayingCarriesWhatReachesEachHardwareOutputBlockByBlock) {
+    MediaTrack* tone = host.addTrack(project, "Tone");
+    host.addSourceItem(tone, standin::StandinPcmSource::tone(100.0, 0.5, 48000.0, 4.0));
+    host.addHardwareOutput(project->master, "Out 1/2");
+    MediaTrack* direct = host.addTrack(project, "Direct");
+    host.addSourceItem(direct, standin::StandinPcmSource::tone(200.0, 0.25, 48000.0, 4.0));
+    direct->info["B_MAINSEND"] = 0.0;
+    const int own = host.addHardwareOutput(direct, "Out 3/4");
+    direct->hardwareOutputs[static_cast<std::size_t>(own)].info["I_DSTCHAN"] = 2.0;
+    std::vector<standin::PlayedBlock> blocks;
+    host.outputsPlayed = [&](const standin::PlayedBlock& block) { blocks.push_back(block); };
+
+    // Stopped: the device plays silence, the time still passing.
+    host.passTime(0.1);
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_TRUE(blocks.front().outputs.empty());
+    std::size_t frames = 0;
+    for (const standin::PlayedBlock& block : blocks) {
+        frames += block.frames;
+    }
+    EXPECT_NEAR(static_cast<double>(frames), 4800.0, 1.0);
+
+    // Playing: the master's mix on 1/2, the direct track's own output on 3/4.
+    host.playState = 1;
+    blocks.clear();
+    host.passTime(0.5);
+    EXPECT_NEAR(peakOf(blocks, 0), 0.5, 1e-3);
+    EXPECT_NEAR(peakOf(blocks, 2), 0.25, 1e-3);
+
+    // Cases that each change what one output carries: (what, pair, expected peak).
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int pair;
+        double peak;
+    };
+    const std::vector<Case> cases = {
+        {"a muted track", [&] { tone->info["B_MUTE"] = 1.0; }, 0, 0.0},
+        {"a muted hardware output",
+         [&] { project->master->hardwareOutputs[0].info["B_MUTE"] = 1.0; }, 0, 0.0},
+        {"an output's volume", [&] { direct->hardwareOutputs[0].info["D_VOL"] = 0.5; }, 2, 0.125},
+        {"another track soloed", [&] { tone->info["I_SOLO"] = 1.0; }, 2, 0.0},
+        {"an output given no source channels",
+         [&] { direct->hardwareOutputs[0].info["I_SRCCHAN"] = -1.0; }, 2, 0.0},
+        {"the transport stopped", [&] { host.playState = 0; }, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        const std::map<std::string, double> toneInfo = tone->info;
+        const std::vector<standin::Send> masterOutputs = project->master->hardwareOutputs;
+        const std::vector<standin::Send> directOutputs = direct->hardwareOutputs;
+        c.change();
+        blocks.clear();
+        host.passTime(0.2);
+        EXPECT_NEAR(peakOf(blocks, c.pair), c.peak, 1e-3) << c.what;
+        tone->info = toneInfo;
+        project->master->hardwareOutputs = masterOutputs;
+        direct->hardwareOutputs = directOutputs;
+        host.playState = 1;
+    }
+
+    // With repeat on, a block that runs past the loop's end goes on from its start.
+    project->loopStart = 1.0025; // a crest of the 100 Hz tone
+    project->loopEnd = 1.5;
+    project->repeat = true;
+    host.playPosition = 1.49;
+    blocks.clear();
+    host.timerTick(0.02);
+    ASSERT_EQ(blocks.size(), 1u);
+    const std::vector<double>& wrapped = blocks[0].outputs.at(0);
+    ASSERT_EQ(wrapped.size(), 2u * 960u);
+    const double at = 2.0 * std::numbers::pi * 100.0;
+    EXPECT_NEAR(wrapped[2 * 479], 0.5 * std::sin(at * (1.49 + 479.0 / 48000.0)), 1e-3);
+    EXPECT_NEAR(wrapped[2 * 480], 0.5, 1e-3); // 10 ms in: the loop's start
+    EXPECT_NEAR(host.playPosition, 1.0125, 1e-9);
+    host.outputsPlayed = nullptr;
 }
 
 TEST_F(ReaperStandinTransportTest, SoloRepeatAndRangesAnswerAsReaperDoes) {
