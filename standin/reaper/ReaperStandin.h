@@ -302,9 +302,11 @@ class ReaperStandin {
     void advancePlayback(double seconds);
 
     // One turn of REAPER's main loop: the transport moves on by the seconds, then every
-    // registered timer runs. The screen's main loop turns once each kTimerTickSeconds.
+    // registered timer runs. The screen's main loop turns once each kTimerTickSeconds;
+    // passTime runs such turns of at most kTimerTickSeconds each.
     static constexpr double kTimerTickSeconds = 1.0 / 30.0;
     void timerTick(double seconds);
+    void passTime(double seconds);
 
     // --- Windows and menus (standin/reaper/appkit makes them real) ---
     // REAPER's main window, as the record's hwnd_main names it.

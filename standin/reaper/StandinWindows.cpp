@@ -74,6 +74,14 @@ void ReaperStandin::timerTick(double seconds) {
     pumpTimers();
 }
 
+void ReaperStandin::passTime(double seconds) {
+    while (seconds > 0.0) {
+        const double step = std::min(seconds, kTimerTickSeconds);
+        timerTick(step);
+        seconds -= step;
+    }
+}
+
 void ReaperStandin::buildCustomMenu(const char* menuId, HMENU menu, int flag) {
     for (void* info : registered("hookcustommenu")) {
         reinterpret_cast<reaperapi::HookCustomMenu>(info)(menuId, menu, flag);
