@@ -55,7 +55,7 @@ bool ReaperProbePanel::restoreLiveTargetValue(const HostAdapter::ControlOperatio
 }
 
 template <typename Edit> bool ReaperProbePanel::editRowCopy(std::size_t row, Edit&& edit) {
-    if (!requireNewWork()) {
+    if (!requireNewEdit()) {
         return false;
     }
     const HostAdapter::ControlOperation operation(*hostAdapter_);
@@ -176,7 +176,8 @@ bool ReaperProbePanel::editLiveSearchSetup(std::size_t row, const char* automate
         if (hostAdapter_->targetHasAutomation(target.identity)) {
             return rejectSearchSetupEdit(automatedRefusal);
         }
-        return edit(edited, target, operation);
+        const TargetIdentity identity = target.identity;
+        return runLiveEdit(identity, [&] { return edit(edited, target, operation); });
     });
 }
 
@@ -307,7 +308,7 @@ bool ReaperProbePanel::finishLiveSetupEdit() {
 }
 
 bool ReaperProbePanel::nudgeTopAdjustTarget(double delta) {
-    if (!requireNewWork()) {
+    if (!requireNewEdit()) {
         return false;
     }
     const HostAdapter::OperationDepthScope depth(*hostAdapter_);
