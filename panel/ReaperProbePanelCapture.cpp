@@ -174,7 +174,7 @@ bool ReaperProbePanel::setProjectTargetBrowserLeafChecked(const std::string& id,
         return false;
     }
     const HostAdapter::ControlOperation guard(*hostAdapter_);
-    if (!targetIdentityChangesAvailable()) {
+    if (!targetIdentityChangesAvailable() || guard.projectIdentity() != owningProject_) {
         return false;
     }
     if (rowIndexOf(adjustTargets_, id)) {

@@ -53,6 +53,10 @@ bool ReaperProbePanel::writePriorValueBack(const HostAdapter::ControlOperation& 
 bool ReaperProbePanel::runLiveEdit(const TargetIdentity& identity,
                                    const std::function<bool()>& edit) {
     const HostAdapter::ControlOperation operation(*hostAdapter_);
+    // A section that began in another tab (switched right after the gate) acts on nothing.
+    if (operation.projectIdentity() != owningProject_) {
+        return false;
+    }
     const std::optional<double> before = hostAdapter_->getTargetValue(identity);
     if (!before || !operation.current()) {
         return rejectSearchSetupEdit("Host could not read the current target value");

@@ -30,7 +30,7 @@ bool ReaperProbePanel::forwardRowCommand(const std::string& rowId, bool suppress
         return false;
     }
     const HostAdapter::ControlOperation guard(*hostAdapter_);
-    if (selectedModeSegment() != 0) {
+    if (selectedModeSegment() != 0 || guard.projectIdentity() != owningProject_) {
         return false;
     }
     if (!suppressCapture) {
@@ -94,7 +94,7 @@ bool ReaperProbePanel::setAdjustTargetRowParticipation(std::string rowId, bool p
         return false;
     }
     const HostAdapter::ControlOperation guard(*hostAdapter_);
-    if (!targetIdentityChangesAvailable()) {
+    if (!targetIdentityChangesAvailable() || guard.projectIdentity() != owningProject_) {
         return false;
     }
     if (participates) {
@@ -125,7 +125,8 @@ bool ReaperProbePanel::setAdjustTargetsHidden(std::vector<std::string> rowIds, b
         return false;
     }
     const HostAdapter::ControlOperation guard(*hostAdapter_);
-    if (!targetIdentityChangesAvailable() || rowIds.empty()) {
+    if (!targetIdentityChangesAvailable() || rowIds.empty() ||
+        guard.projectIdentity() != owningProject_) {
         return false;
     }
     std::vector<std::string> prepared = runCoordinator_->preparedVariationTargetIds(rowIds);
@@ -215,7 +216,7 @@ bool ReaperProbePanel::setAdjustRangeFollowsCenter(bool follows) {
         return false;
     }
     const HostAdapter::ControlOperation guard(*hostAdapter_);
-    if (selectedModeSegment() != 0) {
+    if (selectedModeSegment() != 0 || guard.projectIdentity() != owningProject_) {
         return false;
     }
     if (adjustTargets_.rangeFollowsCenter == follows) {

@@ -59,6 +59,9 @@ template <typename Edit> bool ReaperProbePanel::editRowCopy(std::size_t row, Edi
         return false;
     }
     const HostAdapter::ControlOperation operation(*hostAdapter_);
+    if (operation.projectIdentity() != owningProject_) {
+        return false; // the tab moved right after the gate
+    }
     if (row >= adjustTargets_.targets.size()) {
         return rejectSearchSetupEdit(kTargetUnavailable);
     }
