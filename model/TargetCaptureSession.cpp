@@ -447,6 +447,9 @@ TargetCaptureResult TargetCaptureSession::capture(AdjustTargetList& list, Captur
     if (probe.restoreFailed) {
         return refuse(std::string(kTargetProbeRestoreFailedMessage), id);
     }
+    if (!resolved && !operation.current()) {
+        return refuse(kInterruptedRefusal, id); // the reads failed because the ground moved
+    }
     if (!resolved) {
         return refuse(target.identity.kind == TargetKind::fxWet
                           ? fxWetDiscoveryRefusalMessage(target)

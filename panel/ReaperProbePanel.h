@@ -125,6 +125,9 @@ class ReaperProbePanel {
     // --- Gates ---
     bool prepareListenCommand(bool newWork);
     bool requireNewWork();
+    // requireNewWork, and no row drag running: the drag's cancel would put its start back over
+    // an edit accepted meanwhile, in the panel but not in the project.
+    bool requireNewEdit();
     bool newWorkAvailable() const;
 
     // --- Target capture and the project target browser ---
@@ -144,38 +147,38 @@ class ReaperProbePanel {
     void notifyPanelFocusReturned();
 
     // --- Target row display ---
+    // The row commands take their row and pill ids by value: a view may hand over an id that
+    // lives in the very list the command replaces.
     std::vector<TargetRowSnapshot> adjustTargetRowSnapshots();
     TargetRowDisplayText targetRowDisplay(const CapturedTarget& target) const;
     std::optional<double> currentTargetValue(const TargetIdentity& identity) const;
-    bool setAdjustTargetRowHidden(const std::string& rowId, bool hidden, bool confirmed);
-    bool finishAdjustTargetRowCommand(bool succeeded, const std::string& rowId);
-    bool setAdjustTargetRowExpanded(const std::string& rowId, bool expanded);
+    bool setAdjustTargetRowHidden(std::string rowId, bool hidden, bool confirmed);
+    bool finishAdjustTargetRowCommand(bool succeeded, std::string rowId);
+    bool setAdjustTargetRowExpanded(std::string rowId, bool expanded);
     bool anyAdjustTargetRowExpanded() const;
     bool toggleAllAdjustTargetRows();
     std::vector<std::string> takeAdjustTargetRowRevealIds();
 
     // --- Target row edits and gestures ---
-    bool applyAdjustTargetRowSetup(const std::string& rowId, TargetSetupDestination destination);
-    bool selectAdjustTargetRowPill(const std::string& rowId, const std::string& pillId);
-    bool addAdjustTargetRowPill(const std::string& rowId, double hostValue,
-                                std::optional<double> weight);
-    bool setAdjustTargetRowPillWeight(const std::string& rowId, const std::string& pillId,
-                                      double weight);
-    bool removeAdjustTargetRowPill(const std::string& rowId, const std::string& pillId,
+    bool applyAdjustTargetRowSetup(std::string rowId, TargetSetupDestination destination);
+    bool selectAdjustTargetRowPill(std::string rowId, std::string pillId);
+    bool addAdjustTargetRowPill(std::string rowId, double hostValue, std::optional<double> weight);
+    bool setAdjustTargetRowPillWeight(std::string rowId, std::string pillId, double weight);
+    bool removeAdjustTargetRowPill(std::string rowId, std::string pillId,
                                    std::optional<std::string> replacementPillId);
-    bool setAdjustTargetRowParticipation(const std::string& rowId, bool participates);
-    bool beginAdjustTargetRowGesture(const std::string& rowId, ContinuousTargetGesture role);
+    bool setAdjustTargetRowParticipation(std::string rowId, bool participates);
+    bool beginAdjustTargetRowGesture(std::string rowId, ContinuousTargetGesture role);
     bool updateAdjustTargetRowGesture(double coordinate);
     bool completeAdjustTargetRowGesture();
-    bool beginAdjustTargetRowPillValueGesture(const std::string& rowId, const std::string& pillId);
+    bool beginAdjustTargetRowPillValueGesture(std::string rowId, std::string pillId);
     bool updateAdjustTargetRowPillValueGesture(double coordinate);
     bool completeAdjustTargetRowPillValueGesture();
-    bool beginAdjustTargetRowPillWeightGesture(const std::string& rowId, const std::string& pillId);
+    bool beginAdjustTargetRowPillWeightGesture(std::string rowId, std::string pillId);
     bool updateAdjustTargetRowPillWeightGesture(double share);
     bool completeAdjustTargetRowPillWeightGesture();
     // Possible while the panel refuses new work; the start is restored only in its project.
     bool cancelAdjustTargetRowGesture();
-    bool setAdjustTargetsHidden(const std::vector<std::string>& rowIds, bool hidden, bool clearing,
+    bool setAdjustTargetsHidden(std::vector<std::string> rowIds, bool hidden, bool clearing,
                                 bool confirmed);
     bool clearAdjustTargets(bool confirmed);
     bool preparedTargetHideConfirmationPending() const { return pendingTargetHide_.has_value(); }
@@ -198,10 +201,10 @@ class ReaperProbePanel {
     std::string automationPolicyWarning(const CapturedTarget& target) const;
 
     // --- Pill suggestions ---
-    bool activatePillSuggestion(const std::string& rowId, TargetRowSnapshot::Suggestion suggestion);
-    bool acceptPillSuggestion(const std::string& rowId, const std::string& ghostId);
+    bool activatePillSuggestion(std::string rowId, TargetRowSnapshot::Suggestion suggestion);
+    bool acceptPillSuggestion(std::string rowId, std::string ghostId);
     bool dismissPillSuggestion();
-    bool commitPillSuggestion(const std::string& rowId, bool undo);
+    bool commitPillSuggestion(std::string rowId, bool undo);
 
     // --- Search setup edits ---
     std::string targetSearchSetupSummary(const CapturedTarget& target) const;
@@ -421,6 +424,9 @@ class ReaperProbePanel {
     bool reactToCapture(const TargetCaptureResult& captured);
 
     // --- Target row display ---
+    // The owning project is the one shown: only there can its rows be read. In another tab,
+    // a twin's controls would answer for them.
+    bool owningRowsReadable() const;
     // Offers a pill suggestion on the row, or shows the valid pending one; drops a stale one.
     void offerSuggestion(TargetRowSnapshot& row, const AdjustTargetList& shown);
 
@@ -464,6 +470,24 @@ class ReaperProbePanel {
     // The end of a live edit that was saved: a live preview takes the new value over.
     bool finishLiveSetupEdit();
 
+    // --- Held live restores ---
+    // The prior value of a live edit that answered false and could not be given back.
+    struct HeldLiveRestore {
+        TargetIdentity identity;
+        double before = 0.0;
+    };
+    // Reads the target's value, runs the edit, and when it answers false makes sure the value
+    // is back, or holds the restore with a message saying so.
+    bool runLiveEdit(const TargetIdentity& identity, const std::function<bool()>& edit);
+    // Whether the host holds that value now (equal steps, or coordinates within rounding).
+    bool holdsPriorValue(const TargetIdentity& identity, double before);
+    // In the owning project, while the operation holds: the value is there, or written and
+    // read back.
+    bool writePriorValueBack(const HostAdapter::ControlOperation& operation,
+                             const TargetIdentity& identity, double before);
+    // True when no restore is held, or the held one is done now.
+    bool restoreHeldLiveValue();
+
     // --- Pill suggestions ---
     // The text an entry is matched against: the target alone in a list, the list flag off.
     static std::string suggestionTargetText(CapturedTarget target);
@@ -478,6 +502,12 @@ class ReaperProbePanel {
     bool handleUndoCheck(std::uint64_t seenProject);
     bool tickChecksInOwningProject(std::uint64_t seenProject);
     bool owningProjectHoldsState();
+    // The host lists the current project but not the owning one, on two reads either side of
+    // that, so one failed read never lets go of a project.
+    bool owningProjectClosed();
+    // Drops the closed owning project's run, drag and recovery state, writing nothing, and
+    // adopts the current project with a message saying so.
+    bool letGoOfClosedProject();
     // Restores a gesture or preset recovery of the owning project; true when nothing is left.
     bool restoreOwningProjectState();
     void blockSwitch(std::uint64_t blockedProject);
@@ -541,6 +571,7 @@ class ReaperProbePanel {
     std::vector<std::string> rowRevealIds_;
     std::string rowGestureTargetId_;
     bool rowGestureRestorePending_ = false;
+    std::optional<HeldLiveRestore> heldLiveRestore_;
     std::optional<ContinuousTargetGesture> rowGestureKind_;
     bool skipNextCaptureTick_ = false;
     std::unique_ptr<ReaperProbePanelWindow> window_;

@@ -35,7 +35,7 @@ bool ReaperProbePanel::setAutomationTargetPolicy(AutomationTargetPolicy policy) 
 
 bool ReaperProbePanel::setAdjustTargetAutomationPolicy(std::size_t row,
                                                        AutomationTargetPolicy policy) {
-    if (!requireNewWork()) {
+    if (!requireNewEdit()) {
         return false;
     }
     const HostAdapter::ControlOperation guard(*hostAdapter_);

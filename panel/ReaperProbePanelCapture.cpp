@@ -170,11 +170,11 @@ void ReaperProbePanel::setProjectTargetBrowserFocusedItem(std::string id) {
 }
 
 bool ReaperProbePanel::setProjectTargetBrowserLeafChecked(const std::string& id, bool checked) {
-    if (!requireNewWork()) {
+    if (!requireNewEdit()) {
         return false;
     }
     const HostAdapter::ControlOperation guard(*hostAdapter_);
-    if (!targetIdentityChangesAvailable()) {
+    if (!targetIdentityChangesAvailable() || guard.projectIdentity() != owningProject_) {
         return false;
     }
     if (rowIndexOf(adjustTargets_, id)) {
@@ -197,10 +197,18 @@ bool ReaperProbePanel::setProjectTargetBrowserLeafChecked(const std::string& id,
     target.automationPolicy = panelAutomationPolicy_;
     target.searchSetup.reset();
     TargetProbeReport report;
-    const bool initialized = initializeDiscoveredTarget(target, *hostAdapter_, &report);
+    bool initialized = false;
+    // A probe that wrote and failed may have left the control moved.
+    const bool nothingLeftMoved = runLiveEdit(target.identity, [&] {
+        initialized = initializeDiscoveredTarget(target, *hostAdapter_, &report);
+        return initialized || !report.hostWritten;
+    });
     // The range probe's own writes are no touch of the user's, whether or not it succeeded.
     if (report.hostWritten) {
         captureSession_->ignoreNextProgrammaticTargetChanges();
+    }
+    if (!nothingLeftMoved && heldLiveRestore_) {
+        return false;
     }
     if (!initialized) {
         editStatus_ = target.identity.kind == TargetKind::fxWet

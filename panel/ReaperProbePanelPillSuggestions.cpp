@@ -38,7 +38,7 @@ bool ReaperProbePanel::pillSuggestionGateOpen() {
            hostAdapter_->currentProjectIdentity() == owningProject_;
 }
 
-bool ReaperProbePanel::activatePillSuggestion(const std::string& rowId,
+bool ReaperProbePanel::activatePillSuggestion(std::string rowId,
                                               TargetRowSnapshot::Suggestion suggestion) {
     if (!pillSuggestionGateOpen()) {
         return false;
@@ -104,7 +104,7 @@ bool ReaperProbePanel::previewPillSuggestion(const TargetRowSnapshot& row,
     return true;
 }
 
-bool ReaperProbePanel::acceptPillSuggestion(const std::string& rowId, const std::string& ghostId) {
+bool ReaperProbePanel::acceptPillSuggestion(std::string rowId, std::string ghostId) {
     if (!pillSuggestionGateOpen()) {
         return false;
     }
@@ -134,7 +134,7 @@ bool ReaperProbePanel::dismissPillSuggestion() {
     return false;
 }
 
-bool ReaperProbePanel::commitPillSuggestion(const std::string& rowId, bool undo) {
+bool ReaperProbePanel::commitPillSuggestion(std::string rowId, bool undo) {
     const auto found = suggestedEdits_.find(rowId);
     if (found == suggestedEdits_.end() || found->second.committed != undo) {
         return false;

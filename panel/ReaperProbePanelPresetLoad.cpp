@@ -71,7 +71,7 @@ std::string ReaperProbePanel::materializeFactoryPresetForInstance(std::size_t in
 bool ReaperProbePanel::loadFxTargetPreset(std::size_t entry, std::optional<std::size_t> destination,
                                           bool automationReviewConfirmed,
                                           const std::vector<std::size_t>& members) {
-    if (!requireNewWork()) {
+    if (!requireNewEdit()) {
         return false;
     }
     const HostAdapter::OperationDepthScope depth(*hostAdapter_);

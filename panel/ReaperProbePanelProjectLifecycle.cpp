@@ -9,6 +9,8 @@ namespace {
 
 constexpr const char* kRequestedProjectNotSelected =
     "Comparison ended; the requested project could not be selected.";
+constexpr const char* kSourceProjectClosed =
+    "The source project was closed; its comparison, target drag and restore state were dropped.";
 
 bool succeeded(const ListenRunCommandResult& result) {
     return result.status == ListenRunCommandStatus::applied;
@@ -45,6 +47,9 @@ bool ReaperProbePanel::refreshProjectStateIfChanged(bool tick) {
     }
     const std::uint64_t seen = hostAdapter_->currentProjectIdentity();
     if (switchBlocked_) {
+        if (seen != owningProject_ && owningProjectClosed()) {
+            return letGoOfClosedProject();
+        }
         if (seen != owningProject_ || seen == blockedProject_) {
             return true;
         }
@@ -99,10 +104,14 @@ bool ReaperProbePanel::owningProjectHoldsState() {
     const ListenRunSnapshot snapshot = runSnapshot();
     return snapshot.phase != ListenRunPhase::idle ||
            snapshot.recoveryKind != ListenRunRecoveryKind::none || snapshot.staleAuditionRecovery ||
-           adjustTargetRowGestureActive() || fxTargetPresetRecoveryActive();
+           adjustTargetRowGestureActive() || fxTargetPresetRecoveryActive() ||
+           heldLiveRestore_.has_value();
 }
 
 bool ReaperProbePanel::restoreOwningProjectState() {
+    if (!restoreHeldLiveValue()) {
+        return false;
+    }
     if (adjustTargetRowGestureActive()) {
         return cancelAdjustTargetRowGesture();
     }
@@ -129,6 +138,9 @@ bool ReaperProbePanel::handleProjectChange(std::uint64_t seenProject) {
     if (holdsState && seenProject != owningProject_ &&
         (!host.activateProject(owningProject_) ||
          host.currentProjectIdentity() != owningProject_)) {
+        if (owningProjectClosed()) {
+            return letGoOfClosedProject();
+        }
         runCoordinator_->projectLifecycleChange(true);
         blockSwitch(seenProject);
         return true;
@@ -161,6 +173,37 @@ bool ReaperProbePanel::handleProjectChange(std::uint64_t seenProject) {
     if (!selected) {
         editStatus_ = kRequestedProjectNotSelected;
     }
+    return true;
+}
+
+bool ReaperProbePanel::owningProjectClosed() {
+    HostAdapter& host = *hostAdapter_;
+    if (owningProject_ == 0 || !host.projectDisplayName(owningProject_).empty()) {
+        return false;
+    }
+    const std::uint64_t current = host.currentProjectIdentity();
+    return current != 0 && current != owningProject_ && !host.projectDisplayName(current).empty() &&
+           host.projectDisplayName(owningProject_).empty();
+}
+
+bool ReaperProbePanel::letGoOfClosedProject() {
+    const HostAdapter::OperationDepthScope depth(*hostAdapter_);
+    ++hostAdapter_->generation;
+    rowCommands_->forgetGesture();
+    endRowGesture();
+    rowGestureRestorePending_ = false;
+    heldLiveRestore_.reset();
+    presetController_->forgetLoadRecovery();
+    runCoordinator_->forgetRunOfClosedProject();
+    cancelPreparedTargetHide();
+    owningProject_ = hostAdapter_->currentProjectIdentity();
+    projectLifecycleChangePending_ = false;
+    projectUndoPending_ = false;
+    switchBlocked_ = false;
+    blockedProject_ = 0;
+    skipNextCaptureTick_ = true;
+    resetTransientStateForProjectChange();
+    editStatus_ = kSourceProjectClosed;
     return true;
 }
 
@@ -248,6 +291,10 @@ bool ReaperProbePanel::returnToSourceProject() {
         return false;
     }
     if (!hostAdapter_->activateProject(owningProject_)) {
+        // A closed owning project never comes back: the panel lets go of it.
+        if (hostAdapter_->operationDepth == 0 && owningProjectClosed()) {
+            letGoOfClosedProject();
+        }
         return false;
     }
     blockedProject_ = 0;

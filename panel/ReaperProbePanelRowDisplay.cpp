@@ -88,7 +88,14 @@ std::string suggestionLabel(const TargetRowSnapshot& row,
 
 } // namespace
 
+bool ReaperProbePanel::owningRowsReadable() const {
+    return hostAdapter_->currentProjectIdentity() == owningProject_;
+}
+
 std::vector<TargetRowSnapshot> ReaperProbePanel::adjustTargetRowSnapshots() {
+    if (!owningRowsReadable()) {
+        return {};
+    }
     AdjustTargetList shown;
     shown.rangeFollowsCenter = adjustTargets_.rangeFollowsCenter;
     for (const CapturedTarget& target : adjustTargets_.targets) {
@@ -198,12 +205,11 @@ std::optional<double> ReaperProbePanel::currentTargetValue(const TargetIdentity&
     return hostAdapter_->getTargetValue(identity);
 }
 
-bool ReaperProbePanel::setAdjustTargetRowHidden(const std::string& rowId, bool hidden,
-                                                bool confirmed) {
+bool ReaperProbePanel::setAdjustTargetRowHidden(std::string rowId, bool hidden, bool confirmed) {
     return setAdjustTargetsHidden({rowId}, hidden, false, confirmed);
 }
 
-bool ReaperProbePanel::finishAdjustTargetRowCommand(bool succeeded, const std::string& rowId) {
+bool ReaperProbePanel::finishAdjustTargetRowCommand(bool succeeded, std::string rowId) {
     if (!succeeded) {
         editStatus_ = rowCommands_->lastError();
         return false;
@@ -228,7 +234,7 @@ bool ReaperProbePanel::finishAdjustTargetRowCommand(bool succeeded, const std::s
     return false;
 }
 
-bool ReaperProbePanel::setAdjustTargetRowExpanded(const std::string& rowId, bool expanded) {
+bool ReaperProbePanel::setAdjustTargetRowExpanded(std::string rowId, bool expanded) {
     return selectedMode_ == 0 && rowPresentation_.setExpanded(rowId, expanded);
 }
 

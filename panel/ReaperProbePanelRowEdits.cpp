@@ -26,28 +26,39 @@ bool listed(const std::vector<std::string>& ids, const std::string& id) {
 template <typename Command>
 bool ReaperProbePanel::forwardRowCommand(const std::string& rowId, bool suppressCapture,
                                          Command&& command) {
-    if (!requireNewWork()) {
+    if (!requireNewEdit()) {
         return false;
     }
     const HostAdapter::ControlOperation guard(*hostAdapter_);
-    if (selectedModeSegment() != 0) {
+    if (selectedModeSegment() != 0 || guard.projectIdentity() != owningProject_) {
         return false;
     }
-    if (suppressCapture) {
-        captureSession_->ignoreNextProgrammaticTargetChanges();
+    if (!suppressCapture) {
+        return finishAdjustTargetRowCommand(command(*rowCommands_), rowId);
     }
-    return finishAdjustTargetRowCommand(command(*rowCommands_), rowId);
+    // The command writes the live value.
+    captureSession_->ignoreNextProgrammaticTargetChanges();
+    const std::vector<CapturedTarget>& targets = adjustTargets_.targets;
+    const auto row = std::find_if(targets.begin(), targets.end(), [&](const CapturedTarget& t) {
+        return targetMatchesStableId(t, rowId);
+    });
+    if (row == targets.end()) {
+        return finishAdjustTargetRowCommand(command(*rowCommands_), rowId);
+    }
+    const TargetIdentity identity = row->identity;
+    const bool done = runLiveEdit(identity, [&] { return command(*rowCommands_); });
+    // A held restore's message says what the user must do.
+    return heldLiveRestore_ && !done ? false : finishAdjustTargetRowCommand(done, rowId);
 }
 
-bool ReaperProbePanel::applyAdjustTargetRowSetup(const std::string& rowId,
+bool ReaperProbePanel::applyAdjustTargetRowSetup(std::string rowId,
                                                  TargetSetupDestination destination) {
     return forwardRowCommand(rowId, false, [&](AdjustTargetRowCommands& rows) {
         return rows.applyTargetSetupChange(rowId, destination);
     });
 }
 
-bool ReaperProbePanel::selectAdjustTargetRowPill(const std::string& rowId,
-                                                 const std::string& pillId) {
+bool ReaperProbePanel::selectAdjustTargetRowPill(std::string rowId, std::string pillId) {
     const bool selected = forwardRowCommand(rowId, true, [&](AdjustTargetRowCommands& rows) {
         return rows.selectDiscretePill(rowId, pillId);
     });
@@ -57,35 +68,33 @@ bool ReaperProbePanel::selectAdjustTargetRowPill(const std::string& rowId,
     return selected;
 }
 
-bool ReaperProbePanel::addAdjustTargetRowPill(const std::string& rowId, double hostValue,
+bool ReaperProbePanel::addAdjustTargetRowPill(std::string rowId, double hostValue,
                                               std::optional<double> weight) {
     return forwardRowCommand(rowId, true, [&](AdjustTargetRowCommands& rows) {
         return rows.addDiscretePill(rowId, hostValue, weight);
     });
 }
 
-bool ReaperProbePanel::setAdjustTargetRowPillWeight(const std::string& rowId,
-                                                    const std::string& pillId, double weight) {
+bool ReaperProbePanel::setAdjustTargetRowPillWeight(std::string rowId, std::string pillId,
+                                                    double weight) {
     return forwardRowCommand(rowId, false, [&](AdjustTargetRowCommands& rows) {
         return rows.setDiscretePillWeight(rowId, pillId, weight);
     });
 }
 
-bool ReaperProbePanel::removeAdjustTargetRowPill(const std::string& rowId,
-                                                 const std::string& pillId,
+bool ReaperProbePanel::removeAdjustTargetRowPill(std::string rowId, std::string pillId,
                                                  std::optional<std::string> replacementPillId) {
     return forwardRowCommand(rowId, false, [&](AdjustTargetRowCommands& rows) {
         return rows.removeDiscretePill(rowId, pillId, replacementPillId);
     });
 }
 
-bool ReaperProbePanel::setAdjustTargetRowParticipation(const std::string& rowId,
-                                                       bool participates) {
-    if (!requireNewWork()) {
+bool ReaperProbePanel::setAdjustTargetRowParticipation(std::string rowId, bool participates) {
+    if (!requireNewEdit()) {
         return false;
     }
     const HostAdapter::ControlOperation guard(*hostAdapter_);
-    if (!targetIdentityChangesAvailable()) {
+    if (!targetIdentityChangesAvailable() || guard.projectIdentity() != owningProject_) {
         return false;
     }
     if (participates) {
@@ -110,13 +119,14 @@ bool ReaperProbePanel::setAdjustTargetRowParticipation(const std::string& rowId,
     return result.status == ListenRunCommandStatus::applied;
 }
 
-bool ReaperProbePanel::setAdjustTargetsHidden(const std::vector<std::string>& rowIds, bool hidden,
+bool ReaperProbePanel::setAdjustTargetsHidden(std::vector<std::string> rowIds, bool hidden,
                                               bool clearing, bool confirmed) {
-    if (!requireNewWork()) {
+    if (!requireNewEdit()) {
         return false;
     }
     const HostAdapter::ControlOperation guard(*hostAdapter_);
-    if (!targetIdentityChangesAvailable() || rowIds.empty()) {
+    if (!targetIdentityChangesAvailable() || rowIds.empty() ||
+        guard.projectIdentity() != owningProject_) {
         return false;
     }
     std::vector<std::string> prepared = runCoordinator_->preparedVariationTargetIds(rowIds);
@@ -198,15 +208,15 @@ bool ReaperProbePanel::preparedSetStaleBecauseHiddenTargets() const {
 }
 
 std::int32_t ReaperProbePanel::varyingTargetCount() const {
-    return tonvik::varyingTargetCount(adjustTargets_, *hostAdapter_);
+    return owningRowsReadable() ? tonvik::varyingTargetCount(adjustTargets_, *hostAdapter_) : 0;
 }
 
 bool ReaperProbePanel::setAdjustRangeFollowsCenter(bool follows) {
-    if (!requireNewWork()) {
+    if (!requireNewEdit()) {
         return false;
     }
     const HostAdapter::ControlOperation guard(*hostAdapter_);
-    if (selectedModeSegment() != 0) {
+    if (selectedModeSegment() != 0 || guard.projectIdentity() != owningProject_) {
         return false;
     }
     if (adjustTargets_.rangeFollowsCenter == follows) {

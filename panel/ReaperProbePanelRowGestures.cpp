@@ -35,7 +35,7 @@ std::string ReaperProbePanel::endRowGesture() {
     return rowId;
 }
 
-bool ReaperProbePanel::beginAdjustTargetRowGesture(const std::string& rowId,
+bool ReaperProbePanel::beginAdjustTargetRowGesture(std::string rowId,
                                                    ContinuousTargetGesture role) {
     if (!requireNewWork()) {
         return false;
@@ -89,8 +89,7 @@ bool ReaperProbePanel::completeAdjustTargetRowGesture() {
     return finishAdjustTargetRowCommand(completed, endRowGesture());
 }
 
-bool ReaperProbePanel::beginAdjustTargetRowPillValueGesture(const std::string& rowId,
-                                                            const std::string& pillId) {
+bool ReaperProbePanel::beginAdjustTargetRowPillValueGesture(std::string rowId, std::string pillId) {
     if (!requireNewWork()) {
         return false;
     }
@@ -139,8 +138,8 @@ bool ReaperProbePanel::completeAdjustTargetRowPillValueGesture() {
     return finished;
 }
 
-bool ReaperProbePanel::beginAdjustTargetRowPillWeightGesture(const std::string& rowId,
-                                                             const std::string& pillId) {
+bool ReaperProbePanel::beginAdjustTargetRowPillWeightGesture(std::string rowId,
+                                                             std::string pillId) {
     if (!requireNewWork()) {
         return false;
     }

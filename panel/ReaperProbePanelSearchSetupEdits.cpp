@@ -55,10 +55,13 @@ bool ReaperProbePanel::restoreLiveTargetValue(const HostAdapter::ControlOperatio
 }
 
 template <typename Edit> bool ReaperProbePanel::editRowCopy(std::size_t row, Edit&& edit) {
-    if (!requireNewWork()) {
+    if (!requireNewEdit()) {
         return false;
     }
     const HostAdapter::ControlOperation operation(*hostAdapter_);
+    if (operation.projectIdentity() != owningProject_) {
+        return false; // the tab moved right after the gate
+    }
     if (row >= adjustTargets_.targets.size()) {
         return rejectSearchSetupEdit(kTargetUnavailable);
     }
@@ -176,7 +179,8 @@ bool ReaperProbePanel::editLiveSearchSetup(std::size_t row, const char* automate
         if (hostAdapter_->targetHasAutomation(target.identity)) {
             return rejectSearchSetupEdit(automatedRefusal);
         }
-        return edit(edited, target, operation);
+        const TargetIdentity identity = target.identity;
+        return runLiveEdit(identity, [&] { return edit(edited, target, operation); });
     });
 }
 
@@ -307,7 +311,7 @@ bool ReaperProbePanel::finishLiveSetupEdit() {
 }
 
 bool ReaperProbePanel::nudgeTopAdjustTarget(double delta) {
-    if (!requireNewWork()) {
+    if (!requireNewEdit()) {
         return false;
     }
     const HostAdapter::OperationDepthScope depth(*hostAdapter_);

@@ -70,6 +70,8 @@ class FxTargetPresetController {
                                         const AdjustTargetList& targets);
     bool retryRestore();
     bool acceptCurrentState(bool confirmed);
+    // The project of the interrupted load was closed: nothing is left to restore. No host call.
+    void forgetLoadRecovery() { loadRecovery_.reset(); }
 
     // "Tone Finder with LP and HP" for a ReaEQ destination, from the template the installer
     // placed; none when no factory preset is offered for the destination.

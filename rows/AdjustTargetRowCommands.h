@@ -88,6 +88,9 @@ class AdjustTargetRowCommands {
     // Cancels either discrete kind. A cancel whose restore fails keeps the gesture and its undo
     // block, so that it can be tried again.
     bool cancelDiscreteGesture();
+    // The gesture's project was closed: the gesture is dropped without a restore and its undo
+    // block closed as not applied.
+    void forgetGesture();
 
     bool continuousGestureActive() const;
     bool discreteGestureActive() const;

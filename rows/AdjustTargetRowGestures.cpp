@@ -65,6 +65,12 @@ bool AdjustTargetRowCommands::discreteValueGestureActive() const {
 
 // --- Ending a gesture ---
 
+void AdjustTargetRowCommands::forgetGesture() {
+    if (gesture) {
+        endGesture(false);
+    }
+}
+
 void AdjustTargetRowCommands::endGesture(bool applied) {
     gesture->undoBlock.close(applied);
     gesture.reset();

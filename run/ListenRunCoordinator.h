@@ -115,6 +115,8 @@ class ListenRunCoordinator {
     // Those of the ids varied in a rendered candidate of the run, in the given order.
     std::vector<std::string> preparedVariationTargetIds(const std::vector<std::string>& ids) const;
     ListenRunCommandResult toggleNormGainEnabled();
+    // The run's project was closed: forgets the prepared run and its pair. No host call.
+    void forgetRunOfClosedProject();
     // Restores and discards the run before the project changes.
     ListenRunCommandResult prepareForProjectChange();
     // awaitRestoration: a restoration of the panel's own still has to finish in the source

@@ -39,8 +39,9 @@ std::string ListenRunCoordinator::previewAuditionResumeRefusal() const {
         static_cast<std::int32_t>(origin.side) != run.currentSide()) {
         return kDecisionStale;
     }
+    // Reads refused because the ground moved say nothing about the records.
     if (std::string refusal = previewRecordRefusal(origin); !refusal.empty()) {
-        return refusal;
+        return operation.current() ? refusal : kResumeInterrupted;
     }
     if (!operation.current()) {
         return kResumeInterrupted;

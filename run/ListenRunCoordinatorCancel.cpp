@@ -125,6 +125,10 @@ void ListenRunCoordinator::resetMatchTransition() {
     initialFadeArmed_ = false;
 }
 
+void ListenRunCoordinator::forgetRunOfClosedProject() {
+    discardCommittedRun();
+}
+
 void ListenRunCoordinator::discardCommittedRun() {
     auditionMutedAwaitingRetry_ = false;
     comparisonDiscardPending_ = false;

@@ -339,8 +339,8 @@ TEST(ContextualActions, ADisabledRowIsRefusedWithTheRightKey) {
 TEST(ContextualActions, ABlockedSwitchOffersOnlyTheWayBack) {
     RunPanelScene scene;
     ReaperProbePanel& panel = scene.open();
-    scene.host.activeProject().name.clear();
     scene.blockInOther();
+    scene.host.failing.insert("projectDisplayName");
     ContextualActionsPresentation sheet = panel.contextualActionsPresentation();
     EXPECT_EQ(sheet.heading, "Go back to the original project");
     ASSERT_EQ(sheet.rows.size(), 2u);

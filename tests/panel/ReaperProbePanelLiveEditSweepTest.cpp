@@ -1,6 +1,7 @@
 // The live row edits (a centre move, a current-pill move, a pill select, the nudge) with the
 // ground moved under them after every host call: a write of the new value or of "before" never
-// reaches another project, not even a twin with the same controls, nor its stored rows.
+// reaches another project, not even a twin with the same controls, nor its stored rows; and
+// the owning project's control is back, or its restore is held with its message.
 
 #include "model/AdjustTargetText.h"
 #include "tests/panel/PanelScene.h"
@@ -69,11 +70,21 @@ TEST(ReaperProbePanelLiveEditSweep, AMovedGroundNeverWritesAnotherProject) {
             SweepScene scene(edit.discrete);
             const fake::FakeHostAdapter::ProjectValues twin =
                 scene.host.projectValues(PanelScene::kCopy);
+            const double before =
+                *scene.host.project(PanelScene::kOwning).controls.at(PanelScene::gainId()).value;
             bool armed = true;
             fake::installGroundMove(scene.host, move, PanelScene::kCopy, armed);
-            (void)edit.run(*scene.panel);
+            const bool answered = edit.run(*scene.panel);
             armed = false;
             EXPECT_EQ(scene.host.projectValues(PanelScene::kCopy), twin);
+            // The owning tab's control is back, or the panel holds its restore and says so.
+            const double left =
+                *scene.host.project(PanelScene::kOwning).controls.at(PanelScene::gainId()).value;
+            if (!answered && left != before) {
+                EXPECT_FALSE(scene.panel->newWorkAvailable());
+                EXPECT_NE(scene.panel->searchSetupEditStatus().find("could not restore"),
+                          std::string::npos);
+            }
         }
     }
 }

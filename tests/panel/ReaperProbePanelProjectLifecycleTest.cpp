@@ -99,6 +99,57 @@ TEST(ReaperProbePanelLifecycle, AnOwningTabThatCannotBeBroughtBackBlocksUntilThe
     }
 }
 
+// A closed owning tab never comes back: whatever the panel held for it (a drag, a prepared
+// run, a preset load to recover), the panel lets go of it, says so and adopts the tab shown,
+// at the first check after the close or, when the close left it blocked, at the way back.
+TEST(ReaperProbePanelLifecycle, AClosedOwningTabLetsGoOfWhatItHeldAndAdoptsTheTabShown) {
+    struct Held {
+        const char* name;
+        std::function<void(PanelScene&)> enter;
+        bool wayBack = false; // the user asks to return to the closed tab
+    };
+    const auto drag = [](PanelScene& s) {
+        ASSERT_TRUE(s.panel->beginAdjustTargetRowGesture(PanelScene::gainId(),
+                                                         ContinuousTargetGesture::Center));
+        ASSERT_TRUE(s.panel->updateAdjustTargetRowGesture(0.7));
+    };
+    const std::vector<Held> held = {
+        {"drag", drag},
+        {"prepared run", [](PanelScene& s) { s.prepareRun(); }},
+        {"preset recovery", [](PanelScene& s) { s.enterPresetRecovery(); }},
+        {"blocked, then a check", [](PanelScene& s) { s.blockInOther(); }},
+        {"blocked, then the way back", [](PanelScene& s) { s.blockInOther(); }, true},
+    };
+    for (const Held& h : held) {
+        SCOPED_TRACE(h.name);
+        PanelScene scene;
+        ReaperProbePanel& panel = scene.open();
+        h.enter(scene);
+        scene.host.refusedActivation.reset();
+        scene.host.closeProject(PanelScene::kOwning, PanelScene::kOther);
+        const fake::FakeHostAdapter::ProjectValues other =
+            scene.host.projectValues(PanelScene::kOther);
+        panel.notifyProjectLifecycleChange();
+        if (h.wayBack) {
+            EXPECT_FALSE(panel.returnToSourceProject());
+        } else {
+            EXPECT_TRUE(panel.refreshProjectStateIfChanged(true));
+        }
+        EXPECT_FALSE(panel.projectSwitchBlocked());
+        EXPECT_EQ(scene.access().owningProject(), PanelScene::kOther);
+        EXPECT_EQ(panel.searchSetupEditStatus(),
+                  "The source project was closed; its comparison, target drag and restore "
+                  "state were dropped.");
+        EXPECT_EQ(rowIds(panel), std::vector<std::string>{kOtherRow});
+        EXPECT_FALSE(panel.adjustTargetRowGestureActive());
+        EXPECT_FALSE(panel.hasResumableListenRun());
+        EXPECT_FALSE(panel.fxTargetPresetRecoveryActive());
+        EXPECT_TRUE(panel.requireNewWork());
+        EXPECT_EQ(scene.host.projectValues(PanelScene::kOther), other);
+        EXPECT_EQ(scene.host.operationDepth, 0);
+    }
+}
+
 TEST(ReaperProbePanelLifecycle, NotificationsFromThePanelsOwnActivationsAreNotTakenAsNewChanges) {
     PanelScene scene;
     ReaperProbePanel& panel = scene.open();

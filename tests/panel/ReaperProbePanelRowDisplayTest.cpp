@@ -81,6 +81,34 @@ TEST(ReaperProbePanelRowDisplay, RowsAreReadOnlyAndOfferNothingWhileAGestureRest
     EXPECT_TRUE(rowOf(panel.adjustTargetRowSnapshots(), PanelScene::gainId()).varyEnabled);
 }
 
+// Blocked in another tab, the owning project's rows cannot be read there (a twin would answer
+// with its own values): no rows are shown, and the counts over them say the same.
+TEST(ReaperProbePanelRowDisplay, BlockedInAnotherTabTheRowsAndTheirCountAgree) {
+    for (const std::uint64_t elsewhere : {PanelScene::kOther, PanelScene::kCopy}) {
+        SCOPED_TRACE(elsewhere);
+        PanelScene scene;
+        ReaperProbePanel& panel = scene.open();
+        ASSERT_EQ(panel.varyingTargetCount(), 2);
+        scene.prepareRun();
+        scene.host.refusedActivation = PanelScene::kOwning;
+        scene.host.switchToProject(elsewhere);
+        panel.notifyProjectLifecycleChange();
+        ASSERT_TRUE(panel.refreshProjectStateIfChanged(false));
+        ASSERT_TRUE(panel.projectSwitchBlocked());
+        const std::vector<TargetRowSnapshot> rows = panel.adjustTargetRowSnapshots();
+        const auto varying = std::count_if(rows.begin(), rows.end(), [](const auto& row) {
+            return row.variation == TargetRowVariation::Varying;
+        });
+        EXPECT_TRUE(rows.empty());
+        EXPECT_EQ(panel.varyingTargetCount(), varying);
+
+        scene.host.refusedActivation.reset();
+        ASSERT_TRUE(panel.returnToSourceProject());
+        EXPECT_EQ(panel.adjustTargetRowSnapshots().size(), 2U);
+        EXPECT_EQ(panel.varyingTargetCount(), 2);
+    }
+}
+
 TEST(ReaperProbePanelRowDisplay, APendingSuggestionShowsWhatItProposes) {
     struct Case {
         const char* name;

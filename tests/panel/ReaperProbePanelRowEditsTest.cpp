@@ -263,5 +263,104 @@ TEST(ReaperProbePanelRowEdits, ACompletedDragIsSavedAndForgotten) {
     }
 }
 
+// A view may hand over ids that live in the panel's own list, which each of these commands
+// replaces when it saves: the ids must outlive the replacement (the sanitizer sees a use after
+// free otherwise).
+TEST(ReaperProbePanelRowEdits, IdsThatLiveInThePanelsListOutliveTheEditThatReplacesIt) {
+    const auto modeRow = [](ReaperProbePanel& p) -> const CapturedTarget& {
+        return p.adjustTargets().targets.at(1);
+    };
+    const auto pill = [&](ReaperProbePanel& p, std::size_t n) -> const std::string& {
+        return modeRow(p).searchSetup->discrete->pills.at(n).id;
+    };
+    const std::vector<Forwarder> edits = {
+        {"setup", [&](auto& p) { return p.applyAdjustTargetRowSetup(modeRow(p).stableId, {}); },
+         false},
+        {"select pill",
+         [&](auto& p) { return p.selectAdjustTargetRowPill(modeRow(p).stableId, pill(p, 1)); },
+         false},
+        {"add pill",
+         [&](auto& p) { return p.addAdjustTargetRowPill(modeRow(p).stableId, 0.9, 1.0); }, false},
+        {"pill weight",
+         [&](auto& p) {
+             return p.setAdjustTargetRowPillWeight(modeRow(p).stableId, pill(p, 1), 2.0);
+         },
+         false},
+        {"remove pill",
+         [&](auto& p) {
+             return p.removeAdjustTargetRowPill(modeRow(p).stableId, pill(p, 2), std::nullopt);
+         },
+         false},
+        {"participation",
+         [&](auto& p) { return p.setAdjustTargetRowParticipation(modeRow(p).stableId, false); },
+         false},
+        {"hide",
+         [&](auto& p) { return p.setAdjustTargetRowHidden(modeRow(p).stableId, true, true); },
+         false},
+    };
+    for (const Forwarder& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        PanelScene scene;
+        scene.storeDiscreteMode();
+        ReaperProbePanel& panel = scene.open();
+        EXPECT_TRUE(edit.call(panel)) << panel.searchSetupEditStatus();
+        EXPECT_EQ(serializeAdjustTargets(scene.host.loadAdjustTargets()),
+                  serializeAdjustTargets(panel.adjustTargets()));
+    }
+}
+
+// While a row drag runs, no other edit of the targets is taken: the drag's own end decides,
+// and afterwards the panel's rows are the project's stored list.
+TEST(ReaperProbePanelRowEdits, NoOtherTargetEditIsTakenWhileARowDragRuns) {
+    const std::string mode = PanelScene::modeId();
+    const std::string guitarGain = stableTargetId(fixture::parameterOf("T2", "F2", 3));
+    const std::vector<Forwarder> edits = {
+        {"search mode",
+         [](auto& p) { return p.setAdjustTargetSearchMode(1, TargetSearchMode::continuous); },
+         false},
+        {"range end", [](auto& p) { return p.setAdjustTargetContinuousMinimum(1, 0.2); }, false},
+        {"pill add", [](auto& p) { return p.addAdjustTargetPill(1, 0.9, 1.0); }, false},
+        {"pill select", [](auto& p) { return p.selectAdjustTargetPill(1, "pill-2"); }, false},
+        {"row pill select", [=](auto& p) { return p.selectAdjustTargetRowPill(mode, "pill-3"); },
+         false},
+        {"hide", [=](auto& p) { return p.setAdjustTargetRowHidden(mode, true, true); }, false},
+        {"clear", [](auto& p) { return p.clearAdjustTargets(true); }, false},
+        {"participation", [=](auto& p) { return p.setAdjustTargetRowParticipation(mode, false); },
+         false},
+        {"range follows centre", [](auto& p) { return p.setAdjustRangeFollowsCenter(false); },
+         false},
+        {"automation policy",
+         [](auto& p) {
+             return p.setAdjustTargetAutomationPolicy(1, AutomationTargetPolicy::writeListenWindow);
+         },
+         false},
+        {"browser add",
+         [=](auto& p) {
+             return p.refreshProjectTargetBrowser() &&
+                    p.setProjectTargetBrowserLeafChecked(guitarGain, true);
+         },
+         false},
+    };
+    for (const bool cancel : {true, false}) {
+        for (const Forwarder& edit : edits) {
+            SCOPED_TRACE(std::string(edit.name) + (cancel ? ", then cancel" : ", then complete"));
+            PanelScene scene;
+            scene.storeDiscreteMode();
+            ReaperProbePanel& panel = scene.open();
+            const std::string stored = *scene.host.activeProject().storedTargetsText;
+            ASSERT_TRUE(panel.beginAdjustTargetRowGesture(PanelScene::gainId(),
+                                                          ContinuousTargetGesture::Minimum));
+            ASSERT_TRUE(panel.updateAdjustTargetRowGesture(0.3));
+            EXPECT_FALSE(edit.call(panel));
+            EXPECT_EQ(panel.searchSetupEditStatus(), "Finish or cancel the target drag first.");
+            EXPECT_EQ(*scene.host.activeProject().storedTargetsText, stored);
+            EXPECT_TRUE(cancel ? panel.cancelAdjustTargetRowGesture()
+                               : panel.completeAdjustTargetRowGesture());
+            EXPECT_EQ(serializeAdjustTargets(scene.host.loadAdjustTargets()),
+                      serializeAdjustTargets(panel.adjustTargets()));
+        }
+    }
+}
+
 } // namespace
 } // namespace tonvik

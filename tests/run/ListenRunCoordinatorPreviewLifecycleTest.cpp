@@ -208,6 +208,7 @@ TEST(ListenRunCoordinatorPreviewLifecycle, AnApplyThatCannotFinishKeepsTheRun) {
             s.failPreviewRestore();
             if (elsewhere) {
                 s.host.switchToProject(PreparedRunScene::kOtherProject);
+                ++s.host.generation; // as the panel raises it for every switch
             }
         };
     };

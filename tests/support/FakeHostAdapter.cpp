@@ -30,14 +30,25 @@ FakeHostAdapter::FakeHostAdapter() {
     addProject(1, "Project 1");
 }
 
+bool FakeHostAdapter::guardRefuses(std::string_view name) {
+    if (operationDepth <= 0) {
+        checkedProject_.reset(); // the caller's section has ended
+        return false;
+    }
+    return checkedProject_ && !isUnguardedOperation(name) &&
+           (checkedProject_->project != activeProject_ ||
+            checkedProject_->generation != generation);
+}
+
 FakeHostAdapter::Call FakeHostAdapter::enter(const char* name) {
     requireLoggedOperation(name);
+    const bool refused = failing.contains(name) || guardRefuses(name);
     if (!logCalls) {
-        return Call(*this, name, 0, failing.contains(name));
+        return Call(*this, name, 0, refused);
     }
     calls.emplace_back(name);
     const std::size_t number = calls.size();
-    return Call(*this, name, number, failing.contains(name) || failingCalls_.contains(number));
+    return Call(*this, name, number, refused || failingCalls_.contains(number));
 }
 
 void FakeHostAdapter::afterCallReturned(std::size_t callNumber, const std::string& name) {
@@ -88,6 +99,9 @@ void FakeHostAdapter::raiseGenerationAfterCall(std::size_t callNumber) {
 // "the other project" would look at the wrong one.
 void FakeHostAdapter::refuseKnownIdentity(std::uint64_t identity) const {
     for (const FakeProject& known : projects_) {
+        if (known.closed) {
+            continue;
+        }
         if (known.identity == identity) {
             throw std::logic_error("a fake project with this identity exists already");
         }
@@ -158,7 +172,7 @@ void PrintTo(const FakeHostAdapter::ProjectValues& values, std::ostream* out) {
 
 FakeProject& FakeHostAdapter::project(std::uint64_t identity) {
     for (FakeProject& candidate : projects_) {
-        if (candidate.identity == identity) {
+        if (candidate.identity == identity && !candidate.closed) {
             return candidate;
         }
     }
@@ -172,6 +186,12 @@ FakeProject& FakeHostAdapter::activeProject() {
 void FakeHostAdapter::switchToProject(std::uint64_t identity) {
     project(identity);
     activeProject_ = identity;
+}
+
+void FakeHostAdapter::closeProject(std::uint64_t identity, std::uint64_t nextActive) {
+    project(nextActive);
+    project(identity).closed = true;
+    activeProject_ = nextActive;
 }
 
 void FakeHostAdapter::addTrack(const std::string& trackGuid, const std::string& trackName) {

@@ -25,6 +25,14 @@
 // implement keep the adapter's base behaviour and are not logged. A benchmark turns the log off
 // with `logCalls = false`.
 //
+// Guarded sections, as REAPER's per-call guard has them: inside a section (operationDepth above
+// 0) the first currentProjectIdentity records the tab and the generation, an activation inside
+// it moves the record to the tab activated, and every project-bound operation answers its
+// failure once the active tab or the generation is not the recorded one; only the tab
+// questions, the settings, the transport action and the ends of undo blocks go on
+// (isUnguardedOperation). So a write cut by a switch never lands in the other tab, here as
+// there. `closeProject` closes a tab.
+//
 // Candidate writes keep one rollback per target in `media.candidateRollbacks` (a second capture
 // while one is recorded is refused; restorePendingProjectEdits puts them back). The media
 // transaction checkpoints the retained renders and rolls them back on a finish without commit.
@@ -141,6 +149,7 @@ struct FakeUndoBlock {
 struct FakeProject {
     std::uint64_t identity = 0;
     std::string name;
+    bool closed = false;             // kept, so that references stay valid, but no longer found
     std::vector<std::string> tracks; // GUIDs, in track order
     std::map<std::string, std::string> trackNames;
     std::map<std::string, std::vector<std::string>> fx;    // track GUID -> FX GUIDs by slot
@@ -291,6 +300,9 @@ class FakeHostAdapter : public HostAdapter {
     FakeProject& activeProject();
     // Makes another project the active tab. The panel, not the host, raises generation.
     void switchToProject(std::uint64_t identity);
+    // What closing a tab does: the project is gone with everything it held, and the tab given
+    // becomes the active one.
+    void closeProject(std::uint64_t identity, std::uint64_t nextActive);
     void addTrack(const std::string& trackGuid, const std::string& trackName);
     void removeTrack(const std::string& trackGuid); // with its FX, sends and controls
     FakeControl& addTrackControl(TargetKind kind, const std::string& trackGuid,
@@ -582,6 +594,16 @@ class FakeHostAdapter : public HostAdapter {
     };
     std::vector<Hook> hooks_;
     std::set<std::size_t> failingCalls_;
+    // The tab and generation the caller's guarded section checked first, kept as the REAPER
+    // adapter keeps them.
+    struct CheckedProject {
+        std::uint64_t project = 0;
+        std::uint64_t generation = 0;
+    };
+    std::optional<CheckedProject> checkedProject_;
+    // Inside a guarded section (operationDepth above 0), an operation that REAPER's per-call
+    // guard covers refuses once the active tab or the generation is not the checked one.
+    bool guardRefuses(std::string_view name);
 };
 
 } // namespace tonvik::fake

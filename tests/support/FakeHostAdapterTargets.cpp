@@ -93,14 +93,22 @@ std::string FakeHostAdapter::automationWriteUnsupportedReason(const TargetIdenti
 
 std::uint64_t FakeHostAdapter::currentProjectIdentity() {
     const Call call = enter("currentProjectIdentity");
+    // The first check of a guarded section holds for all of it, as on REAPER.
+    if (operationDepth > 0 && (!checkedProject_ || checkedProject_->generation != generation)) {
+        checkedProject_ = CheckedProject{activeProject_, generation};
+    }
     return activeProject_;
 }
 
 std::string FakeHostAdapter::projectDisplayName(std::uint64_t projectIdentity) {
     const Call call = enter("projectDisplayName");
+    if (call.fails()) {
+        return {};
+    }
     for (const FakeProject& candidate : projects_) {
-        if (candidate.identity == projectIdentity) {
-            return candidate.name;
+        if (candidate.identity == projectIdentity && !candidate.closed) {
+            // As REAPER names a tab without a file.
+            return candidate.name.empty() ? "Untitled project" : candidate.name;
         }
     }
     return {};
@@ -109,13 +117,17 @@ std::string FakeHostAdapter::projectDisplayName(std::uint64_t projectIdentity) {
 bool FakeHostAdapter::activateProject(std::uint64_t projectIdentity) {
     const Call call = enter("activateProject");
     const bool known = std::any_of(projects_.begin(), projects_.end(), [&](const FakeProject& p) {
-        return p.identity == projectIdentity;
+        return p.identity == projectIdentity && !p.closed;
     });
     if (call.fails() || !known || refusedActivation == projectIdentity) {
         return false;
     }
     if (!activationKeepsActiveProject) {
         activeProject_ = projectIdentity;
+    }
+    // A guarded section that activates a tab goes on in that tab.
+    if (operationDepth > 0) {
+        checkedProject_ = CheckedProject{activeProject_, generation};
     }
     return true;
 }

@@ -49,7 +49,7 @@ bool FakeHostAdapter::beginWinnerApplyUndo(std::uint64_t projectIdentity) {
 void FakeHostAdapter::endWinnerApplyUndo(std::uint64_t projectIdentity, bool applied) {
     const Call call = enter("endWinnerApplyUndo");
     const auto found = std::find_if(projects_.begin(), projects_.end(), [&](const FakeProject& p) {
-        return p.identity == projectIdentity;
+        return p.identity == projectIdentity && !p.closed;
     });
     if (found == projects_.end() || !found->openWinnerUndo) {
         return; // closed among the open projects only

@@ -125,11 +125,44 @@ constexpr std::array kLoggedOperations = {
     "visualModeEnabled",
 };
 
+// Sorted.
+constexpr std::array kUnguardedOperations = {
+    "activateProject",
+    "auditionDiscardWarningVisible",
+    "currentProjectIdentity",
+    "decisionConfirmationStyle",
+    "dispatchTransportPlayStop",
+    "endUndoBlock",
+    "endWinnerApplyUndo",
+    "listenRenderCapSeconds",
+    "lowerQualityCandidateRendering",
+    "matchFadeDurationSeconds",
+    "preparationCount",
+    "projectDisplayName",
+    "saveAuditionDiscardWarningVisible",
+    "saveDecisionConfirmationStyle",
+    "saveListenRenderCapSeconds",
+    "saveLowerQualityCandidateRendering",
+    "saveMatchFadeDurationSeconds",
+    "savePreparationCount",
+    "saveVisualModeEnabled",
+    "userResourcePath",
+    "visualModeEnabled",
+};
+
+bool sortedContains(const auto& table, std::string_view name) {
+    return std::binary_search(table.begin(), table.end(), name,
+                              [](std::string_view a, std::string_view b) { return a < b; });
+}
+
 } // namespace
 
+bool isUnguardedOperation(std::string_view name) {
+    return sortedContains(kUnguardedOperations, name);
+}
+
 bool isLoggedOperation(std::string_view name) {
-    return std::binary_search(kLoggedOperations.begin(), kLoggedOperations.end(), name,
-                              [](std::string_view a, std::string_view b) { return a < b; });
+    return sortedContains(kLoggedOperations, name);
 }
 
 void requireLoggedOperation(std::string_view name) {

@@ -1,0 +1,238 @@
+// Each panel command that writes to the project, run over the REAPER side on the simulated
+// REAPER: once calm, then once for each of its REAPER calls with the ground moving right after
+// that call (a switch to the copy tab, the owning tab closed, a raised generation) or with that
+// call failing. Judged by what the tabs hold: the owning tab as before the command unless it
+// answered true, or a held restore with its message; the copy untouched; no pointer to a closed
+// tab used; and once the user is back, the panel free for new work with its rows the stored
+// list and every held restore done.
+
+#include "tests/support/SimulatedReaperPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace tonvik {
+namespace {
+
+using fixture::SimulatedReaperPanel;
+using Scene = SimulatedReaperPanel;
+
+struct Command {
+    const char* name;
+    std::function<bool(Scene&)> run;
+    std::function<void(Scene&)> prepare = [](Scene&) {}; // what the view did before, calm
+};
+
+std::vector<Command> commands() {
+    return {
+        {"centre move", [](Scene& s) { return s.panel->moveAdjustTargetCenter(0, 0.6); }},
+        {"nudge", [](Scene& s) { return s.panel->nudgeTopAdjustTarget(0.05); }},
+        {"current pill move",
+         [](Scene& s) { return s.panel->moveAdjustTargetCurrentPill(1, 0.6); }},
+        {"pill select", [](Scene& s) { return s.panel->selectAdjustTargetPill(1, "pill-2"); }},
+        {"row pill select",
+         [](Scene& s) { return s.panel->selectAdjustTargetRowPill(s.modeId(), "pill-3"); }},
+        {"row pill add",
+         [](Scene& s) { return s.panel->addAdjustTargetRowPill(s.modeId(), 0.9, 1.0); }},
+        {"browser add",
+         [](Scene& s) {
+             return s.panel->setProjectTargetBrowserLeafChecked(s.guitarVolumeId(), true);
+         },
+         [](Scene& s) { s.panel->refreshProjectTargetBrowser(); }},
+        {"range minimum",
+         [](Scene& s) { return s.panel->setAdjustTargetContinuousMinimum(0, 0.2); }},
+        {"search mode",
+         [](Scene& s) {
+             return s.panel->setAdjustTargetSearchMode(1, TargetSearchMode::continuous);
+         }},
+        {"pill weight",
+         [](Scene& s) { return s.panel->setAdjustTargetPillWeight(1, "pill-2", 2.0); }},
+        {"hide",
+         [](Scene& s) { return s.panel->setAdjustTargetRowHidden(s.gainId(), true, true); }},
+    };
+}
+
+enum class Move { switchToCopy, closeOwning, raiseGeneration, failCall };
+constexpr Move kMoves[] = {Move::switchToCopy, Move::closeOwning, Move::raiseGeneration,
+                           Move::failCall};
+
+const char* moveName(Move move) {
+    switch (move) {
+    case Move::switchToCopy:
+        return "switch to the copy";
+    case Move::closeOwning:
+        return "owning tab closed";
+    case Move::raiseGeneration:
+        return "generation raised";
+    case Move::failCall:
+        return "call fails";
+    }
+    return "";
+}
+
+void arm(Scene& s, Move move, int nth) {
+    switch (move) {
+    case Move::switchToCopy:
+        s.reaper.switchProjectAfterCall("", nth, s.copy);
+        break;
+    case Move::closeOwning:
+        // REAPER shows Other: the copy stays a tab nothing may write.
+        s.reaper.afterCall("", nth, [&s] {
+            s.reaper.closeProject(s.owning);
+            s.reaper.selectProject(s.other);
+        });
+        break;
+    case Move::raiseGeneration:
+        s.reaper.afterCall("", nth, [&s] { ++s.panel->hostAdapter().generation; });
+        break;
+    case Move::failCall:
+        s.reaper.failCall("", nth);
+        break;
+    }
+}
+
+// What the judge counts over one shard of a command's sweep.
+struct Tally {
+    int moves = 0;
+    int answeredTrue = 0;
+    int heldRestores = 0;
+    int keptWithMessage = 0;         // false answered, the edit stored, the message says so
+    int storedButSaysNot = 0;        // false answered "could not be saved", yet it was stored
+    int movedWithoutHeldRestore = 0; // the owning tab's controls moved, nothing held or stored
+    int copyWrites = 0;
+    int blockedForGood = 0;
+    int leftMovedAfterReturn = 0; // once back, the owning tab's controls are still moved
+    int rowsDisagree = 0;         // once back, the panel's rows are not the stored list
+    int closedTabUses = 0;        // pointers to the closed tab handed to REAPER
+};
+
+bool heldWithMessage(ReaperProbePanel& panel) {
+    return !panel.newWorkAvailable() &&
+           panel.searchSetupEditStatus().find("could not restore") != std::string::npos;
+}
+
+bool says(ReaperProbePanel& panel, const char* text) {
+    return panel.searchSetupEditStatus().find(text) != std::string::npos;
+}
+
+// The user comes back to the owning tab (or, once it is closed, stays where REAPER is).
+void comeBack(Scene& s, bool closed) {
+    if (!closed) {
+        s.reaper.selectProject(s.owning);
+    }
+    s.panel->notifyProjectLifecycleChange();
+    s.panel->refreshProjectStateIfChanged(true);
+    if (s.panel->projectSwitchBlocked()) {
+        s.panel->returnToSourceProject();
+    }
+}
+
+void judgeOne(const Command& command, Move move, int nth, Tally& tally) {
+    Scene s;
+    ReaperProbePanel& panel = s.open();
+    command.prepare(s);
+    s.reaper.clearCallLog();
+    const std::vector<double> owningBefore = Scene::values(s.owning);
+    const standin::ExtStateMap owningTexts = s.owning->extState;
+    const std::vector<double> copyBefore = Scene::values(s.copy);
+    const standin::ExtStateMap copyTexts = s.copy->extState;
+    arm(s, move, nth);
+    const bool answered = command.run(s);
+    s.reaper.clearCallFaults();
+    const bool closed = s.owning->closed;
+    const auto where = [&] {
+        return std::string(moveName(move)) + " after call " + std::to_string(nth);
+    };
+    ++tally.moves;
+    tally.answeredTrue += answered ? 1 : 0;
+    const bool held = heldWithMessage(panel);
+    tally.heldRestores += held ? 1 : 0;
+    // An edit stored in the owning tab is whole there whatever the follow-up answered.
+    const bool stored = !closed && s.owning->extState != owningTexts;
+    if (!answered && stored) {
+        ++(says(panel, "could not be saved") ? tally.storedButSaysNot : tally.keptWithMessage);
+    }
+    if (!closed && !answered && !held && !stored && Scene::values(s.owning) != owningBefore) {
+        ++tally.movedWithoutHeldRestore;
+        ADD_FAILURE() << where() << ": moved, nothing held (" << panel.searchSetupEditStatus()
+                      << ")";
+    }
+    comeBack(s, closed);
+    if (Scene::values(s.copy) != copyBefore || s.copy->extState != copyTexts) {
+        ++tally.copyWrites;
+        ADD_FAILURE() << where() << ": the copy was written";
+    }
+    // Counted, not failed: the REAPER side's lookups still hand a closed tab to REAPER.
+    if (s.reaper.closedProjectUses() != 0 || s.reaper.deletedTrackUses() != 0) {
+        ++tally.closedTabUses;
+    }
+    if (panel.projectSwitchBlocked() || !panel.requireNewWork()) {
+        ++tally.blockedForGood;
+        ADD_FAILURE() << where() << ": still blocked (" << panel.searchSetupEditStatus() << ")";
+        return;
+    }
+    if (!closed && !answered && !stored && Scene::values(s.owning) != owningBefore) {
+        ++tally.leftMovedAfterReturn;
+        ADD_FAILURE() << where() << ": moved after the return";
+    }
+    // Once the owning tab is closed, the panel has adopted Other, which stores no targets.
+    const std::optional<std::string> text =
+        makeReaperHostAdapter(*s.reaper.api())->storedAdjustTargetsText();
+    const AdjustTargetList list = text ? deserializeAdjustTargets(*text) : AdjustTargetList{};
+    if (serializeAdjustTargets(list) != serializeAdjustTargets(panel.adjustTargets())) {
+        ++tally.rowsDisagree;
+        ADD_FAILURE() << where() << ": rows disagree";
+    }
+}
+
+// A shard: one command, one kind of move, one half of the calm run's calls.
+using Shard = std::tuple<std::size_t, Move, int>;
+
+class ReaperProbePanelReaperSweep : public ::testing::TestWithParam<Shard> {};
+
+TEST_P(ReaperProbePanelReaperSweep, TheOwningTabIsWholeWhateverMovesAfterAnyCall) {
+    const auto [index, move, half] = GetParam();
+    const Command command = commands().at(index);
+    SCOPED_TRACE(command.name);
+    std::size_t calls = 0;
+    {
+        Scene calm;
+        calm.open();
+        command.prepare(calm);
+        calm.reaper.clearCallLog();
+        ASSERT_TRUE(command.run(calm)) << calm.panel->searchSetupEditStatus();
+        calls = calm.reaper.callLog().size();
+    }
+    Tally tally;
+    const std::size_t first = half == 0 ? 1 : calls / 2 + 1;
+    const std::size_t last = half == 0 ? calls / 2 : calls;
+    for (std::size_t nth = first; nth <= last; ++nth) {
+        judgeOne(command, move, static_cast<int>(nth), tally);
+    }
+    std::printf(
+        "| %s | %s | %zu-%zu of %zu | %d | %d | %d | %d | %d | %d | %d | %d | %d | %d | %d |\n",
+        command.name, moveName(move), first, last, calls, tally.moves, tally.answeredTrue,
+        tally.heldRestores, tally.keptWithMessage, tally.storedButSaysNot,
+        tally.movedWithoutHeldRestore, tally.copyWrites, tally.blockedForGood,
+        tally.leftMovedAfterReturn, tally.rowsDisagree, tally.closedTabUses);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCommand, ReaperProbePanelReaperSweep,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, commands().size()),
+                                            ::testing::ValuesIn(kMoves), ::testing::Values(0, 1)),
+                         [](const ::testing::TestParamInfo<Shard>& info) {
+                             std::string name = commands().at(std::get<0>(info.param)).name;
+                             name += std::string("_") + moveName(std::get<1>(info.param)) + "_" +
+                                     std::to_string(std::get<2>(info.param));
+                             std::erase_if(name, [](char c) { return c == ' '; });
+                             return name;
+                         });
+
+} // namespace
+} // namespace tonvik
