@@ -75,7 +75,8 @@ bool ReaperHostAdapter::restorePendingCandidateTargets() {
         }
         discardCandidateValueRollback(entry.target);
     }
-    return true;
+    // A record that could not be rewritten as the values came back goes now.
+    return candidateValuesRecordProject_ == nullptr || recordCandidateValues();
 }
 
 } // namespace tonvik

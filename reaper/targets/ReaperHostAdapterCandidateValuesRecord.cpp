@@ -20,12 +20,6 @@ bool ReaperHostAdapter::recordCandidateValues() {
     if (!operation.current()) {
         return false;
     }
-    // A record this adapter did not write may hold the only copy of the user's values.
-    if (operation.project() != candidateValuesRecordProject_ &&
-        loadLivePreviewRecord(operation, kCandidateValuesRecordKey).status !=
-            LivePreviewRecordRead::Status::absent) {
-        return false;
-    }
     LivePreviewRestoreRecord record;
     for (const CandidateTargetRestore& entry : pendingCandidateRestores_) {
         if (entry.project == operation.project()) {
@@ -42,12 +36,16 @@ bool ReaperHostAdapter::recordCandidateValues() {
         candidateValuesRecordProject_ = nullptr;
         return true;
     }
-    if (!saveLivePreviewRecord(operation, record, kCandidateValuesRecordKey)) {
+    // A record this adapter did not write may hold the only copy of the user's values.
+    if (operation.project() != candidateValuesRecordProject_ &&
+        loadLivePreviewRecord(operation, kCandidateValuesRecordKey).status !=
+            LivePreviewRecordRead::Status::absent) {
         return false;
     }
+    // Held from the first write on: a record stored but not read back is still this one's.
     candidateValuesRecordProject_ = operation.project();
     noteHeldProject(operation.project());
-    return true;
+    return saveLivePreviewRecord(operation, record, kCandidateValuesRecordKey);
 }
 
 bool ReaperHostAdapter::staleCandidateValuesRecorded(const NativeOperation& operation) {
