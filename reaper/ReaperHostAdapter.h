@@ -491,6 +491,16 @@ class ReaperHostAdapter : public HostAdapter {
     // Gives the settings a stale record holds back and clears the record; none when the
     // project holds no stale record.
     std::optional<bool> giveBackStaleRenderSettings(const NativeOperation& operation);
+    // The project whose candidate values record this adapter wrote and still holds; a record
+    // in any other project was left by an earlier session and is stale.
+    ReaProject* candidateValuesRecordProject_ = nullptr;
+    // Writes the record of the pending candidate rollbacks of the active project, or clears it
+    // when none is left.
+    bool recordCandidateValues();
+    bool staleCandidateValuesRecorded(const NativeOperation& operation);
+    // Gives the values a stale record holds back to the targets still found, in an undo point,
+    // and clears the record; none when the project holds no stale record.
+    std::optional<bool> giveBackStaleCandidateValues(const NativeOperation& operation);
 
     // The audition routing hand-off held in memory; its marker is in the project.
     void holdHandoff(const RoutingSnapshot& snapshot, ReaProject* project);

@@ -81,6 +81,9 @@ void ReaperHostAdapter::dropWorkOfClosedProjects() {
     if (livePreviewRecordProject_ != nullptr && gone(livePreviewRecordProject_)) {
         livePreviewRecordProject_ = nullptr;
     }
+    if (candidateValuesRecordProject_ != nullptr && gone(candidateValuesRecordProject_)) {
+        candidateValuesRecordProject_ = nullptr;
+    }
     std::erase_if(pendingCandidateRestores_,
                   [&](const CandidateTargetRestore& entry) { return gone(entry.project); });
     if (mediaCheckpoint_ && gone(reinterpret_cast<ReaProject*>(
@@ -97,6 +100,7 @@ void ReaperHostAdapter::dropWorkOfClosedProjects() {
             (pendingSoloMute_ && pendingSoloMuteProject_ == project) ||
             (pendingNormGainBypass_ && pendingNormGainBypassProject_ == project) ||
             normGainBypassRecordProject_ == project || livePreviewRecordProject_ == project ||
+            candidateValuesRecordProject_ == project ||
             (mediaCheckpoint_ && mediaCheckpoint_->projectIdentity == projectIdentityOf(project)) ||
             std::any_of(
                 pendingCandidateRestores_.begin(), pendingCandidateRestores_.end(),

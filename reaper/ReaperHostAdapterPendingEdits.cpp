@@ -11,6 +11,7 @@ bool ReaperHostAdapter::restorePendingProjectEdits() {
     dropWorkOfClosedProjects();
     const NativeOperation operation(api_, this);
     if (!operation.current() || !restorePendingCandidateTargets() || !operation.current() ||
+        !giveBackStaleCandidateValues(operation).value_or(true) || !operation.current() ||
         !restorePendingRenderSettings() || !operation.current() ||
         !giveBackStaleRenderSettings(operation).value_or(true) || !operation.current()) {
         return false;

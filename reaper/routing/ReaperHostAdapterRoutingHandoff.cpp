@@ -194,11 +194,15 @@ bool ReaperHostAdapter::restoreAuditionRoutingHandoff() {
     const std::optional<bool> stageGivenBack = giveBackStaleNormGainBypass(operation);
     // So are the values and the gain a crashed live preview left in the project.
     const std::optional<bool> valuesGivenBack = giveBackStaleLivePreview(operation, kRestoreUndo);
-    // And the render settings a crashed render had taken over.
+    // And the values candidates were written over and the render settings a render had taken
+    // over when the session crashed.
+    const std::optional<bool> candidateValuesGivenBack = giveBackStaleCandidateValues(operation);
     const std::optional<bool> settingsGivenBack = giveBackStaleRenderSettings(operation);
     // Nothing stale found counts as all given back.
-    const bool staleFound = stageGivenBack || valuesGivenBack || settingsGivenBack;
+    const bool staleFound =
+        stageGivenBack || valuesGivenBack || candidateValuesGivenBack || settingsGivenBack;
     const bool staleGivenBack = stageGivenBack.value_or(true) && valuesGivenBack.value_or(true) &&
+                                candidateValuesGivenBack.value_or(true) &&
                                 settingsGivenBack.value_or(true);
     const AuditionRoutingRestoreMarkerRead read = readAuditionRoutingRestoreMarker(operation);
     if (!operation.current()) {

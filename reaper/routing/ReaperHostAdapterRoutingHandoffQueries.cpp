@@ -69,7 +69,7 @@ bool ReaperHostAdapter::staleAuditionRecoveryRequired() {
     const NativeOperation operation(api_, this);
     return handoffRecordedOrMoved(operation) || staleNormGainBypassRecorded(operation) ||
            staleLivePreviewRecorded(operation) || staleRenderSettingsRecorded(operation) ||
-           !operation.current();
+           staleCandidateValuesRecorded(operation) || !operation.current();
 }
 
 bool ReaperHostAdapter::auditionRoutingInvariantHolds() {

@@ -1,5 +1,6 @@
 // The candidate value rollback: the value every target had before a candidate was first
-// written into it, put back and verified once the candidate is rendered.
+// written into it, recorded in the project before the write, put back and verified once the
+// candidate is realised or rendered.
 
 #include "reaper/ReaperHostAdapter.h"
 
@@ -29,6 +30,10 @@ bool ReaperHostAdapter::captureCandidateValueRollback(const TargetIdentity& targ
     pendingCandidateRestores_.push_back(
         {target, value, policy, window, projectOfIdentity(currentProjectIdentity())});
     noteHeldProject(pendingCandidateRestores_.back().project);
+    if (!recordCandidateValues()) {
+        pendingCandidateRestores_.pop_back();
+        return false;
+    }
     return true;
 }
 
@@ -38,6 +43,8 @@ void ReaperHostAdapter::discardCandidateValueRollback(const TargetIdentity& targ
         return stableTargetId(entry.target) == id;
     });
     eraseCandidateAutomationSnapshot(target);
+    // Left over when it cannot be rewritten, the record gives back only values already back.
+    recordCandidateValues();
 }
 
 bool ReaperHostAdapter::restorePendingCandidateTargets() {
@@ -68,7 +75,8 @@ bool ReaperHostAdapter::restorePendingCandidateTargets() {
         }
         discardCandidateValueRollback(entry.target);
     }
-    return true;
+    // A record that could not be rewritten as the values came back goes now.
+    return candidateValuesRecordProject_ == nullptr || recordCandidateValues();
 }
 
 } // namespace tonvik

@@ -12,7 +12,6 @@ namespace tonvik {
 
 namespace {
 
-constexpr std::string_view kHeader = "live_preview_restore_v1";
 constexpr std::size_t kStageFieldCount = 8;
 constexpr std::size_t kTargetFieldCount = 8;
 
@@ -140,8 +139,9 @@ bool sameLivePreviewRecord(const LivePreviewRestoreRecord& a, const LivePreviewR
     return true;
 }
 
-std::string serializeLivePreviewRecord(const LivePreviewRestoreRecord& record) {
-    std::string out(kHeader);
+std::string serializeLivePreviewRecord(const LivePreviewRestoreRecord& record,
+                                       std::string_view key) {
+    std::string out(key);
     out += '\n';
     if (record.normGain) {
         appendStage(out, *record.normGain);
@@ -152,11 +152,12 @@ std::string serializeLivePreviewRecord(const LivePreviewRestoreRecord& record) {
     return out;
 }
 
-std::optional<LivePreviewRestoreRecord> deserializeLivePreviewRecord(std::string_view text) {
-    if (!text.starts_with(kHeader) || text.substr(kHeader.size(), 1) != "\n") {
+std::optional<LivePreviewRestoreRecord> deserializeLivePreviewRecord(std::string_view text,
+                                                                     std::string_view key) {
+    if (!text.starts_with(key) || text.substr(key.size(), 1) != "\n") {
         return std::nullopt;
     }
-    text.remove_prefix(kHeader.size() + 1);
+    text.remove_prefix(key.size() + 1);
     LivePreviewRestoreRecord record;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -186,13 +187,13 @@ std::optional<LivePreviewRestoreRecord> deserializeLivePreviewRecord(std::string
     return record;
 }
 
-LivePreviewRecordRead loadLivePreviewRecord(const NativeOperation& operation) {
+LivePreviewRecordRead loadLivePreviewRecord(const NativeOperation& operation, const char* key) {
     LivePreviewRecordRead result;
-    const ExtStateRecordText read = readExtStateRecord(operation, kLivePreviewRecordKey);
+    const ExtStateRecordText read = readExtStateRecord(operation, key);
     if (read.status == ExtStateRecordText::Status::unavailable) {
         result.status = LivePreviewRecordRead::Status::unavailable;
     } else if (read.status == ExtStateRecordText::Status::present) {
-        result.record = deserializeLivePreviewRecord(read.text);
+        result.record = deserializeLivePreviewRecord(read.text, key);
         result.status = result.record ? LivePreviewRecordRead::Status::present
                                       : LivePreviewRecordRead::Status::damaged;
         if (!result.record) {
@@ -202,20 +203,20 @@ LivePreviewRecordRead loadLivePreviewRecord(const NativeOperation& operation) {
     return result;
 }
 
-bool saveLivePreviewRecord(const NativeOperation& operation,
-                           const LivePreviewRestoreRecord& record) {
-    const std::string text = serializeLivePreviewRecord(record);
-    const std::optional<LivePreviewRestoreRecord> back = deserializeLivePreviewRecord(text);
+bool saveLivePreviewRecord(const NativeOperation& operation, const LivePreviewRestoreRecord& record,
+                           const char* key) {
+    const std::string text = serializeLivePreviewRecord(record, key);
+    const std::optional<LivePreviewRestoreRecord> back = deserializeLivePreviewRecord(text, key);
     if (!back || !sameLivePreviewRecord(*back, record) ||
-        !storeExtStateRecord(operation, kLivePreviewRecordKey, text.c_str())) {
+        !storeExtStateRecord(operation, key, text.c_str())) {
         return false;
     }
-    const LivePreviewRecordRead stored = loadLivePreviewRecord(operation);
+    const LivePreviewRecordRead stored = loadLivePreviewRecord(operation, key);
     return stored.record && sameLivePreviewRecord(*stored.record, record);
 }
 
-bool clearLivePreviewRecord(const NativeOperation& operation) {
-    return storeExtStateRecord(operation, kLivePreviewRecordKey, "");
+bool clearLivePreviewRecord(const NativeOperation& operation, const char* key) {
+    return storeExtStateRecord(operation, key, "");
 }
 
 } // namespace tonvik

@@ -8,7 +8,8 @@
 // placement, track key, FX GUID, by slot, FX slot (-1 when none), recognised by name and the
 // gain to give back (at most one such line, first); then "T", the target's kind, track GUID,
 // FX GUID or send destination GUID, FX or send slot, parameter index, chain location and the
-// value to give back.
+// value to give back. The header is the record's key: the values candidates are written over are
+// recorded in the same format under a key of their own (ReaperCandidateValuesRecord.h).
 
 #include "model/LivePreviewRestoreRecord.h"
 
@@ -24,9 +25,11 @@ inline constexpr const char* kLivePreviewRecordKey = "live_preview_restore_v1";
 
 bool sameLivePreviewRecord(const LivePreviewRestoreRecord& a, const LivePreviewRestoreRecord& b);
 
-std::string serializeLivePreviewRecord(const LivePreviewRestoreRecord& record);
+std::string serializeLivePreviewRecord(const LivePreviewRestoreRecord& record,
+                                       std::string_view key = kLivePreviewRecordKey);
 // None when the text breaks the format.
-std::optional<LivePreviewRestoreRecord> deserializeLivePreviewRecord(std::string_view text);
+std::optional<LivePreviewRestoreRecord>
+deserializeLivePreviewRecord(std::string_view text, std::string_view key = kLivePreviewRecordKey);
 
 struct LivePreviewRecordRead {
     enum class Status { absent, present, damaged, unavailable };
@@ -37,11 +40,13 @@ struct LivePreviewRecordRead {
 
 // The record of the guard's project, read whole; unavailable when it cannot be read or the
 // guard fails.
-LivePreviewRecordRead loadLivePreviewRecord(const NativeOperation& operation);
+LivePreviewRecordRead loadLivePreviewRecord(const NativeOperation& operation,
+                                            const char* key = kLivePreviewRecordKey);
 // Stores the record and reads it back; refuses, storing nothing, a record that would not read
 // back as itself.
-bool saveLivePreviewRecord(const NativeOperation& operation,
-                           const LivePreviewRestoreRecord& record);
-bool clearLivePreviewRecord(const NativeOperation& operation);
+bool saveLivePreviewRecord(const NativeOperation& operation, const LivePreviewRestoreRecord& record,
+                           const char* key = kLivePreviewRecordKey);
+bool clearLivePreviewRecord(const NativeOperation& operation,
+                            const char* key = kLivePreviewRecordKey);
 
 } // namespace tonvik

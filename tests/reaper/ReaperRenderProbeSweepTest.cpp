@@ -79,6 +79,9 @@ class ReaperRenderProbeSweepTest : public ReaperRenderProbeScene,
             host.clearCallLog();
             arm(function, nth);
             batch(gains({0.25, 0.75}));
+            // A batch that took another way may not reach the nth call: the fault then goes
+            // unfired, and must not fall into the restore instead.
+            host.clearCallFaults();
             expectRecorded(before, where);
             EXPECT_EQ(other->changeCount, otherChanges) << where;
             host.selectProject(project);

@@ -208,6 +208,48 @@ TEST_F(ReaperRenderProbeTest, SettingsSavedMidRenderComeBackInTheReopenedProject
     }
 }
 
+// A project saved while a candidate's value is written, and opened after a crash, gets the
+// user's value back from the record the render left, through either restore; the project the
+// render finished in keeps no record.
+TEST_F(ReaperRenderProbeTest, ValuesSavedMidRenderComeBackInTheReopenedProject) {
+    const auto vocalIn = [](ReaProject* in) {
+        const auto found =
+            std::find_if(in->tracks.begin(), in->tracks.end(),
+                         [](const MediaTrack* track) { return track->name == "Vocal"; });
+        return found == in->tracks.end() ? nullptr : *found;
+    };
+    for (const bool stale : {true, false}) {
+        SCOPED_TRACE(stale ? "stale restore" : "pending edits");
+        std::optional<standin::ProjectFile> saved;
+        // The second render is the candidate's, with its value written.
+        host.afterCall("Main_OnCommand", 2, [&] { saved = host.saveProject(project); });
+        ASSERT_TRUE(batch(gains({0.75})).accepted);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(gainValue(), 0.5);
+        EXPECT_FALSE(host.projectExtState(project, "Tonvik", "candidate_values_restore_v1")
+                         .value_or(std::string())
+                         .size());
+
+        ReaProject* home = project;
+        ReaProject* reopened = host.openProject(*saved);
+        host.selectProject(reopened);
+        MediaTrack* track = vocalIn(reopened);
+        ASSERT_NE(track, nullptr);
+        const double& reopenedGain =
+            track->fx[static_cast<std::size_t>(gainFx)].parameters[0].value;
+        ASSERT_EQ(reopenedGain, 0.75) << "the candidate's value was saved";
+        const std::unique_ptr<HostAdapter> restarted = makeReaperHostAdapter(api());
+        EXPECT_TRUE(restarted->staleAuditionRecoveryRequired());
+        EXPECT_TRUE(stale ? restarted->restoreAuditionRoutingHandoff()
+                          : restarted->restorePendingProjectEdits());
+        EXPECT_EQ(reopenedGain, 0.5);
+        EXPECT_FALSE(host.projectExtState(reopened, "Tonvik", "candidate_values_restore_v1")
+                         .value_or(std::string())
+                         .size());
+        host.selectProject(home);
+    }
+}
+
 TEST_F(ReaperRenderProbeTest, MalformedBatchesAreRefusedWithoutRendering) {
     EXPECT_FALSE(adapter->renderPreparedCandidateBatch({}, {}, {}, {}, window).accepted);
     EXPECT_FALSE(
