@@ -6,6 +6,13 @@
 
 namespace tonvik {
 
+namespace {
+
+// Reads of REAPER's tabs before tabs that move during every one count as none.
+constexpr int kTabReads = 3;
+
+} // namespace
+
 std::uint64_t projectIdentityOf(ReaProject* project) {
     return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(project));
 }
@@ -15,20 +22,38 @@ ReaProject* activeProject(const reaper_plugin_info_t& api) {
     return enumProjects == nullptr ? nullptr : enumProjects(-1, nullptr, 0);
 }
 
+// A read of REAPER's tabs counts its own calls only. A tab that moved during one of them
+// (REAPER closed or switched one inside the call) moved the count further, and the answer may
+// name a project that is gone: the tabs are read again, and tabs that never hold still are
+// none.
+ReaProject* heldActiveProject(const reaper_plugin_info_t& api) {
+    for (int attempt = 0; attempt < kTabReads; ++attempt) {
+        const std::uint64_t read = reaperapi::callsMade() + 1;
+        ReaProject* active = activeProject(api);
+        if (reaperapi::callsMade() == read) {
+            return active;
+        }
+    }
+    return nullptr;
+}
+
 bool projectIsOpen(const reaper_plugin_info_t& api, ReaProject* project) {
     const auto enumProjects = reaperapi::fetch<reaperapi::EnumProjects>(api);
     if (enumProjects == nullptr || project == nullptr) {
         return false;
     }
-    for (int index = 0;; ++index) {
-        ReaProject* open = enumProjects(index, nullptr, 0);
-        if (open == nullptr) {
-            return false;
-        }
-        if (open == project) {
-            return true;
+    for (int attempt = 0; attempt < kTabReads; ++attempt) {
+        const std::uint64_t start = reaperapi::callsMade();
+        std::uint64_t reads = 0;
+        ReaProject* tab = nullptr;
+        do {
+            tab = enumProjects(static_cast<int>(reads++), nullptr, 0);
+        } while (tab != nullptr && tab != project);
+        if (reaperapi::callsMade() - start == reads) {
+            return tab != nullptr;
         }
     }
+    return false;
 }
 
 std::optional<std::string> projectFilePath(const reaper_plugin_info_t& api, ReaProject* project) {
@@ -64,8 +89,14 @@ NativeOperation::NativeOperation(const reaper_plugin_info_t& api, HostAdapter* a
         owner_->outermostOperation_ = this;
         owner_->activeProjectRead_.reset();
     }
-    project_ = activeProjectNow();
+    // The project at the start, even when a tab moved during its read: the first check then
+    // reads the tabs again and sees the move.
+    const std::uint64_t read = reaperapi::callsMade() + 1;
+    project_ = activeProject(api_);
     if (owner_ != nullptr) {
+        if (reaperapi::callsMade() == read) {
+            owner_->activeProjectRead_ = ReaperHostAdapter::ActiveProjectRead{read, project_};
+        }
         adoptCheckedProject();
     }
 }
@@ -79,11 +110,11 @@ ReaProject* NativeOperation::activeProjectNow() const {
         reader->activeProjectRead_->calls == reaperapi::callsMade()) {
         return reader->activeProjectRead_->project;
     }
-    // Only the read's own call: a tab that moved during it moved the count further.
-    const std::uint64_t read = reaperapi::callsMade() + 1;
-    ReaProject* active = activeProject(api_);
+    // The read holds still through its own call, so it holds until the next call.
+    ReaProject* active = heldActiveProject(api_);
     if (reader != nullptr) {
-        reader->activeProjectRead_ = ReaperHostAdapter::ActiveProjectRead{read, active};
+        reader->activeProjectRead_ =
+            ReaperHostAdapter::ActiveProjectRead{reaperapi::callsMade(), active};
     }
     return active;
 }

@@ -240,7 +240,7 @@ std::optional<std::uint64_t> ReaperHostAdapter::projectTargetBrowserRevision() {
     if (changeCount == nullptr) {
         return std::nullopt;
     }
-    return static_cast<std::uint32_t>(changeCount(activeProject(api_)));
+    return static_cast<std::uint32_t>(changeCount(heldActiveProject(api_)));
 }
 
 } // namespace tonvik

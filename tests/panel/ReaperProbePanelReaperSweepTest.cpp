@@ -168,9 +168,13 @@ void judgeOne(const Command& command, Move move, int nth, Tally& tally) {
         ++tally.copyWrites;
         ADD_FAILURE() << where() << ": the copy was written";
     }
-    // Counted, not failed: the REAPER side's lookups still hand a closed tab to REAPER.
+    // A closed tab's pointer never reaches REAPER. Counted, not failed: the target browser's
+    // enumeration still reads a closed tab's tracks.
     if (s.reaper.closedProjectUses() != 0 || s.reaper.deletedTrackUses() != 0) {
         ++tally.closedTabUses;
+    }
+    if (s.reaper.closedProjectUses() != 0) {
+        ADD_FAILURE() << where() << ": the closed tab was handed to REAPER";
     }
     if (panel.projectSwitchBlocked() || !panel.requireNewWork()) {
         ++tally.blockedForGood;

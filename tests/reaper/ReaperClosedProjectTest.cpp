@@ -161,6 +161,7 @@ class ReaperClosedProjectTest : public ReaperRenderProbeScene {
         });
         run();
         host.clearCallFaults();
+        EXPECT_EQ(host.closedProjectUses(), 0);
         EXPECT_EQ(host.deletedTrackUses(), 0);
         if (!file) { // the call came no more; close the tab as it is
             file = host.saveProject(tab);
@@ -235,6 +236,7 @@ TEST_F(ReaperClosedProjectTest, ACloseWhileTheSettlingQuestionIsOpenLeavesNothin
         EXPECT_TRUE(result.outcomes.empty());
         ASSERT_EQ(host.messageBoxQuestions.size(), 1u);
         ASSERT_TRUE(file);
+        EXPECT_EQ(host.closedProjectUses(), 0);
         EXPECT_EQ(host.deletedTrackUses(), 0);
         if (reopen == Move::closeReopenedInPlaceFirst) {
             ReaProject* again = host.openProject(*file, tab);
