@@ -45,8 +45,13 @@ std::string IncludeViolation::describe() const {
            "\", which its folder may not include";
 }
 
-std::optional<AllowedIncludes> parseAllowedIncludes(const std::string& text) {
-    AllowedIncludes allowed;
+namespace {
+
+// The table's lines in their order: each folder with its entries; none when a line is malformed.
+using TableLine = std::pair<std::string, std::vector<std::string>>;
+
+std::optional<std::vector<TableLine>> readTableLines(const std::string& text) {
+    std::vector<TableLine> table;
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -58,12 +63,28 @@ std::optional<AllowedIncludes> parseAllowedIncludes(const std::string& text) {
         if (colon == std::string::npos || trimmed(line.substr(0, colon)).empty()) {
             return std::nullopt;
         }
-        std::vector<std::string>& entries = allowed[trimmed(line.substr(0, colon))];
+        TableLine& entry =
+            table.emplace_back(trimmed(line.substr(0, colon)), std::vector<std::string>{});
         std::istringstream words(line.substr(colon + 1));
         std::string word;
         while (words >> word) {
-            entries.push_back(word);
+            entry.second.push_back(word);
         }
+    }
+    return table;
+}
+
+} // namespace
+
+std::optional<AllowedIncludes> parseAllowedIncludes(const std::string& text) {
+    const std::optional<std::vector<TableLine>> table = readTableLines(text);
+    if (!table) {
+        return std::nullopt;
+    }
+    AllowedIncludes allowed;
+    for (const auto& [folder, entries] : *table) {
+        std::vector<std::string>& kept = allowed[folder];
+        kept.insert(kept.end(), entries.begin(), entries.end());
     }
     return allowed;
 }
@@ -75,18 +96,9 @@ std::vector<std::string> findUpwardEntries(const std::string& text) {
     }
     std::vector<std::string> upward;
     std::vector<std::string> below; // the folders of the lines read so far
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        line = trimmed(line);
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
-        const auto colon = line.find(':');
-        const std::string folder = trimmed(line.substr(0, colon));
-        std::istringstream words(line.substr(colon + 1));
-        std::string entry;
-        while (words >> entry) {
+    const std::vector<TableLine> table = *readTableLines(text);
+    for (const auto& [folder, entries] : table) {
+        for (const std::string& entry : entries) {
             const std::optional<std::string> owner = owningFolder(entry, *allowed);
             if (!owner || std::find(below.begin(), below.end(), *owner) == below.end()) {
                 upward.push_back(folder + ": " + entry);
