@@ -23,6 +23,7 @@
 #include "panel/PreparationSeed.h"
 #include "panel/PreviewActions.h"
 #include "panel/ReaperProbePanelWindow.h"
+#include "panel/TargetReadCache.h"
 #include "presets/FxPresetLoadPreflight.h"
 #include "presets/FxTargetPresetController.h"
 #include "rows/AdjustTargetRowCommands.h"
@@ -604,6 +605,9 @@ class ReaperProbePanel {
     ContextualPreparationFlags contextualPreparationFlags_;
     std::optional<ListenPreflightSection> openSection_;
     std::optional<std::chrono::steady_clock::time_point> lastMatchTransitionTick_;
+    // One read of the adjust targets shared by the rows, the preflight and the counts.
+    const std::vector<TargetRead>& adjustTargetReads() const;
+    mutable TargetReadCache targetReads_;
 };
 
 } // namespace tonvik

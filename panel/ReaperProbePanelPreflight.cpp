@@ -3,7 +3,6 @@
 #include "panel/ReaperProbePanel.h"
 
 #include "model/NumberText.h"
-#include "rows/TargetParticipation.h"
 
 #include <cmath>
 
@@ -11,25 +10,26 @@ namespace tonvik {
 
 namespace {
 
-ListenTargetReadinessFacts targetReadiness(const ReaperProbePanel& panel,
-                                           const AdjustTargetList& targets, HostAdapter& host) {
+ListenTargetReadinessFacts targetReadiness(const AdjustTargetList& targets,
+                                           const std::vector<TargetRead>& reads) {
     ListenTargetReadinessFacts facts;
-    for (const CapturedTarget& target : targets.targets) {
+    for (std::size_t k = 0; k < reads.size(); ++k) {
+        const CapturedTarget& target = targets.targets[k];
+        const TargetRead& read = reads[k];
         ++facts.totalTargets;
-        if (!target.searchSetup || !host.getTargetValue(target.identity)) {
+        if (!target.searchSetup || !read.valueReadable) {
             ++facts.staleTargets;
         } else if (target.hidden) {
             ++facts.hiddenTargets;
         } else if (!target.participates) {
             ++facts.participationOffTargets;
-        } else if (panel.targetExcludedByAutomation(target)) {
+        } else if (read.excludedByAutomation(target)) {
             ++facts.automationExcludedTargets;
         } else {
-            if (!panel.automationPolicyWarning(target).empty()) {
+            if (!read.automationWriteUnsupported.empty()) {
                 ++facts.unsupportedAutomationTargets;
             }
-            ++(targetHasVaryingCandidateValues(target, host) ? facts.varyingTargets
-                                                             : facts.fixedTargets);
+            ++(read.varies(target) ? facts.varyingTargets : facts.fixedTargets);
         }
     }
     return facts;
@@ -88,7 +88,7 @@ ListenPreflightSnapshot ReaperProbePanel::listenPreflightSnapshot() const {
     input.candidatesToPrepare.value = host.preparationCount(run.listenWindow.has_value());
     input.candidatesToPrepare.locked = !canEditCandidateCount();
     input.optimizerLevelTarget = levelTarget_;
-    input.targets = targetReadiness(*this, adjustTargets_, host);
+    input.targets = targetReadiness(adjustTargets_, adjustTargetReads());
     input.appliedLevelTarget = appliedLevelTarget(host, run.outputActive);
     ListenPreflightSnapshot snapshot = resolveListenPreflight(input);
     snapshot.preparedCandidateCount = run.preparedCandidateCount;
@@ -96,22 +96,24 @@ ListenPreflightSnapshot ReaperProbePanel::listenPreflightSnapshot() const {
 }
 
 std::string ReaperProbePanel::automationPreflightSummary() const {
-    HostAdapter& host = *hostAdapter_;
     std::int32_t varying = 0;
     std::int32_t excluded = 0;
     std::int32_t participationOff = 0;
     std::int32_t hidden = 0;
     std::int32_t unsupported = 0;
-    for (const CapturedTarget& target : adjustTargets_.targets) {
+    const std::vector<TargetRead>& reads = adjustTargetReads();
+    for (std::size_t k = 0; k < reads.size(); ++k) {
+        const CapturedTarget& target = adjustTargets_.targets[k];
+        const TargetRead& read = reads[k];
         if (target.hidden) {
             ++hidden;
         } else if (!target.participates) {
             ++participationOff;
-        } else if (targetExcludedByAutomation(target)) {
+        } else if (read.excludedByAutomation(target)) {
             ++excluded;
         } else {
-            varying += targetHasVaryingCandidateValues(target, host) ? 1 : 0;
-            unsupported += automationPolicyWarning(target).empty() ? 0 : 1;
+            varying += read.varies(target) ? 1 : 0;
+            unsupported += read.automationWriteUnsupported.empty() ? 0 : 1;
         }
     }
     std::string text = "Listen varies ";

@@ -92,18 +92,27 @@ bool ReaperProbePanel::owningRowsReadable() const {
     return hostAdapter_->currentProjectIdentity() == owningProject_;
 }
 
+const std::vector<TargetRead>& ReaperProbePanel::adjustTargetReads() const {
+    return targetReads_.reads(adjustTargets_, *hostAdapter_);
+}
+
 std::vector<TargetRowSnapshot> ReaperProbePanel::adjustTargetRowSnapshots() {
     if (!owningRowsReadable()) {
         return {};
     }
     AdjustTargetList shown;
     shown.rangeFollowsCenter = adjustTargets_.rangeFollowsCenter;
-    for (const CapturedTarget& target : adjustTargets_.targets) {
+    std::vector<TargetRowSnapshot> rows;
+    const std::vector<TargetRead>& reads = adjustTargetReads();
+    for (std::size_t k = 0; k < reads.size(); ++k) {
+        const CapturedTarget& target = adjustTargets_.targets[k];
         if (!target.hidden) {
             shown.targets.push_back(target);
         }
+        if (reads[k].row) {
+            rows.push_back(*reads[k].row);
+        }
     }
-    std::vector<TargetRowSnapshot> rows = makeTargetRowSnapshots(shown, *hostAdapter_);
     rowPresentation_.apply(rows);
     const bool available = newWorkAvailable();
     if (!available) {

@@ -208,7 +208,15 @@ bool ReaperProbePanel::preparedSetStaleBecauseHiddenTargets() const {
 }
 
 std::int32_t ReaperProbePanel::varyingTargetCount() const {
-    return owningRowsReadable() ? tonvik::varyingTargetCount(adjustTargets_, *hostAdapter_) : 0;
+    if (!owningRowsReadable()) {
+        return 0;
+    }
+    const std::vector<TargetRead>& reads = adjustTargetReads();
+    std::int32_t count = 0;
+    for (std::size_t k = 0; k < reads.size(); ++k) {
+        count += reads[k].varies(adjustTargets_.targets[k]) ? 1 : 0;
+    }
+    return count;
 }
 
 bool ReaperProbePanel::setAdjustRangeFollowsCenter(bool follows) {

@@ -315,6 +315,8 @@ class ReaperHostAdapter : public HostAdapter {
     void setClock(std::unique_ptr<ReaperClock> clock) { clock_ = std::move(clock); }
 
   private:
+    // The key under which the mixer watch may skip its walk; none while playing.
+    std::optional<std::string> mixerWatchKey();
     friend class NativeOperation;
     friend class RenderProbeRun;
 
@@ -357,8 +359,9 @@ class ReaperHostAdapter : public HostAdapter {
     TrackIndexCache trackIndexCache_;
     // REAPER's texts of FX parameter values the extension wrote; kept while the adapter lives.
     std::unordered_map<std::string, std::string> fxValueLabels_;
-    // The mixer controls as the previous watch call saw them.
+    // The mixer controls as the previous watch call saw them, and the key they were seen under.
     std::vector<ObservedMixerControl> mixerWatch_;
+    std::optional<std::string> mixerWatchKey_;
     std::uint64_t unsureLookups_ = 0;
     // Set by a load that met a stored list it could not read: the key it is kept under, empty
     // when it could not be kept.

@@ -152,25 +152,45 @@ snapshotNativeMixerControls(const NativeOperation& operation) {
     return controls;
 }
 
+// A key that stands exactly while no mixer control can have moved: REAPER moves the project's
+// change count at every fader, pan, phase or send edit and at every track or send added,
+// removed or renamed. While the transport plays, automation may move a control without an edit,
+// so no key is given then and every call walks the mixer.
+std::optional<std::string> ReaperHostAdapter::mixerWatchKey() {
+    const auto playState = reaperapi::fetch<reaperapi::GetPlayState>(api_);
+    if (playState == nullptr || (playState() & reaperapi::kPlayStatePlaying) != 0) {
+        return std::nullopt;
+    }
+    return targetResolutionKey();
+}
+
 bool ReaperHostAdapter::beginNativeMixerTargetWatch() {
     const NativeOperation operation(api_, this);
+    mixerWatchKey_ = mixerWatchKey();
     mixerWatch_ =
         snapshotNativeMixerControls(operation).value_or(std::vector<ObservedMixerControl>());
     return !mixerWatch_.empty();
 }
 
 // Compares with the previous call, not with the watch's beginning. A walk the project moved
-// under keeps the previous snapshot.
+// under keeps the previous snapshot; a call under the key of the previous walk reads nothing
+// more, as a walk would find every control where it was.
 std::optional<CapturedTarget> ReaperHostAdapter::captureChangedNativeMixerTarget() {
     if (mixerWatch_.empty()) {
         return std::nullopt;
     }
     const NativeOperation operation(api_, this);
+    std::optional<std::string> key = mixerWatchKey();
+    if (key && key == mixerWatchKey_) {
+        return std::nullopt;
+    }
     std::optional<std::vector<ObservedMixerControl>> snapshot =
         snapshotNativeMixerControls(operation);
     if (!snapshot) {
+        mixerWatchKey_.reset();
         return std::nullopt;
     }
+    mixerWatchKey_ = std::move(key);
     std::unordered_map<std::string, double> previous;
     for (const ObservedMixerControl& control : mixerWatch_) {
         previous.emplace(control.stableId, control.value);

@@ -6,6 +6,7 @@
 #include "reaper/audition/ReaperAuditionTrack.h"
 #include "reaper/targets/ReaperTouchedFxTarget.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tonvik::test {
@@ -101,12 +102,30 @@ class ReaperMixerWatchTest : public ReaperCaptureTest {
     int toBass = host.addSend(keys, bass);
 };
 
+// With nothing edited a call reads only the key; while the transport plays, automation can
+// move a control without an edit, so every call walks the mixer then.
+TEST_F(ReaperMixerWatchTest, AQuietCallReadsOnlyTheKeyAndAPlayingOneWalks) {
+    ASSERT_TRUE(adapter->beginNativeMixerTargetWatch());
+    host.clearCallLog();
+    EXPECT_FALSE(adapter->captureChangedNativeMixerTarget());
+    EXPECT_LE(host.callLog().size(), 12u);
+    EXPECT_EQ(std::count(host.callLog().begin(), host.callLog().end(), "GetTrack"), 0);
+
+    host.playState = 1;
+    EXPECT_FALSE(adapter->captureChangedNativeMixerTarget());
+    drums->info["D_VOL"] = 0.5; // an envelope read at the play position, no edit
+    const auto moved = adapter->captureChangedNativeMixerTarget();
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->identity.trackGuid, host.trackGuidText(drums));
+}
+
 TEST_F(ReaperMixerWatchTest, TheFirstMovedControlSinceThePreviousCallIsCaptured) {
     EXPECT_FALSE(adapter->captureChangedNativeMixerTarget()); // no watch yet
     ASSERT_TRUE(adapter->beginNativeMixerTargetWatch());
     EXPECT_FALSE(adapter->captureChangedNativeMixerTarget());
 
     keys->sends[static_cast<std::size_t>(toBass)].info["D_VOL"] = 0.5;
+    host.touch(project); // the edit REAPER records
     const auto send = adapter->captureChangedNativeMixerTarget();
     ASSERT_TRUE(send);
     EXPECT_EQ(send->identity.kind, TargetKind::sendVolume);
@@ -119,9 +138,12 @@ TEST_F(ReaperMixerWatchTest, TheFirstMovedControlSinceThePreviousCallIsCaptured)
 
     // A millionth is rounding; two moves give the one earlier in the walk, then nothing.
     drums->info["D_VOL"] += 5e-7;
+    host.touch(project); // the edit REAPER records
     EXPECT_FALSE(adapter->captureChangedNativeMixerTarget());
     bass->info["B_PHASE"] = 1.0;
+    host.touch(project); // the edit REAPER records
     project->master->info["D_PAN"] = 0.3;
+    host.touch(project); // the edit REAPER records
     const auto first = adapter->captureChangedNativeMixerTarget();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->identity.kind, TargetKind::trackPan);
@@ -133,17 +155,21 @@ TEST_F(ReaperMixerWatchTest, TheFirstMovedControlSinceThePreviousCallIsCaptured)
     // A track added since, and the audition tracks, are not seen.
     MediaTrack* added = host.addTrack(project, "New");
     added->info["D_VOL"] = 0.25;
+    host.touch(project); // the edit REAPER records
     EXPECT_FALSE(adapter->captureChangedNativeMixerTarget());
     MediaTrack* audition = host.addTrack(project, "Audition A");
     audition->strings[kAuditionRoleKey] = "A";
     EXPECT_FALSE(adapter->captureChangedNativeMixerTarget());
     audition->info["D_VOL"] = 0.5;
+    host.touch(project); // the edit REAPER records
     EXPECT_FALSE(adapter->captureChangedNativeMixerTarget());
 
     // A value that is no number is never a move.
     keys->info["D_PAN"] = std::nan("");
+    host.touch(project); // the edit REAPER records
     EXPECT_FALSE(adapter->captureChangedNativeMixerTarget());
     keys->info["D_PAN"] = 0.5;
+    host.touch(project); // the edit REAPER records
     EXPECT_FALSE(adapter->captureChangedNativeMixerTarget());
 }
 
@@ -151,6 +177,7 @@ TEST_F(ReaperMixerWatchTest, SendsWithoutADestinationGuidAreWatchedBySlot) {
     drums->guidReadable = false;
     ASSERT_TRUE(adapter->beginNativeMixerTargetWatch());
     keys->sends[static_cast<std::size_t>(toDrums)].info["D_PAN"] = -0.5;
+    host.touch(project); // the edit REAPER records
     const auto send = adapter->captureChangedNativeMixerTarget();
     ASSERT_TRUE(send);
     EXPECT_EQ(send->identity.send->destinationTrackGuid, "");
@@ -158,6 +185,7 @@ TEST_F(ReaperMixerWatchTest, SendsWithoutADestinationGuidAreWatchedBySlot) {
 
     // Tracks whose GUID cannot be read have no controls to watch.
     drums->info["D_VOL"] = 0.5;
+    host.touch(project); // the edit REAPER records
     EXPECT_FALSE(adapter->captureChangedNativeMixerTarget());
 
     host.removeFunction("GetTrackNumSends");

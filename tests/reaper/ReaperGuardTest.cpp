@@ -140,6 +140,7 @@ TEST_F(ReaperGuardTest, ProjectSwitchInsideAValueOrCaptureOperationStopsItAtOnce
          [&] {
              adapter->beginNativeMixerTargetWatch();
              keys->info["D_PAN"] = 0.5;
+             host.touch(project); // the edit REAPER records
          },
          [&] { return adapter->captureChangedNativeMixerTarget().has_value(); }},
         {"enumerateEligibleFxInstances", [] {},

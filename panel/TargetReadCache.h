@@ -1,0 +1,44 @@
+#pragma once
+
+// One read of every adjust target, shared by the row snapshots, the Listen preflight and the
+// counts, and kept while nothing it was read from can have moved: the host's resolution key
+// (the project, its change count, the adapter's generation, the host's functions and the
+// doubts of its lookups) and the list itself. An automated target's value follows the play
+// position and the edit cursor, which move no change count, so such a target is read again at
+// every use.
+
+#include "model/AdjustTargetList.h"
+#include "rows/TargetRowSnapshot.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tonvik {
+
+class HostAdapter;
+
+// What the panel knows of one target after reading it.
+struct TargetRead {
+    std::optional<TargetRowSnapshot> row; // none for a hidden target or one without a row
+    bool valueReadable = false;           // the host answers a live value
+    bool automated = false;
+    bool unavailable = false;               // a Wet control whose FX no longer exposes it
+    std::string automationWriteUnsupported; // why automation cannot be written, when it matters
+
+    bool excludedByAutomation(const CapturedTarget& target) const;
+    bool varies(const CapturedTarget& target) const;
+};
+
+class TargetReadCache {
+  public:
+    // One read per target of the list, in its order.
+    const std::vector<TargetRead>& reads(const AdjustTargetList& list, HostAdapter& host);
+
+  private:
+    std::optional<std::string> key_;
+    AdjustTargetList list_;
+    std::vector<TargetRead> reads_;
+};
+
+} // namespace tonvik
