@@ -103,7 +103,7 @@ class Driver {
 
   private:
     std::vector<double> projectValues() const { return recorder_.projectValues(); }
-    std::optional<double> windowMeasure(const std::vector<double>* values) {
+    std::optional<HeardMeasure> windowMeasure(const std::vector<double>* values) {
         return recorder_.windowMeasure(values);
     }
     ProjectState state() const { return recorder_.state(); }

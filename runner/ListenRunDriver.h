@@ -28,7 +28,7 @@ struct RenderRecord {
     std::int32_t run = 1;       // 1 the applied run, 2 the run ended with Keep Before
     std::vector<double> values; // the targets' values as the render was made
     std::optional<double> loudnessLufs;
-    std::optional<double> measure;
+    std::optional<HeardMeasure> measure;
     std::int32_t votesWon = 0;
     std::int32_t candidateNumber = -1; // as the visual mode names it; 0 Before, -1 not seen
     // What the render probe made it for: "Before", "candidate", or "settling check" (a plug-in
@@ -61,9 +61,9 @@ struct RunLog {
     std::vector<std::string> events; // commands and their messages, in order
     std::vector<double> beforeValues;
     std::vector<double> winnerValues;
-    std::optional<double> goalMeasure;
-    std::optional<double> beforeMeasure;
-    std::optional<double> winnerMeasure;
+    std::optional<HeardMeasure> goalMeasure;
+    std::optional<HeardMeasure> beforeMeasure;
+    std::optional<HeardMeasure> winnerMeasure;
     std::optional<double> medianFirstBatchDistance;
     std::int32_t votesToWinner = 0;
     bool winnerApplied = false;

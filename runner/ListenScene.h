@@ -56,10 +56,10 @@ struct SceneTarget {
     double maximum = 1.0;
 };
 
-enum class ListenerMeasure { spectralCentroid };
+enum class ListenerMeasure { bandLevels, spectralCentroid };
 
 struct SceneListenerSetup {
-    ListenerMeasure measure = ListenerMeasure::spectralCentroid;
+    ListenerMeasure measure = ListenerMeasure::bandLevels;
     std::vector<double> goal; // one value per target, in target order: hidden from the run
     // How long it hears each side of a match; the Listen window when that is shorter.
     double listenSeconds = 1.0;

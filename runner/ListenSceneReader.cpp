@@ -303,9 +303,12 @@ void readListenSeconds(SceneObject& listener, ListenScene& scene) {
 
 void readListener(SceneObject& top, ListenScene& scene) {
     SceneObject listener(top.at("listener"), "listener");
-    if (listener.text("measure") != "spectralCentroid") {
-        fail(listener.key("measure"), "must be \"spectralCentroid\"");
+    const std::string measure = listener.has("measure") ? listener.text("measure") : "bandLevels";
+    if (measure != "bandLevels" && measure != "spectralCentroid") {
+        fail(listener.key("measure"), "must be \"bandLevels\" or \"spectralCentroid\"");
     }
+    scene.listener.measure =
+        measure == "bandLevels" ? ListenerMeasure::bandLevels : ListenerMeasure::spectralCentroid;
     const json& goal = listener.array("goal");
     for (std::size_t i = 0; i < goal.size(); ++i) {
         if (!goal[i].is_number() || goal[i].get<double>() < 0.0 || goal[i].get<double>() > 1.0) {

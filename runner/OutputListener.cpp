@@ -9,15 +9,12 @@ namespace {
 
 // A listen takes its own length; the rest is slack for a busy machine.
 constexpr double kListenSlackSeconds = 10.0;
-// Two sides whose distances to the goal differ by less sound the same: about the spread of
-// hearing one side again from another place in the loop.
-constexpr double kJustNoticeableOctaves = 0.02;
 
 } // namespace
 
-OutputListener::OutputListener(standin::ReaperStandin& host, double goalMeasure,
+OutputListener::OutputListener(standin::ReaperStandin& host, HeardMeasure goalMeasure,
                                double listenSeconds, RunUntil runUntil)
-    : host_(host), goal_(goalMeasure), listenSeconds_(listenSeconds),
+    : host_(host), goal_(std::move(goalMeasure)), listenSeconds_(listenSeconds),
       runUntil_(std::move(runUntil)) {
     host_.outputsPlayed = [this](const standin::PlayedBlock& block) { played(block); };
 }
@@ -47,7 +44,7 @@ HeardSide OutputListener::listen() {
               listenSeconds_ + kListenSlackSeconds);
     hearing_ = nullptr;
     HeardSide heard;
-    heard.measure = sound.centroidHz();
+    heard.measure = measureOf(sound, goal_.kind);
     heard.loudness = sound.loudness();
     heard.seconds = sound.seconds();
     if (heard.measure) {
@@ -75,8 +72,8 @@ std::optional<ListenerVote> OutputListener::decide(ListenerControls& controls, i
     vote.a = first == 0 ? firstHeard : secondHeard;
     vote.b = first == 0 ? secondHeard : firstHeard;
     vote.chosen = *secondHeard.distance <= *firstHeard.distance ? second : first;
-    if (beforeSide &&
-        std::abs(*secondHeard.distance - *firstHeard.distance) < kJustNoticeableOctaves) {
+    if (beforeSide && std::abs(*secondHeard.distance - *firstHeard.distance) <
+                          justNoticeableDistance(goal_.kind)) {
         vote.chosen = *beforeSide;
     }
     if (vote.chosen != second) {

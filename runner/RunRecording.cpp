@@ -67,9 +67,9 @@ std::vector<double> RunRecorder::projectValues() const {
     return values;
 }
 
-std::optional<double> RunRecorder::windowMeasure(const std::vector<double>* values) {
+std::optional<HeardMeasure> RunRecorder::windowMeasure(const std::vector<double>* values) {
     const std::vector<double> mix = mixWindow(host_, scene_, built_, values);
-    return sceneMeasure(mix, 2, scene_.sampleRate, 1.0);
+    return sceneMeasure(mix, 2, scene_.sampleRate, 1.0, scene_.listener.measure);
 }
 
 std::optional<Loudness> RunRecorder::windowLoudness() {
@@ -122,8 +122,8 @@ void RunRecorder::recordRender(const std::string& path) {
         record.loudnessLufs = fileLoudnessLufs((fs::path(output_) / record.file).string());
     }
     if (auto source = standin::StandinPcmSource::fromFile(path)) {
-        record.measure =
-            sceneMeasure(source->interleaved(), source->channels(), source->rate(), 1.0);
+        record.measure = sceneMeasure(source->interleaved(), source->channels(), source->rate(),
+                                      1.0, scene_.listener.measure);
     }
     renderIndex_[path] = static_cast<std::int32_t>(log_.renders.size());
     log_.renders.push_back(std::move(record));

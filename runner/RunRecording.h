@@ -4,6 +4,7 @@
 // render REAPER writes (copied into the output folder, measured), the project's values and the
 // measures of the Listen window as the host holds them, and the result check.
 
+#include "runner/HeardMeasure.h"
 #include "runner/ListenRunDriver.h"
 #include "runner/SceneAudio.h"
 #include "runner/SceneProject.h"
@@ -62,7 +63,7 @@ class RunRecorder {
     const SceneProject& project() const { return built_; }
     std::vector<double> projectValues() const;
     // The scene's measure of the Listen window with the values (none: as the project is).
-    std::optional<double> windowMeasure(const std::vector<double>* values);
+    std::optional<HeardMeasure> windowMeasure(const std::vector<double>* values);
     // The loudness of the Listen window as the project plays it now.
     std::optional<Loudness> windowLoudness();
     // The state's entries of the targets' own values.

@@ -1,5 +1,6 @@
 #include "runner/RunReport.h"
 
+#include "runner/HeardMeasure.h"
 #include "runner/SceneListener.h"
 
 #include <algorithm>
@@ -33,11 +34,29 @@ std::string valuesText(const std::vector<double>& values) {
     return text;
 }
 
-std::string distanceText(const std::optional<double>& measure, const RunLog& log) {
+// How far what was heard lies from the goal, in the measure's unit.
+std::string heardDistance(const std::optional<HeardMeasure>& measure, const RunLog& log) {
     if (!measure || !log.goalMeasure) {
         return "n/a";
     }
-    return fixed(measureDistance(*measure, *log.goalMeasure), 3) + " oct";
+    return distanceText(measureDistance(*measure, *log.goalMeasure), log.goalMeasure->kind);
+}
+
+// How far the values lie from the goal's, in the targets' normalised terms.
+std::string valuesDistanceText(const std::vector<double>& values, const ListenScene& scene) {
+    return values.size() == scene.listener.goal.size()
+               ? fixed(valuesDistance(values, scene.listener.goal), 3)
+               : "n/a";
+}
+
+std::string listenerText(const ListenScene& scene) {
+    return scene.listener.measure == ListenerMeasure::bandLevels
+               ? "compares the level of each octave band, as a share of the whole, with the "
+                 "hidden goal's, voting for the side closer in dB (root mean square over the "
+                 "bands): only the goal's own setting sounds like the goal"
+               : "compares the spectral centroid of what they carry with the hidden goal's, "
+                 "voting for the side closer in octaves: every setting of that centroid sounds "
+                 "like the goal";
 }
 
 void sceneSection(std::ostringstream& out, const ListenScene& scene, const RunLog& log) {
@@ -61,8 +80,7 @@ void sceneSection(std::ostringstream& out, const ListenScene& scene, const RunLo
         << fixed(std::min({scene.timeSelectionEnd - scene.timeSelectionStart,
                            scene.renderCapSeconds, scene.listener.listenSeconds}),
                  1)
-        << " s; compares the spectral centroid of what they carry with the hidden goal's, "
-           "voting for the side closer in octaves\n\n";
+        << " s; " << listenerText(scene) << "\n\n";
     out << "| Target | Scene's search range | Before | Hidden goal |\n|---|---|---|---|\n";
 }
 
@@ -77,7 +95,32 @@ void targetRows(std::ostringstream& out, const ListenScene& scene, const RunLog&
     out << "\n";
 }
 
-void resultSection(std::ostringstream& out, const RunLog& log) {
+void closedSection(std::ostringstream& out, const ListenScene& scene, const RunLog& log) {
+    const auto closed = [](double gap, double distance) {
+        return gap > 0.0 ? fixed(100.0 * (gap - distance) / gap, 0) + " %" : "n/a";
+    };
+    if (log.beforeMeasure && log.goalMeasure && log.medianFirstBatchDistance) {
+        const double gap = measureDistance(*log.beforeMeasure, *log.goalMeasure);
+        out << "Of the gap from Before to the goal as heard, the median first-batch candidate "
+               "closed "
+            << closed(gap, *log.medianFirstBatchDistance);
+        if (log.winnerMeasure) {
+            out << " and the winner "
+                << closed(gap, measureDistance(*log.winnerMeasure, *log.goalMeasure));
+        }
+        out << ".";
+    }
+    const std::vector<double>& goal = scene.listener.goal;
+    if (log.beforeValues.size() == goal.size() && log.winnerValues.size() == goal.size()) {
+        out << " In the targets' own values, the winner closed "
+            << closed(valuesDistance(log.beforeValues, goal),
+                      valuesDistance(log.winnerValues, goal))
+            << " of the gap from Before.";
+    }
+    out << "\n\n";
+}
+
+void resultSection(std::ostringstream& out, const ListenScene& scene, const RunLog& log) {
     out << "## Result\n\n";
     if (!log.failure.empty()) {
         out << "**The run stopped: " << log.failure << "**\n\n";
@@ -89,29 +132,21 @@ void resultSection(std::ostringstream& out, const RunLog& log) {
             out << "\n";
         }
     }
-    out << "| | Values | Centroid | Distance to goal |\n|---|---|---|---|\n";
-    out << "| Hidden goal | | " << maybe(log.goalMeasure, 0, " Hz") << " | 0 |\n";
+    out << "| | Values | Heard distance to goal | Values' distance to goal |\n"
+           "|---|---|---|---|\n";
+    out << "| Hidden goal | " << valuesText(scene.listener.goal) << " | 0 | 0 |\n";
     out << "| Before | " << valuesText(log.beforeValues) << " | "
-        << maybe(log.beforeMeasure, 0, " Hz") << " | " << distanceText(log.beforeMeasure, log)
-        << " |\n";
-    out << "| Median first-batch candidate | | | " << maybe(log.medianFirstBatchDistance, 3, " oct")
-        << " |\n";
+        << heardDistance(log.beforeMeasure, log) << " | "
+        << valuesDistanceText(log.beforeValues, scene) << " |\n";
+    out << "| Median first-batch candidate | | "
+        << (log.medianFirstBatchDistance && log.goalMeasure
+                ? distanceText(*log.medianFirstBatchDistance, log.goalMeasure->kind)
+                : std::string("n/a"))
+        << " | |\n";
     out << "| Winner (applied) | " << valuesText(log.winnerValues) << " | "
-        << maybe(log.winnerMeasure, 0, " Hz") << " | " << distanceText(log.winnerMeasure, log)
-        << " |\n\n";
-    if (log.beforeMeasure && log.goalMeasure && log.medianFirstBatchDistance) {
-        const double gap = measureDistance(*log.beforeMeasure, *log.goalMeasure);
-        const auto closed = [&](double distance) {
-            return gap > 0.0 ? fixed(100.0 * (gap - distance) / gap, 0) + " %" : "n/a";
-        };
-        out << "Of the gap from Before to the goal, the median first-batch candidate closed "
-            << closed(*log.medianFirstBatchDistance);
-        if (log.winnerMeasure) {
-            out << " and the winner "
-                << closed(measureDistance(*log.winnerMeasure, *log.goalMeasure));
-        }
-        out << ".\n\n";
-    }
+        << heardDistance(log.winnerMeasure, log) << " | "
+        << valuesDistanceText(log.winnerValues, scene) << " |\n\n";
+    closedSection(out, scene, log);
     if (log.winnerApplied) {
         out << "The winner was decided after " << log.votesToWinner
             << " votes (first pass, tournament and Baseline Match).\n\n";
@@ -138,14 +173,14 @@ void batchSection(std::ostringstream& out, const ListenScene& scene, const RunLo
     for (std::size_t k = 0; k < scene.targets.size(); ++k) {
         out << (k == 0 ? "" : ", ") << scene.targets[k].parameter;
     }
-    out << ") | Loudness | Centroid | Distance | Votes won "
+    out << ") | Loudness | Heard distance | Values' distance | Votes won "
            "|\n|---|---|---|---|---|---|---|---|---|\n";
     for (const RenderRecord& render : log.renders) {
         out << "| " << render.run << " | " << render.batch << " | [" << render.originalName << "]("
             << render.file << ") | " << renderLabel(render) << " | " << valuesText(render.values)
             << " | " << maybe(render.loudnessLufs, 2, " LUFS") << " | "
-            << maybe(render.measure, 0, " Hz") << " | " << distanceText(render.measure, log)
-            << " | " << render.votesWon << " |\n";
+            << heardDistance(render.measure, log) << " | "
+            << valuesDistanceText(render.values, scene) << " | " << render.votesWon << " |\n";
     }
     out << "\n";
 }
@@ -155,7 +190,7 @@ void matchSection(std::ostringstream& out, const RunLog& log) {
            "strip (A left, B right: its level and true peak over the seconds it listened) "
            "and its vote. Candidate numbers are the ones the visual mode shows; 0 is "
            "Before.\n\n";
-    out << "| # | Run | Batch | Decision | A | A centroid | B | B centroid | Vote |\n"
+    out << "| # | Run | Batch | Decision | A | A heard distance | B | B heard distance | Vote |\n"
            "|---|---|---|---|---|---|---|---|---|\n";
     int n = 0;
     for (const MatchRecord& match : log.matches) {
@@ -169,8 +204,10 @@ void matchSection(std::ostringstream& out, const RunLog& log) {
                     : "gain " + fixed(20.0 * std::log10(std::max(heard.gain, 1e-9)), 1) + " dB";
             return std::string("#") +
                    std::to_string(match.candidateNumbers[static_cast<std::size_t>(s)]) + " (" +
-                   level + ") | " + maybe(heard.measure, 0, " Hz") + ", " +
-                   maybe(heard.distance, 3, " oct");
+                   level + ") | " +
+                   (heard.distance && log.goalMeasure
+                        ? distanceText(*heard.distance, log.goalMeasure->kind)
+                        : std::string("n/a"));
         };
         out << "| " << ++n << " | " << match.run << " | " << match.batch << " | " << match.decision
             << " | " << side(0) << " | " << side(1) << " | " << (match.vote.chosen == 0 ? "A" : "B")
@@ -223,7 +260,7 @@ std::string listenRunReport(const ListenScene& scene, const RunLog& log, double 
         << " s. The picture of the search is [search.svg](search.svg).\n\n";
     sceneSection(out, scene, log);
     targetRows(out, scene, log);
-    resultSection(out, log);
+    resultSection(out, scene, log);
     checkSection(out, log);
     out << "\n";
     screenshotSection(out, log);

@@ -108,13 +108,39 @@ std::vector<double> synthesiseSource(const SceneSource& source, double rate, dou
 
 constexpr std::size_t kFrame = 4096;
 
+namespace {
+
+// Adds the power spectrum of the frame's first kFrame samples under a sine window: at half
+// overlap its squares sum to one, so every sample heard weighs the same, wherever it falls.
+void addFramePower(const std::vector<double>& samples, std::vector<double>& power) {
+    static const std::vector<double> window = [] {
+        std::vector<double> sine(kFrame);
+        for (std::size_t i = 0; i < kFrame; ++i) {
+            sine[i] = std::sin(std::numbers::pi * (static_cast<double>(i) + 0.5) / kFrame);
+        }
+        return sine;
+    }();
+    std::vector<std::complex<double>> block(kFrame);
+    for (std::size_t i = 0; i < kFrame; ++i) {
+        block[i] = window[i] * samples[i];
+    }
+    fft(block);
+    for (std::size_t k = 0; k < kFrame / 2; ++k) {
+        power[k] += std::norm(block[k]);
+    }
+}
+
+} // namespace
+
 struct HeardSound::Meter {
     std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> state{
         nullptr, [](ebur128_state* s) { ebur128_destroy(&s); }};
     unsigned channels = 0;
 };
 
-HeardSound::HeardSound() : magnitude_(kFrame / 2, 0.0), meter_(std::make_unique<Meter>()) {}
+// Half a frame of silence ahead, so the first samples are in two frames as every other is.
+HeardSound::HeardSound()
+    : pending_(kFrame / 2, 0.0), magnitude_(kFrame / 2, 0.0), meter_(std::make_unique<Meter>()) {}
 
 HeardSound::~HeardSound() = default;
 
@@ -154,22 +180,19 @@ void HeardSound::add(const std::vector<double>& interleaved, int channels, doubl
 }
 
 void HeardSound::analyseFrame() {
-    static const std::vector<double> hann = [] {
-        std::vector<double> window(kFrame);
-        for (std::size_t i = 0; i < kFrame; ++i) {
-            window[i] = 0.5 - 0.5 * std::cos(kTwoPi * static_cast<double>(i) / kFrame);
-        }
-        return window;
-    }();
-    std::vector<std::complex<double>> block(kFrame);
-    for (std::size_t i = 0; i < kFrame; ++i) {
-        block[i] = hann[i] * pending_[i];
-    }
-    fft(block);
-    for (std::size_t k = 0; k < kFrame / 2; ++k) {
-        magnitude_[k] += std::norm(block[k]);
-    }
+    addFramePower(pending_, magnitude_);
     pending_.erase(pending_.begin(), pending_.begin() + kFrame / 2);
+}
+
+std::vector<double> HeardSound::power() const {
+    // The samples not yet in two frames, followed by silence, close the spectrum.
+    std::vector<double> power = magnitude_;
+    std::vector<double> tail = pending_;
+    tail.resize(kFrame + kFrame / 2, 0.0);
+    addFramePower(tail, power);
+    tail.erase(tail.begin(), tail.begin() + kFrame / 2);
+    addFramePower(tail, power);
+    return power;
 }
 
 double HeardSound::seconds() const {
@@ -177,16 +200,45 @@ double HeardSound::seconds() const {
 }
 
 std::optional<double> HeardSound::centroidHz() const {
+    const std::vector<double> magnitude = power();
     double weighted = 0.0;
     double total = 0.0;
     for (std::size_t k = 1; k < kFrame / 2; ++k) {
-        weighted += magnitude_[k] * static_cast<double>(k) * rate_ / kFrame;
-        total += magnitude_[k];
+        weighted += magnitude[k] * static_cast<double>(k) * rate_ / kFrame;
+        total += magnitude[k];
     }
     if (!(total > 1e-12)) {
         return std::nullopt;
     }
     return weighted / total;
+}
+
+std::optional<std::vector<double>> HeardSound::octaveBandsDb() const {
+    constexpr double kLowestEdgeHz = 22.097;
+    constexpr double kFloorShare = 1e-3; // -30 dB: a band that far under the whole is masked
+    const double binHz = rate_ / kFrame;
+    const double wholeOctaves = std::floor(std::log2(0.5 * rate_ / kLowestEdgeHz));
+    if (!(wholeOctaves >= 1.0)) {
+        return std::nullopt;
+    }
+    const std::vector<double> magnitude = power();
+    std::vector<double> bands(static_cast<std::size_t>(wholeOctaves), 0.0);
+    double total = 0.0;
+    for (std::size_t k = 1; k < kFrame / 2; ++k) {
+        const double frequency = static_cast<double>(k) * binHz;
+        if (frequency >= kLowestEdgeHz) {
+            const auto band = static_cast<std::size_t>(std::log2(frequency / kLowestEdgeHz));
+            bands[std::min(band, bands.size() - 1)] += magnitude[k];
+        }
+        total += magnitude[k];
+    }
+    if (!(total > 1e-12)) {
+        return std::nullopt;
+    }
+    for (double& band : bands) {
+        band = 10.0 * std::log10(std::max(band / total, kFloorShare));
+    }
+    return bands;
 }
 
 std::optional<Loudness> HeardSound::loudness() const {
@@ -207,13 +259,6 @@ std::optional<Loudness> HeardSound::loudness() const {
     }
     loudness.truePeakDbtp = 20.0 * std::log10(peak);
     return loudness;
-}
-
-std::optional<double> spectralCentroidHz(const std::vector<double>& interleaved, int channels,
-                                         double rate, double gain) {
-    HeardSound sound;
-    sound.add(interleaved, channels, rate, gain);
-    return sound.centroidHz();
 }
 
 std::optional<Loudness> measureLoudness(const std::vector<double>& interleaved, int channels,

@@ -15,19 +15,15 @@ namespace tonvik::host {
 // The source as interleaved stereo samples at the rate, for the given seconds.
 std::vector<double> synthesiseSource(const SceneSource& source, double rate, double seconds);
 
-// The spectral centroid in Hz of interleaved audio heard at the gain (of the power spectrum, as
-// HeardSound gathers it); none for silence.
-std::optional<double> spectralCentroidHz(const std::vector<double>& interleaved, int channels,
-                                         double rate, double gain);
-
 struct Loudness {
     double integratedLufs = 0.0;
     double truePeakDbtp = 0.0;
 };
 
 // What is heard, taken in as it comes: each block is analysed once as it is added, into the
-// power spectrum (mono sum, Hann frames of 4096 at half overlap) and libebur128's loudness and true
-// peak of the stereo signal; the answers are read from what was gathered.
+// power spectrum (mono sum, sine-windowed frames of 4096 at half overlap, every sample weighing
+// the same) and libebur128's loudness and true peak of the stereo signal; the answers are read
+// from what was gathered, the last samples closed with silence.
 class HeardSound {
   public:
     HeardSound();
@@ -40,10 +36,16 @@ class HeardSound {
     double seconds() const;
     // None for silence.
     std::optional<double> centroidHz() const;
+    // The level of each whole octave band below half the rate (edges at 22.1 Hz x 2^n; the top
+    // band takes the rest up to half the rate), as a share of the whole spectrum in dB, no lower
+    // than -30 dB; none for silence.
+    std::optional<std::vector<double>> octaveBandsDb() const;
     std::optional<Loudness> loudness() const;
 
   private:
     void analyseFrame();
+    // The power spectrum of everything added.
+    std::vector<double> power() const;
 
     double rate_ = 0.0;
     std::size_t frames_ = 0;

@@ -8,15 +8,6 @@
 
 namespace tonvik::host {
 
-std::optional<double> sceneMeasure(const std::vector<double>& interleaved, int channels,
-                                   double rate, double gain) {
-    return spectralCentroidHz(interleaved, channels, rate, gain);
-}
-
-double measureDistance(double measure, double goal) {
-    return std::abs(std::log2(measure / goal));
-}
-
 MediaTrack* auditionTrack(const standin::ReaperStandin& host, int side) {
     ReaProject* project = host.activeProject();
     for (MediaTrack* track : project == nullptr ? std::vector<MediaTrack*>{} : project->tracks) {
@@ -61,8 +52,8 @@ HeardSide SceneListener::hear(int side) const {
     heard.file = auditionFile(host_, side);
     const bool muted = track->info.at("B_MUTE") != 0.0;
     heard.gain = muted ? 0.0 : track->info.at("D_VOL") * take.info.at("D_VOL");
-    heard.measure =
-        sceneMeasure(source->interleaved(), source->channels(), source->rate(), heard.gain);
+    heard.measure = sceneMeasure(source->interleaved(), source->channels(), source->rate(),
+                                 heard.gain, goal_.kind);
     if (heard.measure) {
         heard.distance = measureDistance(*heard.measure, goal_);
     }

@@ -7,6 +7,7 @@
 // It never asks the run which candidate is where.
 
 #include "run/ListenRunCoordinator.h"
+#include "runner/HeardMeasure.h"
 #include "runner/ListenScene.h"
 #include "runner/SceneAudio.h"
 #include "standin/reaper/ReaperStandin.h"
@@ -20,8 +21,8 @@ namespace tonvik::host {
 // One audition track as heard.
 struct HeardSide {
     std::string file;
-    double gain = 0.0;             // track volume x take volume, 0 when muted
-    std::optional<double> measure; // the scene's measure of the render at that gain
+    double gain = 0.0;                   // track volume x take volume, 0 when muted
+    std::optional<HeardMeasure> measure; // the scene's measure of what was heard
     std::optional<double> distance;
     std::optional<Loudness> loudness; // of what the outputs carried, when heard there
     double seconds = 0.0;             // how long it was heard on the outputs
@@ -48,8 +49,9 @@ class ListenerControls {
 class SceneListener {
   public:
     // settle plays the match fades through after each command that starts one.
-    SceneListener(standin::ReaperStandin& host, double goalMeasure, std::function<void()> settle)
-        : host_(host), goal_(goalMeasure), settle_(std::move(settle)) {}
+    SceneListener(standin::ReaperStandin& host, HeardMeasure goalMeasure,
+                  std::function<void()> settle)
+        : host_(host), goal_(std::move(goalMeasure)), settle_(std::move(settle)) {}
 
     // Which audition track REAPER plays now (0 A, 1 B); none while neither or both sound.
     std::optional<int> audibleSide() const;
@@ -57,14 +59,14 @@ class SceneListener {
     // Hears the side playing, switches to hear the other, then votes for the closer one.
     std::optional<ListenerVote> decide(ListenerControls& controls);
 
-    double goal() const { return goal_; }
+    const HeardMeasure& goal() const { return goal_; }
 
   private:
     MediaTrack* auditionTrack(int side) const;
     bool switchSide(ListenerControls& controls);
 
     standin::ReaperStandin& host_;
-    double goal_;
+    HeardMeasure goal_;
     std::function<void()> settle_;
 };
 
@@ -72,11 +74,5 @@ class SceneListener {
 // what the run's record keeps of a match, not what a listener hears.
 MediaTrack* auditionTrack(const standin::ReaperStandin& host, int side);
 std::string auditionFile(const standin::ReaperStandin& host, int side);
-
-// The scene's measure of interleaved audio heard at the gain.
-std::optional<double> sceneMeasure(const std::vector<double>& interleaved, int channels,
-                                   double rate, double gain);
-// How far a measure lies from the goal: octaves between the centroids.
-double measureDistance(double measure, double goal);
 
 } // namespace tonvik::host

@@ -1,9 +1,10 @@
 // search.svg: one panel per target. Across, the batches of the applied run (and the run ended
 // with Keep Before); up, the target's value. The span the applied run's candidates were rendered
 // over is shaded (the range searched, as far as the renders show it), the hidden goal is a
-// green dashed line, Before (of the first run) a grey line, each candidate and Before render a
-// dot that grows with the votes it won, and the applied winner a red ring. The render probe's
-// settling checks are left out.
+// green dashed line (with the band levels measure, the goal's lines together are the one setting
+// the listener hears as the goal; with the centroid, one of the many settings of its centroid),
+// Before (of the first run) a grey line, each candidate and Before render a dot that grows with the
+// votes it won, and the applied winner a red ring. The render probe's settling checks are left out.
 
 #include "runner/RunReport.h"
 

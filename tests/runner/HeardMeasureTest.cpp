@@ -1,0 +1,142 @@
+// The listener's measure of the default scene's Listen window, mixed by the simulated REAPER at
+// settings of its two targets (the Pad's lowpass cutoff and the Drums' gain).
+
+#include "runner/HeardMeasure.h"
+#include "runner/ListenScene.h"
+#include "runner/SceneProject.h"
+#include "standin/reaper/ReaperStandin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace tonvik::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DefaultSceneMeasure : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SceneReadResult read = readListenScene(TONVIK_DEFAULT_SCENE);
+        ASSERT_TRUE(read.scene) << read.error;
+        scene_ = *read.scene;
+        std::string pattern = (fs::temp_directory_path() / "tonvik-measure-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        fs::create_directories(folder_ / "sources");
+        built_ = buildSceneProject(host_, scene_, (folder_ / "project").string(),
+                                   (folder_ / "sources").string());
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    HeardMeasure measure(const std::vector<double>& values, ListenerMeasure kind) {
+        const std::vector<double> mix = mixWindow(host_, scene_, built_, &values);
+        const std::optional<HeardMeasure> heard =
+            sceneMeasure(mix, 2, scene_.sampleRate, 1.0, kind);
+        EXPECT_TRUE(heard);
+        return heard.value_or(HeardMeasure{});
+    }
+
+    standin::ReaperStandin host_;
+    ListenScene scene_;
+    fs::path folder_;
+    SceneProject built_;
+};
+
+// Far from the goal in the targets' values, yet at the goal's centroid (fewer drums and a higher
+// cutoff): the centroid cannot tell the two settings apart, the band levels can, by far more than
+// the listener can hear.
+TEST_F(DefaultSceneMeasure, BandLevelsTellApartWhatOneCentroidCannot) {
+    const std::vector<double> goal = scene_.listener.goal;
+    const double goalCentroid = measure(goal, ListenerMeasure::spectralCentroid).centroidHz;
+    // The cutoff at which the mix with the drums lower has the goal's centroid.
+    double low = goal[0];
+    double high = 0.95;
+    for (int step = 0; step < 12; ++step) {
+        const double middle = 0.5 * (low + high);
+        (measure({middle, 0.15}, ListenerMeasure::spectralCentroid).centroidHz < goalCentroid
+             ? low
+             : high) = middle;
+    }
+    const std::vector<double> elsewhere = {0.5 * (low + high), 0.15};
+    ASSERT_GT(valuesDistance(elsewhere, goal), 0.2) << elsewhere[0];
+    EXPECT_LT(measureDistance(measure(elsewhere, ListenerMeasure::spectralCentroid),
+                              measure(goal, ListenerMeasure::spectralCentroid)),
+              justNoticeableDistance(ListenerMeasure::spectralCentroid));
+    EXPECT_GT(measureDistance(measure(elsewhere, ListenerMeasure::bandLevels),
+                              measure(goal, ListenerMeasure::bandLevels)),
+              4.0 * justNoticeableDistance(ListenerMeasure::bandLevels));
+}
+
+// Over the targets' search ranges, every setting 0.1 or more from the goal's values sounds
+// farther from the goal than the listener can miss: the goal is one setting.
+TEST_F(DefaultSceneMeasure, OnlySettingsNearTheGoalSoundLikeIt) {
+    const std::vector<double> goal = scene_.listener.goal;
+    const HeardMeasure target = measure(goal, ListenerMeasure::bandLevels);
+    for (double cutoff = 0.2; cutoff <= 0.95; cutoff += 0.075) {
+        for (double gain = 0.1; gain <= 0.9; gain += 0.08) {
+            const std::vector<double> values = {cutoff, gain};
+            if (valuesDistance(values, goal) < 0.1) {
+                continue;
+            }
+            const double heard =
+                measureDistance(measure(values, ListenerMeasure::bandLevels), target);
+            EXPECT_GT(heard, 2.0 * justNoticeableDistance(ListenerMeasure::bandLevels))
+                << "at " << cutoff << ", " << gain;
+        }
+    }
+}
+
+// A second of the goal's own setting, heard from any place of the Listen window (a drum hit at
+// its start or in its middle), lies within what the listener cannot tell from the whole window.
+TEST_F(DefaultSceneMeasure, ASecondHeardAnywhereSoundsLikeTheWholeWindow) {
+    const std::vector<double> goal = scene_.listener.goal;
+    const std::vector<double> mix = mixWindow(host_, scene_, built_, &goal);
+    const auto second = static_cast<std::ptrdiff_t>(scene_.sampleRate);
+    for (const ListenerMeasure kind :
+         {ListenerMeasure::bandLevels, ListenerMeasure::spectralCentroid}) {
+        const HeardMeasure whole = measure(goal, kind);
+        for (double offset = 0.0; offset <= 3.0; offset += 0.25) {
+            const auto from = 2 * static_cast<std::ptrdiff_t>(offset * scene_.sampleRate);
+            const std::vector<double> slice(mix.begin() + from, mix.begin() + from + 2 * second);
+            const std::optional<HeardMeasure> heard =
+                sceneMeasure(slice, 2, scene_.sampleRate, 1.0, kind);
+            ASSERT_TRUE(heard);
+            EXPECT_LT(measureDistance(*heard, whole), justNoticeableDistance(kind))
+                << "from " << offset << " s";
+        }
+    }
+}
+
+// An old scene's measure still reads as it did; no measure named is the band levels; any other
+// is refused with its key.
+TEST(SceneListenerMeasure, ReadsEachMeasureTheSceneNames) {
+    std::ifstream in(TONVIK_DEFAULT_SCENE);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string named = "\"measure\": \"bandLevels\", ";
+    const std::size_t at = text.find(named);
+    ASSERT_NE(at, std::string::npos);
+    const auto withMeasure = [&](const std::string& measure) {
+        std::string changed = text;
+        changed.replace(at, named.size(), measure);
+        return readListenSceneText(changed, "scene.json");
+    };
+    const SceneReadResult old = withMeasure("\"measure\": \"spectralCentroid\", ");
+    ASSERT_TRUE(old.scene) << old.error;
+    EXPECT_EQ(old.scene->listener.measure, ListenerMeasure::spectralCentroid);
+    const SceneReadResult unnamed = withMeasure("");
+    ASSERT_TRUE(unnamed.scene) << unnamed.error;
+    EXPECT_EQ(unnamed.scene->listener.measure, ListenerMeasure::bandLevels);
+    const SceneReadResult other = withMeasure("\"measure\": \"loudness\", ");
+    EXPECT_FALSE(other.scene);
+    EXPECT_NE(other.error.find("listener.measure: must be \"bandLevels\" or \"spectralCentroid\""),
+              std::string::npos)
+        << other.error;
+}
+
+} // namespace
+} // namespace tonvik::host
