@@ -72,8 +72,9 @@ struct RunLog {
     std::string failure;                // why the run stopped early; empty when it ran through
     std::vector<std::string> lastCalls; // the REAPER calls before the stop
     std::vector<PanelScreenshot> screenshots;
-    // Whether the search ranges were those capture gives.
-    bool capturedRanges = false;
+    // The search range of each target as the project held it for the run (normalised); empty
+    // when the run set the scene's own.
+    std::vector<std::array<double, 2>> searchedRanges;
 };
 
 // What a crash harness follows of a run. The phases are "preparation", "audition", "fades",

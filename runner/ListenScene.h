@@ -81,8 +81,9 @@ struct ListenScene {
     double renderCapSeconds = 8.0;
     double levelTargetLufs = -20.0;
     double fadeSeconds = 0.25;
-    std::int32_t candidates = 10; // the first batch: 2, 4, 10 or 20, as the panel offers
-    std::int32_t iterations = 2;  // first batch plus refinements
+    std::int32_t candidates = 10;          // the first batch: 2, 4, 10 or 20, as the panel offers
+    std::int32_t refinementCandidates = 8; // each refinement batch: 4, 8 or 12, as the panel offers
+    std::int32_t iterations = 2;           // first batch plus refinements
     std::uint64_t seed = 1;
     std::vector<SceneTarget> targets;
     SceneListenerSetup listener;

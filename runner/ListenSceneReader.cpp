@@ -256,6 +256,10 @@ void readCandidates(SceneObject& run, ListenScene& scene) {
         scene.candidates != 20) {
         fail(run.key("candidates"), "must be 2, 4, 10 or 20, the counts the panel offers");
     }
+    scene.refinementCandidates = run.whole("refinementCandidates", 8, 4, 12);
+    if (scene.refinementCandidates % 4 != 0) {
+        fail(run.key("refinementCandidates"), "must be 4, 8 or 12, the counts the panel offers");
+    }
 }
 
 void readRun(SceneObject& top, ListenScene& scene) {

@@ -2,6 +2,7 @@
 
 #include "model/AdjustTargetText.h"
 #include "reaper/ReaperHostAdapter.h"
+#include "runner/ExtensionChance.h"
 #include "runner/OutputListener.h"
 #include "runner/PanelSurface.h"
 #include "runner/RunRecording.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -32,6 +34,8 @@ constexpr double kRenderSeconds = 120.0; // for a preparation to render
 constexpr double kRefreshSeconds = 2.0;
 // After a switch, for the fade to have ended on a machine that is busy.
 constexpr double kFadeSlackSeconds = 0.1;
+// A handle dragged lands within a pixel or two of the place aimed at on a track of 100 or more.
+constexpr double kRangeTolerance = 0.02;
 constexpr const char* kPanelTitle = "Tonvik Panel";
 constexpr const char* kPanelMenuItem = "Open Tonvik Panel";
 constexpr std::uint16_t kLeftArrowKeyCode = 123;
@@ -72,7 +76,6 @@ class PanelRun final : public ListenerControls {
     std::vector<std::string> lastCalls() const { return recorder_.lastCalls(); }
 
     void run() {
-        log_.capturedRanges = true; // the rows' range editing is not driven here
         log_.beforeValues = recorder_.projectValues();
         log_.goalMeasure = recorder_.windowMeasure(&scene_.listener.goal);
         log_.beforeMeasure = recorder_.windowMeasure(nullptr);
@@ -81,6 +84,7 @@ class PanelRun final : public ListenerControls {
         load();
         openPanel();
         captureTargets();
+        setRanges();
         const ProjectState beforeRun = recorder_.state();
         playRun(scene_.iterations);
         std::vector<std::string> applied;
@@ -172,9 +176,12 @@ class PanelRun final : public ListenerControls {
                 "the render cap is not stored");
         require(settings->savePreparationCount(false, scene_.candidates),
                 "the candidate count is not stored");
+        require(settings->savePreparationCount(true, scene_.refinementCandidates),
+                "the refinement batch's count is not stored");
     }
 
     void load() {
+        followSceneSeed(scene_.seed);
         require(library_.entry(library_.handle, host_.api()) == 1, "the extension refused to load");
         loaded_ = true;
         host_.pumpTimers();
@@ -220,12 +227,67 @@ class PanelRun final : public ListenerControls {
         throw RunStopped("the panel did not take a press of \"" + title + "\"");
     }
 
-    std::size_t storedTargets() const {
+    std::optional<AdjustTargetList> storedTargetList() const {
         const std::optional<std::string> text =
             host_.projectExtState(recorder_.project().project, "Tonvik", "adjust_targets");
-        const std::optional<AdjustTargetList> list =
-            text ? deserializeAdjustTargetsChecked(*text) : std::nullopt;
+        return text ? deserializeAdjustTargetsChecked(*text) : std::nullopt;
+    }
+
+    std::size_t storedTargets() const {
+        const std::optional<AdjustTargetList> list = storedTargetList();
         return list ? list->targets.size() : 0;
+    }
+
+    // The search range the project holds for the target, normalised; none without one.
+    std::optional<std::array<double, 2>> storedRange(std::size_t k) const {
+        const std::optional<AdjustTargetList> list = storedTargetList();
+        if (!list || k >= list->targets.size() || !list->targets[k].searchSetup ||
+            !list->targets[k].searchSetup->continuous) {
+            return std::nullopt;
+        }
+        const ContinuousSearchSetup& range = *list->targets[k].searchSetup->continuous;
+        return std::array<double, 2>{range.minimum.normalizedCoordinate,
+                                     range.maximum.normalizedCoordinate};
+    }
+
+    // The user drags each row's handles to the scene's range; the handle that would cross the
+    // other first goes last. A drag lands on a pixel: the range searched is the one the project
+    // then holds, within a pixel of the scene's.
+    void setRanges() {
+        for (std::size_t k = 0; k < scene_.targets.size(); ++k) {
+            const SceneTarget& target = scene_.targets[k];
+            const std::string name = target.track + " / " + target.fx + " / " + target.parameter;
+            const std::optional<std::array<double, 2>> captured = storedRange(k);
+            require(captured.has_value(), "the row of " + name + " holds no search range");
+            const bool maximumFirst = target.minimum > (*captured)[1];
+            for (const bool maximum : {maximumFirst, !maximumFirst}) {
+                dragHandle(k, maximum, maximum ? target.maximum : target.minimum, name);
+            }
+            const std::array<double, 2> searched = *storedRange(k);
+            log_.searchedRanges.push_back(searched);
+            log_.events.push_back("Dragged the range of " + name + " to " +
+                                  std::to_string(searched[0]) + " - " +
+                                  std::to_string(searched[1]));
+        }
+        screenshot("ranges-set");
+    }
+
+    void dragHandle(std::size_t k, bool maximum, double coordinate, const std::string& name) {
+        const std::size_t side = maximum ? 1 : 0;
+        const auto near = [&] {
+            const std::optional<std::array<double, 2>> range = storedRange(k);
+            return range && std::abs((*range)[side] - coordinate) <= kRangeTolerance;
+        };
+        if (near()) {
+            return;
+        }
+        require(screen_.runUntil([&] { return panel_->dragRangeHandle(k, maximum, coordinate); },
+                                 kStepSeconds),
+                "the row of " + name + " shows no " + (maximum ? "maximum" : "minimum") +
+                    " handle");
+        require(screen_.runUntil(near, kStepSeconds),
+                "dragging the " + std::string(maximum ? "maximum" : "minimum") + " handle of " +
+                    name + " did not set the range");
     }
 
     // With capture on, the user touches each target's control in REAPER.
@@ -296,7 +358,10 @@ class PanelRun final : public ListenerControls {
             button, [&] { return log_.renders.size() > renders; }, kRenderSeconds);
         require(screen_.runUntil([&] { return panel_->decisionStripShown(); }, kRenderSeconds),
                 "the preparation gave no match");
-        log_.events.push_back("Rendered batch " + std::to_string(batch_));
+        const std::vector<std::uint64_t> seeds = preparationSeedsGiven();
+        log_.events.push_back(
+            "Rendered batch " + std::to_string(batch_) + " (seed " +
+            (seeds.empty() ? std::string("not the scene's") : std::to_string(seeds.back())) + ")");
         startPlaying();
         screenshot("run" + std::to_string(run_) + "-batch" + std::to_string(batch_) + "-match");
     }

@@ -4,6 +4,7 @@
 // real mouse events, keys sent as real key events, and its content kept as a PNG. Plain C++:
 // the window and controls travel as untyped pointers (NSWindow*, NSButton*).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -42,6 +43,10 @@ class PanelSurface {
     void click(void* button) const;
     // A key press (macOS key code and characters), queued for the main loop.
     void key(std::uint16_t keyCode, const std::string& characters) const;
+    // Drags a range handle (the minimum, or the maximum) of the Adjust row at the index along
+    // the row's track to the place of the search coordinate (0 to 1), with mouse events as a
+    // user's: a press on the handle, a drag, a release. False when the row shows no such handle.
+    bool dragRangeHandle(std::size_t row, bool maximum, double coordinate) const;
     // Whether the blind decision strip is shown and takes input.
     bool decisionStripShown() const;
     // Which side of the strip the panel marks as the one heard: 0 left, 1 right, -1 neither.

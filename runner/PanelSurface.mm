@@ -2,6 +2,7 @@
 
 #import <AppKit/AppKit.h>
 
+#import "mac/TonvikAdjustTargetRowsView.h"
 #import "standin/appkit/TonvikSyntheticEvents.h"
 
 #include <functional>
@@ -130,6 +131,37 @@ void PanelSurface::key(std::uint16_t keyCode, const std::string& characters) con
                                            isARepeat:NO
                                              keyCode:keyCode]
              atStart:NO];
+}
+
+bool PanelSurface::dragRangeHandle(std::size_t row, bool maximum, double coordinate) const {
+    Class rowsClass = NSClassFromString(@"TonvikAdjustTargetRowsView");
+    NSView* view = findView([asWindow(window_) contentView], [rowsClass](NSView* candidate) {
+        return rowsClass != nil && [candidate isKindOfClass:rowsClass] && shown(candidate);
+    });
+    if (view == nil) {
+        return false;
+    }
+    const mac::TargetRowsViewState& state = [static_cast<TonvikAdjustTargetRowsView*>(view) state];
+    if (row >= state.rows.size() || !state.rows[row].continuous) {
+        return false;
+    }
+    const ContinuousTargetRowGeometry& geometry = *state.rows[row].continuous;
+    const ContinuousTargetGesture role =
+        maximum ? ContinuousTargetGesture::Maximum : ContinuousTargetGesture::Minimum;
+    for (const ContinuousTargetHandleGeometry& handle : geometry.handles) {
+        if (handle.role != role || !handle.draggable) {
+            continue;
+        }
+        const NSPoint from = NSMakePoint(handle.hitRect.x + handle.hitRect.width / 2.0,
+                                         handle.hitRect.y + handle.hitRect.height / 2.0);
+        const NSPoint to =
+            NSMakePoint(geometry.track.x + coordinate * geometry.track.width, from.y);
+        [NSApp postEvent:tonvikMouseEvent(NSLeftMouseDown, view, from) atStart:NO];
+        [NSApp postEvent:tonvikMouseEvent(NSLeftMouseDragged, view, to) atStart:NO];
+        [NSApp postEvent:tonvikMouseEvent(NSLeftMouseUp, view, to) atStart:NO];
+        return true;
+    }
+    return false;
 }
 
 void* PanelSurface::decisionStrip() const {

@@ -4,6 +4,7 @@
 #include "runner/SceneListener.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -72,23 +73,25 @@ void sceneSection(std::ostringstream& out, const ListenScene& scene, const RunLo
     out << "- Level Target: " << fixed(scene.levelTargetLufs, 1) << " LUFS-I; " << scene.candidates
         << " candidates in the first batch"
         << ", " << scene.iterations << " batches in the applied run\n";
-    if (log.capturedRanges) {
-        out << "- Search ranges: those capture gives each touched target; the scene's ranges are "
-               "listed below for reference\n";
+    if (!log.searchedRanges.empty()) {
+        out << "- Search ranges: set by dragging each row's handles to the scene's range\n";
     }
     out << "- Listener: hears only REAPER's hardware outputs, each side for "
         << fixed(std::min({scene.timeSelectionEnd - scene.timeSelectionStart,
                            scene.renderCapSeconds, scene.listener.listenSeconds}),
                  1)
         << " s; " << listenerText(scene) << "\n\n";
-    out << "| Target | Scene's search range | Before | Hidden goal |\n|---|---|---|---|\n";
+    out << "| Target | Range searched | Before | Hidden goal |\n|---|---|---|---|\n";
 }
 
 void targetRows(std::ostringstream& out, const ListenScene& scene, const RunLog& log) {
     for (std::size_t k = 0; k < scene.targets.size(); ++k) {
         const SceneTarget& target = scene.targets[k];
-        out << "| " << targetName(target) << " | " << fixed(target.minimum, 3) << " to "
-            << fixed(target.maximum, 3) << " | "
+        const std::array<double, 2> range =
+            k < log.searchedRanges.size() ? log.searchedRanges[k]
+                                          : std::array<double, 2>{target.minimum, target.maximum};
+        out << "| " << targetName(target) << " | " << fixed(range[0], 3) << " to "
+            << fixed(range[1], 3) << " | "
             << (k < log.beforeValues.size() ? fixed(log.beforeValues[k], 3) : "n/a") << " | "
             << fixed(scene.listener.goal[k], 3) << " |\n";
     }

@@ -1,6 +1,6 @@
 // search.svg: one panel per target. Across, the batches of the applied run (and the run ended
-// with Keep Before); up, the target's value. The span the applied run's candidates were rendered
-// over is shaded (the range searched, as far as the renders show it), the hidden goal is a
+// with Keep Before); up, the target's value. The range searched is shaded (the one the project
+// held, or else the span the applied run's candidates were rendered over), the hidden goal is a
 // green dashed line (with the band levels measure, the goal's lines together are the one setting
 // the listener hears as the goal; with the centroid, one of the many settings of its centroid),
 // Before (of the first run) a grey line, each candidate and Before render a dot that grows with the
@@ -36,8 +36,12 @@ std::string tickLabel(double value) {
     return text;
 }
 
-// The lowest and highest value of the target among the applied run's candidate renders.
+// The search range the project held for the target; without it, the lowest and highest value
+// of the target among the applied run's candidate renders.
 std::pair<double, double> searchedSpan(const RunLog& log, std::size_t k) {
+    if (k < log.searchedRanges.size()) {
+        return {log.searchedRanges[k][0], log.searchedRanges[k][1]};
+    }
     double low = 1.0;
     double high = 0.0;
     for (const RenderRecord& render : log.renders) {
