@@ -196,6 +196,13 @@ TargetCaptureResult TargetCaptureSession::refuse(std::string message,
     return {TargetCaptureStatus::refused, std::move(stableId)};
 }
 
+TargetCaptureResult TargetCaptureSession::refuseUnrestored(const TargetIdentity& identity,
+                                                           const TargetProbeReport& probe,
+                                                           std::string stableId) {
+    unrestored_ = UnrestoredProbe{identity, probe.hostValueBefore};
+    return refuse(std::string(kTargetProbeRestoreFailedMessage), std::move(stableId));
+}
+
 // Only rows whose identity no longer resolves go: a control that cannot be read right now (a
 // plug-in that failed to load) keeps its row and its search setup.
 std::optional<TargetCaptureResult>
@@ -265,7 +272,7 @@ std::optional<TargetCaptureResult> TargetCaptureSession::fixPendingRanges(Adjust
         }
         if (probe.restoreFailed) {
             pendingRangeIds_.clear();
-            return refuse(std::string(kTargetProbeRestoreFailedMessage), row.stableId);
+            return refuseUnrestored(row.identity, probe, row.stableId);
         }
     }
     pendingRangeIds_.clear();
@@ -281,6 +288,7 @@ std::optional<TargetCaptureResult> TargetCaptureSession::fixPendingRanges(Adjust
 
 TargetCaptureResult TargetCaptureSession::tick(AdjustTargetList& list,
                                                AutomationTargetPolicy policy) {
+    unrestored_.reset();
     if (!adjustActive_) {
         return {};
     }
@@ -445,7 +453,7 @@ TargetCaptureResult TargetCaptureSession::capture(AdjustTargetList& list, Captur
         probedTouch_ = ProbedTouch{id, probe.restoreFailed};
     }
     if (probe.restoreFailed) {
-        return refuse(std::string(kTargetProbeRestoreFailedMessage), id);
+        return refuseUnrestored(target.identity, probe, id);
     }
     if (!resolved && !operation.current()) {
         return refuse(kInterruptedRefusal, id); // the reads failed because the ground moved

@@ -10,9 +10,12 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace tonvik {
+
+struct TargetProbeReport;
 
 enum class TargetCaptureStatus : std::int32_t {
     nothing = 0,
@@ -23,6 +26,15 @@ enum class TargetCaptureStatus : std::int32_t {
     rangeReinitialized = 5, // a row's range, or the pending provisional ranges, came from the host
     removed = 6,            // rows whose controls are gone were removed and the list was stored
     refused = 7,            // the reason is in lastRefusal()
+};
+
+// A control a range probe wrote and could not put back: its own value, for the caller to
+// give back or to hold.
+struct UnrestoredProbe {
+    TargetIdentity identity;
+    double hostValueBefore = 0.0;
+
+    bool operator==(const UnrestoredProbe&) const = default;
 };
 
 struct TargetCaptureResult {
@@ -44,6 +56,8 @@ class TargetCaptureSession {
     bool isAdjustActive() const { return adjustActive_; }
     bool isCaptureEnabled() const { return captureEnabled_; }
     const std::string& lastRefusal() const { return refusal_; }
+    // The control the last refused tick's range probe left moved, once.
+    std::optional<UnrestoredProbe> takeUnrestoredProbe() { return std::exchange(unrestored_, {}); }
 
     void setCaptureEnabled(bool enabled);
     // The panel window became key again: touching the panel itself is never a capture.
@@ -72,6 +86,8 @@ class TargetCaptureSession {
                                 AutomationTargetPolicy policy,
                                 const HostAdapter::ControlOperation& operation);
     TargetCaptureResult refuse(std::string message, std::optional<std::string> stableId);
+    TargetCaptureResult refuseUnrestored(const TargetIdentity& identity,
+                                         const TargetProbeReport& probe, std::string stableId);
 
     HostAdapter& adapter_;
     bool adjustActive_ = false;
@@ -98,6 +114,7 @@ class TargetCaptureSession {
     };
     std::optional<ResolvedRows> resolvedRows_;
     std::string refusal_;
+    std::optional<UnrestoredProbe> unrestored_;
 };
 
 } // namespace tonvik

@@ -123,6 +123,7 @@ resolveFxDefaultRangeAuthoritatively(HostAdapter& adapter, const TargetIdentity&
         return std::nullopt;
     }
     report.hostWritten = true;
+    report.hostValueBefore = hostValueBefore;
     std::optional<ResolvedTargetValue> lowReadBack;
     std::optional<ResolvedTargetValue> highReadBack;
     if (adapter.setTargetValue(target, low->value)) {

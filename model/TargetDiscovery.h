@@ -16,8 +16,9 @@ class HostAdapter;
 // What finding an FX parameter's default range did to the live control. The range is found
 // by writing the control to both ends and reading back what the host really takes there.
 struct TargetProbeReport {
-    bool hostWritten = false;   // the control was written (and put back) on the way
-    bool restoreFailed = false; // the control's own value could not be put back, even on retry
+    bool hostWritten = false;     // the control was written (and put back) on the way
+    bool restoreFailed = false;   // the control's own value could not be put back, even on retry
+    double hostValueBefore = 0.0; // the control's own value, where the probe wrote
 };
 
 // The refusal for a target whose range probe could not put the control back.

@@ -486,6 +486,9 @@ class ReaperProbePanel {
     // read back.
     bool writePriorValueBack(const HostAdapter::ControlOperation& operation,
                              const TargetIdentity& identity, double before);
+    // The prior value is back, or its restore is held with a message saying so.
+    void giveBackOrHoldPriorValue(const HostAdapter::ControlOperation& operation,
+                                  const TargetIdentity& identity, double before);
     // True when no restore is held, or the held one is done now.
     bool restoreHeldLiveValue();
 

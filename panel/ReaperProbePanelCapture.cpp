@@ -57,7 +57,13 @@ bool ReaperProbePanel::tickTargetCaptureForAdjust() {
     }
     const TargetCaptureResult captured =
         captureSession_->tick(adjustTargets_, panelAutomationPolicy_);
-    return reactToCapture(captured) || changed;
+    const bool reacted = reactToCapture(captured);
+    // A range probe that could not put the touched control back is given back here, or held
+    // as any live edit's prior value.
+    if (const std::optional<UnrestoredProbe> probe = captureSession_->takeUnrestoredProbe()) {
+        giveBackOrHoldPriorValue(guard, probe->identity, probe->hostValueBefore);
+    }
+    return reacted || changed;
 }
 
 bool ReaperProbePanel::reactToCapture(const TargetCaptureResult& captured) {
@@ -136,14 +142,21 @@ bool ReaperProbePanel::refreshProjectTargetBrowser() {
         return false;
     }
     HostAdapter& host = *hostAdapter_;
-    const std::uint64_t project = host.currentProjectIdentity();
+    const HostAdapter::ControlOperation guard(host);
+    const std::uint64_t project = guard.projectIdentity();
     const std::optional<std::uint64_t> revision = host.projectTargetBrowserRevision();
     if (revision && targetBrowserRevision_ == revision && targetBrowserProject_ == project) {
         targetBrowser_.refreshSelection(adjustTargets_);
         return true;
     }
+    ProjectTargetBrowserTopology topology = host.enumerateProjectTargetBrowser();
+    // A walk the ground moved under is no list of this project: the next refresh walks again.
+    if (!guard.current()) {
+        targetBrowserRevision_.reset();
+        return false;
+    }
     // Without a host revision the next refresh rebuilds again.
-    targetBrowser_.refresh(host.enumerateProjectTargetBrowser(), adjustTargets_);
+    targetBrowser_.refresh(std::move(topology), adjustTargets_);
     targetBrowserRevision_ = revision;
     targetBrowserProject_ = project;
     return true;

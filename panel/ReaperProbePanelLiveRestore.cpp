@@ -64,13 +64,19 @@ bool ReaperProbePanel::runLiveEdit(const TargetIdentity& identity,
     if (edit()) {
         return true;
     }
-    if (!writePriorValueBack(operation, identity, *before)) {
-        heldLiveRestore_ = HeldLiveRestore{identity, *before};
-        editStatus_ = hostAdapter_->currentProjectIdentity() == owningProject_
-                          ? kLiveRestoreFailed
-                          : kLiveRestoreNeedsSourceProject;
-    }
+    giveBackOrHoldPriorValue(operation, identity, *before);
     return false;
+}
+
+void ReaperProbePanel::giveBackOrHoldPriorValue(const HostAdapter::ControlOperation& operation,
+                                                const TargetIdentity& identity, double before) {
+    if (writePriorValueBack(operation, identity, before)) {
+        return;
+    }
+    heldLiveRestore_ = HeldLiveRestore{identity, before};
+    editStatus_ = hostAdapter_->currentProjectIdentity() == owningProject_
+                      ? kLiveRestoreFailed
+                      : kLiveRestoreNeedsSourceProject;
 }
 
 bool ReaperProbePanel::restoreHeldLiveValue() {

@@ -42,7 +42,7 @@ ProjectTargetBrowserLeaf browserLeaf(Ancestors ancestors, TargetIdentity identit
 }
 
 // A leaf for each of the controls whose value reads finite.
-void appendControlLeaves(HostAdapter& adapter, const Ancestors& ancestors,
+void appendControlLeaves(ReaperHostAdapter& adapter, const Ancestors& ancestors,
                          const TargetIdentity& address, const TargetKind (&kinds)[3],
                          const std::string& trackLabel,
                          std::vector<ProjectTargetBrowserLeaf>& leaves) {
@@ -57,9 +57,10 @@ void appendControlLeaves(HostAdapter& adapter, const Ancestors& ancestors,
 }
 
 // Only a send whose destination no other send of the track shares can be addressed, and
-// sends to the audition tracks are the extension's own.
-void appendSendLeaves(ReaperHostAdapter& adapter, MediaTrack* track,
-                      const ProjectTargetBrowserAncestor& trackNodeOfSends,
+// sends to the audition tracks are the extension's own. Each REAPER call is checked before
+// the track is handed to the next, so a tab closed meanwhile is never read.
+void appendSendLeaves(const NativeOperation& operation, ReaperHostAdapter& adapter,
+                      MediaTrack* track, const ProjectTargetBrowserAncestor& trackNodeOfSends,
                       const std::string& trackGuid, std::vector<ProjectTargetBrowserLeaf>& leaves) {
     const reaper_plugin_info_t& api = adapter.api();
     const auto numSends = reaperapi::fetch<reaperapi::GetTrackNumSends>(api);
@@ -69,19 +70,23 @@ void appendSendLeaves(ReaperHostAdapter& adapter, MediaTrack* track,
     const int count = numSends(track, reaperapi::kTrackSends);
     std::vector<std::string> destinations;
     std::unordered_map<std::string, int> sendsTo;
-    for (int send = 0; send < count; ++send) {
-        destinations.push_back(sendDestinationTrackGuid(api, track, send, nullptr));
+    for (int send = 0; send < count && operation.current(); ++send) {
+        destinations.push_back(sendDestinationTrackGuid(api, track, send, &adapter));
         ++sendsTo[destinations.back()];
     }
     const ProjectTargetBrowserAncestor sends{trackNodeOfSends.id + ":sends", "Sends",
                                              browser_node::sends};
-    for (int send = 0; send < count; ++send) {
+    for (int send = 0; send < count && operation.current(); ++send) {
         const std::string& destination = destinations[static_cast<std::size_t>(send)];
-        if (destination.empty() || sendsTo[destination] != 1 ||
-            isAuditionTrack(api, readSendDestinationTrack(api, track, send))) {
+        if (destination.empty() || sendsTo[destination] != 1) {
             continue;
         }
-        std::string label = sendDisplayName(api, track, send, nullptr);
+        MediaTrack* destinationTrack = readSendDestinationTrack(api, track, send);
+        const bool audition = operation.current() && isAuditionTrack(api, destinationTrack);
+        if (audition || !operation.current()) {
+            continue;
+        }
+        std::string label = sendDisplayName(api, track, send, &adapter);
         if (label.empty()) {
             label = "Send " + std::to_string(send + 1);
         }
@@ -96,18 +101,19 @@ void appendSendLeaves(ReaperHostAdapter& adapter, MediaTrack* track,
     }
 }
 
-void appendTrackLeaves(ReaperHostAdapter& adapter, MediaTrack* track, bool master,
+void appendTrackLeaves(const NativeOperation& operation, ReaperHostAdapter& adapter,
+                       MediaTrack* track, bool master,
                        std::vector<ProjectTargetBrowserLeaf>& leaves) {
     const reaper_plugin_info_t& api = adapter.api();
-    if (track == nullptr || isAuditionTrack(api, track)) {
+    if (track == nullptr || isAuditionTrack(api, track) || !operation.current()) {
         return;
     }
-    const std::string guid = trackGuidOrMasterFallback(api, track, master, nullptr);
-    std::string label = readTrackName(api, track);
+    const std::string guid = trackGuidOrMasterFallback(api, track, master, &adapter);
+    std::string label = operation.current() ? readTrackName(api, track) : std::string();
     if (label.empty() && master) {
         label = "Master";
     }
-    if (guid.empty() || label.empty()) {
+    if (guid.empty() || label.empty() || !operation.current()) {
         return;
     }
     const ProjectTargetBrowserAncestor node = trackAncestor(guid, label);
@@ -116,7 +122,9 @@ void appendTrackLeaves(ReaperHostAdapter& adapter, MediaTrack* track, bool maste
     appendControlLeaves(
         adapter, {node, {node.id + ":controls", "Track controls", browser_node::trackControls}},
         address, kTrackKinds, label, leaves);
-    appendSendLeaves(adapter, track, node, guid, leaves);
+    if (operation.current()) {
+        appendSendLeaves(operation, adapter, track, node, guid, leaves);
+    }
 }
 
 // The plug-in's parameter group of the parameter; empty when it has none or REAPER cannot say.
@@ -145,21 +153,26 @@ struct BrowserFx {
 };
 
 // The Wet control and the delta solo are offered otherwise, or not at all.
-void appendParameterLeaves(const reaper_plugin_info_t& api, const BrowserFx& fx,
+void appendParameterLeaves(const NativeOperation& operation, const BrowserFx& fx,
                            std::vector<ProjectTargetBrowserLeaf>& leaves) {
+    const reaper_plugin_info_t& api = operation.api();
     const auto numParams = reaperapi::fetch<reaperapi::TrackFX_GetNumParams>(api);
     const auto fromIdent = reaperapi::fetch<reaperapi::TrackFX_GetParamFromIdent>(api);
     const auto getValue = reaperapi::fetch<reaperapi::TrackFX_GetParamNormalized>(api);
     const int count = numParams == nullptr ? 0 : numParams(fx.track, fx.fx);
-    const int wet = fromIdent == nullptr ? -1 : fromIdent(fx.track, fx.fx, ":wet");
-    const int delta = fromIdent == nullptr ? -1 : fromIdent(fx.track, fx.fx, ":delta");
-    for (int parameter = 0; parameter < count; ++parameter) {
-        if (parameter == wet || parameter == delta ||
-            !std::isfinite(getValue(fx.track, fx.fx, parameter))) {
+    const int wet =
+        fromIdent == nullptr || !operation.current() ? -1 : fromIdent(fx.track, fx.fx, ":wet");
+    const int delta =
+        fromIdent == nullptr || !operation.current() ? -1 : fromIdent(fx.track, fx.fx, ":delta");
+    for (int parameter = 0; parameter < count && operation.current(); ++parameter) {
+        if (parameter == wet || parameter == delta) {
             continue;
         }
-        const std::string name = readParamName(api, fx.track, fx.fx, parameter);
-        if (name.empty()) {
+        const bool finite = std::isfinite(getValue(fx.track, fx.fx, parameter));
+        const std::string name = finite && operation.current()
+                                     ? readParamName(api, fx.track, fx.fx, parameter)
+                                     : std::string();
+        if (name.empty() || !operation.current()) {
             continue;
         }
         Ancestors ancestors = {fx.trackNode, fx.fxNode};
@@ -176,18 +189,19 @@ void appendParameterLeaves(const reaper_plugin_info_t& api, const BrowserFx& fx,
     }
 }
 
-void appendFxLeaves(ReaperHostAdapter& adapter, const FxInstanceReference& instance,
+void appendFxLeaves(const NativeOperation& operation, ReaperHostAdapter& adapter,
+                    const FxInstanceReference& instance,
                     std::vector<ProjectTargetBrowserLeaf>& leaves) {
     const reaper_plugin_info_t& api = adapter.api();
     BrowserFx fx;
-    fx.track = findTrackByGuid(api, instance.trackGuid, nullptr);
+    fx.track = findTrackByGuid(api, instance.trackGuid, &adapter);
     const std::optional<int> slot =
-        fx.track == nullptr
+        fx.track == nullptr || !operation.current()
             ? std::nullopt
-            : findTrackFxSlotByGuid(api, instance.trackGuid, instance.fxGuid, nullptr);
+            : findTrackFxSlotByGuid(api, instance.trackGuid, instance.fxGuid, &adapter);
     const std::optional<FxPluginIdentity> plugin =
-        slot ? adapter.revalidateFxInstance(instance) : std::nullopt;
-    if (!plugin) {
+        slot && operation.current() ? adapter.revalidateFxInstance(instance) : std::nullopt;
+    if (!plugin || !operation.current()) {
         return;
     }
     fx.fx = *slot;
@@ -196,6 +210,9 @@ void appendFxLeaves(ReaperHostAdapter& adapter, const FxInstanceReference& insta
     fx.trackLabel = instance.location == FxInstanceLocation::master ? "Master" : instance.trackName;
     fx.fxName =
         plugin->displayName.empty() ? readFxName(api, fx.track, fx.fx) : plugin->displayName;
+    if (!operation.current()) {
+        return;
+    }
     fx.trackNode = trackAncestor(fx.trackGuid, fx.trackLabel);
     fx.fxNode = {fx.trackNode.id + ":fx:" + fx.fxGuid, fx.fxName.empty() ? "FX" : fx.fxName,
                  browser_node::fx};
@@ -206,33 +223,45 @@ void appendFxLeaves(ReaperHostAdapter& adapter, const FxInstanceReference& insta
         leaves.push_back(browserLeaf({fx.trackNode, fx.fxNode}, std::move(wet), fx.trackLabel,
                                      "Wet", fx.fxName + " / Wet"));
     }
-    appendParameterLeaves(api, fx, leaves);
+    if (operation.current()) {
+        appendParameterLeaves(operation, fx, leaves);
+    }
 }
 
 } // namespace
 
-// The walk has no guard of its own: it only reads, and the panel takes it again when the
-// project or its change count differs.
+// One guard over the whole walk: the FX and every read inside take its project, and a walk
+// the ground moved under answers nothing rather than a list of two projects.
 ProjectTargetBrowserTopology ReaperHostAdapter::enumerateProjectTargetBrowser() {
+    const NativeOperation operation(api_, this);
     const auto countTracks = reaperapi::fetch<reaperapi::CountTracks>(api_);
     const auto getTrack = reaperapi::fetch<reaperapi::GetTrack>(api_);
     const auto getMaster = reaperapi::fetch<reaperapi::GetMasterTrack>(api_);
     ProjectTargetBrowserTopology topology;
-    if (countTracks == nullptr || getTrack == nullptr || getMaster == nullptr) {
+    if (countTracks == nullptr || getTrack == nullptr || getMaster == nullptr ||
+        !operation.current()) {
         return topology;
     }
-    appendTrackLeaves(*this, getMaster(nullptr), true, topology.leaves);
-    const int count = countTracks(nullptr);
-    for (int index = 0; index < count; ++index) {
-        appendTrackLeaves(*this, getTrack(nullptr, index), false, topology.leaves);
+    MediaTrack* master = getMaster(operation.project());
+    if (operation.current()) {
+        appendTrackLeaves(operation, *this, master, true, topology.leaves);
     }
-    if (reaperapi::fetch<reaperapi::TrackFX_GetParamNormalized>(api_) == nullptr) {
-        return topology;
+    const int count = operation.current() ? countTracks(operation.project()) : 0;
+    for (int index = 0; index < count && operation.current(); ++index) {
+        MediaTrack* track = getTrack(operation.project(), index);
+        if (operation.current()) {
+            appendTrackLeaves(operation, *this, track, false, topology.leaves);
+        }
     }
-    for (const FxInstanceReference& instance : enumerateEligibleFxInstances()) {
-        appendFxLeaves(*this, instance, topology.leaves);
+    if (operation.current() &&
+        reaperapi::fetch<reaperapi::TrackFX_GetParamNormalized>(api_) != nullptr) {
+        for (const FxInstanceReference& instance : enumerateEligibleFxInstances()) {
+            if (operation.current()) {
+                appendFxLeaves(operation, *this, instance, topology.leaves);
+            }
+        }
     }
-    return topology;
+    return operation.current() ? topology : ProjectTargetBrowserTopology{};
 }
 
 std::optional<std::uint64_t> ReaperHostAdapter::projectTargetBrowserRevision() {

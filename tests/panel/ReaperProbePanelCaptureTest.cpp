@@ -2,6 +2,7 @@
 
 #include "model/TargetDiscovery.h"
 #include "tests/panel/PanelScene.h"
+#include "tests/support/SimulatedReaperPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -326,6 +327,45 @@ TEST(ReaperProbePanelCapture, TheBrowserRebuildsOnlyWhenTheHostRevisionMoves) {
     ASSERT_TRUE(panel.setSelectedModeSegment(1));
     EXPECT_FALSE(panel.refreshProjectTargetBrowser());
     EXPECT_EQ(scene.host.callCount("enumerateProjectTargetBrowser"), 4U);
+}
+
+// Over REAPER: the range probe of a touched control writes it to both ends. When the tab moves
+// away right after the probe's first write, or the write that puts it back fails, the owning
+// tab's control is given back, or its restore is held with a message and done once the user
+// is back; the copy tab is never written.
+TEST(ReaperProbePanelCapture, AProbeThatCannotPutTheTouchedControlBackHoldsItsRestore) {
+    enum class Cut { switchAfterFirstWrite, writesFailAfterTheFirst };
+    for (const Cut cut : {Cut::switchAfterFirstWrite, Cut::writesFailAfterTheFirst}) {
+        SCOPED_TRACE(static_cast<int>(cut));
+        fixture::SimulatedReaperPanel s;
+        ReaperProbePanel& panel = s.open();
+        ASSERT_TRUE(panel.setTouchedTargetCaptureEnabled(true));
+        (void)panel.tickTargetCaptureForAdjust();
+        const std::vector<double> owningBefore = fixture::SimulatedReaperPanel::values(s.owning);
+        const std::vector<double> copyBefore = fixture::SimulatedReaperPanel::values(s.copy);
+        s.reaper.touchParameter(s.guitar, 0, 0);
+        if (cut == Cut::switchAfterFirstWrite) {
+            s.reaper.switchProjectAfterCall("TrackFX_SetParamNormalized", 1, s.copy);
+        } else {
+            for (int nth = 2; nth <= 8; ++nth) {
+                s.reaper.failCall("TrackFX_SetParamNormalized", nth);
+            }
+        }
+        (void)panel.tickTargetCaptureForAdjust();
+        s.reaper.clearCallFaults();
+        EXPECT_NE(fixture::SimulatedReaperPanel::values(s.owning), owningBefore);
+        EXPECT_FALSE(panel.newWorkAvailable());
+        EXPECT_NE(panel.searchSetupEditStatus().find("could not restore the target value"),
+                  std::string::npos)
+            << panel.searchSetupEditStatus();
+
+        s.reaper.selectProject(s.owning);
+        panel.notifyProjectLifecycleChange();
+        panel.refreshProjectStateIfChanged(true);
+        EXPECT_TRUE(panel.requireNewWork()) << panel.searchSetupEditStatus();
+        EXPECT_EQ(fixture::SimulatedReaperPanel::values(s.owning), owningBefore);
+        EXPECT_EQ(fixture::SimulatedReaperPanel::values(s.copy), copyBefore);
+    }
 }
 
 } // namespace

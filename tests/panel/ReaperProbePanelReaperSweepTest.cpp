@@ -55,6 +55,47 @@ std::vector<Command> commands() {
          [](Scene& s) { return s.panel->setAdjustTargetPillWeight(1, "pill-2", 2.0); }},
         {"hide",
          [](Scene& s) { return s.panel->setAdjustTargetRowHidden(s.gainId(), true, true); }},
+        {"clear", [](Scene& s) { return s.panel->clearAdjustTargets(true); }},
+        {"participation",
+         [](Scene& s) { return s.panel->setAdjustTargetRowParticipation(s.gainId(), false); }},
+        {"range follows centre",
+         [](Scene& s) { return s.panel->setAdjustRangeFollowsCenter(false); }},
+        {"automation policy",
+         [](Scene& s) {
+             return s.panel->setAdjustTargetAutomationPolicy(
+                 0, AutomationTargetPolicy::writeListenWindow);
+         }},
+        // Answers true when the touched control became a row without a word of refusal.
+        {"capture tick with a touch",
+         [](Scene& s) {
+             s.reaper.touchParameter(s.guitar, 0, 0);
+             return s.panel->tickTargetCaptureForAdjust() &&
+                    s.panel->searchSetupEditStatus().empty();
+         },
+         [](Scene& s) {
+             s.panel->setTouchedTargetCaptureEnabled(true);
+             (void)s.panel->tickTargetCaptureForAdjust();
+         }},
+        {"range maximum",
+         [](Scene& s) { return s.panel->setAdjustTargetContinuousMaximum(0, 0.8); }},
+        {"pill add", [](Scene& s) { return s.panel->addAdjustTargetPill(1, 0.9, 1.0); }},
+        {"pill remove", [](Scene& s) { return s.panel->removeAdjustTargetPill(1, "pill-2"); }},
+        {"pills to a range",
+         [](Scene& s) {
+             return s.panel->setAdjustTargetSearchMode(0, TargetSearchMode::discrete);
+         }},
+        {"mode segment", [](Scene& s) { return s.panel->setSelectedModeSegment(1); }},
+        // A drag as the view runs it: once begun, every move and the release reach the panel
+        // whatever the one before answered.
+        {"pill weight drag",
+         [](Scene& s) {
+             ReaperProbePanel& p = *s.panel;
+             if (!p.beginAdjustTargetRowPillWeightGesture(s.modeId(), "pill-2")) {
+                 return false;
+             }
+             const bool moved = p.updateAdjustTargetRowPillWeightGesture(0.6);
+             return p.completeAdjustTargetRowPillWeightGesture() && moved;
+         }},
     };
 }
 
@@ -112,9 +153,12 @@ struct Tally {
     int closedTabUses = 0;        // pointers to the closed tab handed to REAPER
 };
 
+// A live edit's held value, or a drag's held restore, each with its message.
 bool heldWithMessage(ReaperProbePanel& panel) {
-    return !panel.newWorkAvailable() &&
-           panel.searchSetupEditStatus().find("could not restore") != std::string::npos;
+    const std::string& status = panel.searchSetupEditStatus();
+    return !panel.newWorkAvailable() && (status.find("could not restore") != std::string::npos ||
+                                         status.find("did not restore") != std::string::npos ||
+                                         status.find("before restoring") != std::string::npos);
 }
 
 bool says(ReaperProbePanel& panel, const char* text) {
@@ -168,13 +212,12 @@ void judgeOne(const Command& command, Move move, int nth, Tally& tally) {
         ++tally.copyWrites;
         ADD_FAILURE() << where() << ": the copy was written";
     }
-    // A closed tab's pointer never reaches REAPER. Counted, not failed: the target browser's
-    // enumeration still reads a closed tab's tracks.
+    // Neither a closed tab nor one of its tracks reaches REAPER.
     if (s.reaper.closedProjectUses() != 0 || s.reaper.deletedTrackUses() != 0) {
         ++tally.closedTabUses;
-    }
-    if (s.reaper.closedProjectUses() != 0) {
-        ADD_FAILURE() << where() << ": the closed tab was handed to REAPER";
+        ADD_FAILURE() << where() << ": the closed tab was handed to REAPER ("
+                      << s.reaper.closedProjectUses() << " projects, "
+                      << s.reaper.deletedTrackUses() << " tracks)";
     }
     if (panel.projectSwitchBlocked() || !panel.requireNewWork()) {
         ++tally.blockedForGood;
@@ -204,19 +247,26 @@ TEST_P(ReaperProbePanelReaperSweep, TheOwningTabIsWholeWhateverMovesAfterAnyCall
     const auto [index, move, half] = GetParam();
     const Command command = commands().at(index);
     SCOPED_TRACE(command.name);
-    std::size_t calls = 0;
+    std::vector<std::string> log;
     {
         Scene calm;
         calm.open();
         command.prepare(calm);
         calm.reaper.clearCallLog();
         ASSERT_TRUE(command.run(calm)) << calm.panel->searchSetupEditStatus();
-        calls = calm.reaper.callLog().size();
+        log = calm.reaper.callLog();
     }
+    const std::size_t calls = log.size();
     Tally tally;
     const std::size_t first = half == 0 ? 1 : calls / 2 + 1;
     const std::size_t last = half == 0 ? calls / 2 : calls;
     for (std::size_t nth = first; nth <= last; ++nth) {
+        // A tab moves while REAPER runs a call that does something, never right after a
+        // guard's own read of the active tab.
+        const bool tabMoves = move == Move::switchToCopy || move == Move::closeOwning;
+        if (tabMoves && log[nth - 1] == "EnumProjects") {
+            continue;
+        }
         judgeOne(command, move, static_cast<int>(nth), tally);
     }
     std::printf(

@@ -266,5 +266,51 @@ TEST_F(ReaperClosedProjectTest, WorkHeldForAClosedTabGoesAndItsStaleRestoreIsOff
     }
 }
 
+// A tab closed while the adapter holds its hand-off and its Live Preview record: another
+// project of the same file (the same GUIDs), opened elsewhere or at the closed tab's address,
+// is given nothing of them; the closed tab's file opened again gives its values back through
+// the stale restore.
+TEST_F(ReaperClosedProjectTest, AClosedTabsHandoffAndLivePreviewAreGivenOnlyToItsOwnFile) {
+    for (const bool atTheClosedAddress : {false, true}) {
+        SCOPED_TRACE(atTheClosedAddress ? "at the closed address" : "elsewhere");
+        ReaProject* tab = openHandoffTab();
+        MediaTrack* keys = host.addTrack(tab, "Keys");
+        host.addFx(keys, "ReaEQ", {{"Gain", "gain", 0.25}}, "reaeq");
+        TargetIdentity gain;
+        gain.kind = TargetKind::fxParameter;
+        gain.fxParameter =
+            FxParameterAddress{host.trackGuidText(keys), host.fxGuidText(keys, 0), 0, 0, 0};
+        const standin::ProjectFile clean = host.saveProject(tab);
+        ASSERT_TRUE(adapter->applyAuditionRoutingHandoff(handoffWindow));
+        ASSERT_TRUE(adapter->recordLivePreviewRestore({{{gain, 0.25}}, std::nullopt}));
+        ASSERT_TRUE(adapter->setTargetValue(gain, 0.75)); // the preview's candidate value
+        const standin::ProjectFile held = host.saveProject(tab);
+        host.closeProject(tab);
+
+        ReaProject* copy = host.openProject(clean, atTheClosedAddress ? tab : nullptr);
+        host.selectProject(copy);
+        copy->tracks.back()->fx.at(0).parameters.at(0).value = 0.5;
+        EXPECT_FALSE(adapter->auditionRoutingHandoffActive());
+        EXPECT_FALSE(adapter->staleAuditionRecoveryRequired());
+        EXPECT_FALSE(adapter->clearLivePreviewRestore());
+        adapter->restoreAuditionRoutingHandoff();
+        EXPECT_EQ(copy->tracks.back()->fx.at(0).parameters.at(0).value, 0.5);
+        expectOutputsBack(copy);
+        // The copy's own preview is recorded and cleared as in any project.
+        EXPECT_TRUE(adapter->recordLivePreviewRestore({{{gain, 0.5}}, std::nullopt}));
+        EXPECT_TRUE(adapter->clearLivePreviewRestore());
+        host.closeProject(copy);
+
+        ReaProject* again = host.openProject(held);
+        host.selectProject(again);
+        EXPECT_TRUE(adapter->staleAuditionRecoveryRequired());
+        EXPECT_TRUE(adapter->restoreAuditionRoutingHandoff());
+        EXPECT_EQ(again->tracks.back()->fx.at(0).parameters.at(0).value, 0.25);
+        expectOutputsBack(again);
+        host.closeProject(again);
+        expectOtherTabFree();
+    }
+}
+
 } // namespace
 } // namespace tonvik::test

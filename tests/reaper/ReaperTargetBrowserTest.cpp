@@ -180,5 +180,51 @@ TEST_F(ReaperTargetBrowserTest, MissingFunctionsShrinkTheContent) {
     }
 }
 
+// A tab switched away from or closed right after any REAPER call of the walk: the answer is
+// the walked tab's whole list or nothing, never one with the other tab's tracks, and no
+// pointer of the closed tab reaches REAPER.
+TEST_F(ReaperTargetBrowserTest, AMoveAfterAnyCallAnswersTheWholeListOrNothing) {
+    host.addSend(guitar, verb);
+    host.addFx(guitar, "ReaEQ", {{"Gain", "gain", 0.5}, {"Q", "q", 0.3}}, "reaeq");
+    host.addFx(project->master, "Limiter", {{"Ceiling", "ceiling", 0.9}}, "limiter");
+    const standin::ProjectFile file = host.saveProject(project);
+    ReaProject* other = host.addProject("/Users/mix/Songs/Other.rpp");
+    host.addFx(host.addTrack(other, "Bass"), "Amp", {{"Drive", "drive", 0.5}}, "amp");
+    host.selectProject(project);
+    const std::size_t start = host.callLog().size();
+    const ProjectTargetBrowserTopology whole = adapter->enumerateProjectTargetBrowser();
+    const std::vector<std::string> calls(
+        host.callLog().begin() + static_cast<std::ptrdiff_t>(start), host.callLog().end());
+    ASSERT_GT(whole.leaves.size(), 10u);
+    for (const bool close : {false, true}) {
+        for (std::size_t nth = 1; nth <= calls.size(); ++nth) {
+            // A tab moves while REAPER runs a call that does something, never right after the
+            // guard's own read of the active tab.
+            if (calls[nth - 1] == "EnumProjects") {
+                continue;
+            }
+            SCOPED_TRACE((close ? "closed after call " : "switched after call ") +
+                         std::to_string(nth));
+            ReaProject* tab = host.openProject(file);
+            host.selectProject(tab);
+            host.afterCall("", static_cast<int>(nth), [&, tab] {
+                if (close) {
+                    host.closeProject(tab);
+                }
+                host.selectProject(other);
+            });
+            const ProjectTargetBrowserTopology answer = adapter->enumerateProjectTargetBrowser();
+            host.clearCallFaults();
+            EXPECT_TRUE(answer.leaves.empty() || paths(answer) == paths(whole))
+                << paths(answer).size() << " leaves";
+            EXPECT_EQ(host.closedProjectUses(), 0);
+            EXPECT_EQ(host.deletedTrackUses(), 0);
+            if (!close) {
+                host.closeProject(tab);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace tonvik::test

@@ -6,8 +6,9 @@
 // The owning tab "Ballad" holds an EQ on "Vocals" and one on "Guitar", each with Gain and Mode;
 // its stored adjust targets are Vocals' Gain (searched over 0.1 to 0.9) and Mode (a discrete
 // search over pills 0.3, 0.5 and 0.7, 0.3 current). "Copy" is a second tab of the same file:
-// the same track and FX GUIDs, values of its own. "Other" has a track of its own. open() makes
-// the panel and shows it window-less; `values(tab)` and `tab->extState` are what a judge reads.
+// the same track and FX GUIDs, values of its own, its list as a load there leaves it. "Other" has a
+// track of its own. open() makes the panel and shows it window-less; `values(tab)` and
+// `tab->extState` are what a judge reads.
 
 #include "model/AdjustTargetText.h"
 #include "model/TargetDiscovery.h"
@@ -42,6 +43,10 @@ struct SimulatedReaperPanel {
                 parameter.value = 0.0123; // no write lands on this by chance
             }
         }
+        // The copy's list as a load there leaves it (named, its current values as pills), so
+        // that only a write of the panel's changes its text.
+        reaper.selectProject(copy);
+        (void)makeReaperHostAdapter(*reaper.api())->loadAdjustTargets();
         other = reaper.addProject("/Users/mix/Songs/Other.rpp");
         reaper.addFx(reaper.addTrack(other, "Bass"), "Amp", {{"Drive", "drive", 0.5}});
         reaper.selectProject(owning);
