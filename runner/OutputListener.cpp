@@ -34,11 +34,13 @@ void OutputListener::played(const standin::PlayedBlock& block) {
                             [](double sample) { return std::abs(sample) > 1e-6; });
     if (hearing_ != nullptr && block.frames > 0) {
         hearing_->add(heard, 2, block.rate);
+        stretches_.push_back({block.position, block.frames, block.rate});
     }
 }
 
 HeardSide OutputListener::listen() {
     HeardSound sound;
+    stretches_.clear();
     hearing_ = &sound;
     runUntil_([&] { return sound.seconds() >= listenSeconds_; },
               listenSeconds_ + kListenSlackSeconds);
@@ -47,6 +49,8 @@ HeardSide OutputListener::listen() {
     heard.measure = measureOf(sound, goal_.kind);
     heard.loudness = sound.loudness();
     heard.seconds = sound.seconds();
+    heard.stretches = std::move(stretches_);
+    stretches_.clear();
     if (heard.measure) {
         heard.distance = measureDistance(*heard.measure, goal_);
     }

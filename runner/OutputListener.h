@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace tonvik::host {
 
@@ -46,7 +47,8 @@ class OutputListener {
     double listenSeconds_;
     RunUntil runUntil_;
     bool sounding_ = false;
-    HeardSound* hearing_ = nullptr; // what takes the blocks now, if anything
+    HeardSound* hearing_ = nullptr;       // what takes the blocks now, if anything
+    std::vector<HeardStretch> stretches_; // where the blocks it took were played
 };
 
 } // namespace tonvik::host

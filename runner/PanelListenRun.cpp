@@ -104,7 +104,8 @@ class PanelRun final : public ListenerControls {
              given.empty(), given});
         keepBeforeRun();
         log_.checks.push_back(voteCheck(log_));
-        log_.checks.push_back(heardLevelCheck(log_, scene_.levelTargetLufs));
+        log_.checks.push_back(
+            heardLevelCheck(log_, scene_.levelTargetLufs, output_, scene_.timeSelectionStart));
     }
 
     // The picture comes after REAPER's main loop has turned for the seconds: the panel re-reads

@@ -221,28 +221,55 @@ CheckResult voteCheck(const RunLog& log) {
     return check;
 }
 
-CheckResult heardLevelCheck(const RunLog& log, double levelTargetLufs) {
+namespace {
+
+// The level a side's stretches play at when its render as a whole plays at the Level Target;
+// the Level Target itself when the render or the stretches cannot be read.
+double expectedHeardLufs(const RunLog& log, const MatchRecord& match, std::size_t side,
+                         double levelTargetLufs, const std::string& outputFolder,
+                         double windowStart) {
+    const HeardSide& heard = side == 0 ? match.vote.a : match.vote.b;
+    if (match.renders[side] < 0) {
+        return levelTargetLufs;
+    }
+    const RenderRecord& render = log.renders[static_cast<std::size_t>(match.renders[side])];
+    const std::optional<double> stretches =
+        fileStretchesLoudnessLufs(outputFolder + "/" + render.file, windowStart, heard.stretches);
+    if (!render.loudnessLufs || !stretches) {
+        return levelTargetLufs;
+    }
+    return levelTargetLufs + (*stretches - *render.loudnessLufs);
+}
+
+} // namespace
+
+CheckResult heardLevelCheck(const RunLog& log, double levelTargetLufs,
+                            const std::string& outputFolder, double windowStart) {
     CheckResult check{
         "Every side heard plays on REAPER's outputs within 0.5 LU of the Level Target", true, ""};
     int heard = 0;
     for (std::size_t m = 0; m < log.matches.size() && check.passed; ++m) {
-        for (const HeardSide* side : {&log.matches[m].vote.a, &log.matches[m].vote.b}) {
+        const MatchRecord& match = log.matches[m];
+        for (std::size_t s = 0; s < 2 && check.passed; ++s) {
+            const HeardSide& side = s == 0 ? match.vote.a : match.vote.b;
             ++heard;
-            const bool near =
-                side->loudness && std::abs(side->loudness->integratedLufs - levelTargetLufs) <= 0.5;
-            if (!near && check.passed) {
-                char text[96] = "";
-                std::snprintf(text, sizeof text, "match %zu, side %s: %s", m + 1,
-                              side == &log.matches[m].vote.a ? "A" : "B",
-                              side->loudness ? "" : "nothing was heard");
-                check.detail = text;
-                if (side->loudness) {
-                    std::snprintf(text, sizeof text, "heard at %.2f LUFS",
-                                  side->loudness->integratedLufs);
-                    check.detail += text;
-                }
-                check.passed = false;
+            const double expected =
+                expectedHeardLufs(log, match, s, levelTargetLufs, outputFolder, windowStart);
+            if (side.loudness && std::abs(side.loudness->integratedLufs - expected) <= 0.5) {
+                continue;
             }
+            char text[160] = "";
+            if (side.loudness) {
+                std::snprintf(text, sizeof text,
+                              "match %zu, side %s: heard at %.2f LUFS, where its render at the "
+                              "Level Target plays at %.2f LUFS",
+                              m + 1, s == 0 ? "A" : "B", side.loudness->integratedLufs, expected);
+            } else {
+                std::snprintf(text, sizeof text, "match %zu, side %s: nothing was heard", m + 1,
+                              s == 0 ? "A" : "B");
+            }
+            check.detail = text;
+            check.passed = false;
         }
     }
     if (heard == 0) {

@@ -110,8 +110,12 @@ std::optional<std::int32_t> votedForShown(const std::string& texts);
 // at least once.
 CheckResult voteCheck(const RunLog& log);
 
-// Every side the listener heard played on REAPER's outputs within 0.5 LU of the Level Target.
-CheckResult heardLevelCheck(const RunLog& log, double levelTargetLufs);
+// Every side the listener heard played on REAPER's outputs within 0.5 LU of the Level Target:
+// of the level its render's own stretches (the ones heard, the render starting at `windowStart`
+// on the timeline) play at once the render as a whole is at the Level Target, since a second of
+// a mix can lie a few LU from the whole. The renders are read from the output folder.
+CheckResult heardLevelCheck(const RunLog& log, double levelTargetLufs,
+                            const std::string& outputFolder, double windowStart);
 
 // The last match before Apply Winner is a Baseline Match of the run's last batch, with the
 // candidate chosen over Before.

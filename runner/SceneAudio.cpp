@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -268,20 +269,68 @@ std::optional<Loudness> measureLoudness(const std::vector<double>& interleaved, 
     return sound.loudness();
 }
 
-std::optional<double> fileLoudnessLufs(const std::string& path) {
+namespace {
+
+struct AudioFile {
+    std::vector<double> samples; // interleaved
+    int channels = 0;
+    double rate = 0.0;
+};
+
+std::optional<AudioFile> readAudioFile(const std::string& path) {
     SF_INFO info{};
     const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(sf_open(path.c_str(), SFM_READ, &info),
                                                            &sf_close);
     if (!file || info.channels <= 0 || info.samplerate <= 0) {
         return std::nullopt;
     }
-    std::vector<double> samples(static_cast<std::size_t>(info.frames) *
-                                static_cast<std::size_t>(info.channels));
-    if (sf_readf_double(file.get(), samples.data(), info.frames) != info.frames) {
+    AudioFile audio;
+    audio.channels = info.channels;
+    audio.rate = info.samplerate;
+    audio.samples.resize(static_cast<std::size_t>(info.frames) *
+                         static_cast<std::size_t>(info.channels));
+    if (sf_readf_double(file.get(), audio.samples.data(), info.frames) != info.frames) {
         return std::nullopt;
     }
+    return audio;
+}
+
+} // namespace
+
+std::optional<double> fileLoudnessLufs(const std::string& path) {
+    const std::optional<AudioFile> audio = readAudioFile(path);
     const std::optional<Loudness> loudness =
-        measureLoudness(samples, info.channels, info.samplerate);
+        audio ? measureLoudness(audio->samples, audio->channels, audio->rate) : std::nullopt;
+    return loudness ? std::optional(loudness->integratedLufs) : std::nullopt;
+}
+
+std::optional<double> fileStretchesLoudnessLufs(const std::string& path, double fileStart,
+                                                const std::vector<HeardStretch>& stretches) {
+    const std::optional<AudioFile> audio = readAudioFile(path);
+    if (!audio) {
+        return std::nullopt;
+    }
+    const auto channels = static_cast<std::size_t>(audio->channels);
+    const auto fileFrames = static_cast<std::int64_t>(audio->samples.size() / channels);
+    std::vector<double> heard;
+    for (const HeardStretch& stretch : stretches) {
+        if (!(stretch.rate > 0.0)) {
+            continue;
+        }
+        const double seconds = static_cast<double>(stretch.frames) / stretch.rate;
+        const auto first =
+            static_cast<std::int64_t>(std::llround((stretch.position - fileStart) * audio->rate));
+        const auto count = static_cast<std::int64_t>(std::llround(seconds * audio->rate));
+        for (std::int64_t frame = first; frame < first + count; ++frame) {
+            for (std::size_t channel = 0; channel < channels; ++channel) {
+                heard.push_back(
+                    frame >= 0 && frame < fileFrames
+                        ? audio->samples[static_cast<std::size_t>(frame) * channels + channel]
+                        : 0.0);
+            }
+        }
+    }
+    const std::optional<Loudness> loudness = measureLoudness(heard, audio->channels, audio->rate);
     return loudness ? std::optional(loudness->integratedLufs) : std::nullopt;
 }
 

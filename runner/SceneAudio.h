@@ -5,6 +5,7 @@
 
 #include "runner/ListenScene.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,14 @@ std::vector<double> synthesiseSource(const SceneSource& source, double rate, dou
 struct Loudness {
     double integratedLufs = 0.0;
     double truePeakDbtp = 0.0;
+};
+
+// A stretch of the project's timeline as it was heard: where the play position stood at its
+// start, and how many frames at what rate.
+struct HeardStretch {
+    double position = 0.0;
+    std::size_t frames = 0;
+    double rate = 0.0;
 };
 
 // What is heard, taken in as it comes: each block is analysed once as it is added, into the
@@ -63,5 +72,10 @@ std::optional<Loudness> measureLoudness(const std::vector<double>& interleaved, 
 // Integrated loudness (LUFS) of an audio file, read with libsndfile; none when it cannot be
 // read or measured.
 std::optional<double> fileLoudnessLufs(const std::string& path);
+// Integrated loudness (LUFS) of the stretches of an audio file that starts at `fileStart` on the
+// project's timeline, taken one after another as they were heard; the file repeats past its end
+// (as the audition's loop repeats it), and what lies before it is silence. None when the file cannot be read or the stretches hold nothing to measure.
+std::optional<double> fileStretchesLoudnessLufs(const std::string& path, double fileStart,
+                                                const std::vector<HeardStretch>& stretches);
 
 } // namespace tonvik::host

@@ -24,8 +24,9 @@ struct HeardSide {
     double gain = 0.0;                   // track volume x take volume, 0 when muted
     std::optional<HeardMeasure> measure; // the scene's measure of what was heard
     std::optional<double> distance;
-    std::optional<Loudness> loudness; // of what the outputs carried, when heard there
-    double seconds = 0.0;             // how long it was heard on the outputs
+    std::optional<Loudness> loudness;    // of what the outputs carried, when heard there
+    double seconds = 0.0;                // how long it was heard on the outputs
+    std::vector<HeardStretch> stretches; // the timeline heard, block by block
 };
 
 struct ListenerVote {

@@ -171,9 +171,12 @@ void addSource(Buffer& buffer, const MixSpan& span, const StandinPcmSource& sour
         if (offset < 0.0 || offset >= length) {
             continue;
         }
+        // A source at the mix's own rate plays its nearest sample, as the host plays an item
+        // without resampling it; another rate is read between its samples.
         const double at = offset * source.rate();
-        const double whole = std::floor(at);
-        const double share = at - whole;
+        const bool sameRate = source.rate() == span.rate;
+        const double whole = sameRate ? std::round(at) : std::floor(at);
+        const double share = sameRate ? 0.0 : at - whole;
         const auto index = static_cast<std::size_t>(whole);
         for (std::size_t channel = 0; channel < 2; ++channel) {
             const double first = sampleAt(index, channel);

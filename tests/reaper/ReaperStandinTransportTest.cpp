@@ -138,6 +138,30 @@ TEST_F(ReaperStandinTransportTest, PlayingCarriesWhatReachesEachHardwareOutputBl
     host.outputsPlayed = nullptr;
 }
 
+TEST_F(ReaperStandinTransportTest, AnItemAtTheDevicesRatePlaysItsOwnSamples) {
+    // Alternating full-scale samples: any reading between samples would soften them.
+    std::vector<double> samples(2 * 48000);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = (i / 2) % 2 == 0 ? 0.5 : -0.5;
+    }
+    MediaTrack* track = host.addTrack(project, "Clicks");
+    host.addSourceItem(track, std::make_unique<standin::StandinPcmSource>(2, 48000.0, samples),
+                       1.0);
+    host.addHardwareOutput(project->master, "Out 1/2");
+    std::vector<standin::PlayedBlock> blocks;
+    host.outputsPlayed = [&](const standin::PlayedBlock& block) { blocks.push_back(block); };
+    host.playState = 1;
+    host.playPosition = 1.0 + 0.4 / 48000.0; // between two of the item's samples
+    host.timerTick(0.01);
+    ASSERT_EQ(blocks.size(), 1u);
+    const std::vector<double>& played = blocks[0].outputs.at(0);
+    ASSERT_FALSE(played.empty());
+    for (std::size_t i = 0; i < played.size(); i += 2) {
+        ASSERT_NEAR(std::abs(played[i]), 0.5, 1e-9) << "frame " << i / 2;
+    }
+    host.outputsPlayed = nullptr;
+}
+
 TEST_F(ReaperStandinTransportTest, SoloRepeatAndRangesAnswerAsReaperDoes) {
     MediaTrack* track = host.addTrack(project, "Vocal");
     const auto solo = reaperapi::fetch<reaperapi::SetTrackUISolo>(api());
