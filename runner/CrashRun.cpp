@@ -202,6 +202,8 @@ int runCrashChild(const ListenScene& scene, const std::string& workFolder, const
     const std::string folder = (work / "project").string();
     std::string phase = "preparation";
     std::int64_t idles = 0;
+    std::int64_t settledPoints = 0;
+    std::string settledAt; // "point idles" lines
     bool saved = false;
     std::string profile;
 
@@ -219,11 +221,13 @@ int runCrashChild(const ListenScene& scene, const std::string& workFolder, const
         }
         const std::string reference = stateText(crashState(host, *project, folder));
         writeText(work / "reference.txt", reference);
-        // The run without save or kill keeps every point the user knew, for a save inside the
-        // command that ends at one.
+        ++settledPoints;
+        // The run without save or kill keeps every point the user knew and the idle points
+        // passed by then, for a save inside the command that ends at one.
         if (plan.saveAtIdle < 0 && plan.saveAtCall < 0) {
-            writeText(work / ("settled-" + std::to_string(host.callLog().size()) + ".txt"),
-                      reference);
+            writeText(work / ("settled-" + std::to_string(settledPoints) + ".txt"), reference);
+            settledAt += std::to_string(settledPoints) + " " + std::to_string(idles) + "\n";
+            writeText(work / "settled.txt", settledAt);
         }
     };
     // The autosave writes the project as it is now: between two of the extension's commands,
@@ -232,6 +236,10 @@ int runCrashChild(const ListenScene& scene, const std::string& workFolder, const
         saved = true;
         standin::writeProjectFileText(host.saveProject(project), (work / "saved.rpp").string());
         writeText(work / "save.txt", callsAndPhase(host, phase));
+        if (plan.saveAtCall >= 0) {
+            writeText(work / "save-point.txt",
+                      std::to_string(settledPoints) + " " + std::to_string(idles) + "\n");
+        }
         const auto kill = [&host, &phase, work] {
             writeText(work / "kill.txt", callsAndPhase(host, phase));
             std::raise(SIGKILL);
@@ -277,37 +285,34 @@ int runCrashChild(const ListenScene& scene, const std::string& workFolder, const
 
 namespace {
 
-// The first number of each "calls ..." line.
-std::vector<std::int64_t> callsOf(const fs::path& path) {
-    std::vector<std::int64_t> calls;
+// The pairs of numbers a file's lines begin with.
+std::vector<std::pair<std::int64_t, std::int64_t>> pairsOf(const fs::path& path) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> pairs;
     std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        calls.push_back(std::atoll(line.c_str()));
+    std::int64_t first = 0, second = 0;
+    while (in >> first >> second) {
+        pairs.emplace_back(first, second);
     }
-    return calls;
+    return pairs;
 }
 
 // The projects the user may know at the save: the last point the user knew before it and,
-// when the save fell inside a command that ends at such a point, that point as well (read from
-// the run without save or kill beside the work folder).
+// when the save fell inside the command that ends at the next such point (no idle point came
+// between), that point as well, read from the run without save or kill beside the work folder.
+// Points are counted, not calls: how many calls a render makes may vary from run to run.
 std::vector<ProjectState> referencesAtSave(const fs::path& work) {
     std::vector<ProjectState> references{stateFrom(work / "reference.txt")};
-    const std::vector<std::int64_t> save = callsOf(work / "save.txt");
+    const auto save = pairsOf(work / "save-point.txt");
     const fs::path measured = work.parent_path() / "measure";
     if (save.empty()) {
         return references;
     }
-    std::int64_t nextIdle = -1;
-    for (const std::int64_t idle : callsOf(measured / "profile.txt")) {
-        if (idle >= save.front()) {
-            nextIdle = idle;
-            break;
+    const auto [point, idles] = save.front();
+    for (const auto& [settled, idlesThen] : pairsOf(measured / "settled.txt")) {
+        if (settled == point + 1 && idlesThen == idles) {
+            references.push_back(
+                stateFrom(measured / ("settled-" + std::to_string(settled) + ".txt")));
         }
-    }
-    const fs::path next = measured / ("settled-" + std::to_string(nextIdle) + ".txt");
-    if (nextIdle >= 0 && fs::exists(next)) {
-        references.push_back(stateFrom(next));
     }
     return references;
 }

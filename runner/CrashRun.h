@@ -10,8 +10,10 @@
 //   reference.txt   the project state the user knows at the save: before the run, or the
 //                   applied winner ("key TAB value" lines, line breaks escaped); a save inside
 //                   a command finds the state of the last point the user knew
-//   settled-N.txt   in the run without save or kill, each such state at call N: a save inside
-//                   the command that ends at one may give that one back as well
+//   settled-N.txt   in the run without save or kill, the Nth such state; settled.txt says how
+//                   many idle points came before each ("N idles"): a save inside the command
+//                   that ends at one may give that one back as well
+//   save-point.txt  how many such states and idle points came before a save inside a command
 //   saved.rpp       what the autosave wrote
 //   save.txt, kill.txt  "calls phase" of the save and of the kill
 
