@@ -1,8 +1,10 @@
-// Feeds any bytes to the Live Preview record's reader and to the render settings record's
-// reader: what either accepts must be written again as a text that reads back as the same
-// record, and a render settings record holds only finite numbers.
+// Feeds any bytes to the Live Preview record's reader, to the winner apply record's reader
+// (which shares its lines) and to the render settings record's reader: what any accepts must be
+// written again as a text that reads back as the same record, and a render settings record
+// holds only finite numbers.
 #include "reaper/render/ReaperRenderSettingsRecord.h"
 #include "reaper/targets/ReaperLivePreviewRecord.h"
+#include "reaper/targets/ReaperWinnerApplyRecord.h"
 
 #include <cmath>
 #include <cstddef>
@@ -28,6 +30,17 @@ void checkLivePreview(std::string_view text) {
     check(back && tonvik::sameLivePreviewRecord(*back, *record));
 }
 
+void checkWinnerApply(std::string_view text) {
+    const auto record = tonvik::deserializeWinnerApplyRecord(text);
+    if (!record) {
+        return;
+    }
+    check(!record->empty() && !(record->stageInserted && record->stageGain));
+    const auto back =
+        tonvik::deserializeWinnerApplyRecord(tonvik::serializeWinnerApplyRecord(*record));
+    check(back && tonvik::sameWinnerApplyRecord(*back, *record));
+}
+
 void checkRenderSettings(std::string_view text) {
     const auto record = tonvik::deserializeRenderSettingsRecord(text);
     if (!record) {
@@ -47,6 +60,7 @@ void checkRenderSettings(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     checkLivePreview(text);
+    checkWinnerApply(text);
     checkRenderSettings(text);
     return 0;
 }

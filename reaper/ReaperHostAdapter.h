@@ -11,10 +11,12 @@
 #include "reaper/render/ReaperRenderSettings.h"
 #include "reaper/routing/ReaperRouting.h"
 #include "reaper/targets/ReaperMixerWatch.h"
+#include "reaper/targets/ReaperWinnerApplyRecord.h"
 
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tonvik {
@@ -504,6 +506,46 @@ class ReaperHostAdapter : public HostAdapter {
     // Gives the values a stale record holds back to the targets still found, in an undo point,
     // and clears the record; none when the project holds no stale record.
     std::optional<bool> giveBackStaleCandidateValues(const NativeOperation& operation);
+
+    // The record of the winner apply's rollback this adapter holds: its project, what it
+    // records, the targets whose winner value was sent, and whether the apply's undo point was
+    // made (the record then only waits to be cleared). A record in any other project was left
+    // by an earlier session and is stale.
+    struct HeldWinnerApplyRecord {
+        ReaProject* project = nullptr;
+        WinnerApplyRestoreRecord record;
+        std::unordered_set<std::string> sent; // stable target ids
+        bool committed = false;
+    };
+    std::optional<HeldWinnerApplyRecord> winnerApplyRecord_;
+    // While a winner apply's undo block is open in the guard's project.
+    bool winnerApplyRecording(const NativeOperation& operation) const;
+    WinnerApplyRestoreRecord heldWinnerApplyRecord(const NativeOperation& operation) const;
+    // Stores the record (an empty one clears it); false, storing nothing new, when it cannot
+    // be written or the project holds a record this adapter did not write.
+    bool storeWinnerApplyRecord(const NativeOperation& operation,
+                                const WinnerApplyRestoreRecord& record);
+    // Records the target's value (and envelope) before the winner is written over it; true
+    // outside a winner apply.
+    bool recordWinnerPriorValue(const NativeOperation& operation, const TargetIdentity& target,
+                                std::optional<WinnerApplyRestoreRecord::Envelope> envelope);
+    void noteWinnerValueSent(const NativeOperation& operation, const TargetIdentity& target,
+                             bool sent);
+    void dropWinnerRecordTarget(const NativeOperation& operation, const TargetIdentity& target);
+    // Records the stage's state before the apply changes it: added by the apply, or its gain.
+    bool recordWinnerStage(const NativeOperation& operation, bool inserted,
+                           const NormGainStageIdentity& stage, double gainDb);
+    // Drops the stage's record when it is of that kind: added by the apply, or its gain.
+    void dropWinnerRecordStage(const NativeOperation& operation, bool inserted);
+    void commitWinnerApplyRecord(const NativeOperation& operation);
+    bool finishCommittedWinnerApplyRecord(const NativeOperation& operation);
+    bool staleWinnerApplyRecorded(const NativeOperation& operation);
+    bool removeStaleInsertedNormGainStage(const NativeOperation& operation);
+    bool giveBackWinnerApplyRecord(const NativeOperation& operation,
+                                   const WinnerApplyRestoreRecord& record);
+    // Gives back what a stale record holds, in an undo point, and clears it; none when the
+    // project holds no stale record.
+    std::optional<bool> giveBackStaleWinnerApply(const NativeOperation& operation);
 
     // The audition routing hand-off held in memory; its marker is in the project.
     void holdHandoff(const RoutingSnapshot& snapshot, ReaProject* project);

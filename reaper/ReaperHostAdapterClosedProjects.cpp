@@ -84,6 +84,9 @@ void ReaperHostAdapter::dropWorkOfClosedProjects() {
     if (candidateValuesRecordProject_ != nullptr && gone(candidateValuesRecordProject_)) {
         candidateValuesRecordProject_ = nullptr;
     }
+    if (winnerApplyRecord_ && gone(winnerApplyRecord_->project)) {
+        winnerApplyRecord_.reset();
+    }
     std::erase_if(pendingCandidateRestores_,
                   [&](const CandidateTargetRestore& entry) { return gone(entry.project); });
     if (mediaCheckpoint_ && gone(reinterpret_cast<ReaProject*>(
@@ -101,6 +104,7 @@ void ReaperHostAdapter::dropWorkOfClosedProjects() {
             (pendingNormGainBypass_ && pendingNormGainBypassProject_ == project) ||
             normGainBypassRecordProject_ == project || livePreviewRecordProject_ == project ||
             candidateValuesRecordProject_ == project ||
+            (winnerApplyRecord_ && winnerApplyRecord_->project == project) ||
             (mediaCheckpoint_ && mediaCheckpoint_->projectIdentity == projectIdentityOf(project)) ||
             std::any_of(
                 pendingCandidateRestores_.begin(), pendingCandidateRestores_.end(),

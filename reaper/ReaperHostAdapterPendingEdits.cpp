@@ -10,7 +10,10 @@ namespace tonvik {
 bool ReaperHostAdapter::restorePendingProjectEdits() {
     dropWorkOfClosedProjects();
     const NativeOperation operation(api_, this);
-    if (!operation.current() || !restorePendingCandidateTargets() || !operation.current() ||
+    // The winner apply was the last to write: what it left is taken back first.
+    if (!operation.current() || !finishCommittedWinnerApplyRecord(operation) ||
+        !giveBackStaleWinnerApply(operation).value_or(true) || !operation.current() ||
+        !restorePendingCandidateTargets() || !operation.current() ||
         !giveBackStaleCandidateValues(operation).value_or(true) || !operation.current() ||
         !restorePendingRenderSettings() || !operation.current() ||
         !giveBackStaleRenderSettings(operation).value_or(true) || !operation.current()) {

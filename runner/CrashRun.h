@@ -8,8 +8,12 @@
 //   profile.txt     a run without save or kill: "calls phase" for each idle point
 //   before.rpp      the project as the user left it before the run
 //   reference.txt   the project state the user knows at the save: before the run, or the
-//                   applied winner ("key TAB value" lines); a save inside a command finds
-//                   the state of the last point the user knew
+//                   applied winner ("key TAB value" lines, line breaks escaped); a save inside
+//                   a command finds the state of the last point the user knew
+//   settled-N.txt   in the run without save or kill, the Nth such state; settled.txt says how
+//                   many idle points came before each ("N idles"): a save inside the command
+//                   that ends at one may give that one back as well
+//   save-point.txt  how many such states and idle points came before a save inside a command
 //   saved.rpp       what the autosave wrote
 //   save.txt, kill.txt  "calls phase" of the save and of the kill
 
@@ -40,7 +44,10 @@ struct ReopenOutcome {
 };
 
 // Opens the saved project (beside the project from before the run, as another tab) in a fresh
-// host, runs the restore a project holding a stale audition needs, and compares.
+// host, runs the restore a project holding a stale audition needs, and compares what it holds
+// (values, routing, envelopes, items, render settings, that no audition track reaches the
+// outputs, and the extension's state as saved but for the records the restore clears) with the
+// projects the user knew at the save.
 ReopenOutcome reopenAfterCrash(const std::string& workFolder);
 
 } // namespace tonvik::host

@@ -5,6 +5,7 @@
 #include "model/TargetCaptureSession.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "run/ListenRunCoordinator.h"
+#include "runner/OutputListener.h"
 #include "runner/RunRecording.h"
 
 #include <algorithm>
@@ -40,16 +41,23 @@ std::string decisionText(ListenRunDecisionKind kind) {
 }
 
 // The listener's switch and vote as the run's own commands.
+// A switch plays its match fade through before the listener hears the other side.
 class CoordinatorControls final : public ListenerControls {
   public:
-    explicit CoordinatorControls(ListenRunCoordinator& coordinator) : coordinator_(coordinator) {}
+    CoordinatorControls(ListenRunCoordinator& coordinator, std::function<void()> settle)
+        : coordinator_(coordinator), settle_(std::move(settle)) {}
     bool switchSide(int) override {
-        return coordinator_.switchCandidate().status == ListenRunCommandStatus::applied;
+        if (coordinator_.switchCandidate().status != ListenRunCommandStatus::applied) {
+            return false;
+        }
+        settle_();
+        return true;
     }
     ListenRunCommandResult vote() override { return coordinator_.voteCurrentCandidate(nullptr); }
 
   private:
     ListenRunCoordinator& coordinator_;
+    std::function<void()> settle_;
 };
 
 class Driver {
@@ -70,7 +78,13 @@ class Driver {
         log_.goalMeasure = windowMeasure(&scene_.listener.goal);
         log_.beforeMeasure = windowMeasure(nullptr);
         require(log_.goalMeasure && log_.beforeMeasure, "the Listen window is silent");
-        listener_ = std::make_unique<SceneListener>(host_, *log_.goalMeasure, [this] { settle(); });
+        listener_ = std::make_unique<OutputListener>(
+            host_, *log_.goalMeasure,
+            std::min({scene_.timeSelectionEnd - scene_.timeSelectionStart, scene_.renderCapSeconds,
+                      scene_.listener.listenSeconds}),
+            [this](const std::function<bool()>& done, double seconds) {
+                return playFor(done, seconds);
+            });
         levelTarget_.mode = CandidateAppliedGainMode::lufsIExact;
         levelTarget_.lufsIExactTarget = scene_.levelTargetLufs;
         require(adapter_->saveOptimizerLevelTarget(levelTarget_), "the Level Target is not stored");
@@ -234,13 +248,17 @@ class Driver {
 
     void resumeListening() {
         command("Resume audition", coordinator_->resumeAudition());
+        startTransport();
+        settle();
+    }
+
+    // The user presses play in the Listen window, unless REAPER plays already.
+    void startTransport() {
         if ((host_.playState & 1) == 0) {
-            // The user presses play in the Listen window.
             command("Start transport", coordinator_->prepareAuditionTransportStart());
             host_.runCommand(reaperapi::kTransportPlay, 0);
             idle();
         }
-        settle();
     }
 
     // The panel's timer at 30 Hz while the transport plays on, until no fade is left.
@@ -257,6 +275,24 @@ class Driver {
         }
         setPhase(phase);
     }
+
+    // REAPER plays on while the listener hears it, the panel's timer ticking any fade along.
+    bool playFor(const std::function<bool()>& done, double seconds) {
+        for (double played = 0.0; played < seconds; played += kPanelTick) {
+            if (done()) {
+                return true;
+            }
+            host_.advancePlayback(kPanelTick);
+            if (coordinator_->matchTransitionInProgress()) {
+                coordinator_->advanceMatchTransition(kPanelTick);
+                idle();
+            }
+        }
+        return done();
+    }
+
+    // The side the run plays now, as the strip marks it: 0 A, 1 B.
+    int activeSide() const { return coordinator_->snapshot(false).heardSide; }
 
     // The user hears the candidate at hand live in the project, then goes back to the match.
     void livePreview() {
@@ -281,11 +317,22 @@ class Driver {
         match.candidateNumbers = shown.candidateNumbers;
         match.valuesA = shown.renderedValuesA;
         match.valuesB = shown.renderedValuesB;
-        CoordinatorControls controls(*coordinator_);
-        const std::optional<ListenerVote> vote = listener_->decide(controls);
+        // The listener hears only what REAPER plays.
+        startTransport();
+        settle();
+        CoordinatorControls controls(*coordinator_, [this] { settle(); });
+        // For the record of the renders: side A plays audition track A.
+        const std::array<std::string, 2> files = {auditionFile(host_, 0), auditionFile(host_, 1)};
+        const std::optional<int> beforeSide = shown.candidateNumbers[0] == 0   ? std::optional(0)
+                                              : shown.candidateNumbers[1] == 0 ? std::optional(1)
+                                                                               : std::nullopt;
+        const std::optional<ListenerVote> vote =
+            listener_->decide(controls, activeSide(), beforeSide);
         idle();
         require(vote.has_value(), "the listener could not hear both sides of the match");
         match.vote = *vote;
+        match.vote.a.file = files[0];
+        match.vote.b.file = files[1];
         log_.events.push_back("Vote (" + match.decision + "): " + vote->result.message);
         require(vote->result.status == ListenRunCommandStatus::applied,
                 "the vote was refused: " + vote->result.message);
@@ -366,7 +413,7 @@ class Driver {
         if (decision() == ListenRunDecisionKind::baselineCandidateSelected) {
             // The user keeps what the project holds: Before selected in the Baseline Match.
             command("Continue Baseline Match", coordinator_->continueBaselineMatch());
-            if (listener_->audibleSide() != 0) {
+            if (activeSide() != 0) {
                 command("Switch to Before", coordinator_->switchCandidate());
                 settle();
             }
@@ -389,7 +436,7 @@ class Driver {
     const SceneProject& built_;
     std::unique_ptr<HostAdapter> adapter_;
     std::unique_ptr<ListenRunCoordinator> coordinator_;
-    std::unique_ptr<SceneListener> listener_;
+    std::unique_ptr<OutputListener> listener_;
     CandidateAppliedGainRequest levelTarget_;
     AdjustTargetList targets_;
     std::vector<std::string> ids_;

@@ -1,10 +1,8 @@
 #pragma once
 
-// The scene's listener: it hears only what the host plays. For a match it takes the render
-// each audition track holds and the gain REAPER plays it at, measures it with the scene's
-// measure, and votes through the controls it is given (the panel's keys, or the run's own
-// commands) for the side closer to its hidden goal, switching to that side first where needed.
-// It never asks the run which candidate is where.
+// What a listener of a scene decides with and keeps of a match (OutputListener hears it): each
+// side as heard, the vote, the controls it votes through (the panel's keys, or the run's own
+// commands), and the scene's measure and its distance to the goal.
 
 #include "run/ListenRunCoordinator.h"
 #include "runner/HeardMeasure.h"
@@ -45,30 +43,6 @@ class ListenerControls {
     // True when the switch was taken.
     virtual bool switchSide(int toSide) = 0;
     virtual ListenRunCommandResult vote() = 0;
-};
-
-class SceneListener {
-  public:
-    // settle plays the match fades through after each command that starts one.
-    SceneListener(standin::ReaperStandin& host, HeardMeasure goalMeasure,
-                  std::function<void()> settle)
-        : host_(host), goal_(std::move(goalMeasure)), settle_(std::move(settle)) {}
-
-    // Which audition track REAPER plays now (0 A, 1 B); none while neither or both sound.
-    std::optional<int> audibleSide() const;
-    HeardSide hear(int side) const;
-    // Hears the side playing, switches to hear the other, then votes for the closer one.
-    std::optional<ListenerVote> decide(ListenerControls& controls);
-
-    const HeardMeasure& goal() const { return goal_; }
-
-  private:
-    MediaTrack* auditionTrack(int side) const;
-    bool switchSide(ListenerControls& controls);
-
-    standin::ReaperStandin& host_;
-    HeardMeasure goal_;
-    std::function<void()> settle_;
 };
 
 // The audition track of a side (0 A, 1 B) in the active project, and the render file it plays:

@@ -241,6 +241,7 @@ bool ReaperHostAdapter::applyWinnerValue(const TargetIdentity& target, double va
                                          AutomationTargetPolicy policy,
                                          const ResolvedListenWindow& window) {
     const AutomationOperation operation(*this);
+    noteWinnerValueSent(operation, target, true);
     const ValueWrite write = beginValueWrite(operation, *this, target, value, policy);
     if (write.plain) {
         return *write.plain;
@@ -259,12 +260,16 @@ bool ReaperHostAdapter::captureWinnerValueRollback(const TargetIdentity& target,
         return false;
     }
     if (!*throughEnvelope) {
-        return true; // a plain value: the caller keeps the value to restore
+        // A plain value: the caller keeps the value to restore; the project's record too.
+        return recordWinnerPriorValue(operation, target, std::nullopt);
     }
     TrackEnvelope* envelope = candidateAutomationEnvelope(operation, target);
     std::optional<CandidateAutomationSnapshot> snapshot =
         operation.current() ? takeAutomationSnapshot(operation, envelope) : std::nullopt;
-    if (!snapshot || !operation.current()) {
+    if (!snapshot || !operation.current() ||
+        !recordWinnerPriorValue(
+            operation, target,
+            WinnerApplyRestoreRecord::Envelope{snapshot->envelopeGuid, snapshot->points})) {
         return false;
     }
     winnerAutomationSnapshots_[stableTargetId(target)] = std::move(*snapshot);
@@ -274,13 +279,20 @@ bool ReaperHostAdapter::captureWinnerValueRollback(const TargetIdentity& target,
 bool ReaperHostAdapter::restoreWinnerValue(const TargetIdentity& target, double value,
                                            AutomationTargetPolicy policy,
                                            const ResolvedListenWindow&) {
-    return restoreTargetValue(winnerAutomationSnapshots_, target, value, policy);
+    const bool restored = restoreTargetValue(winnerAutomationSnapshots_, target, value, policy);
+    if (restored) {
+        const NativeOperation operation(api_, this);
+        noteWinnerValueSent(operation, target, false);
+    }
+    return restored;
 }
 
 void ReaperHostAdapter::discardWinnerValueRollback(const TargetIdentity& target,
                                                    AutomationTargetPolicy,
                                                    const ResolvedListenWindow&) {
     winnerAutomationSnapshots_.erase(stableTargetId(target));
+    const NativeOperation operation(api_, this);
+    dropWinnerRecordTarget(operation, target);
 }
 
 } // namespace tonvik

@@ -318,11 +318,13 @@ std::optional<NormGainStageIdentity> ReaperHostAdapter::appendNormGainStageToMas
         return std::nullopt;
     }
     MediaTrack* master = fetch<GetMasterTrack>(api_)(operation.project());
-    if (master == nullptr || !operation.current()) {
+    // Inside a winner apply the project records that the stage is the apply's before it is.
+    if (master == nullptr || !operation.current() || !recordWinnerStage(operation, true, {}, 0.0)) {
         return std::nullopt;
     }
     const int fx = fetch<TrackFX_AddByName>(api_)(master, kStaticStageName, false, -1);
     if (fx < 0) {
+        dropWinnerRecordStage(operation, true);
         return std::nullopt;
     }
     const std::string guid = operation.current() && projectIsOpen(api_, operation.project())
@@ -401,8 +403,12 @@ bool ReaperHostAdapter::removeInsertedNormGainStage(const NormGainStageIdentity&
         return false;
     }
     if (stage.fxGuid.empty()) {
-        const bool gone = discoverNormGainStage().status == NormGainStageDiscoveryStatus::none;
-        return gone && operation.current();
+        const bool gone = discoverNormGainStage().status == NormGainStageDiscoveryStatus::none &&
+                          operation.current();
+        if (gone) {
+            dropWinnerRecordStage(operation, true);
+        }
+        return gone;
     }
     if (!offered<GetMasterTrack, TrackFX_Delete, TrackFX_GetCount, TrackFX_GetFXGUID,
                  reaperapi::guidToString>(api_)) {
@@ -414,7 +420,10 @@ bool ReaperHostAdapter::removeInsertedNormGainStage(const NormGainStageIdentity&
     }
     const std::optional<std::optional<int>> found = masterFxByGuid(operation, master, stage.fxGuid);
     if (!found || !*found) {
-        return found.has_value(); // already gone
+        if (found) {
+            dropWinnerRecordStage(operation, true); // already gone
+        }
+        return found.has_value();
     }
     const int before = fetch<TrackFX_GetCount>(api_)(master);
     if (!operation.current() || !fetch<TrackFX_Delete>(api_)(master, **found) ||
@@ -426,7 +435,11 @@ bool ReaperHostAdapter::removeInsertedNormGainStage(const NormGainStageIdentity&
         return false;
     }
     const std::optional<std::optional<int>> again = masterFxByGuid(operation, master, stage.fxGuid);
-    return again && !*again;
+    if (!again || *again) {
+        return false;
+    }
+    dropWinnerRecordStage(operation, true);
+    return true;
 }
 
 } // namespace tonvik

@@ -95,6 +95,10 @@ bool ReaperHostAdapter::setNormGainStageGainDb(const NormGainStageIdentity& stag
         return false;
     }
     const NormGainStageState& before = found->state;
+    // Inside a winner apply the project records the gain it had first.
+    if (!recordWinnerStage(operation, false, stage, before.gainDb)) {
+        return false;
+    }
     const bool written = writeResolvedNormGain(operation, found->stage, gainDb);
     if (!operation.current()) {
         return false;
@@ -131,8 +135,14 @@ bool ReaperHostAdapter::restoreNormGainStageGainAfterTemporaryPreview(
     }
     const std::optional<NormGainStageState> after =
         readResolvedNormGainStageState(operation, found->stage);
-    return after && std::fabs(after->gainDb - gainDb) <= kRestoreTolerance &&
-           after->enabled == found->state.enabled && operation.current();
+    const bool restored = after && std::fabs(after->gainDb - gainDb) <= kRestoreTolerance &&
+                          after->enabled == found->state.enabled && operation.current();
+    const std::optional<LivePreviewRestoreRecord::NormGain> recorded =
+        heldWinnerApplyRecord(operation).stageGain;
+    if (restored && recorded && sameNormGainStageIdentity(recorded->stage, stage)) {
+        dropWinnerRecordStage(operation, false);
+    }
+    return restored;
 }
 
 bool ReaperHostAdapter::setNormGainStageEnabled(const NormGainStageIdentity& stage, bool enabled) {
@@ -185,6 +195,15 @@ void ReaperHostAdapter::endWinnerApplyUndo(std::uint64_t projectIdentity, bool a
     winnerApplyUndoProject_ = nullptr;
     endUndoInOpenProject(api_, project,
                          applied ? "Tonvik: Apply winner" : "Tonvik: Interrupted winner apply");
+    // The undo point is made: the record of the apply's rollback has done its work. A failed
+    // apply's record goes only once it holds nothing left to give back.
+    const NativeOperation operation(api_, this);
+    if (applied) {
+        commitWinnerApplyRecord(operation);
+    } else if (winnerApplyRecord_ && winnerApplyRecord_->project == operation.project() &&
+               winnerApplyRecord_->record.empty()) {
+        storeWinnerApplyRecord(operation, {});
+    }
 }
 
 } // namespace tonvik

@@ -192,6 +192,8 @@ bool ReaperHostAdapter::restoreAuditionRoutingHandoff() {
     // restore's undo point holds both; a stage that cannot be given back keeps its record and
     // does not keep the routing from its restore.
     const std::optional<bool> stageGivenBack = giveBackStaleNormGainBypass(operation);
+    // What an interrupted winner apply wrote over goes back before the earlier records'.
+    const std::optional<bool> winnerGivenBack = giveBackStaleWinnerApply(operation);
     // So are the values and the gain a crashed live preview left in the project.
     const std::optional<bool> valuesGivenBack = giveBackStaleLivePreview(operation, kRestoreUndo);
     // And the values candidates were written over and the render settings a render had taken
@@ -199,9 +201,10 @@ bool ReaperHostAdapter::restoreAuditionRoutingHandoff() {
     const std::optional<bool> candidateValuesGivenBack = giveBackStaleCandidateValues(operation);
     const std::optional<bool> settingsGivenBack = giveBackStaleRenderSettings(operation);
     // Nothing stale found counts as all given back.
-    const bool staleFound =
-        stageGivenBack || valuesGivenBack || candidateValuesGivenBack || settingsGivenBack;
-    const bool staleGivenBack = stageGivenBack.value_or(true) && valuesGivenBack.value_or(true) &&
+    const bool staleFound = stageGivenBack || winnerGivenBack || valuesGivenBack ||
+                            candidateValuesGivenBack || settingsGivenBack;
+    const bool staleGivenBack = stageGivenBack.value_or(true) && winnerGivenBack.value_or(true) &&
+                                valuesGivenBack.value_or(true) &&
                                 candidateValuesGivenBack.value_or(true) &&
                                 settingsGivenBack.value_or(true);
     const AuditionRoutingRestoreMarkerRead read = readAuditionRoutingRestoreMarker(operation);

@@ -69,7 +69,8 @@ bool ReaperHostAdapter::staleAuditionRecoveryRequired() {
     const NativeOperation operation(api_, this);
     return handoffRecordedOrMoved(operation) || staleNormGainBypassRecorded(operation) ||
            staleLivePreviewRecorded(operation) || staleRenderSettingsRecorded(operation) ||
-           staleCandidateValuesRecorded(operation) || !operation.current();
+           staleCandidateValuesRecorded(operation) || staleWinnerApplyRecorded(operation) ||
+           !operation.current();
 }
 
 bool ReaperHostAdapter::auditionRoutingInvariantHolds() {

@@ -32,7 +32,10 @@ void appendIntegerField(std::string& out, std::int64_t value) {
     appendInteger(out, value);
 }
 
-void appendStage(std::string& out, const LivePreviewRestoreRecord::NormGain& normGain) {
+} // namespace
+
+void appendLivePreviewStageLine(std::string& out,
+                                const LivePreviewRestoreRecord::NormGain& normGain) {
     out += "G\t";
     appendNormGainStageFields(out, normGain.stage);
     out += '\t';
@@ -40,7 +43,7 @@ void appendStage(std::string& out, const LivePreviewRestoreRecord::NormGain& nor
     out += '\n';
 }
 
-void appendTarget(std::string& out, const LivePreviewRestoreRecord::Target& entry) {
+void appendLivePreviewTargetLine(std::string& out, const LivePreviewRestoreRecord::Target& entry) {
     const TargetIdentity& target = entry.target;
     out += 'T';
     appendIntegerField(out, static_cast<std::int32_t>(target.kind));
@@ -65,7 +68,7 @@ void appendTarget(std::string& out, const LivePreviewRestoreRecord::Target& entr
     out += '\n';
 }
 
-std::optional<LivePreviewRestoreRecord::NormGain> stageOf(const Fields& fields) {
+std::optional<LivePreviewRestoreRecord::NormGain> livePreviewStageOfFields(const Fields& fields) {
     if (fields.size() != kStageFieldCount) {
         return std::nullopt;
     }
@@ -79,7 +82,7 @@ std::optional<LivePreviewRestoreRecord::NormGain> stageOf(const Fields& fields) 
 }
 
 // Only the fields of the kind's own address may carry anything.
-std::optional<LivePreviewRestoreRecord::Target> targetOf(const Fields& fields) {
+std::optional<LivePreviewRestoreRecord::Target> livePreviewTargetOfFields(const Fields& fields) {
     if (fields.size() != kTargetFieldCount || fields[2].empty()) {
         return std::nullopt;
     }
@@ -119,8 +122,6 @@ std::optional<LivePreviewRestoreRecord::Target> targetOf(const Fields& fields) {
     return entry;
 }
 
-} // namespace
-
 bool sameLivePreviewRecord(const LivePreviewRestoreRecord& a, const LivePreviewRestoreRecord& b) {
     const auto sameStage = [](const LivePreviewRestoreRecord::NormGain& x,
                               const LivePreviewRestoreRecord::NormGain& y) {
@@ -144,10 +145,10 @@ std::string serializeLivePreviewRecord(const LivePreviewRestoreRecord& record,
     std::string out(key);
     out += '\n';
     if (record.normGain) {
-        appendStage(out, *record.normGain);
+        appendLivePreviewStageLine(out, *record.normGain);
     }
     for (const LivePreviewRestoreRecord::Target& entry : record.targets) {
-        appendTarget(out, entry);
+        appendLivePreviewTargetLine(out, entry);
     }
     return out;
 }
@@ -167,12 +168,13 @@ std::optional<LivePreviewRestoreRecord> deserializeLivePreviewRecord(std::string
         const Fields fields = recordFieldsOf(text.substr(0, end));
         text.remove_prefix(end + 1);
         if (fields[0] == "G" && !record.normGain && record.targets.empty()) {
-            record.normGain = stageOf(fields);
+            record.normGain = livePreviewStageOfFields(fields);
             if (!record.normGain) {
                 return std::nullopt;
             }
         } else if (fields[0] == "T") {
-            std::optional<LivePreviewRestoreRecord::Target> entry = targetOf(fields);
+            std::optional<LivePreviewRestoreRecord::Target> entry =
+                livePreviewTargetOfFields(fields);
             if (!entry) {
                 return std::nullopt;
             }

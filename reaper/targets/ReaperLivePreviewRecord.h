@@ -16,12 +16,24 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tonvik {
 
 class NativeOperation;
 
 inline constexpr const char* kLivePreviewRecordKey = "live_preview_restore_v1";
+
+// The format's lines, for the records that share them: one stage line ("G") and one target
+// line ("T"), each ending in a newline, and what the fields of such a line hold (none when they
+// break the format).
+void appendLivePreviewStageLine(std::string& out,
+                                const LivePreviewRestoreRecord::NormGain& normGain);
+void appendLivePreviewTargetLine(std::string& out, const LivePreviewRestoreRecord::Target& entry);
+std::optional<LivePreviewRestoreRecord::NormGain>
+livePreviewStageOfFields(const std::vector<std::string_view>& fields);
+std::optional<LivePreviewRestoreRecord::Target>
+livePreviewTargetOfFields(const std::vector<std::string_view>& fields);
 
 bool sameLivePreviewRecord(const LivePreviewRestoreRecord& a, const LivePreviewRestoreRecord& b);
 

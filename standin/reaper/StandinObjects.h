@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+struct TrackEnvelope;
+
 namespace tonvik::standin {
 
 struct Parameter {
@@ -143,6 +145,8 @@ struct SavedTrack {
     std::vector<std::pair<int, Send>> sends;
     std::vector<Send> hardwareOutputs;
     std::vector<SavedItem> items;
+    // The track's envelopes with their points and automation items; no track pointer.
+    std::vector<::TrackEnvelope> envelopes;
 };
 
 // A saved project: opened twice, it gives two tabs with the same GUIDs.

@@ -124,6 +124,62 @@ Send sendFrom(const Json& json) {
     return send;
 }
 
+Json pointsJson(const std::vector<EnvelopePoint>& points) {
+    Json out = Json::array();
+    for (const EnvelopePoint& point : points) {
+        out.push_back({point.time, point.value, point.shape, point.tension, point.selected});
+    }
+    return out;
+}
+
+std::vector<EnvelopePoint> pointsFrom(const Json& json) {
+    std::vector<EnvelopePoint> points;
+    for (const Json& point : json) {
+        points.push_back({point.at(0).get<double>(), point.at(1).get<double>(),
+                          point.at(2).get<int>(), point.at(3).get<double>(),
+                          point.at(4).get<bool>()});
+    }
+    return points;
+}
+
+Json envelopeJson(const TrackEnvelope& envelope) {
+    Json items = Json::array();
+    for (const AutomationItem& item : envelope.automationItems) {
+        items.push_back({{"position", item.position},
+                         {"length", item.length},
+                         {"points", pointsJson(item.points)}});
+    }
+    return {{"chunkName", envelope.chunkName},
+            {"send", envelope.send},
+            {"fxGuid", envelope.fxGuid ? guidJson(*envelope.fxGuid) : Json(nullptr)},
+            {"parameter", envelope.parameter},
+            {"guid", guidJson(envelope.guid)},
+            {"scalingMode", envelope.scalingMode},
+            {"defaultValue", envelope.defaultValue},
+            {"points", pointsJson(envelope.points)},
+            {"automationItems", std::move(items)}};
+}
+
+TrackEnvelope envelopeFrom(const Json& json) {
+    TrackEnvelope envelope;
+    envelope.chunkName = json.at("chunkName").get<std::string>();
+    envelope.send = json.at("send").get<int>();
+    if (!json.at("fxGuid").is_null()) {
+        envelope.fxGuid = guidFrom(json.at("fxGuid"));
+    }
+    envelope.parameter = json.at("parameter").get<int>();
+    envelope.guid = guidFrom(json.at("guid"));
+    envelope.scalingMode = json.at("scalingMode").get<int>();
+    envelope.defaultValue = json.at("defaultValue").get<double>();
+    envelope.points = pointsFrom(json.at("points"));
+    for (const Json& item : json.at("automationItems")) {
+        envelope.automationItems.push_back({item.at("position").get<double>(),
+                                            item.at("length").get<double>(),
+                                            pointsFrom(item.at("points"))});
+    }
+    return envelope;
+}
+
 Json trackJson(const SavedTrack& track) {
     Json fx = Json::array();
     for (const Fx& one : track.fx) {
@@ -144,13 +200,14 @@ Json trackJson(const SavedTrack& track) {
                          {"takeVolume", item.takeVolume},
                          {"sourceFile", item.sourceFile}});
     }
-    return {{"guid", guidJson(track.guid)},
-            {"name", track.name},
-            {"info", track.info},
-            {"strings", track.strings},
-            {"fx", std::move(fx)},
-            {"sends", std::move(sends)},
-            {"hardwareOutputs", std::move(outputs)},
+    Json envelopes = Json::array();
+    for (const TrackEnvelope& envelope : track.envelopes) {
+        envelopes.push_back(envelopeJson(envelope));
+    }
+    return {{"guid", guidJson(track.guid)}, {"envelopes", std::move(envelopes)},
+            {"name", track.name},           {"info", track.info},
+            {"strings", track.strings},     {"fx", std::move(fx)},
+            {"sends", std::move(sends)},    {"hardwareOutputs", std::move(outputs)},
             {"items", std::move(items)}};
 }
 
@@ -173,6 +230,12 @@ SavedTrack trackFrom(const Json& json) {
         track.items.push_back({item.at("position").get<double>(), item.at("length").get<double>(),
                                item.at("takeVolume").get<double>(),
                                item.at("sourceFile").get<std::string>()});
+    }
+    // A file written before envelopes were saved holds none.
+    if (json.contains("envelopes")) {
+        for (const Json& envelope : json.at("envelopes")) {
+            track.envelopes.push_back(envelopeFrom(envelope));
+        }
     }
     return track;
 }

@@ -40,13 +40,20 @@ SavedItem savedItem(const MediaItem& item) {
 
 SavedTrack savedTrack(const ReaProject& project, const MediaTrack& track) {
     SavedTrack saved{
-        track.guid, track.name, track.info, track.strings, track.fx, {}, track.hardwareOutputs, {}};
+        track.guid, track.name, track.info, track.strings, track.fx, {}, track.hardwareOutputs,
+        {},         {}};
     for (const Send& send : track.sends) {
         saved.sends.emplace_back(trackIndex(project, send.destination), send);
     }
     for (const MediaItem* item : track.items) {
         if (!item->deleted) {
             saved.items.push_back(savedItem(*item));
+        }
+    }
+    for (const TrackEnvelope* envelope : track.envelopes) {
+        if (!envelope->deleted) {
+            saved.envelopes.push_back(*envelope);
+            saved.envelopes.back().track = nullptr;
         }
     }
     return saved;
@@ -144,6 +151,11 @@ MediaTrack* ReaperStandin::newTrack(ReaProject* project, const SavedTrack& saved
     track->hardwareOutputs = saved.hardwareOutputs;
     MediaTrack* added = track.get();
     allTracks_.push_back(std::move(track));
+    for (const TrackEnvelope& envelope : saved.envelopes) {
+        TrackEnvelope* opened = newEnvelope(added, envelope.chunkName, 0.0);
+        *opened = envelope;
+        opened->track = added;
+    }
     if (master) {
         project->master = added;
     } else {
