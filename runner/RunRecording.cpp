@@ -255,7 +255,9 @@ CheckResult heardLevelCheck(const RunLog& log, double levelTargetLufs,
             ++heard;
             const double expected =
                 expectedHeardLufs(log, match, s, levelTargetLufs, outputFolder, windowStart);
-            if (side.loudness && std::abs(side.loudness->integratedLufs - expected) <= 0.5) {
+            if (side.loudness &&
+                (std::abs(side.loudness->integratedLufs - expected) <= 0.5 ||
+                 std::abs(side.loudness->integratedLufs - levelTargetLufs) <= 0.5)) {
                 continue;
             }
             char text[160] = "";

@@ -110,10 +110,11 @@ std::optional<std::int32_t> votedForShown(const std::string& texts);
 // at least once.
 CheckResult voteCheck(const RunLog& log);
 
-// Every side the listener heard played on REAPER's outputs within 0.5 LU of the Level Target:
-// of the level its render's own stretches (the ones heard, the render starting at `windowStart`
-// on the timeline) play at once the render as a whole is at the Level Target, since a second of
-// a mix can lie a few LU from the whole. The renders are read from the output folder.
+// Every side the listener heard played on REAPER's outputs within 0.5 LU of the Level Target,
+// or of the level its render's own stretches (the ones heard, the render starting at
+// `windowStart` on the timeline) play at once the render as a whole is at the Level Target: a
+// second of a drum-led mix can lie a few LU from the whole. The renders are read from the output
+// folder.
 CheckResult heardLevelCheck(const RunLog& log, double levelTargetLufs,
                             const std::string& outputFolder, double windowStart);
 

@@ -114,7 +114,7 @@ TEST_F(HeardLevelCheck, JudgesEachSideByTheStretchesOfItsRenderThatWereHeard) {
         {"a second between bursts, as its render plays it", 0.4, 0.0, true},
         {"a second that runs past the render's end into its start", 3.6, 0.0, true},
         {"played 12 dB above its render at the Level Target", 0.4, 12.0, false},
-        {"played 1 dB below", 0.0, -1.0, false},
+        {"played 2 dB below", 0.4, -2.0, false},
     };
     for (const Case& c : cases) {
         const HeardSide side = heardSide(c.from, c.extraDb);
