@@ -74,7 +74,8 @@ std::optional<Loudness> measureLoudness(const std::vector<double>& interleaved, 
 std::optional<double> fileLoudnessLufs(const std::string& path);
 // Integrated loudness (LUFS) of the stretches of an audio file that starts at `fileStart` on the
 // project's timeline, taken one after another as they were heard; the file repeats past its end
-// (as the audition's loop repeats it), and what lies before it is silence. None when the file cannot be read or the stretches hold nothing to measure.
+// (as the audition's loop repeats it), and what lies before it is silence. None when the file
+// cannot be read or the stretches hold nothing to measure.
 std::optional<double> fileStretchesLoudnessLufs(const std::string& path, double fileStart,
                                                 const std::vector<HeardStretch>& stretches);
 
