@@ -193,30 +193,23 @@ MediaTrack* findTrackByGuid(const reaper_plugin_info_t& api, const std::string& 
     return trackAmongTracks(operation, guid, cache, certainty);
 }
 
-std::optional<int> findTrackFxSlotByGuid(const reaper_plugin_info_t& api,
-                                         const std::string& trackGuid, const std::string& fxGuid,
-                                         HostAdapter* adapter) {
-    LookupCertainty certainty(adapter);
-    const NativeOperation operation(api, adapter);
+namespace {
+
+// The slot of the FX with the GUID text in the chain of a track just found, whose lookup left
+// the cache standing under the key it read.
+std::optional<int> fxSlotOnFoundTrack(const NativeOperation& operation, MediaTrack* track,
+                                      const std::string& fxGuid) {
+    LookupCertainty certainty(operation.adapter());
     if (fxGuid.empty()) {
         certainty.settle();
         return std::nullopt;
     }
-    if (reaperapi::fetch<reaperapi::TrackFX_GetCount>(api) == nullptr ||
-        reaperapi::fetch<reaperapi::TrackFX_GetFXGUID>(api) == nullptr) {
+    if (reaperapi::fetch<reaperapi::TrackFX_GetCount>(operation.api()) == nullptr ||
+        reaperapi::fetch<reaperapi::TrackFX_GetFXGUID>(operation.api()) == nullptr) {
         return std::nullopt;
     }
-    MediaTrack* track = findTrackByGuid(api, trackGuid, adapter);
-    if (!operation.current()) {
-        return std::nullopt;
-    }
-    if (track == nullptr) {
-        certainty.settle(); // the track lookup told its own certainty
-        return std::nullopt;
-    }
-    // The track lookup left the cache standing under the key it read.
     ReaperLookupCache local;
-    ReaperLookupCache& cache = cacheOf(adapter, local);
+    ReaperLookupCache& cache = cacheOf(operation.adapter(), local);
     const std::vector<std::string>* guids = fxChainGuids(operation, track, cache);
     if (guids == nullptr) {
         cache.forget();
@@ -232,6 +225,25 @@ std::optional<int> findTrackFxSlotByGuid(const reaper_plugin_info_t& api,
     }
     certainty.settleUnlessDoubted();
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<int> findTrackFxSlotByGuid(const reaper_plugin_info_t& api,
+                                         const std::string& trackGuid, const std::string& fxGuid,
+                                         HostAdapter* adapter) {
+    LookupCertainty certainty(adapter);
+    const NativeOperation operation(api, adapter);
+    if (fxGuid.empty()) {
+        certainty.settle();
+        return std::nullopt;
+    }
+    MediaTrack* track = findTrackByGuid(api, trackGuid, adapter);
+    if (!operation.current()) {
+        return std::nullopt;
+    }
+    certainty.settle(); // the track's lookup and the chain's tell their own certainty
+    return track == nullptr ? std::nullopt : fxSlotOnFoundTrack(operation, track, fxGuid);
 }
 
 namespace {
@@ -315,7 +327,7 @@ std::optional<ResolvedFxTargetParameter> resolveFxTargetParameter(const reaper_p
     }
     std::optional<int> fx;
     if (!address.fxGuid.empty()) {
-        fx = findTrackFxSlotByGuid(api, address.trackGuid, address.fxGuid, adapter);
+        fx = fxSlotOnFoundTrack(operation, track, address.fxGuid);
     } else if (!wet && address.fxSlot >= 0) {
         const auto fxCount = reaperapi::fetch<reaperapi::TrackFX_GetCount>(api);
         if (fxCount != nullptr && address.fxSlot < fxCount(track)) {
@@ -356,13 +368,16 @@ bool ReaperHostAdapter::trackExists(const std::string& trackGuid) {
 
 std::optional<std::int32_t> ReaperHostAdapter::findFxSlotByGuid(const std::string& trackGuid,
                                                                 const std::string& fxGuid) {
+    LookupCertainty certainty(this);
     const NativeOperation operation(api_, this);
-    const std::optional<int> fx = findTrackFxSlotByGuid(api_, trackGuid, fxGuid, this);
-    if (!fx || !operation.current()) {
+    MediaTrack* track = findTrackByGuid(api_, trackGuid, this);
+    if (!operation.current()) {
         return std::nullopt;
     }
-    MediaTrack* track = findTrackByGuid(api_, trackGuid, this);
-    if (track == nullptr || isResolvedOrdinaryNormGainFxTarget(api_, track, *fx, this) ||
+    certainty.settle(); // the track's lookup and the chain's tell their own certainty
+    const std::optional<int> fx =
+        track == nullptr ? std::nullopt : fxSlotOnFoundTrack(operation, track, fxGuid);
+    if (!fx || !operation.current() || isResolvedOrdinaryNormGainFxTarget(api_, track, *fx, this) ||
         !operation.current()) {
         return std::nullopt;
     }
