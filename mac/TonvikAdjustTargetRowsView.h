@@ -24,6 +24,8 @@ class ReaperProbePanel;
     NSMutableArray* _controls;
     NSMutableArray* _semanticRows;
     tonvik::mac::TargetRowsViewState* _state;
+    // The panel's row snapshots as last read, before the view marked them.
+    std::vector<tonvik::TargetRowSnapshot>* _panelSnapshots;
     NSTrackingArea* _trackingArea;
 }
 

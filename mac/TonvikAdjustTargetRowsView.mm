@@ -16,6 +16,7 @@
 #include "panel/ReaperProbePanel.h"
 #include "rows/TargetRowScrolling.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace tonvik;
@@ -69,6 +70,7 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
         _controls = [[NSMutableArray alloc] init];
         _semanticRows = [[NSMutableArray alloc] init];
         _state = new TargetRowsViewState();
+        _panelSnapshots = new std::vector<TargetRowSnapshot>();
         [self setAccessibilityElement:NO];
     }
     return self;
@@ -80,6 +82,7 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
     [_controls release];
     [_semanticRows release];
     delete _state;
+    delete _panelSnapshots;
     [super dealloc];
 }
 
@@ -159,12 +162,17 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
     return bounds;
 }
 
+// The panel's row snapshots, read now and held for the pointer moves that follow.
+- (std::vector<TargetRowSnapshot>)readPanelSnapshots {
+    *_panelSnapshots = _panel->adjustTargetRowSnapshots();
+    return *_panelSnapshots;
+}
+
 - (void)refreshFromPanel {
     const NSRect visible = [self visibleArea];
     const auto anchor = captureTargetRowScrollAnchor(_state->rows, visible.origin.y);
-    adoptTargetRowsFrame(*_state,
-                         layoutTargetRowsPass(*_panel, *_state, _panel->adjustTargetRowSnapshots(),
-                                              visible.size.width));
+    adoptTargetRowsFrame(*_state, layoutTargetRowsPass(*_panel, *_state, [self readPanelSnapshots],
+                                                       visible.size.width));
     [self showRefreshedRowsKeepingAnchor:anchor];
 }
 
@@ -196,12 +204,16 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
     [self setNeedsDisplay:YES];
 }
 
-// A refresh that keeps the native controls when nothing they show or where they sit changed.
 - (void)refreshReadOnly {
+    [self refreshReadOnlyFrom:[self readPanelSnapshots]];
+}
+
+// A refresh that keeps the native controls when nothing they show or where they sit changed.
+- (void)refreshReadOnlyFrom:(std::vector<TargetRowSnapshot>)snapshots {
     const NSRect visible = [self visibleArea];
     const auto anchor = captureTargetRowScrollAnchor(_state->rows, visible.origin.y);
-    TargetRowsFrame frame = layoutTargetRowsPass(
-        *_panel, *_state, _panel->adjustTargetRowSnapshots(), visible.size.width);
+    TargetRowsFrame frame =
+        layoutTargetRowsPass(*_panel, *_state, std::move(snapshots), visible.size.width);
     const TargetRowsFrameSize size =
         targetRowsFrameSize(frame.rows, visible.size.width, visible.size.height);
     const NSSize current = [self frame].size;
@@ -456,12 +468,21 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
     }
 }
 
+// A pointer move changes the panel only by dismissing a suggestion a row shows. Without one,
+// the rows it redraws are the panel's as last read, and the host is not asked again.
 - (void)mouseMoved:(NSEvent*)event {
+    const bool suggestionShown =
+        std::any_of(_state->rows.begin(), _state->rows.end(),
+                    [](const TargetRowGeometry& row) { return !row.ghostPills.empty(); });
     const TargetRowsRefresh refresh = [self controller].mouseMoved([self pointOf:event]);
     NSString* tip = _state->toolTip ? ns(*_state->toolTip) : nil;
     NSString* shown = [self toolTip];
     if (!(tip == shown || [tip isEqualToString:shown])) {
         [self setToolTip:tip];
+    }
+    if (refresh == TargetRowsRefresh::readOnly && !suggestionShown) {
+        [self refreshReadOnlyFrom:*_panelSnapshots];
+        return;
     }
     [self apply:refresh];
 }

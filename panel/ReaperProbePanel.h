@@ -20,6 +20,7 @@
 #include "panel/ComparisonPresentation.h"
 #include "panel/ContextualActions.h"
 #include "panel/ListenPreflight.h"
+#include "panel/NormGainDiscoveryCache.h"
 #include "panel/PreparationSeed.h"
 #include "panel/PreviewActions.h"
 #include "panel/ReaperProbePanelWindow.h"
@@ -611,6 +612,7 @@ class ReaperProbePanel {
     // One read of the adjust targets shared by the rows, the preflight and the counts.
     const std::vector<TargetRead>& adjustTargetReads() const;
     mutable TargetReadCache targetReads_;
+    mutable NormGainDiscoveryCache normGainDiscovery_;
 };
 
 } // namespace tonvik

@@ -35,8 +35,8 @@ ListenTargetReadinessFacts targetReadiness(const AdjustTargetList& targets,
     return facts;
 }
 
-AppliedLevelTargetFacts appliedLevelTarget(HostAdapter& host, bool handoffActive) {
-    const NormGainStageDiscovery discovery = host.discoverNormGainStage();
+AppliedLevelTargetFacts
+appliedLevelTarget(HostAdapter& host, const NormGainStageDiscovery& discovery, bool handoffActive) {
     AppliedLevelTargetFacts facts;
     switch (discovery.status) {
     case NormGainStageDiscoveryStatus::none:
@@ -89,7 +89,8 @@ ListenPreflightSnapshot ReaperProbePanel::listenPreflightSnapshot() const {
     input.candidatesToPrepare.locked = !canEditCandidateCount();
     input.optimizerLevelTarget = levelTarget_;
     input.targets = targetReadiness(adjustTargets_, adjustTargetReads());
-    input.appliedLevelTarget = appliedLevelTarget(host, run.outputActive);
+    input.appliedLevelTarget =
+        appliedLevelTarget(host, normGainDiscovery_.discovery(host), run.outputActive);
     ListenPreflightSnapshot snapshot = resolveListenPreflight(input);
     snapshot.preparedCandidateCount = run.preparedCandidateCount;
     return snapshot;

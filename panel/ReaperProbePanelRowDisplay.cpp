@@ -100,13 +100,15 @@ std::vector<TargetRowSnapshot> ReaperProbePanel::adjustTargetRowSnapshots() {
     if (!owningRowsReadable()) {
         return {};
     }
+    // The shown targets are looked at only for a suggestion already offered.
     AdjustTargetList shown;
     shown.rangeFollowsCenter = adjustTargets_.rangeFollowsCenter;
     std::vector<TargetRowSnapshot> rows;
     const std::vector<TargetRead>& reads = adjustTargetReads();
+    rows.reserve(reads.size());
     for (std::size_t k = 0; k < reads.size(); ++k) {
         const CapturedTarget& target = adjustTargets_.targets[k];
-        if (!target.hidden) {
+        if (!target.hidden && !suggestedEdits_.empty()) {
             shown.targets.push_back(target);
         }
         if (reads[k].row) {

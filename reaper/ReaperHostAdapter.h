@@ -3,6 +3,7 @@
 #include "model/HostAdapter.h"
 #include "reaper/ReaperClock.h"
 #include "reaper/ReaperExtensionApi.h"
+#include "reaper/ReaperLookupCache.h"
 #include "reaper/automation/ReaperEnvelopePoints.h"
 #include "reaper/render/ReaperMediaHashCache.h"
 #include "reaper/render/ReaperRenderContext.h"
@@ -27,9 +28,9 @@ struct ProjectExtStateRead;
 class NormGainStageBypassSession;
 class RenderProbeRun;
 
-// The host adapter over REAPER. Every REAPER function is fetched by name inside the operation
-// that calls it, and REAPER objects are never kept across operations: each operation finds
-// them again from their GUIDs. Every HostAdapter operation is overridden here.
+// The host adapter over REAPER. REAPER objects are kept across operations only in the lookup
+// cache, under the key of the project they were found in; each operation finds them from their
+// GUIDs. Every HostAdapter operation is overridden here.
 class ReaperHostAdapter : public HostAdapter {
   public:
     explicit ReaperHostAdapter(const reaper_plugin_info_t& api);
@@ -37,12 +38,8 @@ class ReaperHostAdapter : public HostAdapter {
 
     const reaper_plugin_info_t& api() const { return api_; }
 
-    // The per-project index cache of findTrackByGuid.
-    struct TrackIndexCache {
-        ReaProject* project = nullptr;
-        std::unordered_map<std::string, int> indexes;
-    };
-    TrackIndexCache& trackIndexCache() { return trackIndexCache_; }
+    // What findTrackByGuid and findTrackFxSlotByGuid learned under the project's key.
+    ReaperLookupCache& lookupCache() { return lookupCache_; }
 
     // Lookups that answer none without knowing that the object is gone (a REAPER function
     // missing or failing, a GUID that cannot be read, two sends to one destination, a project
@@ -358,7 +355,7 @@ class ReaperHostAdapter : public HostAdapter {
         std::uint64_t generation = 0;
     };
     std::optional<CheckedProject> checkedProject_;
-    TrackIndexCache trackIndexCache_;
+    ReaperLookupCache lookupCache_;
     // REAPER's texts of FX parameter values the extension wrote; kept while the adapter lives.
     std::unordered_map<std::string, std::string> fxValueLabels_;
     // The mixer controls as the previous watch call saw them, and the key they were seen under.

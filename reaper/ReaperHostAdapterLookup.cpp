@@ -1,6 +1,7 @@
 #include "reaper/NativeOperation.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/ReaperLookup.h"
+#include "reaper/ReaperLookupCache.h"
 #include "reaper/ReaperObjectReaders.h"
 #include "reaper/audition/ReaperAuditionTrack.h"
 #include "reaper/normgain/ReaperNormGainRecognition.h"
@@ -16,91 +17,131 @@ LookupCertainty::~LookupCertainty() {
 
 namespace {
 
-// A cached index is tried first; one that is out of range or names another track is erased.
-MediaTrack* cachedTrack(const NativeOperation& operation, ReaperHostAdapter& adapter,
-                        const std::string& guid, int count, bool& failed) {
-    ReaperHostAdapter::TrackIndexCache& cache = adapter.trackIndexCache();
-    if (cache.project != operation.project()) {
-        cache.indexes.clear();
-        cache.project = operation.project();
-    }
-    const auto found = cache.indexes.find(guid);
-    if (found == cache.indexes.end()) {
-        return nullptr;
-    }
-    const auto getTrack = reaperapi::fetch<reaperapi::GetTrack>(operation.api());
-    if (found->second >= 0 && found->second < count) {
-        MediaTrack* track = getTrack(operation.project(), found->second);
-        if (!operation.current()) {
-            failed = true;
-            return nullptr;
-        }
-        const std::string trackGuid = readTrackGuid(operation.api(), track, &adapter);
-        if (!operation.current()) {
-            failed = true;
-            return nullptr;
-        }
-        if (track != nullptr && trackGuid == guid) {
-            return track;
-        }
-    }
-    cache.indexes.erase(found);
-    return nullptr;
+// The adapter's cache, or for another adapter one that lives for this lookup only.
+ReaperLookupCache& cacheOf(HostAdapter* adapter, ReaperLookupCache& local) {
+    auto* reaper = dynamic_cast<ReaperHostAdapter*>(adapter);
+    return reaper == nullptr ? local : reaper->lookupCache();
 }
 
-// The master when the wanted text is "MASTER" or the master's GUID text.
-MediaTrack* masterByKey(const NativeOperation& operation, const std::string& guid,
-                        LookupCertainty& certainty, bool& failed) {
-    const auto getMaster = reaperapi::fetch<reaperapi::GetMasterTrack>(operation.api());
-    MediaTrack* master = getMaster(operation.project());
+// The key the cache stands under now; none when REAPER cannot tell its change count, and
+// none without a ReaperHostAdapter (whose generation and doubts the key holds).
+std::optional<ReaperLookupKey> lookupKey(const NativeOperation& operation, MediaTrack* master,
+                                         bool& failed) {
+    auto* reaper = dynamic_cast<ReaperHostAdapter*>(operation.adapter());
+    const auto changeCount =
+        reaperapi::fetch<reaperapi::GetProjectStateChangeCount>(operation.api());
+    if (reaper == nullptr || changeCount == nullptr || master == nullptr) {
+        return std::nullopt;
+    }
+    const int count = changeCount(operation.project());
     if (!operation.current()) {
         failed = true;
-        return nullptr;
+        return std::nullopt;
     }
-    if (master == nullptr) {
-        certainty.doubt();
-        return nullptr;
-    }
-    if (guid == kMasterTrackKey) {
-        return master;
-    }
-    const std::string masterKey = readTrackGuid(operation.api(), master, operation.adapter());
-    if (!operation.current()) {
-        failed = true;
-        return nullptr;
-    }
-    if (masterKey.empty()) {
-        certainty.doubt();
-    }
-    return masterKey == guid ? master : nullptr;
+    return ReaperLookupKey{operation.project(),
+                           master,
+                           count,
+                           reaper->generation,
+                           reaperapi::functionSetRevision().load(std::memory_order_relaxed),
+                           reaper->unsureLookups()};
 }
 
-// Scans the project's tracks in order and caches the index of the one found.
-MediaTrack* scannedTrack(const NativeOperation& operation, const std::string& guid, int count,
-                         LookupCertainty& certainty) {
-    const auto getTrack = reaperapi::fetch<reaperapi::GetTrack>(operation.api());
-    auto* reaperAdapter = dynamic_cast<ReaperHostAdapter*>(operation.adapter());
-    for (int index = 0; index < count; ++index) {
-        MediaTrack* track = getTrack(operation.project(), index);
+// The master's GUID text, read once under the key.
+std::optional<std::string> masterGuidText(const NativeOperation& operation, MediaTrack* master,
+                                          ReaperLookupCache& cache) {
+    if (!cache.masterGuid) {
+        std::string text = readTrackGuid(operation.api(), master, operation.adapter());
         if (!operation.current()) {
+            return std::nullopt;
+        }
+        cache.masterGuid = std::move(text);
+    }
+    return cache.masterGuid;
+}
+
+// Walks on from the last track walked under the key until the GUID is met, learning every
+// track passed; a failed read forgets all, since the project may have moved under it.
+MediaTrack* walkedTrack(const NativeOperation& operation, const std::string& guid,
+                        ReaperLookupCache& cache, bool& failed) {
+    const auto getTrack = reaperapi::fetch<reaperapi::GetTrack>(operation.api());
+    while (cache.tracksWalked < *cache.trackCount) {
+        MediaTrack* track = getTrack(operation.project(), cache.tracksWalked);
+        if (!operation.current()) {
+            failed = true;
             return nullptr;
         }
         const std::string trackGuid = readTrackGuid(operation.api(), track, operation.adapter());
         if (!operation.current()) {
+            failed = true;
             return nullptr;
         }
+        ++cache.tracksWalked;
         if (track == nullptr || trackGuid.empty()) {
-            certainty.doubt();
-        } else if (trackGuid == guid) {
-            if (reaperAdapter != nullptr) {
-                reaperAdapter->trackIndexCache().indexes[guid] = index;
-            }
-            certainty.settle();
+            cache.trackWalkDoubted = true;
+        } else if (cache.tracksByGuid.emplace(trackGuid, track).second && trackGuid == guid) {
             return track;
         }
     }
+    return nullptr;
+}
+
+// The track with the GUID text among the project's tracks, the master aside.
+MediaTrack* trackAmongTracks(const NativeOperation& operation, const std::string& guid,
+                             ReaperLookupCache& cache, LookupCertainty& certainty) {
+    if (!cache.trackCount) {
+        const int count =
+            reaperapi::fetch<reaperapi::CountTracks>(operation.api())(operation.project());
+        if (!operation.current()) {
+            cache.forget();
+            return nullptr;
+        }
+        cache.trackCount = count;
+    }
+    if (const auto known = cache.tracksByGuid.find(guid); known != cache.tracksByGuid.end()) {
+        certainty.settle();
+        return known->second;
+    }
+    bool failed = false;
+    MediaTrack* track = walkedTrack(operation, guid, cache, failed);
+    if (failed) {
+        cache.forget();
+        return nullptr;
+    }
+    if (track != nullptr) {
+        certainty.settle();
+        return track;
+    }
+    if (cache.trackWalkDoubted) {
+        certainty.doubt();
+    }
     certainty.settleUnlessDoubted();
     return nullptr;
+}
+
+// The chain's FX GUID texts, read whole once under the key; none when the project moved.
+const std::vector<std::string>* fxChainGuids(const NativeOperation& operation, MediaTrack* track,
+                                             ReaperLookupCache& cache) {
+    if (const auto known = cache.fxChainGuids.find(track); known != cache.fxChainGuids.end()) {
+        return &known->second;
+    }
+    const auto fxCount = reaperapi::fetch<reaperapi::TrackFX_GetCount>(operation.api());
+    const auto fxGuidOf = reaperapi::fetch<reaperapi::TrackFX_GetFXGUID>(operation.api());
+    const int count = fxCount(track);
+    if (!operation.current()) {
+        return nullptr;
+    }
+    std::vector<std::string> guids;
+    for (int fx = 0; fx < count; ++fx) {
+        const GUID* guid = fxGuidOf(track, fx);
+        if (!operation.current()) {
+            return nullptr;
+        }
+        guids.push_back(guidToString(operation.api(), guid));
+        if (!operation.current()) {
+            return nullptr;
+        }
+    }
+    return &cache.fxChainGuids.emplace(track, std::move(guids)).first->second;
 }
 
 } // namespace
@@ -113,80 +154,96 @@ MediaTrack* findTrackByGuid(const reaper_plugin_info_t& api, const std::string& 
         certainty.settle(); // names no track
         return nullptr;
     }
-    const auto countTracks = reaperapi::fetch<reaperapi::CountTracks>(api);
-    if (countTracks == nullptr || reaperapi::fetch<reaperapi::GetTrack>(api) == nullptr ||
-        reaperapi::fetch<reaperapi::GetMasterTrack>(api) == nullptr || !operation.current()) {
+    const auto getMaster = reaperapi::fetch<reaperapi::GetMasterTrack>(api);
+    if (reaperapi::fetch<reaperapi::CountTracks>(api) == nullptr ||
+        reaperapi::fetch<reaperapi::GetTrack>(api) == nullptr || getMaster == nullptr ||
+        !operation.current()) {
         return nullptr;
     }
-    bool failed = false;
-    if (MediaTrack* master = masterByKey(operation, guid, certainty, failed); master != nullptr) {
-        certainty.settle();
-        return master;
-    }
-    if (failed) {
-        return nullptr;
-    }
-    const int count = countTracks(operation.project());
+    MediaTrack* master = getMaster(operation.project());
     if (!operation.current()) {
         return nullptr;
     }
-    if (auto* reaperAdapter = dynamic_cast<ReaperHostAdapter*>(adapter); reaperAdapter != nullptr) {
-        MediaTrack* cached = cachedTrack(operation, *reaperAdapter, guid, count, failed);
-        if (failed) {
+    if (master != nullptr && guid == kMasterTrackKey) {
+        certainty.settle();
+        return master;
+    }
+    ReaperLookupCache local;
+    ReaperLookupCache& cache = cacheOf(adapter, local);
+    bool failed = false;
+    cache.holdFor(lookupKey(operation, master, failed));
+    if (failed) {
+        return nullptr;
+    }
+    if (master == nullptr) {
+        certainty.doubt();
+    } else {
+        const std::optional<std::string> masterKey = masterGuidText(operation, master, cache);
+        if (!masterKey) {
+            cache.forget();
             return nullptr;
         }
-        if (cached != nullptr) {
+        if (masterKey->empty()) {
+            certainty.doubt();
+        } else if (*masterKey == guid) {
             certainty.settle();
-            return cached;
+            return master;
         }
     }
-    return scannedTrack(operation, guid, count, certainty);
+    return trackAmongTracks(operation, guid, cache, certainty);
 }
+
+namespace {
+
+// The slot of the FX with the GUID text in the chain of a track just found, whose lookup left
+// the cache standing under the key it read.
+std::optional<int> fxSlotOnFoundTrack(const NativeOperation& operation, MediaTrack* track,
+                                      const std::string& fxGuid) {
+    LookupCertainty certainty(operation.adapter());
+    if (fxGuid.empty()) {
+        certainty.settle();
+        return std::nullopt;
+    }
+    if (reaperapi::fetch<reaperapi::TrackFX_GetCount>(operation.api()) == nullptr ||
+        reaperapi::fetch<reaperapi::TrackFX_GetFXGUID>(operation.api()) == nullptr) {
+        return std::nullopt;
+    }
+    ReaperLookupCache local;
+    ReaperLookupCache& cache = cacheOf(operation.adapter(), local);
+    const std::vector<std::string>* guids = fxChainGuids(operation, track, cache);
+    if (guids == nullptr) {
+        cache.forget();
+        return std::nullopt;
+    }
+    for (std::size_t fx = 0; fx < guids->size(); ++fx) {
+        if ((*guids)[fx].empty()) {
+            certainty.doubt();
+        } else if ((*guids)[fx] == fxGuid) {
+            certainty.settle();
+            return static_cast<int>(fx);
+        }
+    }
+    certainty.settleUnlessDoubted();
+    return std::nullopt;
+}
+
+} // namespace
 
 std::optional<int> findTrackFxSlotByGuid(const reaper_plugin_info_t& api,
                                          const std::string& trackGuid, const std::string& fxGuid,
                                          HostAdapter* adapter) {
     LookupCertainty certainty(adapter);
     const NativeOperation operation(api, adapter);
-    const auto fxCount = reaperapi::fetch<reaperapi::TrackFX_GetCount>(api);
-    const auto fxGuidOf = reaperapi::fetch<reaperapi::TrackFX_GetFXGUID>(api);
     if (fxGuid.empty()) {
         certainty.settle();
-        return std::nullopt;
-    }
-    if (fxCount == nullptr || fxGuidOf == nullptr) {
         return std::nullopt;
     }
     MediaTrack* track = findTrackByGuid(api, trackGuid, adapter);
     if (!operation.current()) {
         return std::nullopt;
     }
-    if (track == nullptr) {
-        certainty.settle(); // the track lookup told its own certainty
-        return std::nullopt;
-    }
-    const int count = fxCount(track);
-    if (!operation.current()) {
-        return std::nullopt;
-    }
-    for (int fx = 0; fx < count; ++fx) {
-        const GUID* guid = fxGuidOf(track, fx);
-        if (!operation.current()) {
-            return std::nullopt;
-        }
-        const std::string text = guidToString(api, guid);
-        if (!operation.current()) {
-            return std::nullopt;
-        }
-        if (text.empty()) {
-            certainty.doubt();
-        } else if (text == fxGuid) {
-            certainty.settle();
-            return fx;
-        }
-    }
-    certainty.settleUnlessDoubted();
-    return std::nullopt;
+    certainty.settle(); // the track's lookup and the chain's tell their own certainty
+    return track == nullptr ? std::nullopt : fxSlotOnFoundTrack(operation, track, fxGuid);
 }
 
 namespace {
@@ -270,7 +327,7 @@ std::optional<ResolvedFxTargetParameter> resolveFxTargetParameter(const reaper_p
     }
     std::optional<int> fx;
     if (!address.fxGuid.empty()) {
-        fx = findTrackFxSlotByGuid(api, address.trackGuid, address.fxGuid, adapter);
+        fx = fxSlotOnFoundTrack(operation, track, address.fxGuid);
     } else if (!wet && address.fxSlot >= 0) {
         const auto fxCount = reaperapi::fetch<reaperapi::TrackFX_GetCount>(api);
         if (fxCount != nullptr && address.fxSlot < fxCount(track)) {
@@ -311,13 +368,16 @@ bool ReaperHostAdapter::trackExists(const std::string& trackGuid) {
 
 std::optional<std::int32_t> ReaperHostAdapter::findFxSlotByGuid(const std::string& trackGuid,
                                                                 const std::string& fxGuid) {
+    LookupCertainty certainty(this);
     const NativeOperation operation(api_, this);
-    const std::optional<int> fx = findTrackFxSlotByGuid(api_, trackGuid, fxGuid, this);
-    if (!fx || !operation.current()) {
+    MediaTrack* track = findTrackByGuid(api_, trackGuid, this);
+    if (!operation.current()) {
         return std::nullopt;
     }
-    MediaTrack* track = findTrackByGuid(api_, trackGuid, this);
-    if (track == nullptr || isResolvedOrdinaryNormGainFxTarget(api_, track, *fx, this) ||
+    certainty.settle(); // the track's lookup and the chain's tell their own certainty
+    const std::optional<int> fx =
+        track == nullptr ? std::nullopt : fxSlotOnFoundTrack(operation, track, fxGuid);
+    if (!fx || !operation.current() || isResolvedOrdinaryNormGainFxTarget(api_, track, *fx, this) ||
         !operation.current()) {
         return std::nullopt;
     }

@@ -102,7 +102,11 @@ RenderSettingsRecordRead loadRenderSettingsRecord(const reaper_plugin_info_t& ap
     if (project == nullptr || !projectIsOpen(api, project)) {
         return {Status::unavailable, std::nullopt, {}};
     }
-    ProjectExtStateRead read = readProjectExtState(api, project, kRenderSettingsRecordKey);
+    // The record is a few hundred bytes, and it is looked for at every refresh of the panel: a
+    // small first buffer, doubled by the read for a longer text.
+    constexpr std::size_t kRecordFirstBuffer = 4096;
+    ProjectExtStateRead read =
+        readProjectExtState(api, project, kRenderSettingsRecordKey, kRecordFirstBuffer);
     if (read.status == ProjectExtStateRead::Status::unreadable) {
         return {Status::unavailable, std::nullopt, {}};
     }

@@ -153,6 +153,23 @@ TEST_F(TargetRowsDisplayTest, AClickOnAPillSelectsItAndHoverKeepsTheFocusedContr
                             [](const auto& p) { return p.pillId == "pill-3" && p.current; }));
 }
 
+TEST_F(TargetRowsDisplayTest, APointerMoveOverTheRowsAsksTheHostNothing) {
+    TargetRowsScene scene;
+    show(scene);
+    const TargetRowRect pill = discreteTargetPill(*[view_ state].rows[1].discrete, "pill-3")->rect;
+    const TargetRowRect gain = [view_ state].rows[0].bounds;
+    scene.host.calls.clear();
+    [view_ mouseMoved:mouse(NSMouseMoved, pill)];
+    EXPECT_EQ([view_ state].snapshots[1].hoveredPillId, std::optional<std::string>("pill-3"));
+    [view_ mouseMoved:mouse(NSMouseMoved, gain)];
+    EXPECT_EQ([view_ state].snapshots[1].hoveredPillId, std::nullopt);
+    EXPECT_EQ(scene.host.calls, std::vector<std::string>{});
+
+    // A refresh asks the panel again, and the panel the host.
+    [view_ refreshReadOnly];
+    EXPECT_FALSE(scene.host.calls.empty());
+}
+
 TEST_F(TargetRowsDisplayTest, EscapeOnAGhostButtonReachesTheRowsViewAndDropsThePreview) {
     TargetRowsScene scene(true);
     ASSERT_TRUE(scene.panel->activatePillSuggestion(PanelScene::modeId(),

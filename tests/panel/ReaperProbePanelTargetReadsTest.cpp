@@ -24,14 +24,26 @@ struct Shown {
     std::vector<ListenPreflightIssue> issues;
     std::string summary;
     std::int32_t varying = 0;
+    AppliedLevelTargetFacts levelTarget; // the Norm Gain stage the preflight found
 
     bool operator==(const Shown&) const = default;
 };
 
 Shown shown(ReaperProbePanel& panel) {
     const ListenPreflightSnapshot preflight = panel.listenPreflightSnapshot();
-    return {panel.adjustTargetRowSnapshots(), preflight.targets, preflight.issues,
-            panel.automationPreflightSummary(), panel.varyingTargetCount()};
+    return {panel.adjustTargetRowSnapshots(),
+            preflight.targets,
+            preflight.issues,
+            panel.automationPreflightSummary(),
+            panel.varyingTargetCount(),
+            preflight.appliedLevelTarget};
+}
+
+// The static stage on the master, as the extension inserts it.
+MediaTrack* withNormGainStage(SimulatedReaperPanel& s) {
+    MediaTrack* master = s.owning->master;
+    s.reaper.appendFx(master, s.reaper.newStaticNormGain());
+    return master;
 }
 
 // The calls that read one target's control: its value, its label or its automation.
@@ -91,6 +103,28 @@ std::vector<Change> changes() {
              s.reaper.touch(s.owning);
          }},
         {"project switched", [](SimulatedReaperPanel& s) { s.reaper.selectProject(s.copy); }},
+        {"Norm Gain stage inserted", [](SimulatedReaperPanel& s) { withNormGainStage(s); }},
+        {"Norm Gain stage moved to a track",
+         [](SimulatedReaperPanel& s) {
+             MediaTrack* master = withNormGainStage(s);
+             (void)shown(*s.panel);
+             s.guitar->fx.push_back(master->fx.back());
+             master->fx.pop_back();
+             s.reaper.touch(s.owning);
+         }},
+        {"Norm Gain stage's track renamed",
+         [](SimulatedReaperPanel& s) {
+             s.guitar->fx.push_back(s.reaper.newStaticNormGain());
+             s.reaper.touch(s.owning);
+             (void)shown(*s.panel);
+             s.reaper.renameTrack(s.guitar, "Lead");
+         }},
+        {"Norm Gain stage switched off",
+         [](SimulatedReaperPanel& s) {
+             MediaTrack* master = withNormGainStage(s);
+             (void)shown(*s.panel);
+             master->fx.back().enabled = false;
+         }},
     };
 }
 

@@ -58,7 +58,7 @@ TEST_F(ReaperGuardTest, ProjectSwitchInsideALookupStopsItAtOnce) {
         SCOPED_TRACE(lookup.first);
         expectEverySwitchStops(
             [&] { return findTrackByGuid(api(), lookup.first, adapter.get()) == lookup.second; },
-            [&] { reaper().trackIndexCache() = {}; });
+            [&] { reaper().lookupCache() = {}; });
     }
 }
 
@@ -85,7 +85,7 @@ TEST_F(ReaperGuardTest, ProjectSwitchDuringALoadStopsItWithoutAWriteToEitherProj
     // Undisturbed, the load reads every value and writes the list back without the gone one.
     const auto reset = [&] {
         host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey, text);
-        reaper().trackIndexCache() = {};
+        reaper().lookupCache() = {};
     };
     reset();
     ASSERT_EQ(adapter->loadAdjustTargets().targets.size(), 2u);
@@ -285,7 +285,7 @@ TEST_F(ReaperGuardTest, WritesNeverLandInATwinActivatedAfterTheCallersCheck) {
         host.selectProject(project);
         keys->info["D_VOL"] = 1.0;
         keys->fx[0].parameters[0].value = 0.5;
-        reaper().trackIndexCache() = {};
+        reaper().lookupCache() = {};
     };
     reset();
     const std::size_t start = host.callLog().size();
@@ -328,7 +328,7 @@ TEST_F(ReaperGuardTest, MissingFunctionGivesTheNeutralAnswer) {
         ASSERT_TRUE(host.hasFunction(missing.function)) << missing.function;
         void* saved = host.function(missing.function);
         host.removeFunction(missing.function);
-        reaper().trackIndexCache() = {};
+        reaper().lookupCache() = {};
         EXPECT_EQ(resolveFxTargetParameter(api(), wet, adapter.get()).has_value(),
                   !missing.fxNeedsIt)
             << missing.function;

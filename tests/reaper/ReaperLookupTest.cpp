@@ -6,7 +6,9 @@
 #include "reaper/ReaperValueText.h"
 #include "reaper/audition/ReaperAuditionTrack.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace tonvik::test {
 namespace {
@@ -39,34 +41,79 @@ TEST_F(ReaperLookupTest, FindsTracksByGuidAndTheMasterByItsKey) {
     EXPECT_EQ(host.callCount("GetTrackGUID"), guidReads);
 }
 
-TEST_F(ReaperLookupTest, CachedIndexMissesOnceAfterAMoveAndFollowsTheTrack) {
-    const std::string guid = host.trackGuidText(reverb);
-    ASSERT_EQ(findTrackByGuid(api(), guid, adapter.get()), reverb);
-    EXPECT_EQ(reaper().trackIndexCache().indexes.at(guid), 2);
+TEST_F(ReaperLookupTest, AKnownTrackOrFxIsFoundAgainWithoutAWalk) {
+    host.addFx(reverb, "EQ", {{"Gain", "gain", 0.5}});
+    host.addFx(reverb, "Comp", {{"Ratio", "ratio", 0.5}});
+    const std::string track = host.trackGuidText(reverb);
+    const std::string fx = host.fxGuidText(reverb, 1);
+    ASSERT_EQ(findTrackFxSlotByGuid(api(), track, fx, adapter.get()), 1);
 
-    // A cache hit reads one track: the cached index.
-    int before = host.callCount("GetTrack");
-    ASSERT_EQ(findTrackByGuid(api(), guid, adapter.get()), reverb);
-    EXPECT_EQ(host.callCount("GetTrack") - before, 1);
-
-    host.moveTrack(reverb, 0);
-    before = host.callCount("GetTrack");
-    ASSERT_EQ(findTrackByGuid(api(), guid, adapter.get()), reverb);
-    EXPECT_EQ(host.callCount("GetTrack") - before, 2); // the stale index, then the scan's first
-    EXPECT_EQ(reaper().trackIndexCache().indexes.at(guid), 0);
-
-    host.deleteTrack(reverb);
-    EXPECT_EQ(findTrackByGuid(api(), guid, adapter.get()), nullptr);
-    EXPECT_EQ(reaper().trackIndexCache().indexes.count(guid), 0u);
+    host.clearCallLog();
+    EXPECT_EQ(findTrackByGuid(api(), host.trackGuidText(drums), adapter.get()), drums);
+    EXPECT_EQ(findTrackFxSlotByGuid(api(), track, fx, adapter.get()), 1);
+    for (const char* walk : {"GetTrack", "GetTrackGUID", "CountTracks", "TrackFX_GetFXGUID"}) {
+        EXPECT_EQ(std::count(host.callLog().begin(), host.callLog().end(), walk), 0) << walk;
+    }
 }
 
-TEST_F(ReaperLookupTest, CacheIsClearedWhenTheLookupRunsInAnotherProject) {
-    ASSERT_EQ(findTrackByGuid(api(), host.trackGuidText(bass), adapter.get()), bass);
-    ReaProject* other = host.addProject();
-    host.selectProject(other);
-    EXPECT_EQ(findTrackByGuid(api(), host.trackGuidText(bass), adapter.get()), nullptr);
-    EXPECT_EQ(reaper().trackIndexCache().project, other);
-    EXPECT_TRUE(reaper().trackIndexCache().indexes.empty());
+// Each edit a lookup depends on: what the adapter answers after it is what a fresh walk
+// (an adapter that learned nothing yet) answers, for every track and FX known before it.
+TEST_F(ReaperLookupTest, ALookupAfterAnEditAnswersAsAFreshWalk) {
+    host.addFx(bass, "EQ", {{"Gain", "gain", 0.5}});
+    host.addFx(bass, "Comp", {{"Ratio", "ratio", 0.5}});
+    host.addFx(reverb, "Verb", {{"Size", "size", 0.5}});
+    struct Key {
+        std::string track;
+        std::string fx;
+    };
+    std::vector<Key> keys;
+    for (MediaTrack* track : {drums, bass, reverb, project->master}) {
+        keys.push_back({host.trackGuidText(track), ""});
+        for (std::size_t fx = 0; fx < track->fx.size(); ++fx) {
+            keys.push_back(
+                {host.trackGuidText(track), host.fxGuidText(track, static_cast<int>(fx))});
+        }
+    }
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"a track moved", [&] { host.moveTrack(reverb, 0); }},
+        {"a track deleted", [&] { host.deleteTrack(bass); }},
+        {"a track added in front", [&] { host.moveTrack(host.addTrack(project, "New"), 0); }},
+        {"an FX moved",
+         [&] {
+             std::swap(bass->fx[0], bass->fx[1]);
+             host.touch(project);
+         }},
+        {"an FX removed",
+         [&] {
+             bass->fx.erase(bass->fx.begin());
+             host.touch(project);
+         }},
+        {"the project reopened at its address",
+         [&] {
+             const standin::ProjectFile file = host.saveProject(project);
+             const int changes = project->changeCount;
+             host.closeProject(project);
+             host.openProject(file, project);
+             project->changeCount = changes; // a new project may well count the same
+         }},
+        {"another project selected", [&] { host.selectProject(host.addProject()); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        for (const Key& key : keys) {
+            findTrackByGuid(api(), key.track, adapter.get());
+            findTrackFxSlotByGuid(api(), key.track, key.fx, adapter.get());
+        }
+        edit();
+        const std::unique_ptr<HostAdapter> fresh = makeReaperHostAdapter(api());
+        for (const Key& key : keys) {
+            EXPECT_EQ(findTrackByGuid(api(), key.track, adapter.get()),
+                      findTrackByGuid(api(), key.track, fresh.get()));
+            EXPECT_EQ(findTrackFxSlotByGuid(api(), key.track, key.fx, adapter.get()),
+                      findTrackFxSlotByGuid(api(), key.track, key.fx, fresh.get()));
+        }
+        EXPECT_EQ(host.deletedTrackUses(), 0);
+    }
 }
 
 TEST_F(ReaperLookupTest, SendsResolveByDestinationAndFallBackToTheSlot) {

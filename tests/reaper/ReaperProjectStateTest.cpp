@@ -235,7 +235,7 @@ TEST_F(ReaperProjectStateTest, ALoadThatCannotReadEverythingLosesNoRowAndWritesN
     const std::string text = serializeAdjustTargets(list);
     const auto load = [&] {
         host.setProjectExtState(project, kExtensionSection, kAdjustTargetsKey, text);
-        reaper().trackIndexCache() = {};
+        reaper().lookupCache() = {};
         return adapter->loadAdjustTargets();
     };
 
@@ -247,9 +247,10 @@ TEST_F(ReaperProjectStateTest, ALoadThatCannotReadEverythingLosesNoRowAndWritesN
                                        host.callLog().end());
     // Without these nothing can be read: the list is empty and stays stored.
     const std::set<std::string> readsTheText = {"EnumProjects", "GetProjExtState"};
-    // These only mark the project dirty, or tell the extension's own tracks apart.
-    const std::set<std::string> tellNothingGone = {"MarkProjectDirty",
-                                                   "GetSetMediaTrackInfo_String"};
+    // These only mark the project dirty, tell the extension's own tracks apart, or keep what
+    // the lookups learned (without it each lookup walks afresh).
+    const std::set<std::string> tellNothingGone = {
+        "MarkProjectDirty", "GetSetMediaTrackInfo_String", "GetProjectStateChangeCount"};
     // Without these a value is labelled, stepped or snapped the plain way, and read all the same.
     const std::set<std::string> shapeOnlyTheValues = {"TrackFX_FormatParamValue",
                                                       "TrackFX_FormatParamValueNormalized",

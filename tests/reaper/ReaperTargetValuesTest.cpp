@@ -38,6 +38,7 @@ class ReaperTargetValuesTest : public ReaperScene {
         static const std::set<std::string> lookups = {"CountTracks",
                                                       "GetTrack",
                                                       "GetMasterTrack",
+                                                      "GetProjectStateChangeCount",
                                                       "GetTrackGUID",
                                                       "guidToString",
                                                       "TrackFX_GetCount",

@@ -1,0 +1,91 @@
+// What the panel's views cost REAPER's UI thread in a real window, over REAPER's own adapter on
+// the simulated REAPER: the main view's refresh from the panel (its state, the rows' snapshots
+// and their layout) and the drawing of the whole window that follows, with 20 and 200 targets
+// shown in Adjust, nothing moved and after one target's value moved. Each reports the refresh
+// part and the REAPER calls apart. The goal at 200 rows: refresh and draw within 8 ms, the
+// refresh within 1 ms. Runs on a display (tests/mac/with-display.sh provides one).
+
+#import "mac/TonvikProbeView.h"
+
+#include "bench/ReaperPanelScene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace tonvik::bench {
+namespace {
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void RefreshAndDraw(benchmark::State& state, bool oneTargetMoved) {
+    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+    ReaperPanelScene scene(static_cast<int>(state.range(0)));
+    NSWindow* window = [[NSWindow alloc] initWithContentRect:NSMakeRect(100, 100, 620, 586)
+                                                   styleMask:NSWindowStyleMaskTitled
+                                                     backing:NSBackingStoreBuffered
+                                                       defer:NO];
+    [window setReleasedWhenClosed:NO];
+    TonvikProbeView* view = [[TonvikProbeView alloc] initWithPanel:scene.panel.get()];
+    [window setContentView:view];
+    [view setFrameSize:NSMakeSize(620, 586)];
+    [window makeKeyAndOrderFront:nil];
+    // The window server maps the window meanwhile.
+    [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.3]];
+    standin::Parameter& first = scene.tracks.front()->fx.front().parameters[2];
+    int step = 0;
+    double refreshSeconds = 0.0;
+    double calls = 0.0;
+    std::int64_t passes = 0;
+    for (auto _ : state) {
+        if (oneTargetMoved) {
+            // The user turns one of the targets' knobs in the plug-in's window.
+            first.value = 0.25 + 0.5 * static_cast<double>(++step % 2);
+            scene.host.touch(scene.project);
+        }
+        scene.host.clearCallLog();
+        const auto start = std::chrono::steady_clock::now();
+        [view refreshFromPanel];
+        const double refreshed = secondsSince(start);
+        calls += static_cast<double>(scene.host.callLog().size());
+        [window display];
+        state.SetIterationTime(secondsSince(start));
+        refreshSeconds += refreshed;
+        ++passes;
+    }
+    const double count = passes == 0 ? 1.0 : static_cast<double>(passes);
+    state.counters["refresh ms"] = 1000.0 * refreshSeconds / count;
+    state.counters["REAPER calls"] = calls / count;
+    [view shutdown];
+    [window close];
+    [view release];
+    [window release];
+    [pool release];
+}
+
+BENCHMARK_CAPTURE(RefreshAndDraw, nothingMoved, false)
+    ->Arg(20)
+    ->Arg(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RefreshAndDraw, oneTargetMoved, true)
+    ->Arg(20)
+    ->Arg(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace tonvik::bench
+
+int main(int argc, char** argv) {
+    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+    [NSApplication sharedApplication];
+    [NSApp finishLaunching];
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    [pool release];
+    return 0;
+}
