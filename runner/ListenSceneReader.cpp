@@ -171,15 +171,19 @@ std::vector<double> readNumbers(SceneObject& o, const std::string& name, double 
     return numbers;
 }
 
-// The pills of a discrete target: distinct values, and their weights (1 each when left out),
+// A pill's body is about a twentieth of a row's track wide.
+constexpr double kPillSpacing = 0.05;
+
+// The pills of a discrete target: values apart, and their weights (1 each when left out),
 // each above 0: a pill of weight 0 is never drawn.
 void readPills(SceneObject& o, SceneTarget& target) {
     target.values = readNumbers(o, "values", 1.0, "must lie between 0 and 1");
     for (std::size_t i = 0; i < target.values.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
-            if (target.values[j] == target.values[i]) {
+            if (std::abs(target.values[j] - target.values[i]) < kPillSpacing) {
                 fail(indexed(o.key("values"), i),
-                     "gives the value of " + indexed("values", j) + " again");
+                     "lies within 0.05 of " + indexed("values", j) +
+                         ": the pointer places a pill only where no other pill is");
             }
         }
     }

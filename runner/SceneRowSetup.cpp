@@ -147,6 +147,19 @@ void SceneRowSetup::dragHandle(std::size_t k, bool maximum, double coordinate) {
 
 // --- A discrete row: its pills ---
 
+DiscreteSearchSetup SceneRowSetup::heldPills(std::size_t k) {
+    const DiscreteSearchSetup* setup = storedPills(k);
+    require(setup != nullptr, "the project no longer holds the pills of " + name(k));
+    return *setup;
+}
+
+const DiscreteValuePill& SceneRowSetup::heldPill(const DiscreteSearchSetup& setup, std::size_t k,
+                                                 double value) const {
+    const DiscreteValuePill* pill = pillAt(setup, value);
+    require(pill != nullptr, "the project holds no pill of " + name(k) + " at " + fixed(value));
+    return *pill;
+}
+
 // Moves the pointer, then waits for what the move shows; again a few times, as a move may land
 // while the view lays out anew.
 bool SceneRowSetup::pointUntil(const std::function<bool()>& move,
@@ -168,7 +181,7 @@ void SceneRowSetup::setPills(std::size_t k) {
         switchToDiscrete(k);
     }
     for (const double value : target.values) {
-        if (pillAt(*storedPills(k), value) == nullptr) {
+        if (pillAt(heldPills(k), value) == nullptr) {
             addPill(k, value);
         }
     }
@@ -182,7 +195,7 @@ void SceneRowSetup::setPills(std::size_t k) {
 
 // A pill of weight above 0 at none of the scene's values.
 std::optional<DiscreteValuePill> SceneRowSetup::unlistedPill(std::size_t k) {
-    const DiscreteSearchSetup& setup = *storedPills(k);
+    const DiscreteSearchSetup setup = heldPills(k);
     const std::vector<double>& values = scene_.targets[k].values;
     for (const DiscreteValuePill& pill : setup.pills) {
         if (pill.weight > 0.0 && std::none_of(values.begin(), values.end(), [&](double value) {
@@ -212,7 +225,7 @@ void SceneRowSetup::switchToDiscrete(std::size_t k) {
 
 // The pointer over the track at the value previews a pill there; a click in it adds it.
 void SceneRowSetup::addPill(std::size_t k, double value) {
-    const std::size_t pills = storedPills(k)->pills.size();
+    const std::size_t pills = heldPills(k).pills.size();
     require(pointUntil([&] { return panel_.hoverTrack(rowIds_[k], value); },
                        [&] { return near(panel_.pillPreviewCoordinate(rowIds_[k]), value); }),
             "the pointer over the track of " + name(k) + " at " + fixed(value) +
@@ -227,7 +240,7 @@ void SceneRowSetup::addPill(std::size_t k, double value) {
                 kStepSeconds),
             "a click in the previewed pill of " + name(k) + " added no pill");
     log_.events.push_back("Added a pill to " + name(k) + " at " +
-                          fixed(storedPills(k)->pills.back().value.normalizedCoordinate) +
+                          fixed(heldPills(k).pills.back().value.normalizedCoordinate) +
                           ": the pointer over the track, a click in the pill it previewed");
 }
 
@@ -268,6 +281,8 @@ double SceneRowSetup::storedShare(std::size_t k, const std::string& pillId) {
 // A vertical drag on the pill's weight control: a point up adds a hundredth to its share.
 void SceneRowSetup::setShare(std::size_t k, const DiscreteValuePill& pill, double share) {
     const double from = storedShare(k, pill.id);
+    require(from >= 0.0, "the project no longer holds the pill of " + name(k) + " at " +
+                             fixed(pill.value.normalizedCoordinate));
     if (std::abs(from - share) <= kShareTolerance / 2.0) {
         return;
     }
@@ -291,12 +306,12 @@ void SceneRowSetup::setWeights(std::size_t k) {
     const SceneTarget& target = scene_.targets[k];
     double earlier = target.weights[0];
     for (std::size_t i = 1; i < target.values.size(); ++i) {
-        const DiscreteSearchSetup setup = *storedPills(k);
+        const DiscreteSearchSetup setup = heldPills(k);
         double before = 0.0; // the stored weight of the pills before this one
         for (std::size_t j = 0; j < i; ++j) {
-            before += pillAt(setup, target.values[j])->weight;
+            before += heldPill(setup, k, target.values[j]).weight;
         }
-        const DiscreteValuePill pill = *pillAt(setup, target.values[i]);
+        const DiscreteValuePill pill = heldPill(setup, k, target.values[i]);
         const double others = totalWeight(setup) - pill.weight;
         const double ratio = target.weights[i] / earlier * before / others;
         setShare(k, pill, ratio / (1.0 + ratio));
@@ -307,7 +322,7 @@ void SceneRowSetup::setWeights(std::size_t k) {
 // What the project holds is what the run searches: the scene's pills, shares as the scene's.
 void SceneRowSetup::readBackPills(std::size_t k) {
     const SceneTarget& target = scene_.targets[k];
-    const DiscreteSearchSetup setup = *storedPills(k);
+    const DiscreteSearchSetup setup = heldPills(k);
     double sceneTotal = 0.0;
     for (const double weight : target.weights) {
         sceneTotal += weight;

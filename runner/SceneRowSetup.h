@@ -52,6 +52,10 @@ class SceneRowSetup {
 
     void setRange(std::size_t k);
     void dragHandle(std::size_t k, bool maximum, double coordinate);
+    // The stored pills, and the pill among them at the value; the run stops without them.
+    DiscreteSearchSetup heldPills(std::size_t k);
+    const DiscreteValuePill& heldPill(const DiscreteSearchSetup& setup, std::size_t k,
+                                      double value) const;
     bool pointUntil(const std::function<bool()>& move, const std::function<bool()>& shows);
     void setPills(std::size_t k);
     std::optional<DiscreteValuePill> unlistedPill(std::size_t k);
