@@ -165,7 +165,27 @@ class Driver {
         idle();
     }
 
-    // The user touches each target's control in Adjust mode; the search range is then set.
+    // The scene's range around the control's value, or its pills with the control's value as
+    // the current one.
+    template <typename Resolve>
+    static TargetSearchSetup searchSetup(const SceneTarget& target,
+                                         const ResolvedTargetValue& current,
+                                         const Resolve& resolve) {
+        if (!target.discrete()) {
+            return {
+                TargetSearchMode::continuous,
+                ContinuousSearchSetup{resolve(target.minimum), resolve(target.maximum), current},
+                std::nullopt};
+        }
+        DiscreteSearchSetup pills{{}, current};
+        for (std::size_t v = 0; v < target.values.size(); ++v) {
+            pills.pills.push_back({"pill-" + std::to_string(v + 1), resolve(target.values[v]),
+                                   target.weights[v], false});
+        }
+        return {TargetSearchMode::discrete, std::nullopt, std::move(pills)};
+    }
+
+    // The user touches each target's control in Adjust mode; the search setup is then set.
     void captureTargets() {
         TargetCaptureSession capture(*adapter_);
         capture.enterAdjust();
@@ -187,11 +207,7 @@ class Driver {
                 require(resolved.has_value(), "the range of " + name + " does not resolve");
                 return *resolved;
             };
-            captured.searchSetup = TargetSearchSetup{
-                TargetSearchMode::continuous,
-                ContinuousSearchSetup{resolve(target.minimum), resolve(target.maximum),
-                                      resolve(targetValue(place))},
-                std::nullopt};
+            captured.searchSetup = searchSetup(target, resolve(targetValue(place)), resolve);
             ids_.push_back(*result.stableId);
             log_.events.push_back("Captured " + name);
         }

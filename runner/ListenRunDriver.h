@@ -55,6 +55,12 @@ struct PanelScreenshot {
     std::string file; // relative to the output folder
 };
 
+// One pill of a discrete target as the project held it for the run.
+struct SearchedPill {
+    double value = 0.0; // normalised
+    double share = 0.0; // of the target's whole weight
+};
+
 struct RunLog {
     std::vector<RenderRecord> renders;
     std::vector<MatchRecord> matches;
@@ -72,9 +78,13 @@ struct RunLog {
     std::string failure;                // why the run stopped early; empty when it ran through
     std::vector<std::string> lastCalls; // the REAPER calls before the stop
     std::vector<PanelScreenshot> screenshots;
-    // The search range of each target as the project held it for the run (normalised); empty
-    // when the run set the scene's own.
+    // The search range of each target as the project held it for the run (normalised; a
+    // discrete target's from its lowest pill to its highest); empty when the run set the
+    // scene's own.
     std::vector<std::array<double, 2>> searchedRanges;
+    // The pills of weight above 0 of each target as the project held them, in the scene's order
+    // of values (none for a continuous target); empty when the run set the scene's own.
+    std::vector<std::vector<SearchedPill>> searchedPills;
 };
 
 // What a crash harness follows of a run. The phases are "preparation", "audition", "fades",

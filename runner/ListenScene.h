@@ -32,6 +32,7 @@ struct SceneFx {
     SceneFxKind kind = SceneFxKind::gain;
     std::string name;
     std::vector<SceneParameterValue> values;
+    std::int32_t steps = 0; // 0: the parameter takes any value; else only multiples of 1/steps
 };
 
 struct SceneSend {
@@ -54,6 +55,12 @@ struct SceneTarget {
     std::string parameter;
     double minimum = 0.0; // the search range, normalised
     double maximum = 1.0;
+    // A discrete search instead: the values of its pills (normalised, in the order the user adds
+    // them) and their weights, one each.
+    std::vector<double> values;
+    std::vector<double> weights;
+
+    bool discrete() const { return !values.empty(); }
 };
 
 enum class ListenerMeasure { bandLevels, spectralCentroid };

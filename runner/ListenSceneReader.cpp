@@ -3,6 +3,7 @@
 // and FX that exist, the window inside the sources).
 
 #include "runner/ListenScene.h"
+#include "runner/SceneObject.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,118 +21,6 @@ namespace tonvik::host {
 namespace {
 
 using nlohmann::json;
-
-struct SceneError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void fail(const std::string& key, const std::string& reason) {
-    throw SceneError(key + ": " + reason);
-}
-
-// One JSON object whose keys are taken one by one; finish() refuses the keys nobody took.
-class SceneObject {
-  public:
-    SceneObject(const json& value, std::string path) : value_(value), path_(std::move(path)) {
-        if (!value_.is_object()) {
-            fail(path_, "must be an object");
-        }
-    }
-
-    std::string key(const std::string& name) const {
-        return path_.empty() ? name : path_ + "." + name;
-    }
-    bool has(const std::string& name) const { return value_.contains(name); }
-
-    const json& at(const std::string& name) {
-        if (!value_.contains(name)) {
-            fail(key(name), "is missing");
-        }
-        taken_.insert(name);
-        return value_.at(name);
-    }
-
-    double number(const std::string& name) {
-        const json& v = at(name);
-        if (!v.is_number() || !std::isfinite(v.get<double>())) {
-            fail(key(name), "must be a number");
-        }
-        return v.get<double>();
-    }
-    double number(const std::string& name, double fallback) {
-        return has(name) ? number(name) : fallback;
-    }
-    double unit(const std::string& name) {
-        const double v = number(name);
-        if (v < 0.0 || v > 1.0) {
-            fail(key(name), "must lie between 0 and 1");
-        }
-        return v;
-    }
-    std::int32_t whole(const std::string& name, std::int32_t fallback, std::int32_t minimum,
-                       std::int32_t maximum) {
-        if (!has(name)) {
-            return fallback;
-        }
-        const json& v = at(name);
-        if (!v.is_number_integer() || v.get<std::int64_t>() < minimum ||
-            v.get<std::int64_t>() > maximum) {
-            fail(key(name), "must be a whole number from " + std::to_string(minimum) + " to " +
-                                std::to_string(maximum));
-        }
-        return static_cast<std::int32_t>(v.get<std::int64_t>());
-    }
-    std::string text(const std::string& name) {
-        const json& v = at(name);
-        if (!v.is_string() || v.get<std::string>().empty()) {
-            fail(key(name), "must be a non-empty text");
-        }
-        return v.get<std::string>();
-    }
-    bool flag(const std::string& name, bool fallback) {
-        if (!has(name)) {
-            return fallback;
-        }
-        const json& v = at(name);
-        if (!v.is_boolean()) {
-            fail(key(name), "must be true or false");
-        }
-        return v.get<bool>();
-    }
-    const json& array(const std::string& name) {
-        const json& v = at(name);
-        if (!v.is_array()) {
-            fail(key(name), "must be a list");
-        }
-        return v;
-    }
-    // A [start, end] pair of seconds with start below end.
-    std::pair<double, double> span(const std::string& name) {
-        const json& v = array(name);
-        if (v.size() != 2 || !v[0].is_number() || !v[1].is_number() ||
-            !(v[0].get<double>() < v[1].get<double>()) || v[0].get<double>() < 0.0) {
-            fail(key(name), "must be [start, end] with 0 <= start < end");
-        }
-        return {v[0].get<double>(), v[1].get<double>()};
-    }
-
-    void finish() const {
-        for (const auto& [name, ignored] : value_.items()) {
-            if (taken_.count(name) == 0) {
-                fail(key(name), "unknown key");
-            }
-        }
-    }
-
-  private:
-    const json& value_;
-    std::string path_;
-    std::set<std::string> taken_;
-};
-
-std::string indexed(const std::string& key, std::size_t index) {
-    return key + "[" + std::to_string(index) + "]";
-}
 
 SceneSource readSource(SceneObject& o) {
     SceneSource source;
@@ -175,6 +64,19 @@ SceneSource readSource(SceneObject& o) {
     return source;
 }
 
+// Whether the FX's parameter can hold the value: a stepped one only its steps.
+bool takesValue(const SceneFx& fx, double value) {
+    if (fx.steps == 0) {
+        return true;
+    }
+    const double step = value * fx.steps;
+    return std::abs(step - std::round(step)) <= 1e-9;
+}
+
+std::string stepsReason(const SceneFx& fx) {
+    return "FX \"" + fx.name + "\" takes only steps of 1/" + std::to_string(fx.steps);
+}
+
 SceneFx readFx(SceneObject& o) {
     SceneFx fx;
     const std::string kind = o.text("kind");
@@ -186,11 +88,15 @@ SceneFx readFx(SceneObject& o) {
         fail(o.key("kind"), "must be \"gain\" or \"lowpass\"");
     }
     fx.name = o.text("name");
+    fx.steps = o.whole("steps", 0, 1, 64);
     if (o.has("values")) {
         SceneObject values(o.at("values"), o.key("values"));
         const std::string expected = fx.kind == SceneFxKind::gain ? "Gain" : "Cutoff";
         if (values.has(expected)) {
             fx.values.push_back({expected, values.unit(expected)});
+            if (!takesValue(fx, fx.values.back().value)) {
+                fail(values.key(expected), stepsReason(fx));
+            }
         }
         values.finish();
     }
@@ -235,8 +141,8 @@ SceneTrack readTrack(SceneObject& o) {
     return track;
 }
 
-SceneTarget readTarget(SceneObject& o) {
-    SceneTarget target{o.text("track"), o.text("fx"), o.text("parameter"), 0.0, 1.0};
+// A [minimum, maximum] search range.
+void readRange(SceneObject& o, SceneTarget& target) {
     const json& range = o.array("range");
     if (range.size() != 2 || !range[0].is_number() || !range[1].is_number() ||
         !(range[0].get<double>() >= 0.0 && range[0].get<double>() < range[1].get<double>() &&
@@ -245,6 +151,71 @@ SceneTarget readTarget(SceneObject& o) {
     }
     target.minimum = range[0].get<double>();
     target.maximum = range[1].get<double>();
+}
+
+// A list of at least one number, each within [minimum, maximum].
+std::vector<double> readNumbers(SceneObject& o, const std::string& name, double maximum,
+                                const std::string& reason) {
+    const json& list = o.array(name);
+    if (list.empty()) {
+        fail(o.key(name), "must hold at least one value");
+    }
+    std::vector<double> numbers;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!list[i].is_number() || !(list[i].get<double>() >= 0.0) ||
+            !(list[i].get<double>() <= maximum)) {
+            fail(indexed(o.key(name), i), reason);
+        }
+        numbers.push_back(list[i].get<double>());
+    }
+    return numbers;
+}
+
+// A pill's body is about a twentieth of a row's track wide.
+constexpr double kPillSpacing = 0.05;
+
+// The pills of a discrete target: values apart, and their weights (1 each when left out),
+// each above 0: a pill of weight 0 is never drawn.
+void readPills(SceneObject& o, SceneTarget& target) {
+    target.values = readNumbers(o, "values", 1.0, "must lie between 0 and 1");
+    for (std::size_t i = 0; i < target.values.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (std::abs(target.values[j] - target.values[i]) < kPillSpacing) {
+                fail(indexed(o.key("values"), i),
+                     "lies within 0.05 of " + indexed("values", j) +
+                         ": the pointer places a pill only where no other pill is");
+            }
+        }
+    }
+    target.weights.assign(target.values.size(), 1.0);
+    if (o.has("weights")) {
+        target.weights = readNumbers(o, "weights", 1000.0, "must lie above 0 and at most 1000");
+        if (target.weights.size() != target.values.size()) {
+            fail(o.key("weights"), "must hold one weight for each of the " +
+                                       std::to_string(target.values.size()) + " values");
+        }
+        for (std::size_t i = 0; i < target.weights.size(); ++i) {
+            if (!(target.weights[i] > 0.0)) {
+                fail(indexed(o.key("weights"), i), "must lie above 0 and at most 1000");
+            }
+        }
+    }
+}
+
+SceneTarget readTarget(SceneObject& o) {
+    SceneTarget target{o.text("track"), o.text("fx"), o.text("parameter"), 0.0, 1.0, {}, {}};
+    if (o.has("range") && o.has("values")) {
+        fail(o.key("values"), "a target searches a \"range\" or \"values\", not both");
+    }
+    if (o.has("values")) {
+        readPills(o, target);
+    } else if (o.has("weights")) {
+        fail(o.key("weights"), "go only with \"values\"");
+    } else if (!o.has("range")) {
+        fail(o.key("range"), "is missing (a discrete target gives \"values\" instead)");
+    } else {
+        readRange(o, target);
+    }
     o.finish();
     return target;
 }
@@ -330,6 +301,23 @@ const SceneTrack* findTrack(const ListenScene& scene, const std::string& name) {
     return found == scene.tracks.end() ? nullptr : &*found;
 }
 
+// A stepped parameter has no range to drag, and holds only its steps: as pills and as goal.
+void checkTargetValues(const ListenScene& scene, const SceneFx& fx, std::size_t i) {
+    const SceneTarget& target = scene.targets[i];
+    const std::string key = indexed("targets", i);
+    if (fx.steps != 0 && !target.discrete()) {
+        fail(key + ".range", stepsReason(fx) + ": give its \"values\" instead");
+    }
+    for (std::size_t v = 0; v < target.values.size(); ++v) {
+        if (!takesValue(fx, target.values[v])) {
+            fail(indexed(key + ".values", v), stepsReason(fx));
+        }
+    }
+    if (i < scene.listener.goal.size() && !takesValue(fx, scene.listener.goal[i])) {
+        fail(indexed("listener.goal", i), stepsReason(fx));
+    }
+}
+
 // What ties the parts together.
 void checkScene(const ListenScene& scene) {
     std::set<std::string> names;
@@ -368,6 +356,7 @@ void checkScene(const ListenScene& scene) {
             fail(key + ".parameter",
                  "FX \"" + target.fx + "\" has only the parameter \"" + parameter + "\"");
         }
+        checkTargetValues(scene, *fx, i);
     }
     if (scene.targets.empty()) {
         fail("targets", "must name at least one target");

@@ -1,11 +1,11 @@
 #include "runner/PanelListenRun.h"
 
-#include "model/AdjustTargetText.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "runner/ExtensionChance.h"
 #include "runner/OutputListener.h"
 #include "runner/PanelSurface.h"
 #include "runner/RunRecording.h"
+#include "runner/SceneRowSetup.h"
 #include "standin/reaper/appkit/StandinReaperScreen.h"
 
 #include <dlfcn.h>
@@ -34,8 +34,6 @@ constexpr double kRenderSeconds = 120.0; // for a preparation to render
 constexpr double kRefreshSeconds = 2.0;
 // After a switch, for the fade to have ended on a machine that is busy.
 constexpr double kFadeSlackSeconds = 0.1;
-// A handle dragged lands within a pixel or two of the place aimed at on a track of 100 or more.
-constexpr double kRangeTolerance = 0.02;
 constexpr const char* kPanelTitle = "Tonvik Panel";
 constexpr const char* kPanelMenuItem = "Open Tonvik Panel";
 constexpr std::uint16_t kLeftArrowKeyCode = 123;
@@ -84,7 +82,7 @@ class PanelRun final : public ListenerControls {
         load();
         openPanel();
         captureTargets();
-        setRanges();
+        setUpRows();
         const ProjectState beforeRun = recorder_.state();
         playRun(scene_.iterations);
         std::vector<std::string> applied;
@@ -228,67 +226,26 @@ class PanelRun final : public ListenerControls {
         throw RunStopped("the panel did not take a press of \"" + title + "\"");
     }
 
-    std::optional<AdjustTargetList> storedTargetList() const {
-        const std::optional<std::string> text =
-            host_.projectExtState(recorder_.project().project, "Tonvik", "adjust_targets");
-        return text ? deserializeAdjustTargetsChecked(*text) : std::nullopt;
+    // The stable id of the row the last touch added: the one not known before.
+    std::string newRowId() const {
+        const std::optional<AdjustTargetList> list = storedAdjustTargets(host_, project());
+        for (const CapturedTarget& target : list ? list->targets : std::vector<CapturedTarget>{}) {
+            if (std::find(rowIds_.begin(), rowIds_.end(), target.stableId) == rowIds_.end()) {
+                return target.stableId;
+            }
+        }
+        throw RunStopped("the project holds no new target");
     }
 
     std::size_t storedTargets() const {
-        const std::optional<AdjustTargetList> list = storedTargetList();
+        const std::optional<AdjustTargetList> list = storedAdjustTargets(host_, project());
         return list ? list->targets.size() : 0;
     }
 
-    // The search range the project holds for the target, normalised; none without one.
-    std::optional<std::array<double, 2>> storedRange(std::size_t k) const {
-        const std::optional<AdjustTargetList> list = storedTargetList();
-        if (!list || k >= list->targets.size() || !list->targets[k].searchSetup ||
-            !list->targets[k].searchSetup->continuous) {
-            return std::nullopt;
-        }
-        const ContinuousSearchSetup& range = *list->targets[k].searchSetup->continuous;
-        return std::array<double, 2>{range.minimum.normalizedCoordinate,
-                                     range.maximum.normalizedCoordinate};
-    }
-
-    // The user drags each row's handles to the scene's range; the handle that would cross the
-    // other first goes last. A drag lands on a pixel: the range searched is the one the project
-    // then holds, within a pixel of the scene's.
-    void setRanges() {
-        for (std::size_t k = 0; k < scene_.targets.size(); ++k) {
-            const SceneTarget& target = scene_.targets[k];
-            const std::string name = target.track + " / " + target.fx + " / " + target.parameter;
-            const std::optional<std::array<double, 2>> captured = storedRange(k);
-            require(captured.has_value(), "the row of " + name + " holds no search range");
-            const bool maximumFirst = target.minimum > (*captured)[1];
-            for (const bool maximum : {maximumFirst, !maximumFirst}) {
-                dragHandle(k, maximum, maximum ? target.maximum : target.minimum, name);
-            }
-            const std::array<double, 2> searched = *storedRange(k);
-            log_.searchedRanges.push_back(searched);
-            log_.events.push_back("Dragged the range of " + name + " to " +
-                                  std::to_string(searched[0]) + " - " +
-                                  std::to_string(searched[1]));
-        }
-        screenshot("ranges-set");
-    }
-
-    void dragHandle(std::size_t k, bool maximum, double coordinate, const std::string& name) {
-        const std::size_t side = maximum ? 1 : 0;
-        const auto near = [&] {
-            const std::optional<std::array<double, 2>> range = storedRange(k);
-            return range && std::abs((*range)[side] - coordinate) <= kRangeTolerance;
-        };
-        if (near()) {
-            return;
-        }
-        require(screen_.runUntil([&] { return panel_->dragRangeHandle(k, maximum, coordinate); },
-                                 kStepSeconds),
-                "the row of " + name + " shows no " + (maximum ? "maximum" : "minimum") +
-                    " handle");
-        require(screen_.runUntil(near, kStepSeconds),
-                "dragging the " + std::string(maximum ? "maximum" : "minimum") + " handle of " +
-                    name + " did not set the range");
+    // The user sets up each row as the scene gives it: its range, or its pills and weights.
+    void setUpRows() {
+        SceneRowSetup(scene_, rowIds_, host_, project(), screen_, *panel_, log_).setUp();
+        screenshot("rows-set");
     }
 
     // With capture on, the user touches each target's control in REAPER.
@@ -305,6 +262,7 @@ class PanelRun final : public ListenerControls {
             host_.touchParameter(place.track, place.fx, place.parameter);
             require(screen_.runUntil([&] { return storedTargets() == k + 1; }, kStepSeconds),
                     "touching " + name + " added no target to the project");
+            rowIds_.push_back(newRowId());
             log_.events.push_back("Captured " + name);
         }
         press("Capture touched", [&] {
@@ -559,6 +517,7 @@ class PanelRun final : public ListenerControls {
     standin::StandinReaperScreen screen_;
     std::unique_ptr<PanelSurface> panel_;
     std::unique_ptr<OutputListener> listener_;
+    std::vector<std::string> rowIds_; // each scene target's row, in scene order
     bool loaded_ = false;
     bool baselineStarted_ = false;
     std::int32_t run_ = 1;

@@ -133,15 +133,34 @@ void PanelSurface::key(std::uint16_t keyCode, const std::string& characters) con
              atStart:NO];
 }
 
-bool PanelSurface::dragRangeHandle(std::size_t row, bool maximum, double coordinate) const {
+std::size_t PanelSurface::rowIndex(const std::string& rowId) const {
+    NSView* view = static_cast<NSView*>(rowsView());
+    if (view == nil) {
+        return static_cast<std::size_t>(-1);
+    }
+    const mac::TargetRowsViewState& state = [static_cast<TonvikAdjustTargetRowsView*>(view) state];
+    std::size_t row = 0;
+    while (row < state.snapshots.size() && state.snapshots[row].stableId != rowId) {
+        ++row;
+    }
+    return row < state.snapshots.size() ? row : static_cast<std::size_t>(-1);
+}
+
+void* PanelSurface::rowsView() const {
     Class rowsClass = NSClassFromString(@"TonvikAdjustTargetRowsView");
-    NSView* view = findView([asWindow(window_) contentView], [rowsClass](NSView* candidate) {
+    return findView([asWindow(window_) contentView], [rowsClass](NSView* candidate) {
         return rowsClass != nil && [candidate isKindOfClass:rowsClass] && shown(candidate);
     });
+}
+
+bool PanelSurface::dragRangeHandle(const std::string& rowId, bool maximum,
+                                   double coordinate) const {
+    NSView* view = static_cast<NSView*>(rowsView());
     if (view == nil) {
         return false;
     }
     const mac::TargetRowsViewState& state = [static_cast<TonvikAdjustTargetRowsView*>(view) state];
+    const std::size_t row = rowIndex(rowId);
     if (row >= state.rows.size() || !state.rows[row].continuous) {
         return false;
     }

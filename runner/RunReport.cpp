@@ -73,25 +73,44 @@ void sceneSection(std::ostringstream& out, const ListenScene& scene, const RunLo
     out << "- Level Target: " << fixed(scene.levelTargetLufs, 1) << " LUFS-I; " << scene.candidates
         << " candidates in the first batch"
         << ", " << scene.iterations << " batches in the applied run\n";
+    const bool discrete = std::any_of(scene.targets.begin(), scene.targets.end(),
+                                      [](const SceneTarget& t) { return t.discrete(); });
     if (!log.searchedRanges.empty()) {
-        out << "- Search ranges: set by dragging each row's handles to the scene's range\n";
+        out << "- Search setups: set through each row as the project then held them; a range by "
+               "dragging the row's handles"
+            << (discrete ? "; pills by choosing Discrete in the row's Target Setup pop-up, adding "
+                           "a pill where the pointer over the track previewed one, removing the "
+                           "others from their action bars and dragging each pill's weight"
+                         : "")
+            << "\n";
     }
     out << "- Listener: hears only REAPER's hardware outputs, each side for "
         << fixed(std::min({scene.timeSelectionEnd - scene.timeSelectionStart,
                            scene.renderCapSeconds, scene.listener.listenSeconds}),
                  1)
         << " s; " << listenerText(scene) << "\n\n";
-    out << "| Target | Range searched | Before | Hidden goal |\n|---|---|---|---|\n";
+    out << "| Target | Searched | Before | Hidden goal |\n|---|---|---|---|\n";
+}
+
+std::string searchedText(const ListenScene& scene, const RunLog& log, std::size_t k) {
+    const SceneTarget& target = scene.targets[k];
+    if (target.discrete()) {
+        std::string text = "pills";
+        for (const SearchedPill& pill : searchedPills(scene, log, k)) {
+            text += " " + fixed(pill.value, 3) + " (" + fixed(100.0 * pill.share, 0) + " %)";
+        }
+        return text;
+    }
+    const std::array<double, 2> range = k < log.searchedRanges.size()
+                                            ? log.searchedRanges[k]
+                                            : std::array<double, 2>{target.minimum, target.maximum};
+    return "range " + fixed(range[0], 3) + " to " + fixed(range[1], 3);
 }
 
 void targetRows(std::ostringstream& out, const ListenScene& scene, const RunLog& log) {
     for (std::size_t k = 0; k < scene.targets.size(); ++k) {
         const SceneTarget& target = scene.targets[k];
-        const std::array<double, 2> range =
-            k < log.searchedRanges.size() ? log.searchedRanges[k]
-                                          : std::array<double, 2>{target.minimum, target.maximum};
-        out << "| " << targetName(target) << " | " << fixed(range[0], 3) << " to "
-            << fixed(range[1], 3) << " | "
+        out << "| " << targetName(target) << " | " << searchedText(scene, log, k) << " | "
             << (k < log.beforeValues.size() ? fixed(log.beforeValues[k], 3) : "n/a") << " | "
             << fixed(scene.listener.goal[k], 3) << " |\n";
     }
@@ -123,6 +142,31 @@ void closedSection(std::ostringstream& out, const ListenScene& scene, const RunL
     out << "\n\n";
 }
 
+// The pill each discrete target's winner holds, against the goal's.
+void winnerPills(std::ostringstream& out, const ListenScene& scene, const RunLog& log) {
+    for (std::size_t k = 0; k < scene.targets.size() && k < log.winnerValues.size(); ++k) {
+        if (!scene.targets[k].discrete()) {
+            continue;
+        }
+        const double winner = log.winnerValues[k];
+        const double goal = scene.listener.goal[k];
+        const std::vector<SearchedPill> pills = searchedPills(scene, log, k);
+        const auto held = std::min_element(
+            pills.begin(), pills.end(), [&](const SearchedPill& a, const SearchedPill& b) {
+                return std::abs(a.value - winner) < std::abs(b.value - winner);
+            });
+        out << "The winner's pill of " << targetName(scene.targets[k]) << ": " << fixed(winner, 3);
+        if (held != pills.end() && std::abs(held->value - winner) < 1e-6) {
+            out << " (share " << fixed(100.0 * held->share, 0) << " %)";
+        } else {
+            out << " (**on none of the pills**)";
+        }
+        out << (std::abs(winner - goal) < 1e-6 ? ", the goal's own"
+                                               : ", the goal's is " + fixed(goal, 3))
+            << ".\n\n";
+    }
+}
+
 void resultSection(std::ostringstream& out, const ListenScene& scene, const RunLog& log) {
     out << "## Result\n\n";
     if (!log.failure.empty()) {
@@ -150,6 +194,7 @@ void resultSection(std::ostringstream& out, const ListenScene& scene, const RunL
         << heardDistance(log.winnerMeasure, log) << " | "
         << valuesDistanceText(log.winnerValues, scene) << " |\n\n";
     closedSection(out, scene, log);
+    winnerPills(out, scene, log);
     if (log.winnerApplied) {
         out << "The winner was decided after " << log.votesToWinner
             << " votes (first pass, tournament and Baseline Match).\n\n";
@@ -246,6 +291,23 @@ void checkSection(std::ostringstream& out, const RunLog& log) {
 }
 
 } // namespace
+
+std::vector<SearchedPill> searchedPills(const ListenScene& scene, const RunLog& log,
+                                        std::size_t k) {
+    if (k < log.searchedPills.size()) {
+        return log.searchedPills[k];
+    }
+    const SceneTarget& target = scene.targets[k];
+    double total = 0.0;
+    for (const double weight : target.weights) {
+        total += weight;
+    }
+    std::vector<SearchedPill> pills;
+    for (std::size_t i = 0; i < target.values.size(); ++i) {
+        pills.push_back({target.values[i], target.weights[i] / total});
+    }
+    return pills;
+}
 
 bool runPassed(const RunLog& log) {
     bool passed = log.failure.empty() && !log.checks.empty();

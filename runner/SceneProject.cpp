@@ -21,6 +21,9 @@ int addSceneFx(standin::ReaperStandin& host, MediaTrack* track, const SceneFx& f
     if (!fx.values.empty()) {
         parameter.value = fx.values.front().value;
     }
+    if (fx.steps != 0) {
+        parameter.step = 1.0 / fx.steps;
+    }
     return host.addFx(track, fx.name, {parameter},
                       gain ? standin::kTestGainFxIdent : standin::kTestLowPassFxIdent);
 }

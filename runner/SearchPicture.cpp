@@ -1,10 +1,11 @@
 // search.svg: one panel per target. Across, the batches of the applied run (and the run ended
 // with Keep Before); up, the target's value. The range searched is shaded (the one the project
-// held, or else the span the applied run's candidates were rendered over), the hidden goal is a
-// green dashed line (with the band levels measure, the goal's lines together are the one setting
-// the listener hears as the goal; with the centroid, one of the many settings of its centroid),
-// Before (of the first run) a grey line, each candidate and Before render a dot that grows with the
-// votes it won, and the applied winner a red ring. The render probe's settling checks are left out.
+// held, or else the span the applied run's candidates were rendered over); a discrete target's
+// pills are bands instead, each as thick as its share. The hidden goal is a green dashed line
+// (with the band levels measure, the goal's lines together are the one setting the listener
+// hears as the goal; with the centroid, one of the many settings of its centroid), Before (of
+// the first run) a grey line, each candidate and Before render a dot that grows with the votes
+// it won, and the applied winner a red ring. The render probe's settling checks are left out.
 
 #include "runner/RunReport.h"
 
@@ -53,6 +54,23 @@ std::pair<double, double> searchedSpan(const RunLog& log, std::size_t k) {
     return {low, std::max(low, high)};
 }
 
+// A discrete target searches only its pills: a band across at each, as thick as its share of
+// the weight, labelled with the share at the right.
+template <typename Y>
+void pillBands(std::ostringstream& out, const std::vector<SearchedPill>& pills, double right,
+               const Y& y) {
+    for (const SearchedPill& pill : pills) {
+        const double thickness = 4.0 + 16.0 * pill.share;
+        out << "<rect x='" << kLeft << "' y='" << num(y(pill.value) - thickness / 2.0)
+            << "' width='" << num(right - kLeft) << "' height='" << num(thickness)
+            << "' fill='#e8f0fb' stroke='#b7cbe8'/>\n";
+        char share[32];
+        std::snprintf(share, sizeof share, "%.0f %%", 100.0 * pill.share);
+        out << "<text x='" << num(right + 4) << "' y='" << num(y(pill.value) + 4)
+            << "' font-size='10' fill='#3465a4'>" << share << "</text>\n";
+    }
+}
+
 // The columns: run 1's batches, then run 2's.
 int columnOf(const RenderRecord& render, std::int32_t firstRunBatches) {
     return render.run == 1 ? render.batch : firstRunBatches + render.batch;
@@ -69,12 +87,17 @@ void panel(std::ostringstream& out, const ListenScene& scene, const RunLog& log,
     const SceneTarget& target = scene.targets[k];
     out << "<text x='" << kLeft << "' y='" << num(top - 10)
         << "' font-size='14' font-weight='bold'>" << target.track << " / " << target.fx << " / "
-        << target.parameter << "</text>\n";
+        << target.parameter << (target.discrete() ? " (pills: the values searched)" : "")
+        << "</text>\n";
     out << "<rect x='" << kLeft << "' y='" << num(top) << "' width='" << num(plotWidth)
         << "' height='" << num(kPanelHeight) << "' fill='white' stroke='#888'/>\n";
-    const auto [low, high] = searchedSpan(log, k);
-    out << "<rect x='" << kLeft << "' y='" << num(y(high)) << "' width='" << num(plotWidth)
-        << "' height='" << num(y(low) - y(high)) << "' fill='#e8f0fb'/>\n";
+    if (target.discrete()) {
+        pillBands(out, searchedPills(scene, log, k), kLeft + plotWidth, y);
+    } else {
+        const auto [low, high] = searchedSpan(log, k);
+        out << "<rect x='" << kLeft << "' y='" << num(y(high)) << "' width='" << num(plotWidth)
+            << "' height='" << num(y(low) - y(high)) << "' fill='#e8f0fb'/>\n";
+    }
     for (const double tick : {0.0, 0.25, 0.5, 0.75, 1.0}) {
         out << "<text x='" << num(kLeft - 8) << "' y='" << num(y(tick) + 4)
             << "' font-size='11' text-anchor='end'>" << tickLabel(tick) << "</text>\n";
