@@ -32,7 +32,8 @@ NSWindow* DisplayTest::openWindow(NSSize contentSize) {
     [windows_ addObject:window];
     [window release];
     [window makeKeyAndOrderFront:nil];
-    spin(0.2);
+    EXPECT_TRUE(spinUntil([window] { return [window isVisible] && [window isKeyWindow]; }))
+        << "the window manager showed no key window";
     return window;
 }
 
@@ -61,7 +62,10 @@ bool DisplayTest::spinUntil(const std::function<bool()>& condition, double secon
 }
 
 std::string DisplayTest::screenshot(NSView* view, const std::string& suffix) {
-    [[view window] display];
+    NSWindow* window = [view window];
+    EXPECT_TRUE(spinUntil([window] { return [window isVisible] == YES; }))
+        << "a screenshot of a view in no window on the screen";
+    [window display];
     [view lockFocus];
     NSBitmapImageRep* image = [[NSBitmapImageRep alloc] initWithFocusedViewRect:[view bounds]];
     [view unlockFocus];

@@ -4,8 +4,8 @@
 
 #include <utility>
 
-// Holds the steps and runs one each time the modal loop's timer fires; after the last, aborts
-// the loop when it still runs.
+// Holds the steps and runs one each time the modal loop's timer fires while the loop's window
+// shows; after the last, aborts the loop when it still runs.
 @interface TonvikModalSteps : NSObject {
   @public
     std::vector<std::function<void()>> _steps;
@@ -25,6 +25,15 @@
 }
 
 - (void)step {
+    // A step answers a modal window on the screen: until the loop's window shows, it waits.
+    NSWindow* modal = [NSApp modalWindow];
+    if (_next < _steps.size() && (modal == nil || ![modal isVisible])) {
+        [self performSelector:@selector(step)
+                   withObject:nil
+                   afterDelay:0.02
+                      inModes:[NSArray arrayWithObject:NSModalPanelRunLoopMode]];
+        return;
+    }
     if (_next < _steps.size()) {
         _steps[_next++]();
         [self schedule];
