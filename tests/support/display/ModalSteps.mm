@@ -11,6 +11,7 @@
     std::vector<std::function<void()>> _steps;
     std::size_t _next;
     double _pause;
+    int _waits;
 }
 - (void)step;
 @end
@@ -25,19 +26,24 @@
 }
 
 - (void)step {
-    // A step answers a modal window on the screen: until the loop's window shows, it waits.
+    // A step answers a modal window on the screen: it waits for the loop's window to show, for
+    // a few seconds at most.
     NSWindow* modal = [NSApp modalWindow];
-    if (_next < _steps.size() && (modal == nil || ![modal isVisible])) {
+    if (_next < _steps.size() && (modal == nil || ![modal isVisible]) && _waits < 250) {
+        ++_waits;
         [self performSelector:@selector(step)
                    withObject:nil
                    afterDelay:0.02
                       inModes:[NSArray arrayWithObject:NSModalPanelRunLoopMode]];
         return;
     }
+    _waits = 0;
     if (_next < _steps.size()) {
         _steps[_next++]();
         [self schedule];
-    } else if ([NSApp modalWindow] != nil) {
+    } else if (modal != nil) {
+        // Asked again until the loop has ended: a loop busy with its own set-up can miss one.
+        [self schedule];
         [NSApp abortModal];
     }
 }
