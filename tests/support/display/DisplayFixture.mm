@@ -32,8 +32,9 @@ NSWindow* DisplayTest::openWindow(NSSize contentSize) {
     [windows_ addObject:window];
     [window release];
     [window makeKeyAndOrderFront:nil];
-    EXPECT_TRUE(spinUntil([window] { return [window isVisible] && [window isKeyWindow]; }))
-        << "the window manager showed no key window";
+    EXPECT_TRUE(spinUntil([window] {
+        return [window isVisible] && [window isKeyWindow] && [NSApp isActive];
+    })) << "the window manager showed no key window of the active application";
     return window;
 }
 
