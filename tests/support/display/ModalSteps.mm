@@ -18,6 +18,21 @@
 
 @implementation TonvikModalSteps
 
+// A modal loop sees that it was stopped only once an event arrives: a step that may stop it
+// sends one, or the loop waits for the next event of the window server, which may never come.
++ (void)wakeModalLoop {
+    [NSApp postEvent:[NSEvent otherEventWithType:NSApplicationDefined
+                                        location:NSZeroPoint
+                                   modifierFlags:0
+                                       timestamp:0
+                                    windowNumber:0
+                                         context:nil
+                                         subtype:0
+                                           data1:0
+                                           data2:0]
+             atStart:NO];
+}
+
 - (void)schedule {
     [self performSelector:@selector(step)
                withObject:nil
@@ -41,10 +56,12 @@
     if (_next < _steps.size()) {
         _steps[_next++]();
         [self schedule];
+        [TonvikModalSteps wakeModalLoop];
     } else if (modal != nil) {
         // Asked again until the loop has ended: a loop busy with its own set-up can miss one.
         [self schedule];
         [NSApp abortModal];
+        [TonvikModalSteps wakeModalLoop];
     }
 }
 
