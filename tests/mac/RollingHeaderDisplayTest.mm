@@ -64,13 +64,11 @@ TEST_F(RollingHeaderDisplayTest, ReduceMotionHidingAndLeavingTheWindowStopIt) {
     [header_ setAction:@"Listening" animate:YES];
     ASSERT_TRUE([header_ isScrolling]);
     [window_ orderOut:nil];
-    spin(0.1);
-    EXPECT_FALSE([header_ isScrolling]);
+    EXPECT_TRUE(spinUntil([&] { return ![header_ isScrolling]; })) << "the next tick stops it";
     [header_ setAction:@"Listening" animate:YES];
     EXPECT_FALSE([header_ isScrolling]);
 
-    [window_ makeKeyAndOrderFront:nil];
-    ASSERT_TRUE(spinUntil([&] { return [window_ isVisible] && [NSApp isActive]; }));
+    ASSERT_TRUE(makeKeyAndWait(window_));
     [header_ setAction:@"Listening" animate:YES];
     ASSERT_TRUE([header_ isScrolling]);
     [header_ retain];

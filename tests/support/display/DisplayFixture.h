@@ -20,6 +20,9 @@ class DisplayTest : public ::testing::Test {
 
     // A titled window of that content size, shown and key; closed by TearDown.
     NSWindow* openWindow(NSSize contentSize);
+    // Orders the window front and waits until the window manager has given it the input focus
+    // and AppKit has caught up: key in the active application. Answers whether it got there.
+    static bool makeKeyAndWait(NSWindow* window);
     // Turns the run loop for the given seconds.
     static void spin(double seconds = 0.05);
     // Turns the run loop until the condition holds or the seconds have passed; answers whether

@@ -1,8 +1,46 @@
 #import "tests/support/display/DisplayFixture.h"
 
+#include <X11/Xlib.h>
+
 #include <filesystem>
+#include <string_view>
 
 namespace tonvik::mac::test {
+namespace {
+
+// Whether the window holding the display's input focus has that title. AppKit believes a window
+// key, and its application active, as soon as it asked for the focus, and a focus change of a
+// window closed earlier may still be on its way; only the display knows where the focus is.
+bool inputFocusTitled(NSString* title) {
+    static Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == None || focus == PointerRoot) {
+        return false;
+    }
+    // GNUstep names its windows by their UTF-8 name only.
+    static const Atom nameAtom = XInternAtom(display, "_NET_WM_NAME", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool named = XGetWindowProperty(display, focus, nameAtom, 0, 1024, False, AnyPropertyType,
+                                          &type, &format, &count, &after, &data) == Success &&
+                       data != nullptr && format == 8;
+    const bool same = named && std::string_view(reinterpret_cast<const char*>(data), count) ==
+                                   std::string_view([title UTF8String]);
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return same;
+}
+
+} // namespace
 
 void DisplayTest::SetUp() {
     pool_ = [[NSAutoreleasePool alloc] init];
@@ -28,14 +66,31 @@ NSWindow* DisplayTest::openWindow(NSSize contentSize) {
                   styleMask:NSWindowStyleMaskTitled
                     backing:NSBackingStoreBuffered
                       defer:NO];
+    static int opened = 0;
+    [window setTitle:[NSString stringWithFormat:@"Display test window %d", ++opened]];
     [window setReleasedWhenClosed:NO];
     [windows_ addObject:window];
     [window release];
-    [window makeKeyAndOrderFront:nil];
-    EXPECT_TRUE(spinUntil([window] {
-        return [window isVisible] && [window isKeyWindow] && [NSApp isActive];
-    })) << "the window manager showed no key window of the active application";
+    EXPECT_TRUE(makeKeyAndWait(window))
+        << "the window manager gave the focus to no window of the application";
     return window;
+}
+
+bool DisplayTest::makeKeyAndWait(NSWindow* window) {
+    for (int ask = 0; ask < 10; ++ask) {
+        // The window manager may keep the focus where it is (a window of ours just closed, say):
+        // the window asks again.
+        [NSApp activateIgnoringOtherApps:YES];
+        [window makeKeyAndOrderFront:nil];
+        if (spinUntil([window] { return inputFocusTitled([window title]); }, 0.5)) {
+            // What the display sent before the focus moved is read now.
+            spin();
+            if ([window isVisible] && [window isKeyWindow] && [NSApp isActive]) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void DisplayTest::spin(double seconds) {
