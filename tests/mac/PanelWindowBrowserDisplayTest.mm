@@ -24,12 +24,16 @@ class PanelWindowBrowserDisplayTest : public DisplayTest {
   protected:
     void openBrowser(PanelWindowDisplayScene& scene) {
         view_ = scene.view();
+        // A focus the panel's window gets late would take the keyboard from the popover, which
+        // closes.
+        EXPECT_TRUE(waitForInputFocus(scene.window()));
         [view_ openTargetBrowser:nil];
         popover_ = [view_ valueForKey:@"targetBrowserPopover"];
         search_ = [view_ valueForKey:@"targetBrowserSearch"];
-        // Keys reach the search field once the window manager has made its window key.
-        EXPECT_TRUE(
-            spinUntil([&] { return [popover_ isShown] && [[search_ window] isKeyWindow]; }));
+        // Keys reach the search field, and the popover stays open, once the display has given its
+        // window the focus.
+        EXPECT_TRUE(spinUntil([&] { return [popover_ isShown] == YES; }));
+        EXPECT_TRUE(waitForInputFocus([search_ window]));
         scroll_ = [view_ valueForKey:@"targetBrowserScroll"];
         document_ = [view_ valueForKey:@"targetBrowserDocument"];
     }

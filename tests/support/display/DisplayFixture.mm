@@ -2,42 +2,55 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdint>
 #include <filesystem>
-#include <string_view>
 
 namespace tonvik::mac::test {
 namespace {
 
-// Whether the window holding the display's input focus has that title. AppKit believes a window
-// key, and its application active, as soon as it asked for the focus, and a focus change of a
-// window closed earlier may still be on its way; only the display knows where the focus is.
-bool inputFocusTitled(NSString* title) {
+Display* display() {
     static Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
+    return display;
+}
+
+// The window's own window on the display.
+Window displayWindow(NSWindow* window) {
+    return static_cast<Window>(reinterpret_cast<uintptr_t>([window windowRef]));
+}
+
+// Whether the display's input focus is on the window. AppKit believes a window key, and its
+// application active, as soon as it asked for the focus, and a focus change of a window closed
+// earlier may still be on its way; only the display knows where the focus is.
+bool holdsInputFocus(NSWindow* window) {
+    if (display() == nullptr) {
         return false;
     }
     Window focus = None;
     int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
-    if (focus == None || focus == PointerRoot) {
-        return false;
+    XGetInputFocus(display(), &focus, &revert);
+    return focus != None && focus == displayWindow(window);
+}
+
+// Asks the window manager to activate the window, as a user picking it in a task bar would.
+// GNUstep asks the display for the focus with the time of the last event it read; once the window
+// manager moved the focus later than that (when a hidden window of ours left it nowhere, say),
+// the display drops the request, and GNUstep, believing it asked, never asks again. The window
+// manager's own request is current.
+void askWindowManagerToActivate(NSWindow* window) {
+    if (display() == nullptr) {
+        return;
     }
-    // GNUstep names its windows by their UTF-8 name only.
-    static const Atom nameAtom = XInternAtom(display, "_NET_WM_NAME", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const bool named = XGetWindowProperty(display, focus, nameAtom, 0, 1024, False, AnyPropertyType,
-                                          &type, &format, &count, &after, &data) == Success &&
-                       data != nullptr && format == 8;
-    const bool same = named && std::string_view(reinterpret_cast<const char*>(data), count) ==
-                                   std::string_view([title UTF8String]);
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return same;
+    static const Atom activeWindow = XInternAtom(display(), "_NET_ACTIVE_WINDOW", False);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = displayWindow(window);
+    event.xclient.message_type = activeWindow;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // on the user's behalf
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display(), DefaultRootWindow(display()), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display());
 }
 
 } // namespace
@@ -66,8 +79,6 @@ NSWindow* DisplayTest::openWindow(NSSize contentSize) {
                   styleMask:NSWindowStyleMaskTitled
                     backing:NSBackingStoreBuffered
                       defer:NO];
-    static int opened = 0;
-    [window setTitle:[NSString stringWithFormat:@"Display test window %d", ++opened]];
     [window setReleasedWhenClosed:NO];
     [windows_ addObject:window];
     [window release];
@@ -77,18 +88,24 @@ NSWindow* DisplayTest::openWindow(NSSize contentSize) {
 }
 
 bool DisplayTest::makeKeyAndWait(NSWindow* window) {
+    [NSApp activateIgnoringOtherApps:YES];
+    [window makeKeyAndOrderFront:nil];
+    return waitForInputFocus(window);
+}
+
+bool DisplayTest::waitForInputFocus(NSWindow* window) {
     for (int ask = 0; ask < 10; ++ask) {
-        // The window manager may keep the focus where it is (a window of ours just closed, say):
-        // the window asks again.
-        [NSApp activateIgnoringOtherApps:YES];
-        [window makeKeyAndOrderFront:nil];
-        if (spinUntil([window] { return inputFocusTitled([window title]); }, 0.5)) {
+        if (spinUntil([window] { return holdsInputFocus(window); }, 0.5)) {
             // What the display sent before the focus moved is read now.
             spin();
             if ([window isVisible] && [window isKeyWindow] && [NSApp isActive]) {
                 return true;
             }
         }
+        // The window manager kept the focus where it was (a window of ours just closed, say),
+        // the display dropped AppKit's request, or AppKit gave key status elsewhere: the window
+        // manager is asked, and tells AppKit when it has focused the window.
+        askWindowManagerToActivate(window);
     }
     return false;
 }
