@@ -239,9 +239,10 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
     _model.emplace(*_panel);
     _model->show();
     [self apply];
-    // The completion holds this object until the sheet ends, then lets it go.
+    // The completion holds this object until the sheet ends, however it ends, then lets it go.
     [_owner beginSheet:_sheet
         completionHandler:^(NSModalResponse) {
+          _model->close();
           [self release];
         }];
 }
@@ -299,7 +300,6 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
 - (void)close:(id)sender {
     (void)sender;
     [[self retain] autorelease];
-    _model->close();
     [_sheet orderOut:nil];
     [_owner endSheet:_sheet];
 }

@@ -19,6 +19,16 @@ using namespace tonvik::mac;
 
 namespace {
 
+// The list's width beside the vertical scroller, whether the scroller shows now or not: a list
+// that grows past the visible height keeps its layout.
+double visibleListWidth(NSScrollView* scroll) {
+    return [NSScrollView contentSizeForFrameSize:[scroll frame].size
+                           hasHorizontalScroller:NO
+                             hasVerticalScroller:YES
+                                      borderType:[scroll borderType]]
+        .width;
+}
+
 const NSSize kPopoverSize = {392, 430};
 
 NSPopover* makeTransientPopover() {
@@ -83,13 +93,14 @@ MeasuredTitle measuredTitle(const std::string& title, double pointSize) {
     [_targetBrowserSearch setAction:@selector(targetBrowserSearchChanged:)];
     [content addSubview:_targetBrowserSearch];
 
-    _targetBrowserScroll = [[NSScrollView alloc] initWithFrame:NSMakeRect(10, 10, 372, 350)];
+    _targetBrowserScroll =
+        [[NSScrollView alloc] initWithFrame:NSMakeRect(10, 10, kTargetBrowserScrollWidth, 350)];
     [_targetBrowserScroll setHasVerticalScroller:YES];
     [_targetBrowserScroll setHasHorizontalScroller:NO];
     [_targetBrowserScroll setAutohidesScrollers:YES];
     [_targetBrowserScroll setDrawsBackground:YES];
     _targetBrowserDocument =
-        [[NSView alloc] initWithFrame:NSMakeRect(0, 0, kTargetBrowserDocumentWidth,
+        [[NSView alloc] initWithFrame:NSMakeRect(0, 0, visibleListWidth(_targetBrowserScroll),
                                                  kTargetBrowserMinimumDocumentHeight)];
     [_targetBrowserScroll setDocumentView:_targetBrowserDocument];
     [content addSubview:_targetBrowserScroll];
@@ -163,7 +174,8 @@ MeasuredTitle measuredTitle(const std::string& title, double pointSize) {
     }
     [_targetBrowserRows removeAllObjects];
     const TargetBrowserListPlan plan = targetBrowserListPlan(
-        _panel->projectTargetBrowserSearchText(), _panel->projectTargetBrowserItems());
+        _panel->projectTargetBrowserSearchText(), _panel->projectTargetBrowserItems(),
+        visibleListWidth(_targetBrowserScroll));
     [_targetBrowserDocument setFrameSize:NSMakeSize(plan.documentWidth, plan.documentHeight)];
     for (const TargetBrowserButtonPlan& item : plan.buttons) {
         TonvikNativeButton* button = [self targetBrowserButton:item];

@@ -360,6 +360,11 @@ using tonvik::mac::ProbeViewKeyAction;
         _listenShortcutMonitor = nil;
     }
     [_targetBrowserPopover close];
+    // A sheet still up ends with the panel: its completion lets its controller go.
+    NSWindow* window = [self window];
+    if (NSWindow* sheet = [window attachedSheet]) {
+        [window endSheet:sheet];
+    }
 }
 
 // The vote flight: a plus mark from the pressed Vote button into the pool count.

@@ -12,8 +12,10 @@ namespace {
 using tonvik::mac::PanelKeyWindow;
 
 PanelKeyWindow keyWindowOf(NSWindow* panelWindow) {
+    // A window off the screen (an alert that has just closed, before the window manager moved
+    // the focus on) is not where the user went.
     NSWindow* key = [NSApp keyWindow];
-    if (key == nil) {
+    if (key == nil || ![key isVisible]) {
         return PanelKeyWindow::none;
     }
     if (key == panelWindow) {

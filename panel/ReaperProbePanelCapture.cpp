@@ -32,22 +32,23 @@ bool ReaperProbePanel::tickTargetCaptureForAdjust() {
     if (hostAdapter_->operationDepth != 0) {
         return false;
     }
-    refreshProjectStateIfChanged(false);
+    // An undo or redo handled here reloaded the rows: the view shows them at once.
+    const bool projectChanged = refreshProjectStateIfChanged(false);
     if (skipNextCaptureTick_) {
         skipNextCaptureTick_ = false;
         return true;
     }
     if (!captureSession_) {
-        return false;
+        return projectChanged;
     }
     if (refreshProjectStateIfChanged(true)) {
         return true;
     }
     if (projectSwitchBlocked() || !requireNewWork() || adjustTargetRowGestureActive()) {
-        return false;
+        return projectChanged;
     }
     const HostAdapter::ControlOperation guard(*hostAdapter_);
-    const bool changed = promoteExternallyEditedPreviewTargets();
+    const bool changed = promoteExternallyEditedPreviewTargets() || projectChanged;
     if (probeCandidateActive()) {
         captureSession_->setCaptureEnabled(false);
         return changed;

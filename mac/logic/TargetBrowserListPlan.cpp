@@ -9,7 +9,6 @@ namespace {
 
 constexpr double kItemLeft = 8;
 constexpr double kDepthIndent = 18;
-constexpr double kTopItemWidth = 356;
 constexpr double kNarrowestItem = 80;
 
 void appendFlag(std::string& text, bool flag) {
@@ -29,12 +28,13 @@ std::string branchTitle(const ProjectTargetBrowserVisibleItem& item) {
 }
 
 TargetBrowserButtonPlan buttonPlan(const ProjectTargetBrowserVisibleItem& item,
-                                   std::size_t position, double documentHeight) {
+                                   std::size_t position, double documentWidth,
+                                   double documentHeight) {
     const double depth = item.depth;
     TargetBrowserButtonPlan button;
     button.frame = {kItemLeft + kDepthIndent * depth,
                     documentHeight - kTargetBrowserItemPitch * static_cast<double>(position + 1),
-                    std::max(kTopItemWidth - kDepthIndent * depth, kNarrowestItem),
+                    std::max(documentWidth - 2 * kItemLeft - kDepthIndent * depth, kNarrowestItem),
                     kTargetBrowserItemHeight};
     if (item.isTarget) {
         button.kind = TargetBrowserItemKind::leaf;
@@ -81,12 +81,14 @@ double targetBrowserDocumentHeight(std::size_t itemCount) {
 
 TargetBrowserListPlan
 targetBrowserListPlan(std::string_view searchText,
-                      const std::vector<ProjectTargetBrowserVisibleItem>& items) {
+                      const std::vector<ProjectTargetBrowserVisibleItem>& items,
+                      double visibleWidth) {
     TargetBrowserListPlan plan;
+    plan.documentWidth = visibleWidth;
     plan.documentHeight = targetBrowserDocumentHeight(items.size());
     plan.buttons.reserve(items.size());
     for (std::size_t n = 0; n < items.size(); ++n) {
-        plan.buttons.push_back(buttonPlan(items[n], n, plan.documentHeight));
+        plan.buttons.push_back(buttonPlan(items[n], n, plan.documentWidth, plan.documentHeight));
     }
     plan.fingerprint = targetBrowserFingerprint(searchText, items);
     return plan;

@@ -15,7 +15,9 @@
 
 namespace tonvik::mac {
 
-inline constexpr double kTargetBrowserDocumentWidth = 372;
+// The list's scroll view is this wide; its document is as wide as the part the scroll view shows
+// beside its vertical scroller, so that no item runs under the scroller.
+inline constexpr double kTargetBrowserScrollWidth = 372;
 inline constexpr double kTargetBrowserMinimumDocumentHeight = 370;
 inline constexpr double kTargetBrowserItemPitch = 26;
 inline constexpr double kTargetBrowserItemHeight = 24;
@@ -36,7 +38,7 @@ struct TargetBrowserButtonPlan {
 };
 
 struct TargetBrowserListPlan {
-    double documentWidth = kTargetBrowserDocumentWidth;
+    double documentWidth = kTargetBrowserScrollWidth;
     double documentHeight = kTargetBrowserMinimumDocumentHeight;
     std::vector<TargetBrowserButtonPlan> buttons;
     std::string fingerprint;
@@ -51,9 +53,12 @@ std::string targetBrowserFingerprint(std::string_view searchText,
 // max(8 + 26 per item, 370).
 double targetBrowserDocumentHeight(std::size_t itemCount);
 
+// The document is visibleWidth wide; a top-level item leaves 8 points on either side, each level
+// of depth indents it by 18 more and narrows it, down to 80 points.
 TargetBrowserListPlan
 targetBrowserListPlan(std::string_view searchText,
-                      const std::vector<ProjectTargetBrowserVisibleItem>& items);
+                      const std::vector<ProjectTargetBrowserVisibleItem>& items,
+                      double visibleWidth);
 
 // The list is built again only when what it shows changed.
 bool targetBrowserNeedsRebuild(std::string_view builtFingerprint,

@@ -43,6 +43,12 @@ NSSize arrangedSize(NSView* view, CGFloat labelWidth) {
     }
     if ([view isKindOfClass:[NSControl class]] && [static_cast<NSControl*>(view) cell] != nil) {
         const NSSize cell = [[static_cast<NSControl*>(view) cell] cellSize];
+        // As on AppKit, an editable field's width comes from its frame, never from the text
+        // typed into it: a long path scrolls inside the field.
+        if ([view isKindOfClass:[NSTextField class]] &&
+            [static_cast<NSTextField*>(view) isEditable]) {
+            return NSMakeSize([view frame].size.width, std::ceil(cell.height));
+        }
         return NSMakeSize(std::ceil(std::max([view frame].size.width, cell.width)),
                           std::ceil(cell.height));
     }

@@ -5,8 +5,10 @@
 
 #import "standin/appkit/AppKitModernNames.h"
 #import "standin/appkit/NSAlert+CompletionSheets.h"
+#import "standin/appkit/NSAppearance+AutoreleasedNamed.h"
 #import "standin/appkit/NSApplication+ActivationPolicy.h"
 #import "standin/appkit/NSBitmapImageRep+Retagging.h"
+#import "standin/appkit/NSBox+ReleasedColors.h"
 #import "standin/appkit/NSButton+Constructors.h"
 #import "standin/appkit/NSColor+SemanticColors.h"
 #import "standin/appkit/NSEvent+LocalMonitors.h"

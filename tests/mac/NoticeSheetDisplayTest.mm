@@ -53,8 +53,10 @@ class NoticeSheetDisplayTest : public DisplayTest {
             showAbout:owner_
                detail:ns(aboutDetailText(ReaperProbePanel::buildStamp()))
               notices:ns(notices)];
-        spin(0.2);
-        return [owner_ attachedSheet];
+        NSWindow* sheet = [owner_ attachedSheet];
+        // Keys reach the sheet once the window manager has made it key.
+        EXPECT_TRUE(spinUntil([sheet] { return [sheet isVisible] && [sheet isKeyWindow]; }));
+        return sheet;
     }
 
     NSWindow* owner_ = nil;
@@ -110,7 +112,7 @@ TEST_F(NoticeSheetDisplayTest, TheNoticesReuseTheSheetAndDoneClosesItWhole) {
     screenshot([sheet contentView]);
 
     [done performClick:nil];
-    spin(0.1);
+    EXPECT_TRUE(spinUntil([sheet] { return [sheet isVisible] == NO; }));
     EXPECT_EQ([owner_ attachedSheet], nil);
     EXPECT_FALSE([sheet isVisible]);
 }
@@ -122,11 +124,10 @@ TEST_F(NoticeSheetDisplayTest, ReturnClosesTheSheetInBothForms) {
         ASSERT_NE(sheet, nil);
         if (notices) {
             [buttonTitled(sheet, licenseTitle()) performClick:nil];
-            spin(0.1);
         }
-        ASSERT_TRUE([sheet isKeyWindow]);
+        ASSERT_TRUE(spinUntil([sheet] { return [sheet isKeyWindow] == YES; }));
         [NSApp sendEvent:keyDown(sheet, kReturnKeyCode, @"\r")];
-        spin(0.1);
+        EXPECT_TRUE(spinUntil([sheet] { return [sheet isVisible] == NO; }));
         EXPECT_EQ([owner_ attachedSheet], nil);
         EXPECT_FALSE([sheet isVisible]);
     }

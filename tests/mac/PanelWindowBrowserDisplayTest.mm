@@ -24,12 +24,16 @@ class PanelWindowBrowserDisplayTest : public DisplayTest {
   protected:
     void openBrowser(PanelWindowDisplayScene& scene) {
         view_ = scene.view();
+        // A focus the panel's window gets late would take the keyboard from the popover, which
+        // closes.
+        EXPECT_TRUE(waitForInputFocus(scene.window()));
         [view_ openTargetBrowser:nil];
         popover_ = [view_ valueForKey:@"targetBrowserPopover"];
         search_ = [view_ valueForKey:@"targetBrowserSearch"];
-        // Keys reach the search field once the window manager has made its window key.
-        EXPECT_TRUE(
-            spinUntil([&] { return [popover_ isShown] && [[search_ window] isKeyWindow]; }));
+        // Keys reach the search field, and the popover stays open, once the display has given its
+        // window the focus.
+        EXPECT_TRUE(spinUntil([&] { return [popover_ isShown] == YES; }));
+        EXPECT_TRUE(waitForInputFocus([search_ window]));
         scroll_ = [view_ valueForKey:@"targetBrowserScroll"];
         document_ = [view_ valueForKey:@"targetBrowserDocument"];
     }
@@ -99,7 +103,8 @@ TEST_F(PanelWindowBrowserDisplayTest, AnEmptyProjectOpensAnEmptyListWithTheSearc
                                        [static_cast<NSText*>(focused) delegate] == search_));
     EXPECT_TRUE(items().empty());
     EXPECT_EQ([document_ frame].size.height, 370);
-    EXPECT_EQ([document_ frame].size.width, 372);
+    EXPECT_LE([document_ frame].size.width, 372 - [NSScroller scrollerWidth])
+        << "beside the scroller";
     // Beside the Add targets button of the panel window: above it, or below where the screen
     // has no room above.
     NSButton* add = [view_ valueForKey:@"addTargetsButton"];
@@ -220,7 +225,7 @@ TEST_F(PanelWindowBrowserDisplayTest, UntickingAPreparedTargetAsksAndCancelKeeps
         [TonvikAnswerScript
             answerNextWith:confirm ? NSAlertFirstButtonReturn : NSAlertSecondButtonReturn];
         [gain performClick:nil];
-        spin();
+        spinUntil([] { return [[TonvikAnswerScript recordedTexts] count] > 0; });
         NSArray* asked = [TonvikAnswerScript recordedTexts];
         ASSERT_EQ([asked count], 1u);
         EXPECT_EQ(utf8Text([[asked objectAtIndex:0] objectAtIndex:0]),
@@ -257,6 +262,28 @@ TEST_F(PanelWindowBrowserDisplayTest, RefreshesRebuildNothingUntilTheListChanges
     EXPECT_EQ(utf8Text([gain title]), "Gain — Hidden");
 }
 
+// Every item lies inside the part of the list the user sees, beside the vertical scroller, and
+// the list never scrolls sideways.
+TEST_F(PanelWindowBrowserDisplayTest, TheItemsFitBesideTheVerticalScroller) {
+    PanelWindowDisplayScene scene;
+    scene.open();
+    openBrowser(scene);
+    type(@"a"); // every track opened down to its matching parameters
+    ASSERT_GT(items().size(), 1u);
+    const double visible = [NSScrollView contentSizeForFrameSize:[scroll_ frame].size
+                                           hasHorizontalScroller:NO
+                                             hasVerticalScroller:YES
+                                                      borderType:[scroll_ borderType]]
+                               .width;
+    EXPECT_LE(NSWidth([document_ frame]), visible);
+    for (NSButton* button : items()) {
+        EXPECT_LE(NSMaxX([button frame]), visible) << utf8Text([button title]);
+    }
+    EXPECT_TRUE([scroll_ horizontalScroller] == nil || [[scroll_ horizontalScroller] isHidden] ||
+                ![scroll_ hasHorizontalScroller]);
+    screenshot([[popover_ contentViewController] view]);
+}
+
 TEST_F(PanelWindowBrowserDisplayTest, ClickingElsewhereClosesThePopover) {
     PanelWindowDisplayScene scene;
     scene.open();
@@ -267,8 +294,7 @@ TEST_F(PanelWindowBrowserDisplayTest, ClickingElsewhereClosesThePopover) {
     EXPECT_FALSE([popoverWindow() isVisible]);
     // It opens again, with the same parts.
     [view_ openTargetBrowser:nil];
-    spin(0.2);
-    EXPECT_TRUE([popover_ isShown]);
+    EXPECT_TRUE(spinUntil([&] { return [popover_ isShown] && [popoverWindow() isVisible]; }));
     EXPECT_EQ([view_ valueForKey:@"targetBrowserPopover"], popover_);
 }
 

@@ -4,8 +4,10 @@
 
 #import "mac/DrawListPainter.h"
 #import "mac/MacExtensionMenu.h"
+#import "mac/TonvikConfirmationOptions.h"
 #import "tests/support/display/DisplayFixture.h"
 
+#include "mac/FxTargetPresetManager.h"
 #include "tests/mac/PanelWindowDisplayScene.h"
 
 #include <functional>
@@ -199,6 +201,43 @@ TEST_F(PanelWindowDisplayTest, ClosingForgetsTheDragAndTheRowsAndReopeningMakesA
     EXPECT_NE(scene.view(), first);
     EXPECT_TRUE(scene.access().capture().isAdjustActive());
     EXPECT_EQ(visiblePanelWindows(), 1u);
+}
+
+// Each of the panel's own sheets, up when the panel closes, ends with it: it is gone from the
+// screen, and its controller (which its completion holds) is let go, as the leak check sees.
+TEST_F(PanelWindowDisplayTest, ClosingThePanelEndsTheSheetItShows) {
+    const std::vector<std::pair<std::string, std::function<void(PanelWindowDisplayScene&)>>>
+        sheets = {
+            {"FX Target Presets",
+             [](PanelWindowDisplayScene& scene) {
+                 showNativeFxTargetPresetManager(*scene.panel, scene.window());
+             }},
+            {"About",
+             [](PanelWindowDisplayScene& scene) {
+                 [scene.view() performSelector:@selector(showAbout)];
+             }},
+            {"Confirmation options",
+             [](PanelWindowDisplayScene& scene) {
+                 [[[TonvikConfirmationOptions alloc] initWithPanel:scene.panel.get()
+                                                             owner:scene.window()] show];
+             }},
+        };
+    for (const auto& [name, show] : sheets) {
+        SCOPED_TRACE(name);
+        PanelWindowDisplayScene scene;
+        scene.open();
+        NSWindow* window = [[scene.window() retain] autorelease];
+        show(scene);
+        NSWindow* sheet = [[[window attachedSheet] retain] autorelease];
+        ASSERT_NE(sheet, nil);
+        ASSERT_TRUE(spinUntil([&] { return [sheet isVisible] == YES; }));
+
+        scene.panel->close();
+        EXPECT_EQ(scene.window(), nil);
+        EXPECT_EQ([window attachedSheet], nil);
+        EXPECT_FALSE([sheet isVisible]);
+        EXPECT_EQ(visiblePanelWindows(), 0u);
+    }
 }
 
 // The real delegate when the user clicks another window: REAPER's own (a plain window) warns

@@ -28,9 +28,9 @@ class PanelWindowGalleryDisplayTest : public DisplayTest {
 
     // The sheet the panel window shows now, then closed.
     void shootSheet(PanelWindowDisplayScene& scene, const std::string& name) {
-        spin(0.1);
         NSWindow* sheet = [scene.window() attachedSheet];
         ASSERT_NE(sheet, nil) << name;
+        ASSERT_TRUE(spinUntil([sheet] { return [sheet isVisible] == YES; })) << name;
         screenshot([sheet contentView], name);
         [scene.window() endSheet:sheet];
         spin(0.1);
@@ -66,9 +66,10 @@ TEST_F(PanelWindowGalleryDisplayTest, Adjust) {
     ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(PanelWindowDisplayScene::gainId(), true));
     shoot(scene, "rows");
     [scene.view() openTargetBrowser:nil];
-    spin(0.2);
-    screenshot([[[scene.view() valueForKey:@"targetBrowserPopover"] contentViewController] view],
-               "browser");
+    NSPopover* popover = [scene.view() valueForKey:@"targetBrowserPopover"];
+    NSView* browser = [[popover contentViewController] view];
+    ASSERT_TRUE(spinUntil([&] { return [popover isShown] && [[browser window] isVisible]; }));
+    screenshot(browser, "browser");
     shoot(scene, "browser-owner");
 }
 
@@ -109,7 +110,6 @@ TEST_F(PanelWindowGalleryDisplayTest, TheSheets) {
     showNativeFxTargetPresetManager(*scene.panel, scene.window());
     shootSheet(scene, "presets");
     [scene.view() performSelector:@selector(showAbout)];
-    spin(0.1);
     NSWindow* about = [scene.window() attachedSheet];
     ASSERT_NE(about, nil);
     screenshot([about contentView], "about");

@@ -31,9 +31,8 @@ TEST_F(RollingHeaderDisplayTest, ScrollsWhileAnimatingAndRestartsOnANewCaption) 
     EXPECT_EQ([header_ hitTest:NSMakePoint(20, 20)], nil);
     [header_ setAction:@"Listening" animate:YES];
     ASSERT_TRUE([header_ isScrolling]);
-    spin(0.3);
+    EXPECT_TRUE(spinUntil([&] { return [header_ distance] > 155 * 0.1; }));
     const double scrolled = [header_ distance];
-    EXPECT_GT(scrolled, 155 * 0.1);
     EXPECT_LT(scrolled, 155 * 1.5);
     EXPECT_FALSE(commandsOf<DrawText>([header_ drawList]).empty());
     [header_ setHighlighted:YES];
@@ -65,13 +64,11 @@ TEST_F(RollingHeaderDisplayTest, ReduceMotionHidingAndLeavingTheWindowStopIt) {
     [header_ setAction:@"Listening" animate:YES];
     ASSERT_TRUE([header_ isScrolling]);
     [window_ orderOut:nil];
-    spin(0.1);
-    EXPECT_FALSE([header_ isScrolling]);
+    EXPECT_TRUE(spinUntil([&] { return ![header_ isScrolling]; })) << "the next tick stops it";
     [header_ setAction:@"Listening" animate:YES];
     EXPECT_FALSE([header_ isScrolling]);
 
-    [window_ makeKeyAndOrderFront:nil];
-    spin(0.1);
+    ASSERT_TRUE(makeKeyAndWait(window_));
     [header_ setAction:@"Listening" animate:YES];
     ASSERT_TRUE([header_ isScrolling]);
     [header_ retain];

@@ -16,6 +16,8 @@ namespace {
 using fixture::PanelScene;
 using mac::TargetBrowserItemKind;
 
+constexpr double kWidth = mac::kTargetBrowserScrollWidth;
+
 ProjectTargetBrowserVisibleItem leaf(std::string id, std::string label, std::int32_t depth) {
     return {.id = std::move(id), .label = std::move(label), .depth = depth, .isTarget = true};
 }
@@ -33,7 +35,7 @@ TEST(TargetBrowserListPlan, TheDocumentGrowsPastItsMinimumAndItemsStackFromTheTo
              {0, 370}, {1, 370}, {13, 370}, {14, 372}, {20, 528}}) {
         SCOPED_TRACE(count);
         std::vector<ProjectTargetBrowserVisibleItem> items(count, leaf("p", "Gain", 0));
-        const mac::TargetBrowserListPlan plan = mac::targetBrowserListPlan("", items);
+        const mac::TargetBrowserListPlan plan = mac::targetBrowserListPlan("", items, kWidth);
         EXPECT_EQ(plan.documentWidth, 372);
         EXPECT_EQ(plan.documentHeight, height);
         ASSERT_EQ(plan.buttons.size(), count);
@@ -55,9 +57,23 @@ TEST(TargetBrowserListPlan, DepthIndentsAndNarrowsDownToEightyPoints) {
                                                                {16, 296, 80},
                                                                {30, 548, 80}}) {
         const mac::DrawRect frame =
-            mac::targetBrowserListPlan("", {leaf("p", "Gain", depth)}).buttons[0].frame;
+            mac::targetBrowserListPlan("", {leaf("p", "Gain", depth)}, kWidth).buttons[0].frame;
         EXPECT_EQ(frame.x, x) << depth;
         EXPECT_EQ(frame.width, width) << depth;
+    }
+}
+
+// The document is as wide as the part of the list the user sees: beside a vertical scroller
+// every item still ends 8 points inside it.
+TEST(TargetBrowserListPlan, EveryItemEndsInsideTheVisibleWidth) {
+    for (const double visible : {kWidth, kWidth - 15, kWidth - 19}) {
+        for (const std::int32_t depth : {0, 1, 2, 3}) {
+            const mac::TargetBrowserListPlan plan =
+                mac::targetBrowserListPlan("", {leaf("p", "Gain", depth)}, visible);
+            EXPECT_EQ(plan.documentWidth, visible);
+            const mac::DrawRect& frame = plan.buttons[0].frame;
+            EXPECT_EQ(frame.x + frame.width, visible - 8) << visible << " " << depth;
+        }
     }
 }
 
@@ -73,7 +89,7 @@ TEST(TargetBrowserListPlan, LeavesAreCheckBoxesAndBranchesShowTheirStateAndCount
                                                                 ticked,
                                                                 hidden,
                                                                 leaf("{T1}/fx/6", "Wet", 2)};
-    const mac::TargetBrowserListPlan plan = mac::targetBrowserListPlan("", items);
+    const mac::TargetBrowserListPlan plan = mac::targetBrowserListPlan("", items, kWidth);
     struct Expected {
         TargetBrowserItemKind kind;
         const char* identifier;
@@ -111,7 +127,7 @@ TEST(TargetBrowserListPlan, TheFingerprintHoldsWhatIsShownButNotTheLeafFlag) {
                                                                 gain, mode};
     EXPECT_EQ(mac::targetBrowserFingerprint("eq", items),
               "eq|t1:Vocals:0:1:0:0:1|g:Gain:2:0:1:0:1|m:Mode:2:0:0:1:0");
-    EXPECT_EQ(mac::targetBrowserListPlan("eq", items).fingerprint,
+    EXPECT_EQ(mac::targetBrowserListPlan("eq", items, kWidth).fingerprint,
               mac::targetBrowserFingerprint("eq", items));
     EXPECT_EQ(mac::targetBrowserFingerprint("", {}), "");
     std::vector<ProjectTargetBrowserVisibleItem> asBranch = items;
@@ -184,7 +200,7 @@ TEST(TargetBrowserListPlan, OverThePanelTheListIsRebuiltOnlyForAChange) {
     ASSERT_TRUE(panel.refreshProjectTargetBrowser());
     const auto plan = [&panel] {
         return mac::targetBrowserListPlan(panel.projectTargetBrowserSearchText(),
-                                          panel.projectTargetBrowserItems());
+                                          panel.projectTargetBrowserItems(), kWidth);
     };
     const auto button = [](const mac::TargetBrowserListPlan& list, const std::string& id) {
         for (const mac::TargetBrowserButtonPlan& b : list.buttons) {

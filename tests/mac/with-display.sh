@@ -28,7 +28,7 @@ wait_for_file() { # FILE WHAT PID: until FILE has content, while PID runs
 }
 
 # Xvfb picks a free display itself and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
 wait_for_file "$scratch/display" Xvfb "$xvfb_pid"
 export DISPLAY=":$(head -n 1 "$scratch/display")"
@@ -37,9 +37,29 @@ mkdir -p "$scratch/home/.config/openbox"
 export HOME="$scratch/home"
 export XDG_CONFIG_HOME="$HOME/.config"
 # openbox runs its startup command once it manages the screen.
-openbox --startup "sh -c 'echo ready > $scratch/openbox-ready'" 2>"$scratch/openbox.log" &
+openbox --startup "sh -c 'echo ready > $scratch/openbox-ready'" >"$scratch/openbox.log" 2>&1 &
 openbox_pid=$!
 wait_for_file "$scratch/openbox-ready" openbox "$openbox_pid"
 
-export GNUSTEP_USER_ROOT="$HOME/GNUstep"
+# GNUstep finds the home from the password database, not from HOME: a configuration file of its
+# own gives every user folder as an absolute path inside the scratch folder, and no user
+# configuration file is read, so nothing of the real home is read or written.
+gnustep="$scratch/GNUstep"
+sed -e '/^GNUSTEP_USER_/d' /etc/GNUstep/GNUstep.conf >"$scratch/GNUstep.conf"
+cat >>"$scratch/GNUstep.conf" <<CONF
+GNUSTEP_USER_CONFIG_FILE=
+GNUSTEP_USER_DEFAULTS_DIR=$gnustep/Defaults
+GNUSTEP_USER_DIR_APPS=$gnustep/Applications
+GNUSTEP_USER_DIR_ADMIN_APPS=$gnustep/Applications/Admin
+GNUSTEP_USER_DIR_WEB_APPS=$gnustep/WebApplications
+GNUSTEP_USER_DIR_TOOLS=$gnustep/Tools
+GNUSTEP_USER_DIR_ADMIN_TOOLS=$gnustep/Tools/Admin
+GNUSTEP_USER_DIR_LIBRARY=$gnustep/Library
+GNUSTEP_USER_DIR_HEADERS=$gnustep/Library/Headers
+GNUSTEP_USER_DIR_LIBRARIES=$gnustep/Library/Libraries
+GNUSTEP_USER_DIR_DOC=$gnustep/Library/Documentation
+GNUSTEP_USER_DIR_DOC_MAN=$gnustep/Library/Documentation/man
+GNUSTEP_USER_DIR_DOC_INFO=$gnustep/Library/Documentation/info
+CONF
+export GNUSTEP_CONFIG_FILE="$scratch/GNUstep.conf"
 "$@"

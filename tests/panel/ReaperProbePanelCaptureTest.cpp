@@ -162,6 +162,25 @@ TEST(ReaperProbePanelCapture, TheTickWaitsForTheHostAndReportsAHandledProjectCha
     EXPECT_FALSE(scene.access().skipNextCaptureTick());
 }
 
+// An undo or redo notice reloads the rows on the next tick, and the tick says so, whether
+// touched-target capture is on or off: the view shows the undone list at once.
+TEST(ReaperProbePanelCapture, TheTickAfterAnUndoNoticeReportsTheReloadedRows) {
+    for (const bool capture : {false, true}) {
+        SCOPED_TRACE(capture ? "capture on" : "capture off");
+        PanelScene scene;
+        ReaperProbePanel& panel = scene.open();
+        panel.setTouchedTargetCaptureEnabled(capture);
+        ASSERT_EQ(panel.touchedTargetCaptureEnabled(), capture);
+        EXPECT_FALSE(panel.tickTargetCaptureForAdjust());
+        ASSERT_EQ(panel.adjustTargets().targets.size(), 2u);
+        scene.storeTargets({PanelScene::gainId()}); // the state the undo went back to
+        panel.notifyProjectUndo();
+        EXPECT_TRUE(panel.tickTargetCaptureForAdjust());
+        EXPECT_EQ(panel.adjustTargets().targets.size(), 1u);
+        EXPECT_FALSE(panel.tickTargetCaptureForAdjust()) << "handled once";
+    }
+}
+
 TEST(ReaperProbePanelCapture, ALivePreviewSwitchesCaptureOffAndCaptureCannotComeBackOn) {
     PanelScene scene;
     ReaperProbePanel& panel = scene.open();

@@ -92,8 +92,19 @@ TEST_F(SetupWindowTest, InstallIntoAFolderTypedWithATilde) {
                                ""}));
     EXPECT_TRUE(hasButton("Browse…"));
     EXPECT_GE([[delegate_ destination] frame].size.width, 440);
-    [[delegate_ destination] setStringValue:@"~/REAPER"];
-    screenshot([[delegate_ window] contentView], "destination");
+    // A path far wider than the field scrolls inside it: Browse… stays in the window.
+    NSTextField* field = [delegate_ destination];
+    const CGFloat fieldWidth = [field frame].size.width;
+    [field setStringValue:ns("/Volumes/" + std::string(300, 'x') + "/REAPER")];
+    screenshot([[delegate_ window] contentView], "long-destination");
+    EXPECT_EQ([field frame].size.width, fieldWidth);
+    NSView* content = [[delegate_ window] contentView];
+    for (NSView* view in [[field superview] subviews]) {
+        const NSRect shown = [view convertRect:[view bounds] toView:content];
+        EXPECT_LE(NSMaxX(shown), NSMaxX([content bounds])) << utf8([view description]);
+    }
+    [field setStringValue:@"~/REAPER"];
+    screenshot(content, "destination");
 
     press("Install");
     ASSERT_EQ([delegate_ flow].screen(), SetupScreen::result);

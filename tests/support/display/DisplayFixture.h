@@ -20,6 +20,12 @@ class DisplayTest : public ::testing::Test {
 
     // A titled window of that content size, shown and key; closed by TearDown.
     NSWindow* openWindow(NSSize contentSize);
+    // Orders the window front and makes it key, then waits for the input focus as below.
+    static bool makeKeyAndWait(NSWindow* window);
+    // Waits until the display has given the window, which asked for it, the input focus and AppKit
+    // holds it key in the active application; asks the window manager as a user would while the
+    // focus does not come. Answers whether it got there.
+    static bool waitForInputFocus(NSWindow* window);
     // Turns the run loop for the given seconds.
     static void spin(double seconds = 0.05);
     // Turns the run loop until the condition holds or the seconds have passed; answers whether

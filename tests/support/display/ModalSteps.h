@@ -1,7 +1,8 @@
 #pragma once
 
 // How a test answers a real alert or sheet: steps run inside the modal loop that the opening
-// code runs, one after the other with a pause for the loop to handle what the step before sent.
+// code runs, one after the other with a pause for the loop to handle what the step before sent,
+// each once the loop's window is on the screen.
 // A loop still running after the last step is aborted, so that a test never hangs; nothing of
 // the steps outlives the opening code.
 
