@@ -441,6 +441,13 @@ class ReaperProbePanel {
     bool refuseGestureOutsideAdjust();
     // Forgets the dragged row and handle; answers the row's id.
     std::string endRowGesture();
+    // One step of a running drag under a guard of its own; a step cut by a moved ground, or
+    // one that left the live value where nothing says, cancels the drag once the guard is gone.
+    bool runRowGestureStep(bool completing, const std::function<bool()>& step);
+    // A drag step the gates refused while the drag runs cancels it (held, away from its tab).
+    bool refuseRowGestureStep();
+    // The row's identity by row id, for a live edit that names the row.
+    std::optional<TargetIdentity> rowIdentity(const std::string& rowId) const;
 
     // --- Search setup edits ---
     std::optional<ResolvedTargetValue> resolvedHostValue(const TargetIdentity& identity,

@@ -4,6 +4,8 @@
 #include "panel/ReaperProbePanel.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace tonvik {
@@ -35,6 +37,43 @@ std::string ReaperProbePanel::endRowGesture() {
     return rowId;
 }
 
+std::optional<TargetIdentity> ReaperProbePanel::rowIdentity(const std::string& rowId) const {
+    const std::vector<CapturedTarget>& targets = adjustTargets_.targets;
+    const auto row = std::find_if(targets.begin(), targets.end(), [&](const auto& target) {
+        return targetMatchesStableId(target, rowId);
+    });
+    return row == targets.end() ? std::nullopt : std::optional<TargetIdentity>(row->identity);
+}
+
+bool ReaperProbePanel::runRowGestureStep(bool completing, const std::function<bool()>& step) {
+    bool succeeded = false;
+    bool groundMoved = false;
+    {
+        const HostAdapter::ControlOperation guard(*hostAdapter_);
+        succeeded = step();
+        groundMoved = !guard.current() || projectLifecycleChangePending_ ||
+                      hostAdapter_->currentProjectIdentity() != owningProject_;
+    }
+    // A completion that still holds its drag could not restore the drag's start.
+    const bool cut = completing || groundMoved || rowCommands_->gestureLiveValueAdrift();
+    if (succeeded || !adjustTargetRowGestureActive() || !cut) {
+        return succeeded;
+    }
+    // The step's own message stays when the cancel put everything back.
+    const std::string stepStatus = editStatus_;
+    if (cancelAdjustTargetRowGesture()) {
+        editStatus_ = stepStatus;
+    }
+    return false;
+}
+
+bool ReaperProbePanel::refuseRowGestureStep() {
+    if (adjustTargetRowGestureActive()) {
+        cancelAdjustTargetRowGesture();
+    }
+    return false;
+}
+
 bool ReaperProbePanel::beginAdjustTargetRowGesture(std::string rowId,
                                                    ContinuousTargetGesture role) {
     if (!requireNewWork()) {
@@ -54,38 +93,40 @@ bool ReaperProbePanel::beginAdjustTargetRowGesture(std::string rowId,
 
 bool ReaperProbePanel::updateAdjustTargetRowGesture(double coordinate) {
     if (!requireNewWork()) {
-        return false;
+        return refuseRowGestureStep();
     }
-    const HostAdapter::ControlOperation guard(*hostAdapter_);
     if (selectedModeSegment() != 0) {
         return refuseGestureOutsideAdjust();
     }
-    if (rowCommands_->continuousGestureActive() &&
-        rowGestureKind_ == ContinuousTargetGesture::Center) {
-        captureSession_->ignoreNextProgrammaticTargetChanges();
-    }
-    return reportGestureStep(rowCommands_->updateContinuousGestureCoordinate(coordinate));
+    return runRowGestureStep(false, [&] {
+        if (rowCommands_->continuousGestureActive() &&
+            rowGestureKind_ == ContinuousTargetGesture::Center) {
+            captureSession_->ignoreNextProgrammaticTargetChanges();
+        }
+        return reportGestureStep(rowCommands_->updateContinuousGestureCoordinate(coordinate));
+    });
 }
 
 bool ReaperProbePanel::completeAdjustTargetRowGesture() {
     if (!requireNewWork()) {
-        return false;
+        return refuseRowGestureStep();
     }
-    const HostAdapter::ControlOperation guard(*hostAdapter_);
     if (!rowCommands_->continuousGestureActive()) {
         return false;
     }
     // Formatting a dragged bound of an FX parameter writes the live value on the way.
     if (rowGestureKind_ && *rowGestureKind_ != ContinuousTargetGesture::Center) {
-        const std::vector<CapturedTarget>& targets = adjustTargets_.targets;
-        const auto row = std::find_if(targets.begin(), targets.end(), [&](const auto& target) {
-            return targetMatchesStableId(target, rowGestureTargetId_);
-        });
-        if (row != targets.end() && row->identity.kind == TargetKind::fxParameter) {
+        const std::optional<TargetIdentity> identity = rowIdentity(rowGestureTargetId_);
+        if (identity && identity->kind == TargetKind::fxParameter) {
             captureSession_->ignoreNextProgrammaticTargetChanges();
         }
     }
-    const bool completed = rowCommands_->completeContinuousGesture();
+    const bool completed =
+        runRowGestureStep(true, [&] { return rowCommands_->completeContinuousGesture(); });
+    if (adjustTargetRowGestureActive()) {
+        return false; // its restore is held, with its message
+    }
+    const HostAdapter::ControlOperation guard(*hostAdapter_);
     return finishAdjustTargetRowCommand(completed, endRowGesture());
 }
 
@@ -94,11 +135,17 @@ bool ReaperProbePanel::beginAdjustTargetRowPillValueGesture(std::string rowId, s
         return false;
     }
     const HostAdapter::ControlOperation guard(*hostAdapter_);
-    if (selectedModeSegment() != 0) {
+    const std::optional<TargetIdentity> identity = rowIdentity(rowId);
+    if (selectedModeSegment() != 0 || !identity) {
         return false;
     }
     captureSession_->ignoreNextProgrammaticTargetChanges();
-    if (!reportGestureStep(rowCommands_->beginDiscreteValueGesture(rowId, pillId))) {
+    // The begin makes the pill the live value: a begin that fails gives the value back, or
+    // holds it for the owning project.
+    const bool begun = runLiveEdit(*identity, [&] {
+        return reportGestureStep(rowCommands_->beginDiscreteValueGesture(rowId, pillId));
+    });
+    if (!begun) {
         return false;
     }
     rowGestureTargetId_ = rowId;
@@ -108,29 +155,36 @@ bool ReaperProbePanel::beginAdjustTargetRowPillValueGesture(std::string rowId, s
 
 bool ReaperProbePanel::updateAdjustTargetRowPillValueGesture(double coordinate) {
     if (!requireNewWork()) {
-        return false;
+        return refuseRowGestureStep();
     }
-    const HostAdapter::ControlOperation guard(*hostAdapter_);
     if (selectedModeSegment() != 0 || !rowCommands_->discreteGestureActive()) {
         return false;
     }
-    captureSession_->ignoreNextProgrammaticTargetChanges();
-    return reportGestureStep(rowCommands_->updateDiscreteValueGestureCoordinate(coordinate));
+    return runRowGestureStep(false, [&] {
+        captureSession_->ignoreNextProgrammaticTargetChanges();
+        return reportGestureStep(rowCommands_->updateDiscreteValueGestureCoordinate(coordinate));
+    });
 }
 
 bool ReaperProbePanel::completeAdjustTargetRowPillValueGesture() {
     if (!requireNewWork()) {
-        return false;
+        return refuseRowGestureStep();
     }
-    const HostAdapter::ControlOperation guard(*hostAdapter_);
     if (!rowCommands_->discreteGestureActive()) {
         return false;
     }
-    const bool completed = rowCommands_->completeDiscreteValueGesture();
+    const bool completed = runRowGestureStep(true, [&] {
+        captureSession_->ignoreNextProgrammaticTargetChanges();
+        return reportGestureStep(rowCommands_->completeDiscreteValueGesture());
+    });
+    if (adjustTargetRowGestureActive()) {
+        return false; // its restore is held, with its message
+    }
     const std::string rowId = endRowGesture();
-    if (!reportGestureStep(completed)) {
+    if (!completed) {
         return false;
     }
+    const HostAdapter::ControlOperation guard(*hostAdapter_);
     const bool finished = finishAdjustTargetRowCommand(true, rowId);
     if (finished && probeCandidateActive()) {
         return promoteExternallyEditedPreviewTargets();

@@ -95,6 +95,9 @@ class AdjustTargetRowCommands {
     bool continuousGestureActive() const;
     bool discreteGestureActive() const;
     bool discreteValueGestureActive() const;
+    // A failed update of the running gesture could not put the live value back where the
+    // update found it: the value is where neither the row nor the drag's start says.
+    bool gestureLiveValueAdrift() const { return liveValueAdrift; }
 
     const std::string& lastError() const { return error; }
     const std::string& lastStatus() const { return status; }
@@ -189,6 +192,7 @@ class AdjustTargetRowCommands {
     AdjustTargetList& targets;
     HostAdapter& host;
     std::optional<ActiveGesture> gesture;
+    bool liveValueAdrift = false;
     std::string error;
     std::string status;
 };

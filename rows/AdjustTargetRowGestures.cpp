@@ -74,6 +74,7 @@ void AdjustTargetRowCommands::forgetGesture() {
 void AdjustTargetRowCommands::endGesture(bool applied) {
     gesture->undoBlock.close(applied);
     gesture.reset();
+    liveValueAdrift = false;
 }
 
 bool AdjustTargetRowCommands::restoreGestureStart() {
@@ -95,10 +96,18 @@ bool AdjustTargetRowCommands::restoreGestureStart() {
 }
 
 bool AdjustTargetRowCommands::abandonCompletion(std::string message) {
-    const bool restored = restoreGestureStart();
+    if (!restoreGestureStart()) {
+        // A live value that did not go back keeps the gesture and its open block, as a failed
+        // cancel does, so that the restore can be tried again; its message is what the user
+        // must hear. A row that is gone has nothing left to restore.
+        if (gesture->startLiveValue && findTarget(gesture->rowId)) {
+            return false;
+        }
+        endGesture(false);
+        return false;
+    }
     endGesture(false);
-    // When the start could not be restored, that is what the user must hear.
-    return restored ? fail(std::move(message)) : false;
+    return fail(std::move(message));
 }
 
 bool AdjustTargetRowCommands::cancelGesture() {
@@ -267,6 +276,7 @@ bool AdjustTargetRowCommands::moveLiveCenter(CapturedTarget& row,
         }
     }
     if (!restoreLiveValue(identity, *prior)) {
+        liveValueAdrift = true;
         failure = "Host could not restore the prior Target Search Center after a rejected "
                   "gesture update";
     }
@@ -439,16 +449,18 @@ bool AdjustTargetRowCommands::updateDiscreteValueGesture(double hostValue) {
         const std::optional<ResolvedTargetValue> live =
             resolveLiveTargetValue(host, identity, hostValue);
         if (!live) {
-            return fail(restoreLiveValue(identity, *prior)
-                            ? "Host could not move and read back the Discrete Value Pill"
-                            : "Host could not move the Discrete Value Pill or restore its prior "
-                              "value");
+            if (restoreLiveValue(identity, *prior)) {
+                return fail("Host could not move and read back the Discrete Value Pill");
+            }
+            liveValueAdrift = true;
+            return fail("Host could not move the Discrete Value Pill or restore its prior value");
         }
         // A refused edit leaves the setup as it was.
         if (SearchSetupEditResult moved =
                 previewActiveDiscretePill(*row->searchSetup, pillId, *live);
             !moved.applied) {
             const bool restored = restoreLiveValue(identity, *prior);
+            liveValueAdrift = !restored;
             return fail(restored ? moved.message : moved.message + kPriorNotRestored);
         }
     } else {

@@ -97,7 +97,7 @@ void step(WalkHost& host, std::mt19937& draw) {
     const auto value = [&] { return std::uniform_real_distribution<double>(0.0, 1.0)(draw); };
     const auto tab = [&] { return static_cast<int>(draw() % 3); };
     const std::string pill = "pill-" + std::to_string(1 + draw() % 3);
-    switch (draw() % 18) {
+    switch (draw() % 21) {
     case 0:
         p.moveAdjustTargetCenter(0, value());
         break;
@@ -159,6 +159,15 @@ void step(WalkHost& host, std::mt19937& draw) {
         break;
     case 16:
         p.returnToSourceProject();
+        break;
+    case 17:
+        p.beginAdjustTargetRowPillValueGesture(host.modeId(), pill);
+        break;
+    case 18:
+        p.updateAdjustTargetRowPillValueGesture(value());
+        break;
+    case 19:
+        p.completeAdjustTargetRowPillValueGesture();
         break;
     default:
         p.setAdjustTargetPillWeight(1, pill, 0.5 + value());

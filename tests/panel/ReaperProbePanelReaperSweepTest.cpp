@@ -85,8 +85,48 @@ std::vector<Command> commands() {
              return s.panel->setAdjustTargetSearchMode(0, TargetSearchMode::discrete);
          }},
         {"mode segment", [](Scene& s) { return s.panel->setSelectedModeSegment(1); }},
-        // A drag as the view runs it: once begun, every move and the release reach the panel
-        // whatever the one before answered.
+        // A drag as the view runs it: once begun, every move and the release (or the cancel)
+        // reach the panel whatever the one before answered.
+        {"centre drag",
+         [](Scene& s) {
+             ReaperProbePanel& p = *s.panel;
+             if (!p.beginAdjustTargetRowGesture(s.gainId(), ContinuousTargetGesture::Center)) {
+                 return false;
+             }
+             const bool moved = p.updateAdjustTargetRowGesture(0.6);
+             const bool further = p.updateAdjustTargetRowGesture(0.7);
+             return p.completeAdjustTargetRowGesture() && moved && further;
+         }},
+        // A cancel answers true only when the tab is back as it was.
+        {"centre drag cancelled",
+         [](Scene& s) {
+             ReaperProbePanel& p = *s.panel;
+             const std::vector<double> before = Scene::values(s.owning);
+             if (!p.beginAdjustTargetRowGesture(s.gainId(), ContinuousTargetGesture::Center)) {
+                 return false;
+             }
+             const bool moved = p.updateAdjustTargetRowGesture(0.6);
+             return p.cancelAdjustTargetRowGesture() && moved && Scene::values(s.owning) == before;
+         }},
+        {"pill drag",
+         [](Scene& s) {
+             ReaperProbePanel& p = *s.panel;
+             if (!p.beginAdjustTargetRowPillValueGesture(s.modeId(), "pill-2")) {
+                 return false;
+             }
+             const bool moved = p.updateAdjustTargetRowPillValueGesture(0.6);
+             return p.completeAdjustTargetRowPillValueGesture() && moved;
+         }},
+        {"pill drag cancelled",
+         [](Scene& s) {
+             ReaperProbePanel& p = *s.panel;
+             const std::vector<double> before = Scene::values(s.owning);
+             if (!p.beginAdjustTargetRowPillValueGesture(s.modeId(), "pill-2")) {
+                 return false;
+             }
+             const bool moved = p.updateAdjustTargetRowPillValueGesture(0.6);
+             return p.cancelAdjustTargetRowGesture() && moved && Scene::values(s.owning) == before;
+         }},
         {"pill weight drag",
          [](Scene& s) {
              ReaperProbePanel& p = *s.panel;
@@ -226,7 +266,8 @@ void judgeOne(const Command& command, Move move, int nth, Tally& tally) {
     }
     if (!closed && !answered && !stored && Scene::values(s.owning) != owningBefore) {
         ++tally.leftMovedAfterReturn;
-        ADD_FAILURE() << where() << ": moved after the return";
+        ADD_FAILURE() << where() << ": moved after the return (" << panel.searchSetupEditStatus()
+                      << ")";
     }
     // Once the owning tab is closed, the panel has adopted Other, which stores no targets.
     const std::optional<std::string> text =

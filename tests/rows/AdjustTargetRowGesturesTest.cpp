@@ -205,6 +205,24 @@ TEST(AdjustTargetRowGestures, CenterDrags) {
          notApplied(kCenter),
          {0.6, 0.5},
          [](RowCommandBench& b) { EXPECT_FALSE(b.commands->continuousGestureActive()); }},
+        {"a refused save whose restore fails keeps the gesture and its block, as a cancel does",
+         [](RowCommandBench& b) { b.host.failing.insert("saveAdjustTargets"); },
+         {press(cutoffControl, Role::Center), drag(0.6),
+          meanwhile("the control stops taking writes",
+                    [](RowCommandBench& b) { b.cutoff.writable = false; }),
+          release(false), expectError("Host did not restore the exact starting target value"),
+          meanwhile("still dragging, block open",
+                    [](RowCommandBench& b) {
+                        EXPECT_TRUE(b.commands->continuousGestureActive());
+                        EXPECT_EQ(b.host.openUndoBlocks(), 1);
+                        EXPECT_EQ(b.cutoff.value, 0.6);
+                    }),
+          meanwhile("it takes them again", [](RowCommandBench& b) { b.cutoff.writable = true; }),
+          escape()},
+         "",
+         notApplied(kCenter),
+         {0.6, 0.5},
+         [](RowCommandBench& b) { EXPECT_EQ(b.cutoff.value, 0.5); }},
         {"a Target drag moves the live value and its cancel puts it back",
          {},
          {press(volumeControl, Role::Target), drag(0.6), escape()},
