@@ -1,8 +1,10 @@
 // Feeds any bytes to the Live Preview record's reader, to the winner apply record's reader
-// (which shares its lines) and to the render settings record's reader: what any accepts must be
-// written again as a text that reads back as the same record, and a render settings record
-// holds only finite numbers.
+// (which shares its lines), to the candidate values record's readers (the winner apply
+// record's format, and the Live Preview record's in the first version) and to the render
+// settings record's reader: what any accepts must be written again as a text that reads back
+// as the same record, and a render settings record holds only finite numbers.
 #include "reaper/render/ReaperRenderSettingsRecord.h"
+#include "reaper/targets/ReaperCandidateValuesRecord.h"
 #include "reaper/targets/ReaperLivePreviewRecord.h"
 #include "reaper/targets/ReaperWinnerApplyRecord.h"
 
@@ -20,24 +22,24 @@ void check(bool holds) {
     }
 }
 
-void checkLivePreview(std::string_view text) {
-    const auto record = tonvik::deserializeLivePreviewRecord(text);
+void checkLivePreview(std::string_view text, std::string_view key) {
+    const auto record = tonvik::deserializeLivePreviewRecord(text, key);
     if (!record) {
         return;
     }
     const auto back =
-        tonvik::deserializeLivePreviewRecord(tonvik::serializeLivePreviewRecord(*record));
+        tonvik::deserializeLivePreviewRecord(tonvik::serializeLivePreviewRecord(*record, key), key);
     check(back && tonvik::sameLivePreviewRecord(*back, *record));
 }
 
-void checkWinnerApply(std::string_view text) {
-    const auto record = tonvik::deserializeWinnerApplyRecord(text);
+void checkWinnerApply(std::string_view text, std::string_view key) {
+    const auto record = tonvik::deserializeWinnerApplyRecord(text, key);
     if (!record) {
         return;
     }
     check(!record->empty() && !(record->stageInserted && record->stageGain));
     const auto back =
-        tonvik::deserializeWinnerApplyRecord(tonvik::serializeWinnerApplyRecord(*record));
+        tonvik::deserializeWinnerApplyRecord(tonvik::serializeWinnerApplyRecord(*record, key), key);
     check(back && tonvik::sameWinnerApplyRecord(*back, *record));
 }
 
@@ -59,8 +61,10 @@ void checkRenderSettings(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    checkLivePreview(text);
-    checkWinnerApply(text);
+    checkLivePreview(text, tonvik::kLivePreviewRecordKey);
+    checkLivePreview(text, tonvik::kFirstCandidateValuesRecordKey);
+    checkWinnerApply(text, tonvik::kWinnerApplyRecordKey);
+    checkWinnerApply(text, tonvik::kCandidateValuesRecordKey);
     checkRenderSettings(text);
     return 0;
 }

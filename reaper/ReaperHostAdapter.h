@@ -346,6 +346,12 @@ class ReaperHostAdapter : public HostAdapter {
     // items, cannot be read or could not be found again.
     std::optional<CandidateAutomationSnapshot>
     takeAutomationSnapshot(const AutomationOperation& operation, TrackEnvelope* envelope);
+    // What a write of the target under the policy goes over: the envelope's snapshot when it
+    // goes through the envelope, else nothing (a plain value); false when that cannot be told
+    // or the envelope cannot be taken a snapshot of.
+    bool snapshotBeforeWrite(const AutomationOperation& operation, const TargetIdentity& target,
+                             AutomationTargetPolicy policy,
+                             std::optional<CandidateAutomationSnapshot>& snapshot);
 
     const reaper_plugin_info_t& api_;
     // What a caller inside a guarded section (operationDepth above 0) first saw through
@@ -500,9 +506,11 @@ class ReaperHostAdapter : public HostAdapter {
     // when none is left.
     bool recordCandidateValues();
     bool staleCandidateValuesRecorded(const NativeOperation& operation);
-    // Gives the values a stale record holds back to the targets still found, in an undo point,
-    // and clears the record; none when the project holds no stale record.
+    // Gives the values and envelopes a stale record holds back to the targets still found, in
+    // an undo point, and clears the record; none when the project holds no stale record.
     std::optional<bool> giveBackStaleCandidateValues(const NativeOperation& operation);
+    // The same for the record under one of its keys; true when the key holds none.
+    bool giveBackStaleCandidateValuesRecord(const NativeOperation& operation, const char* key);
 
     // The record of the winner apply's rollback this adapter holds: its project, what it
     // records, the targets whose winner value was sent, and whether the apply's undo point was

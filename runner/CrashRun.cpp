@@ -189,8 +189,12 @@ ProjectState crashState(const standin::ReaperStandin& host, const ReaProject& pr
 
 // The records a restore gives back and clears: what the project held at the save but them is
 // what the user's extension state was.
+// Their keys end in "_restore_v" and the record's version.
 bool restoreRecordKey(const std::string& key) {
-    return key.ends_with("_restore_v1");
+    constexpr std::string_view kMark = "_restore_v";
+    const std::size_t at = key.rfind(kMark);
+    return at != std::string::npos && at + kMark.size() < key.size() &&
+           key.find_first_not_of("0123456789", at + kMark.size()) == std::string::npos;
 }
 
 } // namespace

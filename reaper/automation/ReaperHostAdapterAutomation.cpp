@@ -250,24 +250,34 @@ bool ReaperHostAdapter::applyWinnerValue(const TargetIdentity& target, double va
                                        policy);
 }
 
+bool ReaperHostAdapter::snapshotBeforeWrite(const AutomationOperation& operation,
+                                            const TargetIdentity& target,
+                                            AutomationTargetPolicy policy,
+                                            std::optional<CandidateAutomationSnapshot>& snapshot) {
+    snapshot.reset();
+    const std::optional<bool> throughEnvelope =
+        writtenThroughEnvelope(operation, *this, target, policy);
+    if (!throughEnvelope || !*throughEnvelope) {
+        return throughEnvelope.has_value();
+    }
+    TrackEnvelope* envelope = candidateAutomationEnvelope(operation, target);
+    snapshot = operation.current() ? takeAutomationSnapshot(operation, envelope) : std::nullopt;
+    return snapshot && operation.current();
+}
+
 bool ReaperHostAdapter::captureWinnerValueRollback(const TargetIdentity& target,
                                                    AutomationTargetPolicy policy,
                                                    const ResolvedListenWindow&) {
     const AutomationOperation operation(*this);
-    const std::optional<bool> throughEnvelope =
-        writtenThroughEnvelope(operation, *this, target, policy);
-    if (!throughEnvelope) {
+    std::optional<CandidateAutomationSnapshot> snapshot;
+    if (!snapshotBeforeWrite(operation, target, policy, snapshot)) {
         return false;
     }
-    if (!*throughEnvelope) {
+    if (!snapshot) {
         // A plain value: the caller keeps the value to restore; the project's record too.
         return recordWinnerPriorValue(operation, target, std::nullopt);
     }
-    TrackEnvelope* envelope = candidateAutomationEnvelope(operation, target);
-    std::optional<CandidateAutomationSnapshot> snapshot =
-        operation.current() ? takeAutomationSnapshot(operation, envelope) : std::nullopt;
-    if (!snapshot || !operation.current() ||
-        !recordWinnerPriorValue(
+    if (!recordWinnerPriorValue(
             operation, target,
             WinnerApplyRestoreRecord::Envelope{snapshot->envelopeGuid, snapshot->points})) {
         return false;

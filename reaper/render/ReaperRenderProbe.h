@@ -7,6 +7,7 @@
 #include "model/ListenWindow.h"
 #include "model/TargetIdentity.h"
 #include "reaper/ReaperExtensionApi.h"
+#include "reaper/targets/ReaperWinnerApplyRecord.h"
 
 namespace tonvik {
 
@@ -17,6 +18,8 @@ struct CandidateTargetRestore {
     AutomationTargetPolicy policy = AutomationTargetPolicy::excludeAutomated;
     ResolvedListenWindow window;
     ReaProject* project = nullptr;
+    // The envelope as it was, when the candidates are written through it.
+    std::optional<WinnerApplyRestoreRecord::Envelope> envelope;
 };
 
 // Whether the candidates of one batch wait for slow FX before they are rendered.

@@ -1,7 +1,8 @@
 // The candidate value rollback: the value every target had before a candidate was first
-// written into it, recorded in the project before the write, put back and verified once the
-// candidate is realised or rendered.
+// written into it (and its envelope, when written through it), recorded in the project before
+// the write, put back and verified once the candidate is realised or rendered.
 
+#include "reaper/NativeOperation.h"
 #include "reaper/ReaperHostAdapter.h"
 
 #include <algorithm>
@@ -27,8 +28,19 @@ bool ReaperHostAdapter::captureCandidateValueRollback(const TargetIdentity& targ
     if (!std::isfinite(value) || recorded) {
         return false;
     }
-    pendingCandidateRestores_.push_back(
-        {target, value, policy, window, projectOfIdentity(currentProjectIdentity())});
+    // Written through its envelope, the target gets the envelope's points back after a crash.
+    const AutomationOperation operation(*this);
+    std::optional<CandidateAutomationSnapshot> snapshot;
+    if (!snapshotBeforeWrite(operation, target, policy, snapshot)) {
+        return false;
+    }
+    std::optional<WinnerApplyRestoreRecord::Envelope> envelope;
+    if (snapshot) {
+        envelope = WinnerApplyRestoreRecord::Envelope{snapshot->envelopeGuid, snapshot->points};
+    }
+    pendingCandidateRestores_.push_back({target, value, policy, window,
+                                         projectOfIdentity(currentProjectIdentity()),
+                                         std::move(envelope)});
     noteHeldProject(pendingCandidateRestores_.back().project);
     if (!recordCandidateValues()) {
         pendingCandidateRestores_.pop_back();

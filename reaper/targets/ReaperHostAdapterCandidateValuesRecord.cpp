@@ -1,17 +1,55 @@
-// The values candidates are written over, under a record in the project from before the first
-// write until they are back; a record a crashed session left behind is given back by the stale
-// restore and by the pending edits' restore.
+// The values candidates are written over, and the envelopes they are written through, under a
+// record in the project from before the first write until they are back; a record a crashed
+// session left behind is given back by the stale restore and by the pending edits' restore.
 
 #include "reaper/NativeOperation.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/ReaperUndo.h"
 #include "reaper/targets/ReaperCandidateValuesRecord.h"
+#include "reaper/targets/ReaperLivePreviewRecord.h"
 
 namespace tonvik {
 
 namespace {
 
 constexpr const char* kGiveBackUndo = "Tonvik probe: restore values left by candidates";
+constexpr const char* kRecordKeys[] = {kFirstCandidateValuesRecordKey, kCandidateValuesRecordKey};
+
+WinnerApplyRecordRead::Status statusOf(LivePreviewRecordRead::Status status) {
+    switch (status) {
+    case LivePreviewRecordRead::Status::absent:
+        return WinnerApplyRecordRead::Status::absent;
+    case LivePreviewRecordRead::Status::present:
+        return WinnerApplyRecordRead::Status::present;
+    case LivePreviewRecordRead::Status::damaged:
+        return WinnerApplyRecordRead::Status::damaged;
+    case LivePreviewRecordRead::Status::unavailable:
+        break;
+    }
+    return WinnerApplyRecordRead::Status::unavailable;
+}
+
+// The record under the key, the first version's read as the plain values it holds.
+WinnerApplyRecordRead loadCandidateValuesRecord(const NativeOperation& operation, const char* key) {
+    if (std::string_view(key) != kFirstCandidateValuesRecordKey) {
+        return loadWinnerApplyRecord(operation, key);
+    }
+    const LivePreviewRecordRead first = loadLivePreviewRecord(operation, key);
+    WinnerApplyRecordRead read{statusOf(first.status), std::nullopt, first.damagedText};
+    if (first.record) {
+        read.record.emplace();
+        read.record->stageGain = first.record->normGain;
+        for (const LivePreviewRestoreRecord::Target& target : first.record->targets) {
+            read.record->targets.push_back({target, std::nullopt});
+        }
+    }
+    return read;
+}
+
+bool recorded(const WinnerApplyRecordRead& read) {
+    return read.status == WinnerApplyRecordRead::Status::present ||
+           read.status == WinnerApplyRecordRead::Status::damaged;
+}
 
 } // namespace
 
@@ -20,41 +58,46 @@ bool ReaperHostAdapter::recordCandidateValues() {
     if (!operation.current()) {
         return false;
     }
-    LivePreviewRestoreRecord record;
+    WinnerApplyRestoreRecord record;
     for (const CandidateTargetRestore& entry : pendingCandidateRestores_) {
         if (entry.project == operation.project()) {
-            record.targets.push_back({entry.target, entry.value});
+            record.targets.push_back({{entry.target, entry.value}, entry.envelope});
         }
     }
-    if (record.targets.empty()) {
-        if (operation.project() != candidateValuesRecordProject_) {
-            return true;
-        }
-        if (!clearLivePreviewRecord(operation, kCandidateValuesRecordKey)) {
-            return false;
-        }
-        candidateValuesRecordProject_ = nullptr;
+    if (record.targets.empty() && operation.project() != candidateValuesRecordProject_) {
         return true;
     }
     // A record this adapter did not write may hold the only copy of the user's values.
-    if (operation.project() != candidateValuesRecordProject_ &&
-        loadLivePreviewRecord(operation, kCandidateValuesRecordKey).status !=
-            LivePreviewRecordRead::Status::absent) {
-        return false;
+    if (operation.project() != candidateValuesRecordProject_) {
+        for (const char* key : kRecordKeys) {
+            if (loadCandidateValuesRecord(operation, key).status !=
+                WinnerApplyRecordRead::Status::absent) {
+                return false;
+            }
+        }
     }
     // Held from the first write on: a record stored but not read back is still this one's.
     candidateValuesRecordProject_ = operation.project();
     noteHeldProject(operation.project());
-    return saveLivePreviewRecord(operation, record, kCandidateValuesRecordKey);
+    if (!saveWinnerApplyRecord(operation, record, kCandidateValuesRecordKey)) {
+        return false;
+    }
+    if (record.targets.empty()) {
+        candidateValuesRecordProject_ = nullptr;
+    }
+    return true;
 }
 
 bool ReaperHostAdapter::staleCandidateValuesRecorded(const NativeOperation& operation) {
     if (!operation.current() || operation.project() == candidateValuesRecordProject_) {
         return false;
     }
-    const LivePreviewRecordRead read = loadLivePreviewRecord(operation, kCandidateValuesRecordKey);
-    return read.status == LivePreviewRecordRead::Status::present ||
-           read.status == LivePreviewRecordRead::Status::damaged;
+    for (const char* key : kRecordKeys) {
+        if (recorded(loadCandidateValuesRecord(operation, key))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::optional<bool>
@@ -62,24 +105,38 @@ ReaperHostAdapter::giveBackStaleCandidateValues(const NativeOperation& operation
     if (!staleCandidateValuesRecorded(operation)) {
         return std::nullopt;
     }
-    const LivePreviewRecordRead read = loadLivePreviewRecord(operation, kCandidateValuesRecordKey);
-    if (!operation.current()) {
+    // A first version's record can only be newer than one of this version: it goes first, so
+    // that the older record's values are the last written, and only once it is gone.
+    for (const char* key : kRecordKeys) {
+        if (!giveBackStaleCandidateValuesRecord(operation, key)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReaperHostAdapter::giveBackStaleCandidateValuesRecord(const NativeOperation& operation,
+                                                           const char* key) {
+    const WinnerApplyRecordRead read = loadCandidateValuesRecord(operation, key);
+    if (!operation.current() || read.status == WinnerApplyRecordRead::Status::unavailable) {
         return false;
+    }
+    if (read.status == WinnerApplyRecordRead::Status::absent) {
+        return true;
     }
     if (!read.record) {
         // Kept before it goes; the values are left as they are, and the result says so.
-        return keepUnreadableRecord(operation, kCandidateValuesRecordKey, read.damagedText,
+        return keepUnreadableRecord(operation, key, read.damagedText,
                                     "The candidate values record") &&
-               clearLivePreviewRecord(operation, kCandidateValuesRecordKey);
+               saveWinnerApplyRecord(operation, {}, key);
     }
     if (!beginUndo(operation)) {
         return false;
     }
-    const bool written = giveBackLivePreviewValues(operation, *read.record);
+    const bool written = giveBackWinnerApplyRecord(operation, *read.record);
     endUndoInOpenProject(api_, operation.project(), kGiveBackUndo);
-    // A value that could not be written back keeps the record for the next restore.
-    return written && operation.current() &&
-           clearLivePreviewRecord(operation, kCandidateValuesRecordKey);
+    // What could not be given back keeps the record for the next restore.
+    return written && operation.current() && saveWinnerApplyRecord(operation, {}, key);
 }
 
 } // namespace tonvik

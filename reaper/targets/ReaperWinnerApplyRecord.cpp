@@ -11,7 +11,6 @@ namespace tonvik {
 
 namespace {
 
-constexpr std::string_view kHeader = "winner_apply_restore_v1";
 constexpr std::size_t kPointFieldCount = 6;
 // More points than any envelope REAPER is asked to hold back is a damaged count.
 constexpr std::int64_t kMostPoints = 10'000'000;
@@ -109,8 +108,9 @@ bool sameWinnerApplyRecord(const WinnerApplyRestoreRecord& a, const WinnerApplyR
     return true;
 }
 
-std::string serializeWinnerApplyRecord(const WinnerApplyRestoreRecord& record) {
-    std::string out(kHeader);
+std::string serializeWinnerApplyRecord(const WinnerApplyRestoreRecord& record,
+                                       std::string_view key) {
+    std::string out(key);
     out += '\n';
     if (record.stageInserted) {
         out += "I\n";
@@ -131,11 +131,12 @@ std::string serializeWinnerApplyRecord(const WinnerApplyRestoreRecord& record) {
     return out;
 }
 
-std::optional<WinnerApplyRestoreRecord> deserializeWinnerApplyRecord(std::string_view text) {
-    if (!text.starts_with(kHeader) || text.substr(kHeader.size(), 1) != "\n") {
+std::optional<WinnerApplyRestoreRecord> deserializeWinnerApplyRecord(std::string_view text,
+                                                                     std::string_view key) {
+    if (!text.starts_with(key) || text.substr(key.size(), 1) != "\n") {
         return std::nullopt;
     }
-    const std::optional<std::vector<Fields>> lines = linesOf(text.substr(kHeader.size() + 1));
+    const std::optional<std::vector<Fields>> lines = linesOf(text.substr(key.size() + 1));
     if (!lines) {
         return std::nullopt;
     }
@@ -171,13 +172,13 @@ std::optional<WinnerApplyRestoreRecord> deserializeWinnerApplyRecord(std::string
     return record;
 }
 
-WinnerApplyRecordRead loadWinnerApplyRecord(const NativeOperation& operation) {
+WinnerApplyRecordRead loadWinnerApplyRecord(const NativeOperation& operation, const char* key) {
     WinnerApplyRecordRead result;
-    const ExtStateRecordText read = readExtStateRecord(operation, kWinnerApplyRecordKey);
+    const ExtStateRecordText read = readExtStateRecord(operation, key);
     if (read.status == ExtStateRecordText::Status::unavailable) {
         result.status = WinnerApplyRecordRead::Status::unavailable;
     } else if (read.status == ExtStateRecordText::Status::present) {
-        result.record = deserializeWinnerApplyRecord(read.text);
+        result.record = deserializeWinnerApplyRecord(read.text, key);
         result.status = result.record ? WinnerApplyRecordRead::Status::present
                                       : WinnerApplyRecordRead::Status::damaged;
         if (!result.record) {
@@ -187,18 +188,18 @@ WinnerApplyRecordRead loadWinnerApplyRecord(const NativeOperation& operation) {
     return result;
 }
 
-bool saveWinnerApplyRecord(const NativeOperation& operation,
-                           const WinnerApplyRestoreRecord& record) {
+bool saveWinnerApplyRecord(const NativeOperation& operation, const WinnerApplyRestoreRecord& record,
+                           const char* key) {
     if (record.empty()) {
-        return storeExtStateRecord(operation, kWinnerApplyRecordKey, "");
+        return storeExtStateRecord(operation, key, "");
     }
-    const std::string text = serializeWinnerApplyRecord(record);
-    const std::optional<WinnerApplyRestoreRecord> back = deserializeWinnerApplyRecord(text);
+    const std::string text = serializeWinnerApplyRecord(record, key);
+    const std::optional<WinnerApplyRestoreRecord> back = deserializeWinnerApplyRecord(text, key);
     if (!back || !sameWinnerApplyRecord(*back, record) ||
-        !storeExtStateRecord(operation, kWinnerApplyRecordKey, text.c_str())) {
+        !storeExtStateRecord(operation, key, text.c_str())) {
         return false;
     }
-    const WinnerApplyRecordRead stored = loadWinnerApplyRecord(operation);
+    const WinnerApplyRecordRead stored = loadWinnerApplyRecord(operation, key);
     return stored.record && sameWinnerApplyRecord(*stored.record, record);
 }
 

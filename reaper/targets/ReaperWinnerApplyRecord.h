@@ -9,7 +9,9 @@
 // a project that had none) or the live preview record's stage line "G" (the stage's gain to
 // give back), first and at most one; then per target the live preview record's target line "T",
 // followed, for a target written through its envelope, by "E", the envelope's GUID and its
-// point count, and one "P" line per point (time, value, shape, tension, selected).
+// point count, and one "P" line per point (time, value, shape, tension, selected). The header
+// is the record's key: the values candidates are written over are recorded in the same format
+// under a key of their own (ReaperCandidateValuesRecord.h).
 
 #include "model/LivePreviewRestoreRecord.h"
 #include "reaper/automation/ReaperEnvelopePoints.h"
@@ -43,9 +45,11 @@ struct WinnerApplyRestoreRecord {
 
 bool sameWinnerApplyRecord(const WinnerApplyRestoreRecord& a, const WinnerApplyRestoreRecord& b);
 
-std::string serializeWinnerApplyRecord(const WinnerApplyRestoreRecord& record);
+std::string serializeWinnerApplyRecord(const WinnerApplyRestoreRecord& record,
+                                       std::string_view key = kWinnerApplyRecordKey);
 // None when the text breaks the format or records nothing.
-std::optional<WinnerApplyRestoreRecord> deserializeWinnerApplyRecord(std::string_view text);
+std::optional<WinnerApplyRestoreRecord>
+deserializeWinnerApplyRecord(std::string_view text, std::string_view key = kWinnerApplyRecordKey);
 
 struct WinnerApplyRecordRead {
     enum class Status { absent, present, damaged, unavailable };
@@ -54,10 +58,11 @@ struct WinnerApplyRecordRead {
     std::string damagedText;                        // the text as stored, with status damaged only
 };
 
-WinnerApplyRecordRead loadWinnerApplyRecord(const NativeOperation& operation);
+WinnerApplyRecordRead loadWinnerApplyRecord(const NativeOperation& operation,
+                                            const char* key = kWinnerApplyRecordKey);
 // Stores the record and reads it back; refuses, storing nothing, a record that would not read
 // back as itself. An empty record clears the key.
-bool saveWinnerApplyRecord(const NativeOperation& operation,
-                           const WinnerApplyRestoreRecord& record);
+bool saveWinnerApplyRecord(const NativeOperation& operation, const WinnerApplyRestoreRecord& record,
+                           const char* key = kWinnerApplyRecordKey);
 
 } // namespace tonvik

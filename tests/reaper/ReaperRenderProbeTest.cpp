@@ -226,7 +226,7 @@ TEST_F(ReaperRenderProbeTest, ValuesSavedMidRenderComeBackInTheReopenedProject) 
         ASSERT_TRUE(batch(gains({0.75})).accepted);
         ASSERT_TRUE(saved);
         EXPECT_EQ(gainValue(), 0.5);
-        EXPECT_FALSE(host.projectExtState(project, "Tonvik", "candidate_values_restore_v1")
+        EXPECT_FALSE(host.projectExtState(project, "Tonvik", "candidate_values_restore_v2")
                          .value_or(std::string())
                          .size());
 
@@ -243,7 +243,7 @@ TEST_F(ReaperRenderProbeTest, ValuesSavedMidRenderComeBackInTheReopenedProject) 
         EXPECT_TRUE(stale ? restarted->restoreAuditionRoutingHandoff()
                           : restarted->restorePendingProjectEdits());
         EXPECT_EQ(reopenedGain, 0.5);
-        EXPECT_FALSE(host.projectExtState(reopened, "Tonvik", "candidate_values_restore_v1")
+        EXPECT_FALSE(host.projectExtState(reopened, "Tonvik", "candidate_values_restore_v2")
                          .value_or(std::string())
                          .size());
         host.selectProject(home);
