@@ -249,7 +249,7 @@ void matchSection(std::ostringstream& out, const RunLog& log) {
                     ? "heard at " + fixed(heard.loudness->integratedLufs, 1) + " LUFS, peak " +
                           fixed(heard.loudness->truePeakDbtp, 1) + " dBTP" +
                           (heard.loudness->truePeakDbtp > 0.0 ? " **over 0 dBTP**" : "")
-                    : "gain " + fixed(20.0 * std::log10(std::max(heard.gain, 1e-9)), 1) + " dB";
+                    : std::string("nothing heard");
             return std::string("#") +
                    std::to_string(match.candidateNumbers[static_cast<std::size_t>(s)]) + " (" +
                    level + ") | " +

@@ -19,7 +19,6 @@ namespace tonvik::host {
 // One audition track as heard.
 struct HeardSide {
     std::string file;
-    double gain = 0.0;                   // track volume x take volume, 0 when muted
     std::optional<HeardMeasure> measure; // the scene's measure of what was heard
     std::optional<double> distance;
     std::optional<Loudness> loudness;    // of what the outputs carried, when heard there
