@@ -5,6 +5,7 @@
 #include "panel/ReaperProbePanel.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,13 @@ namespace tonvik {
 
 namespace {
 
-// The commit's message, then each restore stage that failed on a line of its own.
-std::string commitFailureText(const FxPresetLoadCommitResult& commit) {
+constexpr const char* kRecoveryNeedsSourceProject =
+    "Return to the source project before restoring the FX Target Preset load.";
+
+// The commit's message, then each restore stage that failed on a line of its own, and where
+// the restore can be done when the load ended in another tab.
+std::string commitFailureText(const FxPresetLoadCommitResult& commit,
+                              std::uint64_t currentProject) {
     std::string text = commit.message;
     if (commit.recovery) {
         for (const FxPresetRestoreFailure& failure : commit.recovery->failures) {
@@ -21,6 +27,10 @@ std::string commitFailureText(const FxPresetLoadCommitResult& commit) {
             text += failure.stage;
             text += ": ";
             text += failure.message;
+        }
+        if (currentProject != commit.recovery->projectIdentity) {
+            text += '\n';
+            text += kRecoveryNeedsSourceProject;
         }
     }
     return text;
@@ -111,7 +121,7 @@ bool ReaperProbePanel::loadFxTargetPreset(std::size_t entry, std::optional<std::
             preflight.scope == FxPresetLoadScope::Full) {
             preflight.status = FxPresetLoadPreflightStatus::refused;
         }
-        presetStatus_ = commitFailureText(commit);
+        presetStatus_ = commitFailureText(commit, hostAdapter_->currentProjectIdentity());
         return false;
     }
     adjustTargets_ = *commit.projectTargets;

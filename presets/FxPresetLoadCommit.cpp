@@ -253,8 +253,22 @@ LoadWrites mergeTargets(const FxPresetLoadPreflightResult& preflight,
     return writes;
 }
 
+// Every member the resolution read before moving it, unless the preflight's snapshots
+// already restore it.
+void recordOverwrittenValues(const ResolvedMembers& resolved, FxPresetLoadRecovery& record) {
+    std::set<std::string> known;
+    for (const FxPresetLiveValue& live : record.priorLiveValues) {
+        known.insert(stableTargetId(live.first));
+    }
+    for (const FxPresetLiveValue& live : resolved.priorLiveValues) {
+        if (known.insert(stableTargetId(live.first)).second) {
+            record.overwrittenValues.push_back(live);
+        }
+    }
+}
+
 LoadWrites writeLoad(HostAdapter& host, const Operation& operation,
-                     const FxPresetLoadPreflightResult& preflight) {
+                     const FxPresetLoadPreflightResult& preflight, FxPresetLoadRecovery& record) {
     if (preflight.scope == FxPresetLoadScope::Full) {
         if (std::string failure = applyProcessorState(host, operation, preflight);
             !failure.empty()) {
@@ -265,6 +279,7 @@ LoadWrites writeLoad(HostAdapter& host, const Operation& operation,
     ResolvedMembers resolved =
         resolvePresetMembers(host, preflight.destinationIdentity, preflight.destination,
                              preflight.projectTargets, preflight.members, true);
+    recordOverwrittenValues(resolved, record);
     if (!resolved.faults.empty() || resolved.members.size() < preflight.members.size()) {
         return {faultSummary(resolved.faults), {}, {}};
     }
@@ -331,7 +346,7 @@ FxPresetLoadCommitResult commitFxTargetPresetLoad(HostAdapter& host,
     }
     FxPresetLoadRecovery record = recoveryRecord(preflight, operation.projectIdentity());
     LoadUndoBlock undo(host);
-    LoadWrites writes = writeLoad(host, operation, preflight);
+    LoadWrites writes = writeLoad(host, operation, preflight, record);
     if (!writes.failure.empty()) {
         return rollback(host, undo, std::move(record), std::move(writes.failure));
     }

@@ -30,6 +30,11 @@ struct FxPresetLoadRecovery {
     std::optional<FxProcessorState> priorProcessorState; // full load only
     AdjustTargetList projectTargets;
     std::vector<FxPresetLiveValue> priorLiveValues;
+    // The controls the load itself moved that priorLiveValues does not name (a full load's
+    // parameters), each with what it held right before the load's first write to it. They go
+    // back before the processor state, undoing the writes in reverse: a plug-in whose state
+    // covers them puts them back again with it, one whose state does not keeps them.
+    std::vector<FxPresetLiveValue> overwrittenValues;
     std::vector<FxPresetRestoreFailure> failures;
     // The project the load ran in: nothing is restored into another one, and the current
     // state may be accepted there once the destination itself is gone.

@@ -43,8 +43,8 @@ void restoreProcessorState(HostAdapter& host, const FxPresetLoadRecovery& recove
 }
 
 void restoreLiveValues(HostAdapter& host, const FxPresetLoadRecovery& recovery,
-                       Failures& failures) {
-    for (const auto& [target, value] : recovery.priorLiveValues) {
+                       const std::vector<FxPresetLiveValue>& values, Failures& failures) {
+    for (const auto& [target, value] : values) {
         const bool restored =
             inLoadProject(host, recovery) &&
             (liveValueMatches(host, target, value) ||
@@ -82,8 +82,9 @@ namespace presetload {
 
 bool restoreSnapshots(HostAdapter& host, FxPresetLoadRecovery& recovery) {
     Failures failures;
+    restoreLiveValues(host, recovery, recovery.overwrittenValues, failures);
     restoreProcessorState(host, recovery, failures);
-    restoreLiveValues(host, recovery, failures);
+    restoreLiveValues(host, recovery, recovery.priorLiveValues, failures);
     restoreTargetList(host, recovery, failures);
     recovery.failures = std::move(failures);
     return recovery.failures.empty();

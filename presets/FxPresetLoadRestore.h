@@ -15,10 +15,10 @@ inline bool revalidatesAs(HostAdapter& host, const FxInstanceReference& instance
     return identity && !(*identity != recorded);
 }
 
-// Puts back every snapshot of the record, in order: the processor state, the live values,
-// the stored target list. A stage that fails is recorded and the next one still runs; only
-// the load's own project is ever written. The record's failures become this attempt's; true
-// when there are none.
+// Puts back every snapshot of the record, in order: the controls the load moved, the
+// processor state, the live values, the stored target list. A stage that fails is recorded
+// and the next one still runs; only the load's own project is ever written. The record's
+// failures become this attempt's; true when there are none.
 bool restoreSnapshots(HostAdapter& host, FxPresetLoadRecovery& recovery);
 
 } // namespace tonvik::presetload

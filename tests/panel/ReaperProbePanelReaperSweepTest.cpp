@@ -6,7 +6,7 @@
 // tab used; and once the user is back, the panel free for new work with its rows the stored
 // list and every held restore done.
 
-#include "tests/support/SimulatedReaperPanel.h"
+#include "tests/panel/ReaperPanelSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -139,43 +139,11 @@ std::vector<Command> commands() {
     };
 }
 
-enum class Move { switchToCopy, closeOwning, raiseGeneration, failCall };
-constexpr Move kMoves[] = {Move::switchToCopy, Move::closeOwning, Move::raiseGeneration,
-                           Move::failCall};
+using Move = fixture::SweepMove;
+using fixture::kSweepMoves;
 
 const char* moveName(Move move) {
-    switch (move) {
-    case Move::switchToCopy:
-        return "switch to the copy";
-    case Move::closeOwning:
-        return "owning tab closed";
-    case Move::raiseGeneration:
-        return "generation raised";
-    case Move::failCall:
-        return "call fails";
-    }
-    return "";
-}
-
-void arm(Scene& s, Move move, int nth) {
-    switch (move) {
-    case Move::switchToCopy:
-        s.reaper.switchProjectAfterCall("", nth, s.copy);
-        break;
-    case Move::closeOwning:
-        // REAPER shows Other: the copy stays a tab nothing may write.
-        s.reaper.afterCall("", nth, [&s] {
-            s.reaper.closeProject(s.owning);
-            s.reaper.selectProject(s.other);
-        });
-        break;
-    case Move::raiseGeneration:
-        s.reaper.afterCall("", nth, [&s] { ++s.panel->hostAdapter().generation; });
-        break;
-    case Move::failCall:
-        s.reaper.failCall("", nth);
-        break;
-    }
+    return fixture::sweepMoveName(move);
 }
 
 // What the judge counts over one shard of a command's sweep.
@@ -205,18 +173,6 @@ bool says(ReaperProbePanel& panel, const char* text) {
     return panel.searchSetupEditStatus().find(text) != std::string::npos;
 }
 
-// The user comes back to the owning tab (or, once it is closed, stays where REAPER is).
-void comeBack(Scene& s, bool closed) {
-    if (!closed) {
-        s.reaper.selectProject(s.owning);
-    }
-    s.panel->notifyProjectLifecycleChange();
-    s.panel->refreshProjectStateIfChanged(true);
-    if (s.panel->projectSwitchBlocked()) {
-        s.panel->returnToSourceProject();
-    }
-}
-
 void judgeOne(const Command& command, Move move, int nth, Tally& tally) {
     Scene s;
     ReaperProbePanel& panel = s.open();
@@ -226,7 +182,7 @@ void judgeOne(const Command& command, Move move, int nth, Tally& tally) {
     const standin::ExtStateMap owningTexts = s.owning->extState;
     const std::vector<double> copyBefore = Scene::values(s.copy);
     const standin::ExtStateMap copyTexts = s.copy->extState;
-    arm(s, move, nth);
+    fixture::armSweepMove(s, move, nth);
     const bool answered = command.run(s);
     s.reaper.clearCallFaults();
     const bool closed = s.owning->closed;
@@ -247,7 +203,7 @@ void judgeOne(const Command& command, Move move, int nth, Tally& tally) {
         ADD_FAILURE() << where() << ": moved, nothing held (" << panel.searchSetupEditStatus()
                       << ")";
     }
-    comeBack(s, closed);
+    fixture::comeBackAfterSweepMove(s, closed);
     if (Scene::values(s.copy) != copyBefore || s.copy->extState != copyTexts) {
         ++tally.copyWrites;
         ADD_FAILURE() << where() << ": the copy was written";
@@ -269,11 +225,7 @@ void judgeOne(const Command& command, Move move, int nth, Tally& tally) {
         ADD_FAILURE() << where() << ": moved after the return (" << panel.searchSetupEditStatus()
                       << ")";
     }
-    // Once the owning tab is closed, the panel has adopted Other, which stores no targets.
-    const std::optional<std::string> text =
-        makeReaperHostAdapter(*s.reaper.api())->storedAdjustTargetsText();
-    const AdjustTargetList list = text ? deserializeAdjustTargets(*text) : AdjustTargetList{};
-    if (serializeAdjustTargets(list) != serializeAdjustTargets(panel.adjustTargets())) {
+    if (!fixture::rowsAreTheStoredList(s)) {
         ++tally.rowsDisagree;
         ADD_FAILURE() << where() << ": rows disagree";
     }
@@ -302,10 +254,7 @@ TEST_P(ReaperProbePanelReaperSweep, TheOwningTabIsWholeWhateverMovesAfterAnyCall
     const std::size_t first = half == 0 ? 1 : calls / 2 + 1;
     const std::size_t last = half == 0 ? calls / 2 : calls;
     for (std::size_t nth = first; nth <= last; ++nth) {
-        // A tab moves while REAPER runs a call that does something, never right after a
-        // guard's own read of the active tab.
-        const bool tabMoves = move == Move::switchToCopy || move == Move::closeOwning;
-        if (tabMoves && log[nth - 1] == "EnumProjects") {
+        if (!fixture::sweepMovePlaceable(move, log[nth - 1])) {
             continue;
         }
         judgeOne(command, move, static_cast<int>(nth), tally);
@@ -320,7 +269,8 @@ TEST_P(ReaperProbePanelReaperSweep, TheOwningTabIsWholeWhateverMovesAfterAnyCall
 
 INSTANTIATE_TEST_SUITE_P(EachCommand, ReaperProbePanelReaperSweep,
                          ::testing::Combine(::testing::Range<std::size_t>(0, commands().size()),
-                                            ::testing::ValuesIn(kMoves), ::testing::Values(0, 1)),
+                                            ::testing::ValuesIn(kSweepMoves),
+                                            ::testing::Values(0, 1)),
                          [](const ::testing::TestParamInfo<Shard>& info) {
                              std::string name = commands().at(std::get<0>(info.param)).name;
                              name += std::string("_") + moveName(std::get<1>(info.param)) + "_" +

@@ -293,6 +293,14 @@ const std::vector<WriteFailure>& writeFailures() {
         {"SaveRefused", Scope::CompatibleSubset,
          [](LoadScene& s) { s.host.failing.insert("saveAdjustTargets"); },
          "project target merge persistence failed"},
+        // A plug-in whose state leaves its parameters alone: putting the state back does not
+        // put back what the load wrote to them.
+        {"SaveRefusedForAStateWithoutParameters", Scope::Full,
+         [](LoadScene& s) {
+             s.destinationFx().parameterValuesByPayload.clear();
+             s.host.failing.insert("saveAdjustTargets");
+         },
+         "project target merge persistence failed"},
     };
     return cases;
 }
