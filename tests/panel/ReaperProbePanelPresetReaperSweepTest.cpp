@@ -207,6 +207,34 @@ void judgeOne(const Load& load, const Loaded& loaded, Move move, int nth, Tally&
     }
 }
 
+// The switch right after the load's first write to a parameter of the destination, which
+// has taken the preset's state by then: nothing more reaches REAPER in the copy, the restore
+// waits for the owning tab and is done on the return, the parameter's included.
+TEST(ReaperProbePanelPresetReaperLoad, ALoadCutByASwitchHoldsItsRestoreUntilTheReturn) {
+    Scene s;
+    ReaperProbePanel& panel = s.open();
+    prepareLibrary(s);
+    const TabState owningBefore(s.owning);
+    const TabState copyBefore(s.copy);
+    s.reaper.switchProjectAfterCall("TrackFX_SetParamNormalized", 1, s.copy);
+
+    EXPECT_FALSE(runLoad(s, loads().front()));
+    EXPECT_TRUE(panel.fxTargetPresetRecoveryActive());
+    const TabState cut(s.owning);
+    EXPECT_NE(cut.states, owningBefore.states);
+    EXPECT_NE(cut.values, owningBefore.values);
+    EXPECT_TRUE(panel.fxTargetPresetStatus().ends_with(
+        "\nReturn to the source project before restoring the FX Target Preset load."))
+        << panel.fxTargetPresetStatus();
+
+    fixture::comeBackAfterSweepMove(s, false);
+    EXPECT_FALSE(panel.fxTargetPresetRecoveryActive());
+    EXPECT_TRUE(TabState(s.owning) == owningBefore);
+    EXPECT_TRUE(TabState(s.copy) == copyBefore);
+    EXPECT_TRUE(fixture::rowsAreTheStoredList(s));
+    EXPECT_TRUE(panel.requireNewWork());
+}
+
 // A shard: one load, one kind of move, one part of the calm load's calls.
 using Shard = std::tuple<std::size_t, Move, int>;
 
