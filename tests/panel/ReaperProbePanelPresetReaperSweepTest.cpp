@@ -40,40 +40,6 @@ std::size_t instanceOf(Scene& s, MediaTrack* track) {
     return instances.size();
 }
 
-// Both EQs of both tabs are one plug-in with a processor state of their own; Guitar's
-// controls sit away from what the preset sets, so a load moves them. The preset is Vocals'
-// Gain and Mode, saved from the sheet.
-void prepareLibrary(Scene& s) {
-    for (ReaProject* tab : {s.owning, s.copy}) {
-        for (MediaTrack* track : tab->tracks) {
-            standin::Fx& eq = track->fx.at(0);
-            eq.ident = kEqIdent;
-            eq.states["vst_chunk_program"] = track->name == "Vocals" ? "dm9jYWxz" : "Z3VpdGFy";
-        }
-    }
-    s.guitar->fx.at(0).parameters.at(0).value = 0.25;
-    s.guitar->fx.at(0).parameters.at(1).value = 0.5;
-    ReaperProbePanel& panel = *s.panel;
-    ASSERT_TRUE(panel.openFxTargetPresetLibrary()) << panel.fxTargetPresetStatus();
-    ASSERT_TRUE(panel.saveFxTargetPresetAs(instanceOf(s, s.vocals), "Tone"))
-        << panel.fxTargetPresetStatus();
-    ASSERT_EQ(panel.fxTargetPresetScan().entries.size(), 1u);
-}
-
-struct Load {
-    const char* name;
-    std::vector<std::size_t> members; // none: a full load
-};
-
-const std::vector<Load>& loads() {
-    static const std::vector<Load> all = {{"full load", {}}, {"subset load", {1, 0}}};
-    return all;
-}
-
-bool runLoad(Scene& s, const Load& load) {
-    return s.panel->loadFxTargetPreset(0, instanceOf(s, s.guitar), false, load.members);
-}
-
 // What a judge compares of a tab: its controls, its processor states and its stored texts.
 struct TabState {
     std::vector<double> values;
@@ -89,6 +55,43 @@ struct TabState {
     }
     bool operator==(const TabState&) const = default;
 };
+
+// Both EQs of both tabs are one plug-in with a processor state of their own; Guitar's
+// controls sit away from what the preset sets, so a load moves them. The preset is Vocals'
+// Gain and Mode, saved from the sheet, which writes nothing to the project.
+void prepareLibrary(Scene& s) {
+    for (ReaProject* tab : {s.owning, s.copy}) {
+        for (MediaTrack* track : tab->tracks) {
+            standin::Fx& eq = track->fx.at(0);
+            eq.ident = kEqIdent;
+            // The kind a capture asks for first, so that it finds the state at once.
+            eq.states["vst_chunk_program"] = track->name == "Vocals" ? "dm9jYWxz" : "Z3VpdGFy";
+        }
+    }
+    s.guitar->fx.at(0).parameters.at(0).value = 0.25;
+    s.guitar->fx.at(0).parameters.at(1).value = 0.5;
+    ReaperProbePanel& panel = *s.panel;
+    ASSERT_TRUE(panel.openFxTargetPresetLibrary()) << panel.fxTargetPresetStatus();
+    const TabState unsaved(s.owning);
+    ASSERT_TRUE(panel.saveFxTargetPresetAs(instanceOf(s, s.vocals), "Tone"))
+        << panel.fxTargetPresetStatus();
+    ASSERT_EQ(panel.fxTargetPresetScan().entries.size(), 1u);
+    ASSERT_TRUE(TabState(s.owning) == unsaved);
+}
+
+struct Load {
+    const char* name;
+    std::vector<std::size_t> members; // none: a full load
+};
+
+const std::vector<Load>& loads() {
+    static const std::vector<Load> all = {{"full load", {}}, {"subset load", {1, 0}}};
+    return all;
+}
+
+bool runLoad(Scene& s, const Load& load) {
+    return s.panel->loadFxTargetPreset(0, instanceOf(s, s.guitar), false, load.members);
+}
 
 // Which parts of the tab differ, for a failure's message.
 std::string differences(const TabState& now, const TabState& before) {
