@@ -53,7 +53,14 @@ tonvik::mac::ProductTextExtent measured(std::string_view text, const ProductFont
     const NSRect bounds = [string boundingRectWithSize:NSMakeSize(wrapWidth, CGFLOAT_MAX)
                                                options:NSStringDrawingUsesLineFragmentOrigin
                                             attributes:attributes];
-    return {std::ceil(NSWidth(bounds)), std::ceil(NSHeight(bounds))};
+    // A word wider than the wrap width is broken inside: the width says so.
+    double widest = NSWidth(bounds);
+    for (NSString* word in
+         [string componentsSeparatedByCharactersInSet:[NSCharacterSet
+                                                          whitespaceAndNewlineCharacterSet]]) {
+        widest = std::max(widest, static_cast<double>([word sizeWithAttributes:attributes].width));
+    }
+    return {std::ceil(widest), std::ceil(NSHeight(bounds))};
 }
 
 tonvik::mac::ProductMenusInputs menuInputs(const tonvik::mac::ProductPanelState& state,

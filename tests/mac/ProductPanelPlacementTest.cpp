@@ -326,21 +326,21 @@ TEST(ProductPanelPlacement, PoolLinePlainTakesTheFullWidthAndEmphasisedSitsBesid
         state.poolCountEmphasized = true;
         state.furtherPreparationAvailable = true;
         const ProductPanelPlacement p = placed(state);
-        // "6 in pool." in bold 16: 80 x 24.
+        // "6 in pool." in bold 16: 80 x 24, in a cell 4 points wider.
         EXPECT_EQ(p[C::prepareRange].text, "6 in pool.");
         EXPECT_EQ(p[C::prepareRange].font, (ProductFont{ProductFontStyle::bold, 16}));
-        EXPECT_EQ(p[C::prepareRange].frame, fromTop(18, 102, 80, 24));
+        EXPECT_EQ(p[C::prepareRange].frame, fromTop(18, 102, 84, 24));
         EXPECT_TRUE(p[C::preparePoolDivider].shown);
-        EXPECT_EQ(p[C::preparePoolDivider].frame, fromTop(112, 97, 1, 34));
-        EXPECT_EQ(p[C::prepareStepper].frame, fromTop(127, 96, 97, 36));
-        EXPECT_EQ(p[C::prepareButton].frame, fromTop(234, 94, 368, 40));
+        EXPECT_EQ(p[C::preparePoolDivider].frame, fromTop(116, 97, 1, 34));
+        EXPECT_EQ(p[C::prepareStepper].frame, fromTop(131, 96, 97, 36));
+        EXPECT_EQ(p[C::prepareButton].frame, fromTop(238, 94, 364, 40));
         EXPECT_FALSE(p[C::prepareCount].enabled);
         EXPECT_EQ(p[C::prepareCount].color, palette::frozenCount);
         EXPECT_EQ(p[C::listenDecisionView].frame.maxY(), 560 - 148);
         const ProductPanelPlacement narrow = placed(state, 470);
-        // Below 480 points (and 560, so bold 14: 70 wide) the divider keeps closer.
-        EXPECT_EQ(narrow[C::preparePoolDivider].frame.x, 8 + 70 + 18);
-        EXPECT_EQ(narrow[C::prepareStepper].frame.x, 16 + 70 + 19);
+        // Below 480 points (and 560, so bold 14: 70 wide, its cell 74) the divider keeps closer.
+        EXPECT_EQ(narrow[C::preparePoolDivider].frame.x, 8 + 74 + 18);
+        EXPECT_EQ(narrow[C::prepareStepper].frame.x, 16 + 74 + 19);
     }
     {
         SCOPED_TRACE("no pool count: no region, the flight stops");
