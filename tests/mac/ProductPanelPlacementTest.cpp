@@ -422,6 +422,48 @@ TEST(ProductPanelPlacement, PrepareButtonFallsBackToTheBaseFontWhenItsTitleDoesN
     EXPECT_EQ(narrow[C::prepareButton].font, (ProductFont{ProductFontStyle::system, 11}));
 }
 
+TEST(ProductPanelPlacement, TheCaptionShrinksUntilEachWordFitsItsWidthAndItsLinesItsHeight) {
+    // Characters 0.8 sizes wide; wrapped, every word takes a line of 1.2 sizes.
+    const ProductTextMeasurer wordPerLine = [](std::string_view text, const ProductFont& font,
+                                               double wrapWidth) -> ProductTextExtent {
+        double widest = 0;
+        double lines = 0;
+        for (std::size_t start = 0; start <= text.size();) {
+            const std::size_t end = std::min(text.find(' ', start), text.size());
+            widest = std::max(widest, static_cast<double>(end - start) * font.size * 0.8);
+            lines += 1;
+            start = end + 1;
+        }
+        return wrapWidth > 0
+                   ? ProductTextExtent{widest, lines * font.size * 1.2}
+                   : ProductTextExtent{static_cast<double>(text.size()) * font.size * 0.8, 14};
+    };
+    struct Case {
+        const char* name;
+        ProductPanelState state;
+        double width;
+        double size;
+    };
+    const Case cases[] = {
+        // 390: the caption is 115 wide; "TOURNAMENT" (10 characters) fits 111 at 13.5.
+        {"narrowest", adjustWithTargets(), 390, 13.5},
+        {"review, narrowest", review(), 390, 13.5},
+        // 620 (bold 17): 230 wide, every word fits.
+        {"first size", adjustWithTargets(), 620, 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProductPanelPlacement p = placeProductPanel(c.state, c.width, 586, wordPerLine);
+        EXPECT_EQ(p[C::actionCaption].font, (ProductFont{ProductFontStyle::bold, c.size}));
+    }
+    // A caption that fits at no size stops at 11.
+    const ProductTextMeasurer neverFits = [](std::string_view, const ProductFont&, double) {
+        return ProductTextExtent{1e6, 1e6};
+    };
+    EXPECT_EQ(placeProductPanel(review(), 620, 586, neverFits)[C::actionCaption].font,
+              (ProductFont{ProductFontStyle::bold, 11}));
+}
+
 TEST(ProductPanelPlacement, BlindColumnStacksEveryRegionInOrder) {
     ProductPanelState state = winnerOnOffer();
     state.poolCount = 5;
