@@ -9,10 +9,12 @@
 #import "mac/TonvikGhostButton.h"
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikPanelMenuButton.h"
+#import "mac/TonvikProbeView+ContextualActions.h"
 #import "mac/TonvikProbeView+TargetBrowser.h"
 #import "mac/TonvikProductBackground.h"
 #import "tests/mac/FxPresetSheetControls.h"
 #import "tests/support/display/DisplayFixture.h"
+#import "tests/support/display/ModalSteps.h"
 
 #include "mac/FxTargetPresetManager.h"
 #include "mac/logic/TargetRowDrawing.h"
@@ -215,6 +217,24 @@ TEST_F(ControlTitlesDisplayTest, TheReviewTheAuditionAndTheWinner) {
     ASSERT_TRUE(scene.panel->setVisualModeEnabled(false));
     scene.voteToResult();
     expectPanelWhole(scene, "winner");
+}
+
+TEST_F(ControlTitlesDisplayTest, TheContextualActionsOfTheAudition) {
+    PanelWindowDisplayScene scene;
+    scene.openInAudition();
+    for (const PanelSize& size : {kNarrowest, kWidest}) {
+        resize(scene, size);
+        bool shown = false;
+        runWithModalSteps([&] { [scene.view() openContextualActions:nil]; }, {[&] {
+                              NSWindow* alert = [NSApp modalWindow];
+                              ASSERT_NE(alert, nil);
+                              shown = true;
+                              expectWhole([alert contentView], "contextual-actions", size);
+                              [NSApp abortModal];
+                          }});
+        EXPECT_TRUE(shown);
+        spin(0.1);
+    }
 }
 
 TEST_F(ControlTitlesDisplayTest, TheAboutNoticesAndConfirmationSheets) {
