@@ -4,6 +4,7 @@
 // screenshot of each screen at each size is left beside the others.
 
 #import "mac/DrawListPainter.h"
+#import "mac/ProductTextMeasure.h"
 #import "mac/TonvikAdjustTargetRowsView.h"
 #import "mac/TonvikConfirmationOptions.h"
 #import "mac/TonvikGhostButton.h"
@@ -18,12 +19,16 @@
 
 #include "mac/FxTargetPresetManager.h"
 #include "mac/logic/TargetRowDrawing.h"
+#include "tests/mac/ControlTitleSweeps.h"
 #include "tests/mac/FxPresetSheetScene.h"
 #include "tests/mac/PanelWindowDisplayScene.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tonvik::mac::test {
@@ -186,6 +191,28 @@ class ControlTitlesDisplayTest : public DisplayTest {
         }
     }
 };
+
+// The rules that place the controls, at every panel width, with this display's fonts (each text
+// measured once in each font and wrap width).
+TEST_F(ControlTitlesDisplayTest, EveryWidthOnThisDisplaysFonts) {
+    using Key = std::tuple<std::string, ProductFontStyle, double, double>;
+    auto known = std::make_shared<std::map<Key, ProductTextExtent>>();
+    const ProductTextMeasurer measure = [known](std::string_view text, const ProductFont& font,
+                                                double wrapWidth) {
+        const Key key{std::string(text), font.style, font.size, wrapWidth};
+        const auto found = known->find(key);
+        if (found != known->end()) {
+            return found->second;
+        }
+        return known->emplace(key, productTextExtent(text, font, wrapWidth)).first->second;
+    };
+    const Clipped surface = productSurfaceSweep(productFaces(), measure);
+    EXPECT_TRUE(surface.empty()) << surface.report();
+    const Clipped strip = decisionStripSweep(measure);
+    EXPECT_TRUE(strip.empty()) << strip.report();
+    const Clipped sheet = presetsSheetButtonsCheck(measure);
+    EXPECT_TRUE(sheet.empty()) << sheet.report();
+}
 
 TEST_F(ControlTitlesDisplayTest, TheAdjustScreenAndTheTargetBrowser) {
     PanelWindowDisplayScene scene;
