@@ -1,5 +1,6 @@
 #import "mac/TonvikFxPresetManagerMac.h"
 
+#import "mac/SystemTextWidth.h"
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikProductBackground.h"
 #import "mac/TonvikStrings.h"
@@ -197,20 +198,13 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
 - (void)fitFont:(NSControl*)control density:(double)density {
     const BOOL bold =
         ([[NSFontManager sharedFontManager] traitsOfFont:[control font]] & NSBoldFontMask) != 0;
-    const auto fontOf = [bold](double size) {
-        return bold ? [NSFont boldSystemFontOfSize:size] : [NSFont systemFontOfSize:size];
-    };
     NSString* text = [control isKindOfClass:[NSButton class]]
                          ? [static_cast<NSButton*>(control) title]
                          : [control stringValue];
-    const double size = tonvik::mac::fittedFxPresetFontSize(
-        tonvik::mac::utf8Text(text), [control frame].size.width, density,
-        [&](const std::string& measured, double points) {
-            NSDictionary* attributes = [NSDictionary dictionaryWithObject:fontOf(points)
-                                                                   forKey:NSFontAttributeName];
-            return static_cast<double>([ns(measured) sizeWithAttributes:attributes].width);
-        });
-    [control setFont:fontOf(size)];
+    const double size =
+        tonvik::mac::fittedFxPresetFontSize(tonvik::mac::utf8Text(text), [control frame].size.width,
+                                            density, tonvik::mac::systemFontMeasurer(bold));
+    [control setFont:tonvik::mac::systemFont(size, bold)];
 }
 
 - (void)fitFonts {
@@ -264,7 +258,8 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
         const FxPresetSheetButton& state = model.button(static_cast<int>([button tag]));
         [button setHidden:state.hidden];
         [button setEnabled:state.enabled];
-        [button setFrame:frameOf(state.frame)];
+        [button setFrame:frameOf(tonvik::mac::fxPresetOperationFrame(
+                             state, tonvik::mac::systemFontMeasurer()))];
         if (![[button title] isEqualToString:ns(state.title)]) {
             // "Confirm Delete" and the other armed titles are longer than the ones they replace.
             [button setTitle:ns(state.title)];

@@ -3,6 +3,7 @@
 
 #import "mac/DrawListPainter.h"
 #import "mac/ProductAlert.h"
+#import "mac/SystemTextWidth.h"
 #import "mac/TonvikDecisionFlash.h"
 #import "mac/TonvikListenDecisionHost.h"
 #import "mac/TonvikNativeButton.h"
@@ -204,7 +205,8 @@ class StripVoteSteps final : public tonvik::mac::ListenDecisionVoteSteps {
         _panel->listenDecisionSnapshot(), _interactionSuspended, _acknowledgement.control(),
         _acknowledgement.elapsedSeconds(now));
     const ListenDecisionStripLook look = tonvik::mac::listenDecisionStripLook(
-        _snapshot, NSWidth([self bounds]), [NSFont systemFontSize]);
+        _snapshot, NSWidth([self bounds]), [NSFont systemFontSize],
+        tonvik::mac::systemFontMeasurer());
     for (int index = 0; index < 6; ++index) {
         const tonvik::mac::ListenDecisionButtonLook& control = look.buttons[index];
         TonvikNativeButton* button = [self buttonFor:static_cast<ListenDecisionControl>(index)];

@@ -4,6 +4,7 @@
 #import "mac/TonvikProbeView.h"
 
 #import "mac/DrawListPainter.h"
+#import "mac/ProductTextMeasure.h"
 #import "mac/TonvikAdjustTargetRowsView.h"
 #import "mac/TonvikListenDecisionView.h"
 #import "mac/TonvikNativeButton.h"
@@ -27,34 +28,6 @@ using tonvik::mac::ProductFont;
 using tonvik::mac::ProductFontStyle;
 
 namespace {
-
-NSFont* nsFont(const ProductFont& font) {
-    switch (font.style) {
-    case ProductFontStyle::bold:
-        return [NSFont boldSystemFontOfSize:font.size];
-    case ProductFontStyle::semibold:
-    case ProductFontStyle::monospacedDigitSemibold:
-        return [NSFont systemFontOfSize:font.size weight:NSFontWeightSemibold];
-    case ProductFontStyle::system:
-        break;
-    }
-    return [NSFont systemFontOfSize:font.size];
-}
-
-tonvik::mac::ProductTextExtent measured(std::string_view text, const ProductFont& font,
-                                        double wrapWidth) {
-    NSDictionary* attributes = [NSDictionary dictionaryWithObject:nsFont(font)
-                                                           forKey:NSFontAttributeName];
-    NSString* string = ns(text);
-    if (wrapWidth <= 0) {
-        const NSSize size = [string sizeWithAttributes:attributes];
-        return {size.width, size.height};
-    }
-    const NSRect bounds = [string boundingRectWithSize:NSMakeSize(wrapWidth, CGFLOAT_MAX)
-                                               options:NSStringDrawingUsesLineFragmentOrigin
-                                            attributes:attributes];
-    return {std::ceil(NSWidth(bounds)), std::ceil(NSHeight(bounds))};
-}
 
 tonvik::mac::ProductMenusInputs menuInputs(const tonvik::mac::ProductPanelState& state,
                                            const tonvik::mac::ProductDerivedState& derived) {
@@ -125,7 +98,7 @@ tonvik::mac::ProductMenusInputs menuInputs(const tonvik::mac::ProductPanelState&
 
 - (void)applyLook:(const ProductControlPlacement&)placement to:(NSView*)view {
     if (placement.font) {
-        NSFont* font = nsFont(*placement.font);
+        NSFont* font = tonvik::mac::productNSFont(*placement.font);
         if (view == _candidateStatusScroll) {
             [_candidateStatusText setFont:font];
         } else if ([view respondsToSelector:@selector(setFont:)] &&
@@ -209,8 +182,8 @@ tonvik::mac::ProductMenusInputs menuInputs(const tonvik::mac::ProductPanelState&
     const tonvik::mac::ProductPanelState state =
         tonvik::mac::gatherProductPanelState(*_panel, facts);
     const NSRect bounds = [self bounds];
-    const tonvik::mac::ProductPanelPlacement placement =
-        tonvik::mac::placeProductPanel(state, NSWidth(bounds), NSHeight(bounds), measured);
+    const tonvik::mac::ProductPanelPlacement placement = tonvik::mac::placeProductPanel(
+        state, NSWidth(bounds), NSHeight(bounds), tonvik::mac::productTextExtent);
     for (std::size_t index = 0; index < tonvik::mac::productControlCount; ++index) {
         [self applyPlacement:placement.controls[index]
                           to:[self viewOf:static_cast<ProductControl>(index)]];

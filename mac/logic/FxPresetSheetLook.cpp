@@ -2,7 +2,16 @@
 
 #include "mac/logic/PanelPalette.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tonvik::mac {
+namespace {
+
+constexpr double kSmallestFxPresetFontSize = 11;
+constexpr double kFxPresetTitleInsets = 12;
+
+} // namespace
 
 FxPresetSheetButton fxPresetOperationButton(int tag) {
     struct Initial {
@@ -52,12 +61,23 @@ double fxPresetTopControlY(double fullY, bool compact) {
 
 double fittedFxPresetFontSize(const std::string& text, double controlWidth, double densityIncrement,
                               const TextWidthMeasurer& measure) {
-    constexpr double smallest = 11;
-    double size = 13 + densityIncrement;
-    while (size > smallest && measure(text, size) > controlWidth - 12) {
-        size = size - 0.5 < smallest ? smallest : size - 0.5;
+    return fittedPointSize(text, controlWidth - kFxPresetTitleInsets, 13 + densityIncrement,
+                           kSmallestFxPresetFontSize, measure);
+}
+
+DrawRect fxPresetOperationFrame(const FxPresetSheetButton& button,
+                                const TextWidthMeasurer& measure) {
+    DrawRect frame = button.frame;
+    const double needed =
+        std::ceil(measure(button.title, kSmallestFxPresetFontSize)) + kFxPresetTitleInsets;
+    if (needed <= frame.width) {
+        return frame;
     }
-    return size;
+    if (button.tag == static_cast<int>(FxPresetOperation::saveAs)) {
+        frame.x = frame.maxX() - needed; // it ends at the sheet's right margin
+    }
+    frame.width = needed;
+    return frame;
 }
 
 } // namespace tonvik::mac

@@ -4,9 +4,9 @@
 // the status colours, the two heights of the sheet and the fitting of control fonts.
 
 #include "mac/logic/DrawList.h"
+#include "mac/logic/TextFit.h"
 
 #include <array>
-#include <functional>
 #include <string>
 
 namespace tonvik::mac {
@@ -60,8 +60,14 @@ double fxPresetTopControlY(double fullY, bool compact);
 
 // The point size a control's text gets: 13 + the density increment, down by 0.5 while the
 // text measured at that size is wider than the control less 12, and never below 11.
-using TextWidthMeasurer = std::function<double(const std::string& text, double pointSize)>;
 double fittedFxPresetFontSize(const std::string& text, double controlWidth, double densityIncrement,
                               const TextWidthMeasurer& measure);
+
+// Where the operation button goes with the title it shows: its own frame, or wider where the
+// title does not fit it even at the smallest size (an armed title such as "Confirm Delete" on
+// some fonts). Save As, at the right margin, grows to the left; the others to the right, where
+// the row has room.
+DrawRect fxPresetOperationFrame(const FxPresetSheetButton& button,
+                                const TextWidthMeasurer& measure);
 
 } // namespace tonvik::mac

@@ -1,5 +1,6 @@
 #include "mac/logic/ListenDecisionStripLook.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -21,6 +22,18 @@ std::int32_t layoutWidth(double width) {
     return static_cast<std::int32_t>(std::trunc(width));
 }
 
+// The system font size plus 5, smaller in half points while the title is wider than the
+// button less its insets, and never below 11: the narrow buttons of some widths (Save Render
+// from 680 points, a visual-mode Vote) cannot hold their titles at the full size.
+double titleSize(const ListenDecisionControlGeometry& control, double systemFontSize,
+                 const TextWidthMeasurer& measure) {
+    constexpr double kTitleInsets = 12;
+    constexpr double kSmallest = 11;
+    const double largest = systemFontSize + 5;
+    return fittedPointSize(control.title, control.bounds.width - kTitleInsets, largest,
+                           std::min(kSmallest, largest), measure);
+}
+
 } // namespace
 
 ListenDecisionSnapshot
@@ -39,7 +52,8 @@ amendedListenDecisionSnapshot(ListenDecisionSnapshot snapshot, bool interactionS
 }
 
 ListenDecisionStripLook listenDecisionStripLook(const ListenDecisionSnapshot& amended, double width,
-                                                double systemFontSize) {
+                                                double systemFontSize,
+                                                const TextWidthMeasurer& measure) {
     const ListenDecisionGeometry geometry =
         layoutPanelListenDecisionControls(amended, layoutWidth(width));
     ListenDecisionStripLook look;
@@ -49,7 +63,7 @@ ListenDecisionStripLook listenDecisionStripLook(const ListenDecisionSnapshot& am
         look.buttons[index] = {
             .frame = drawRectOf(control.bounds),
             .title = control.title,
-            .fontSize = systemFontSize + 5,
+            .fontSize = titleSize(control, systemFontSize, measure),
             .enabled = control.enabled,
             .pressed = control.pressed,
             .pulse = control.pulse,

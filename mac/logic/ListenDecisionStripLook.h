@@ -5,6 +5,7 @@
 // button and per side.
 
 #include "mac/logic/DrawList.h"
+#include "mac/logic/TextFit.h"
 #include "rows/ListenDecisionLayout.h"
 
 #include <array>
@@ -23,7 +24,7 @@ amendedListenDecisionSnapshot(ListenDecisionSnapshot snapshot, bool interactionS
 struct ListenDecisionButtonLook {
     DrawRect frame; // flipped: y grows downwards, as in the strip
     std::string title;
-    double fontSize = 0; // the system font size plus 5
+    double fontSize = 0; // the system font size plus 5, or less where the title needs it
     bool enabled = false;
     bool pressed = false;
     double pulse = 0;
@@ -48,8 +49,10 @@ struct ListenDecisionStripLook {
     std::array<ListenDecisionSideLook, 2> sides;     // 0 left (VoteFirst), 1 right (VoteSecond)
 };
 
-// The amended snapshot laid out at the width truncated to whole points.
+// The amended snapshot laid out at the width truncated to whole points; the measurer gives a
+// title's width in the system font.
 ListenDecisionStripLook listenDecisionStripLook(const ListenDecisionSnapshot& amended, double width,
-                                                double systemFontSize);
+                                                double systemFontSize,
+                                                const TextWidthMeasurer& measure);
 
 } // namespace tonvik::mac

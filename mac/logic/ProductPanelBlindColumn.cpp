@@ -44,8 +44,10 @@ double placePrepareText(const Context& context, const std::string& text, double&
     ProductControlPlacement& divider = placement[ProductControl::preparePoolDivider];
     divider.shown = context.state.poolCountEmphasized;
     if (context.state.poolCountEmphasized) {
+        // The label's cell keeps 2 points free at either side of its text.
+        constexpr double kLabelCellPadding = 4;
         const ProductTextExtent cell = context.measure(text, context.fonts.emphasised, 0);
-        const double w = std::ceil(cell.width);
+        const double w = std::ceil(cell.width + kLabelCellPadding);
         const double h = std::ceil(cell.height);
         const double gap = b.width < 480 ? 8 : 14;
         range.frame = b.fromTop(18, d + (40 - h) / 2, w, h);

@@ -45,14 +45,43 @@ std::string varyingCountText(std::int32_t count) {
     return "Varying Target Count: " + std::to_string(count);
 }
 
+constexpr double kSmallestCaptureSize = 11;
+
+bool captureTitleFits(const placement::Context& context, const ProductFont& font,
+                      double buttonWidth) {
+    const ProductTextExtent extent = context.measure(kCaptureTitle, font, 0);
+    return extent.width <= buttonWidth - 30 && extent.height <= 18;
+}
+
 // From 11 + t down in half points until the title fits its button, never below 11.
 ProductFont captureButtonFont(const placement::Context& context, double buttonWidth) {
     ProductFont font = context.fonts.base;
-    while (font.size - 0.5 >= 11) {
-        const ProductTextExtent extent = context.measure(kCaptureTitle, font, 0);
-        if (extent.width <= buttonWidth - 30 && extent.height <= 18) {
-            break;
-        }
+    while (font.size - 0.5 >= kSmallestCaptureSize &&
+           !captureTitleFits(context, font, buttonWidth)) {
+        font.size -= 0.5;
+    }
+    return font;
+}
+
+// The wide toolbar's capture button, which grows with the panel.
+double wideCaptureWidth(double width) {
+    return width - 124 - placement::captionLeft(width);
+}
+
+// The caption's bold 15 + t, smaller in half points (never below 11) while its words, wrapped
+// at the label's width, are wider than it or take more lines than its height holds: beside the
+// logo of a narrow panel "TOURNAMENT" alone is wider than the caption.
+ProductFont fittedCaptionFont(const placement::Context& context, std::string_view caption,
+                              const DrawRect& frame) {
+    constexpr double kLabelCellPadding = 4;
+    constexpr double kSmallest = 11;
+    const double wrapWidth = frame.width - kLabelCellPadding;
+    ProductFont font = context.fonts.caption;
+    const auto fits = [&](const ProductFont& candidate) {
+        const ProductTextExtent extent = context.measure(caption, candidate, wrapWidth);
+        return extent.width <= wrapWidth && extent.height <= frame.height;
+    };
+    while (font.size - 0.5 >= kSmallest && !fits(font)) {
         font.size -= 0.5;
     }
     return font;
@@ -69,7 +98,8 @@ double placeWideToolbar(const placement::Context& context, ProductPanelPlacement
     placement[ProductControl::varyingCountLabel].frame = b.fromTop(64, 62, l - 76, 20);
     placement[ProductControl::addTargetsButton].frame = b.fromTop(b.width - 116, 38, 104, 20);
     placement[ProductControl::clearTargetsButton].frame = b.fromTop(b.width - 116, 62, 104, 20);
-    placement[ProductControl::captureButton].frame = b.fromTop(cx, 62, b.width - 124 - cx, 20);
+    placement[ProductControl::captureButton].frame =
+        b.fromTop(cx, 62, wideCaptureWidth(b.width), 20);
     return 92;
 }
 
@@ -223,8 +253,13 @@ double placeAdjustToolbar(const Context& context, ProductPanelPlacement& placeme
     const ProductPanelState& state = context.state;
     const double l = leftOfLogo(context.bounds.width);
     const std::string countText = varyingCountText(state.varyingTargetCount);
-    placement.wideAdjustToolbar = context.outputStatusFits && context.bounds.width >= 600 &&
-                                  context.measure(countText, context.fonts.base, 0).width <= l - 76;
+    // The wide form also needs room for the capture title at its smallest size, which the
+    // narrowest wide panels do not have.
+    placement.wideAdjustToolbar =
+        context.outputStatusFits && context.bounds.width >= 600 &&
+        context.measure(countText, context.fonts.base, 0).width <= l - 76 &&
+        captureTitleFits(context, {ProductFontStyle::system, kSmallestCaptureSize},
+                         wideCaptureWidth(context.bounds.width));
     const double rowsStart = placement.wideAdjustToolbar
                                  ? placeWideToolbar(context, placement)
                                  : placeCompactToolbar(context, placement.toolbarOffset, placement);
@@ -297,6 +332,8 @@ ProductPanelPlacement placeProductPanel(const ProductPanelState& state, double w
         d = placement::placeAdjustToolbar(context, placement);
         placement::placeAdjustRows(context, d, placement);
     }
+    ProductControlPlacement& caption = placement[ProductControl::actionCaption];
+    caption.font = fittedCaptionFont(context, placement.caption, caption.frame);
     placement.rowsStart = d;
     d = placement::placePrepareRegion(context, d, placement);
     d = placement::placeDecisionAndAudition(context, d, placement);

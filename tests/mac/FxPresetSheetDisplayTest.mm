@@ -3,6 +3,7 @@
 
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikProductBackground.h"
+#import "tests/mac/FxPresetSheetControls.h"
 #import "tests/support/display/DisplayFixture.h"
 
 #include "mac/FxTargetPresetManager.h"
@@ -13,17 +14,6 @@
 namespace tonvik::mac::test {
 namespace {
 
-TonvikNativeButton* operation(NSWindow* sheet, NSInteger tag) {
-    for (NSView* view in [[sheet contentView] subviews]) {
-        if ([view isKindOfClass:[TonvikNativeButton class]] &&
-            sel_isEqual([static_cast<NSButton*>(view) action], @selector(performOperation:)) &&
-            [static_cast<NSButton*>(view) tag] == tag) {
-            return static_cast<TonvikNativeButton*>(view);
-        }
-    }
-    return nil;
-}
-
 NSButton* buttonTitled(NSWindow* sheet, NSString* title) {
     for (NSView* view in [[sheet contentView] subviews]) {
         if ([view isKindOfClass:[NSButton class]] && ![view isKindOfClass:[NSPopUpButton class]] &&
@@ -32,21 +22,6 @@ NSButton* buttonTitled(NSWindow* sheet, NSString* title) {
         }
     }
     return nil;
-}
-
-NSPopUpButton* popUp(NSWindow* sheet, NSString* accessibility) {
-    for (NSView* view in [[sheet contentView] subviews]) {
-        if ([view isKindOfClass:[NSPopUpButton class]] &&
-            [[view accessibilityLabel] isEqualToString:accessibility]) {
-            return static_cast<NSPopUpButton*>(view);
-        }
-    }
-    return nil;
-}
-
-void choose(NSPopUpButton* button, NSInteger index) {
-    [button selectItemAtIndex:index];
-    [[button target] performSelector:[button action] withObject:button];
 }
 
 class FxPresetSheetDisplayTest : public DisplayTest {
@@ -80,33 +55,33 @@ TEST_F(FxPresetSheetDisplayTest, TheSheetShowsItsCompactNormalAndArmedForms) {
     EXPECT_TRUE(scene_.panel->fxTargetPresetLibraryOpen());
     // Nothing to report: the short form, the upper controls 50 points lower.
     EXPECT_EQ([[sheet contentView] frame].size.height, 340);
-    NSPopUpButton* instances = popUp(sheet, @"FX instance");
+    NSPopUpButton* instances = presetSheetControl<NSPopUpButton>(sheet, @"FX instance");
     ASSERT_NE(instances, nil);
     EXPECT_EQ([instances frame].origin.y, 270);
     ASSERT_EQ([instances numberOfItems], 2);
     EXPECT_TRUE(
         [[instances itemTitleAtIndex:0] isEqualToString:@"1 -- Vocals -- Channel EQ [FX 1]"]);
-    choose(instances, 0);
-    NSPopUpButton* presets = popUp(sheet, @"Preset");
+    choosePresetSheetItem(instances, 0);
+    NSPopUpButton* presets = presetSheetControl<NSPopUpButton>(sheet, @"Preset");
     ASSERT_EQ([presets numberOfItems], 1);
-    choose(presets, 0);
+    choosePresetSheetItem(presets, 0);
     spin();
-    EXPECT_FALSE([operation(sheet, 1) isHidden]);
+    EXPECT_FALSE([presetOperation(sheet, 1) isHidden]);
     screenshot([sheet contentView], "compact");
 
-    [operation(sheet, 5) performClick:nil];
+    [presetOperation(sheet, 5) performClick:nil];
     spin();
-    EXPECT_TRUE([[operation(sheet, 5) title] isEqualToString:@"Confirm Delete"]);
+    EXPECT_TRUE([[presetOperation(sheet, 5) title] isEqualToString:@"Confirm Delete"]);
     EXPECT_EQ([[sheet contentView] frame].size.height, 390);
     EXPECT_EQ([instances frame].origin.y, 320);
     screenshot([sheet contentView], "armed");
 
     [buttonTitled(sheet, @"Refresh") performClick:nil];
-    choose(instances, 0);
-    choose(presets, 0);
-    [operation(sheet, 3) performClick:nil]; // no name yet
+    choosePresetSheetItem(instances, 0);
+    choosePresetSheetItem(presets, 0);
+    [presetOperation(sheet, 3) performClick:nil]; // no name yet
     spin();
-    EXPECT_TRUE([[operation(sheet, 5) title] isEqualToString:@"Delete"]);
+    EXPECT_TRUE([[presetOperation(sheet, 5) title] isEqualToString:@"Delete"]);
     EXPECT_EQ([[sheet contentView] frame].size.height, 390);
     screenshot([sheet contentView], "normal");
     [buttonTitled(sheet, @"Close") performClick:nil];
@@ -118,7 +93,7 @@ TEST_F(FxPresetSheetDisplayTest, RecoveryShowsOnlyItsTwoWaysOut) {
     ASSERT_NE(sheet, nil);
     EXPECT_EQ([[sheet contentView] frame].size.height, 390);
     for (NSInteger tag = 1; tag <= 7; ++tag) {
-        EXPECT_EQ([operation(sheet, tag) isHidden], tag < 6) << tag;
+        EXPECT_EQ([presetOperation(sheet, tag) isHidden], tag < 6) << tag;
     }
     screenshot([sheet contentView], "recovery");
     [buttonTitled(sheet, @"Close") performClick:nil];

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -33,12 +34,18 @@ ListenDecisionSnapshot everythingOn(bool visualMode) {
     return snapshot;
 }
 
+// Every title fits at any size.
+double fitsAnywhere(const std::string&, double) {
+    return 0;
+}
+
 ListenDecisionStripLook lookOf(const ListenDecisionSnapshot& snapshot, bool suspended,
                                std::optional<Control> acknowledged = std::nullopt,
-                               double elapsed = 0, double width = 700) {
+                               double elapsed = 0, double width = 700,
+                               const TextWidthMeasurer& measure = fitsAnywhere) {
     return listenDecisionStripLook(
         amendedListenDecisionSnapshot(snapshot, suspended, acknowledged, elapsed), width,
-        kSystemFont);
+        kSystemFont, measure);
 }
 
 TEST(ListenDecisionStrip, SuspensionDisablesEveryButtonAndHidesTheSidesWhateverThePanelSays) {
@@ -70,6 +77,38 @@ TEST(ListenDecisionStrip, SuspensionDisablesEveryButtonAndHidesTheSidesWhateverT
     EXPECT_TRUE(look.buttons[4].visualActive);
     EXPECT_FALSE(look.buttons[3].visualActive);
     EXPECT_FALSE(lookOf(everythingOn(false), false).buttons[4].visualActive);
+}
+
+TEST(ListenDecisionStrip, ATitleTooWideForItsButtonShrinksInHalfPointsButNeverBelowEleven) {
+    // Every character half the size wide.
+    const TextWidthMeasurer halfSize = [](const std::string& text, double size) {
+        return static_cast<double>(text.size()) * size / 2;
+    };
+    const TextWidthMeasurer neverFits = [](const std::string&, double) { return 1e9; };
+    struct Case {
+        const char* name;
+        double width;
+        bool visual;
+        TextWidthMeasurer measure;
+        std::array<double, 6> sizes; // by control
+    };
+    const Case cases[] = {
+        // At 700 Save Render is 91.28 wide: 11 characters in 79.28 points take 14.
+        {"inline", 700, false, halfSize, {18, 18, 18, 18, 18, 14}},
+        // A visual-mode Vote of the compact form keeps 90 of its 118 points beside the "i".
+        {"compact, visual", 390, true, halfSize, {18, 18, 18, 18, 14, 18}},
+        {"nothing fits", 700, true, neverFits, {11, 11, 11, 11, 11, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListenDecisionSnapshot snapshot = everythingOn(c.visual);
+        snapshot.candidateNumbers = {12, 0}; // "Vote #12" and "Vote Before"
+        const ListenDecisionStripLook look =
+            lookOf(snapshot, false, std::nullopt, 0, c.width, c.measure);
+        for (std::size_t index = 0; index < 6; ++index) {
+            EXPECT_EQ(look.buttons[index].fontSize, c.sizes[index]) << look.buttons[index].title;
+        }
+    }
 }
 
 TEST(ListenDecisionStrip, OnlyTheAcknowledgedButtonPulsesAndSaysTheDecisionWasAccepted) {

@@ -326,21 +326,21 @@ TEST(ProductPanelPlacement, PoolLinePlainTakesTheFullWidthAndEmphasisedSitsBesid
         state.poolCountEmphasized = true;
         state.furtherPreparationAvailable = true;
         const ProductPanelPlacement p = placed(state);
-        // "6 in pool." in bold 16: 80 x 24.
+        // "6 in pool." in bold 16: 80 x 24, in a cell 4 points wider.
         EXPECT_EQ(p[C::prepareRange].text, "6 in pool.");
         EXPECT_EQ(p[C::prepareRange].font, (ProductFont{ProductFontStyle::bold, 16}));
-        EXPECT_EQ(p[C::prepareRange].frame, fromTop(18, 102, 80, 24));
+        EXPECT_EQ(p[C::prepareRange].frame, fromTop(18, 102, 84, 24));
         EXPECT_TRUE(p[C::preparePoolDivider].shown);
-        EXPECT_EQ(p[C::preparePoolDivider].frame, fromTop(112, 97, 1, 34));
-        EXPECT_EQ(p[C::prepareStepper].frame, fromTop(127, 96, 97, 36));
-        EXPECT_EQ(p[C::prepareButton].frame, fromTop(234, 94, 368, 40));
+        EXPECT_EQ(p[C::preparePoolDivider].frame, fromTop(116, 97, 1, 34));
+        EXPECT_EQ(p[C::prepareStepper].frame, fromTop(131, 96, 97, 36));
+        EXPECT_EQ(p[C::prepareButton].frame, fromTop(238, 94, 364, 40));
         EXPECT_FALSE(p[C::prepareCount].enabled);
         EXPECT_EQ(p[C::prepareCount].color, palette::frozenCount);
         EXPECT_EQ(p[C::listenDecisionView].frame.maxY(), 560 - 148);
         const ProductPanelPlacement narrow = placed(state, 470);
-        // Below 480 points (and 560, so bold 14: 70 wide) the divider keeps closer.
-        EXPECT_EQ(narrow[C::preparePoolDivider].frame.x, 8 + 70 + 18);
-        EXPECT_EQ(narrow[C::prepareStepper].frame.x, 16 + 70 + 19);
+        // Below 480 points (and 560, so bold 14: 70 wide, its cell 74) the divider keeps closer.
+        EXPECT_EQ(narrow[C::preparePoolDivider].frame.x, 8 + 74 + 18);
+        EXPECT_EQ(narrow[C::prepareStepper].frame.x, 16 + 74 + 19);
     }
     {
         SCOPED_TRACE("no pool count: no region, the flight stops");
@@ -420,6 +420,48 @@ TEST(ProductPanelPlacement, PrepareButtonFallsBackToTheBaseFontWhenItsTitleDoesN
     const ProductPanelPlacement narrow = placed(review(), 280);
     EXPECT_EQ(narrow[C::prepareButton].frame.width, 137);
     EXPECT_EQ(narrow[C::prepareButton].font, (ProductFont{ProductFontStyle::system, 11}));
+}
+
+TEST(ProductPanelPlacement, TheCaptionShrinksUntilEachWordFitsItsWidthAndItsLinesItsHeight) {
+    // Characters 0.8 sizes wide; wrapped, every word takes a line of 1.2 sizes.
+    const ProductTextMeasurer wordPerLine = [](std::string_view text, const ProductFont& font,
+                                               double wrapWidth) -> ProductTextExtent {
+        double widest = 0;
+        double lines = 0;
+        for (std::size_t start = 0; start <= text.size();) {
+            const std::size_t end = std::min(text.find(' ', start), text.size());
+            widest = std::max(widest, static_cast<double>(end - start) * font.size * 0.8);
+            lines += 1;
+            start = end + 1;
+        }
+        return wrapWidth > 0
+                   ? ProductTextExtent{widest, lines * font.size * 1.2}
+                   : ProductTextExtent{static_cast<double>(text.size()) * font.size * 0.8, 14};
+    };
+    struct Case {
+        const char* name;
+        ProductPanelState state;
+        double width;
+        double size;
+    };
+    const Case cases[] = {
+        // 390: the caption is 115 wide; "TOURNAMENT" (10 characters) fits 111 at 13.5.
+        {"narrowest", adjustWithTargets(), 390, 13.5},
+        {"review, narrowest", review(), 390, 13.5},
+        // 620 (bold 17): 230 wide, every word fits.
+        {"first size", adjustWithTargets(), 620, 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProductPanelPlacement p = placeProductPanel(c.state, c.width, 586, wordPerLine);
+        EXPECT_EQ(p[C::actionCaption].font, (ProductFont{ProductFontStyle::bold, c.size}));
+    }
+    // A caption that fits at no size stops at 11.
+    const ProductTextMeasurer neverFits = [](std::string_view, const ProductFont&, double) {
+        return ProductTextExtent{1e6, 1e6};
+    };
+    EXPECT_EQ(placeProductPanel(review(), 620, 586, neverFits)[C::actionCaption].font,
+              (ProductFont{ProductFontStyle::bold, 11}));
 }
 
 TEST(ProductPanelPlacement, BlindColumnStacksEveryRegionInOrder) {

@@ -1,0 +1,282 @@
+#pragma once
+
+// Sweeps over the panel's titles and labels with a given set of font metrics: the product
+// surface in each face the user meets (from the panel over the fake host) at every panel width
+// from the narrowest the window admits to far wider than a screen, the decision strip at every
+// width, and the presets sheet's buttons in each of their titles. Each answers the texts that do
+// not fit the width their control draws them in.
+
+#include "mac/logic/FxPresetSheetLook.h"
+#include "mac/logic/ListenDecisionStripLook.h"
+#include "mac/logic/NativeButtonLook.h"
+#include "mac/logic/ProductPanelPlacement.h"
+#include "mac/logic/ProductPanelState.h"
+#include "tests/panel/RunPanelScene.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tonvik::mac::test {
+
+using C = ProductControl;
+
+inline constexpr int kNarrowestPanel = 390;
+inline constexpr int kWidestPanel = 1920;
+// The window's smallest content height below the strip, its first one, and a tall one: the
+// fonts grow with the panel's density, which both sides of the size decide.
+inline constexpr std::array<double, 3> kPanelTops = {450, 560, 900};
+inline constexpr double kSystemFontSize = 13; // a control's font when the surface sets none
+
+// The clipped texts found, each once with the first size that clips it.
+class Clipped {
+  public:
+    void check(const std::string& where, const std::string& text, double needed, double available,
+               const std::string& size) {
+        if (needed <= available + 1e-9) {
+            return;
+        }
+        const std::string key = where + " \"" + text + "\"";
+        if (found_.count(key) == 0) {
+            std::ostringstream line;
+            line << key << " needs " << needed << " of " << available << " at " << size;
+            found_[key] = line.str();
+        }
+    }
+    std::string report() const {
+        std::string all;
+        for (const auto& [key, line] : found_) {
+            all += line + "\n";
+        }
+        return all;
+    }
+    bool empty() const { return found_.empty(); }
+
+  private:
+    std::map<std::string, std::string> found_;
+};
+
+enum class Kind { none, button, checkBox, label, wrappingLabel, menu };
+
+struct ControlText {
+    Kind kind = Kind::none;
+    const char* fixedTitle =
+        nullptr; // the title the view gives it once, when the surface sets none
+};
+
+inline ControlText controlText(C control) {
+    switch (control) {
+    case C::productMenu:
+        return {Kind::menu, "Tonvik"};
+    case C::optionsMenu:
+        return {Kind::menu, "Options"};
+    case C::actionCaption:
+    case C::prepareRange:
+        return {Kind::wrappingLabel};
+    case C::outputStatus:
+    case C::varyingCountLabel:
+    case C::prepareCount:
+    case C::auditionLevelLabel:
+        return {Kind::label};
+    case C::visualMode:
+        return {Kind::checkBox, "Visual mode"};
+    case C::captureButton:
+        return {Kind::checkBox, "Capture touched"};
+    case C::addTargetsButton:
+        return {Kind::button, "Add targets"};
+    case C::clearTargetsButton:
+        return {Kind::button, "Clear targets"};
+    case C::prepareSmaller:
+        return {Kind::button, "\u2212"};
+    case C::prepareLarger:
+        return {Kind::button, "+"};
+    case C::contextualActionButton:
+    case C::prepareButton:
+    case C::retryMuted:
+    case C::baselineMatchButton:
+    case C::applyWinnerLevel:
+    case C::keepBefore:
+    case C::concludedSave:
+    case C::cancelRunButton:
+        return {Kind::button};
+    default:
+        return {Kind::none};
+    }
+}
+
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A borderless label's cell keeps 2 points free at either side.
+inline double labelWidth(const DrawRect& frame) {
+    return frame.width - 4;
+}
+
+inline void checkControl(C control, const ProductControlPlacement& placed,
+                         const ProductTextMeasurer& measure, const std::string& size,
+                         Clipped& clipped) {
+    const ControlText kind = controlText(control);
+    if (!placed.shown || kind.kind == Kind::none) {
+        return;
+    }
+    const std::string text =
+        kind.fixedTitle != nullptr ? kind.fixedTitle : placed.text.value_or("");
+    const ProductFont font = placed.font.value_or(ProductFont{.size = kSystemFontSize});
+    const auto width = [&](const std::string& line, const ProductFont& in) {
+        return measure(line, in, 0).width;
+    };
+    const std::string where = "control " + std::to_string(static_cast<int>(control));
+    const DrawRect& frame = placed.frame;
+    switch (kind.kind) {
+    case Kind::menu:
+        clipped.check(where, text, width(text, {.size = 12}), frame.width - 8, size);
+        return;
+    case Kind::checkBox:
+        clipped.check(where, text, width(text, font),
+                      checkBoxGeometry({0, 0, frame.width, frame.height}, false).title.width, size);
+        return;
+    case Kind::button:
+        for (const std::string& line : linesOf(text)) {
+            clipped.check(where, line, width(line, font), frame.width - 12, size);
+        }
+        return;
+    case Kind::label:
+        clipped.check(where, text, width(text, font), labelWidth(frame), size);
+        return;
+    case Kind::wrappingLabel: {
+        const ProductTextExtent wrapped = measure(text, font, labelWidth(frame));
+        clipped.check(where + " (widest line)", text, wrapped.width, labelWidth(frame), size);
+        clipped.check(where + " (lines)", text, wrapped.height, frame.height, size);
+        return;
+    }
+    case Kind::none:
+        return;
+    }
+}
+
+// The faces of the product surface, read from the panel as the view reads it.
+inline std::vector<std::pair<std::string, ProductPanelState>> productFaces() {
+    std::vector<std::pair<std::string, ProductPanelState>> faces;
+    fixture::PreviewScene scene;
+    scene.open();
+    const auto add = [&](const std::string& name) {
+        faces.emplace_back(name, gatherProductPanelState(*scene.panel, {}));
+    };
+    add("adjust");
+    EXPECT_TRUE(scene.panel->beginContextualCandidatePreparation());
+    add("review");
+    EXPECT_TRUE(scene.panel->renderBlindPreparationReview());
+    scene.beginAudition();
+    add("audition");
+    EXPECT_TRUE(scene.panel->setVisualModeEnabled(true));
+    add("audition, visual mode");
+    EXPECT_TRUE(scene.panel->setVisualModeEnabled(false));
+    scene.voteToResult();
+    add("winner");
+    // A count of three digits and the capture switched on.
+    ProductPanelState many = faces.front().second;
+    many.varyingTargetCount = 123;
+    many.touchedTargetCaptureEnabled = true;
+    faces.emplace_back("adjust, 123 varying", many);
+    return faces;
+}
+
+inline Clipped
+productSurfaceSweep(const std::vector<std::pair<std::string, ProductPanelState>>& faces,
+                    const ProductTextMeasurer& measure) {
+    Clipped clipped;
+    for (const auto& [face, state] : faces) {
+        for (const double top : kPanelTops) {
+            for (int width = kNarrowestPanel; width <= kWidestPanel; ++width) {
+                const ProductPanelPlacement placement =
+                    placeProductPanel(state, width, top + 26, measure);
+                const std::string size =
+                    face + ", " + std::to_string(width) + " x " + std::to_string(int(top) + 26);
+                for (std::size_t index = 0; index < productControlCount; ++index) {
+                    checkControl(static_cast<C>(index), placement.controls[index], measure, size,
+                                 clipped);
+                }
+            }
+        }
+    }
+    return clipped;
+}
+
+// The system font's width of a text at a size.
+inline TextWidthMeasurer systemWidths(const ProductTextMeasurer& measure) {
+    return [measure](const std::string& text, double size) {
+        return measure(text, {.size = size}, 0).width;
+    };
+}
+
+inline Clipped decisionStripSweep(const ProductTextMeasurer& measure) {
+    const TextWidthMeasurer widthAt = systemWidths(measure);
+    Clipped clipped;
+    for (const bool visual : {false, true}) {
+        for (const std::int32_t candidate : {0, 188}) {
+            for (const std::int32_t armed : {0, 1}) {
+                ListenDecisionSnapshot snapshot;
+                snapshot.visualMode = visual;
+                snapshot.candidateNumbers = {candidate, candidate};
+                snapshot.armedPosition = armed;
+                for (int width = kNarrowestPanel; width <= kWidestPanel; ++width) {
+                    const ListenDecisionStripLook look =
+                        listenDecisionStripLook(snapshot, width, kSystemFontSize, widthAt);
+                    const std::string size = std::to_string(width) + (visual ? ", visual" : "");
+                    for (std::size_t index = 0; index < look.buttons.size(); ++index) {
+                        const ListenDecisionButtonLook& button = look.buttons[index];
+                        const std::string where = "button " + std::to_string(index);
+                        clipped.check(where, button.title, widthAt(button.title, button.fontSize),
+                                      button.frame.width - 12, size);
+                        clipped.check(where + " hint", button.keyHint, widthAt(button.keyHint, 10),
+                                      labelWidth(button.hintFrame), size);
+                    }
+                    for (const ListenDecisionSideLook& side : look.sides) {
+                        if (side.shown) {
+                            clipped.check("caption", side.caption, widthAt(side.caption, 10),
+                                          labelWidth(side.captionFrame), size);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return clipped;
+}
+
+inline Clipped presetsSheetButtonsCheck(const ProductTextMeasurer& measure) {
+    const TextWidthMeasurer widthAt = systemWidths(measure);
+    const std::map<int, std::vector<std::string>> titles = {
+        {3, {"Save As", "Confirm Replace"}},
+        {5, {"Delete", "Confirm Delete"}},
+        {7, {"Accept Current State", "Confirm Accept"}}};
+    Clipped clipped;
+    for (const double density : {0.0, 2.0, 3.5}) {
+        for (int tag = 1; tag <= kFxPresetOperationCount; ++tag) {
+            FxPresetSheetButton button = fxPresetOperationButton(tag);
+            const auto armed = titles.find(tag);
+            for (const std::string& title :
+                 armed != titles.end() ? armed->second : std::vector<std::string>{button.title}) {
+                button.title = title;
+                const DrawRect frame = fxPresetOperationFrame(button, widthAt);
+                const double size = fittedFxPresetFontSize(title, frame.width, density, widthAt);
+                clipped.check("button " + std::to_string(tag), title, widthAt(title, size),
+                              frame.width - 12, "density " + std::to_string(density));
+            }
+        }
+    }
+    return clipped;
+}
+
+} // namespace tonvik::mac::test

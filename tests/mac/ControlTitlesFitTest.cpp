@@ -1,0 +1,41 @@
+// Every title and label of the panel whole on macOS's metrics, at every panel width.
+
+#include "tests/mac/ControlTitleSweeps.h"
+#include "tests/mac/MacSystemFontMetrics.h"
+
+#include <gtest/gtest.h>
+
+namespace tonvik::mac::test {
+namespace {
+
+bool boldStyle(const ProductFont& font) {
+    return font.style != ProductFontStyle::system;
+}
+
+ProductTextExtent macMeasure(std::string_view text, const ProductFont& font, double wrapWidth) {
+    const bool bold = boldStyle(font);
+    if (wrapWidth <= 0) {
+        return {macTextWidth(text, font.size, bold), macLineHeight(font.size)};
+    }
+    const WrappedText wrapped = macWrappedText(text, font.size, bold, wrapWidth);
+    // A word wider than the width is kept whole here, so the widest line shows it.
+    return {wrapped.widestLine, wrapped.lines * macLineHeight(font.size)};
+}
+
+TEST(ControlTitlesFit, EveryTitleOfTheProductSurfaceIsWholeAtEveryWidth) {
+    const Clipped clipped = productSurfaceSweep(productFaces(), macMeasure);
+    EXPECT_TRUE(clipped.empty()) << clipped.report();
+}
+
+TEST(ControlTitlesFit, EveryDecisionButtonHintAndCaptionIsWholeAtEveryWidth) {
+    const Clipped clipped = decisionStripSweep(macMeasure);
+    EXPECT_TRUE(clipped.empty()) << clipped.report();
+}
+
+TEST(ControlTitlesFit, EveryPresetsSheetButtonIsWholeInEachOfItsTitles) {
+    const Clipped clipped = presetsSheetButtonsCheck(macMeasure);
+    EXPECT_TRUE(clipped.empty()) << clipped.report();
+}
+
+} // namespace
+} // namespace tonvik::mac::test
