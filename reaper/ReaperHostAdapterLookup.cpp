@@ -164,16 +164,18 @@ MediaTrack* findTrackByGuid(const reaper_plugin_info_t& api, const std::string& 
     if (!operation.current()) {
         return nullptr;
     }
-    if (master != nullptr && guid == kMasterTrackKey) {
-        certainty.settle();
-        return master;
-    }
+    // The cache is put under the key before the master is handed out too: the lookups of its
+    // FX that follow read the cache.
     ReaperLookupCache local;
     ReaperLookupCache& cache = cacheOf(adapter, local);
     bool failed = false;
     cache.holdFor(lookupKey(operation, master, failed));
     if (failed) {
         return nullptr;
+    }
+    if (master != nullptr && guid == kMasterTrackKey) {
+        certainty.settle();
+        return master;
     }
     if (master == nullptr) {
         certainty.doubt();
@@ -225,6 +227,26 @@ std::optional<int> fxSlotOnFoundTrack(const NativeOperation& operation, MediaTra
     }
     certainty.settleUnlessDoubted();
     return std::nullopt;
+}
+
+// Whether the FX of a track just found is a Norm Gain stage, learned once under the key its
+// lookup left the cache standing under.
+bool normGainStageOnFoundTrack(const NativeOperation& operation, MediaTrack* track, int fx) {
+    ReaperLookupCache local;
+    ReaperLookupCache& cache = cacheOf(operation.adapter(), local);
+    if (const auto known = cache.normGainStages.find({track, fx});
+        cache.key && known != cache.normGainStages.end()) {
+        return known->second;
+    }
+    const bool stage =
+        isResolvedOrdinaryNormGainFxTarget(operation.api(), track, fx, operation.adapter());
+    if (!operation.current()) {
+        return false;
+    }
+    if (cache.key) {
+        cache.normGainStages.emplace(std::pair{track, fx}, stage);
+    }
+    return stage;
 }
 
 } // namespace
@@ -337,7 +359,7 @@ std::optional<ResolvedFxTargetParameter> resolveFxTargetParameter(const reaper_p
     if (!fx || !operation.current()) {
         return std::nullopt;
     }
-    if (isResolvedOrdinaryNormGainFxTarget(api, track, *fx, adapter) || !operation.current()) {
+    if (normGainStageOnFoundTrack(operation, track, *fx) || !operation.current()) {
         return std::nullopt;
     }
     int parameter = address.parameterIndex;
@@ -377,7 +399,7 @@ std::optional<std::int32_t> ReaperHostAdapter::findFxSlotByGuid(const std::strin
     certainty.settle(); // the track's lookup and the chain's tell their own certainty
     const std::optional<int> fx =
         track == nullptr ? std::nullopt : fxSlotOnFoundTrack(operation, track, fxGuid);
-    if (!fx || !operation.current() || isResolvedOrdinaryNormGainFxTarget(api_, track, *fx, this) ||
+    if (!fx || !operation.current() || normGainStageOnFoundTrack(operation, track, *fx) ||
         !operation.current()) {
         return std::nullopt;
     }
@@ -407,7 +429,7 @@ bool ReaperHostAdapter::fxSlotExists(const std::string& trackGuid, std::int32_t 
     if (track == nullptr || fxSlot >= count) {
         return false;
     }
-    const bool stage = isResolvedOrdinaryNormGainFxTarget(api_, track, fxSlot, this);
+    const bool stage = normGainStageOnFoundTrack(operation, track, fxSlot);
     return operation.current() && !stage;
 }
 
