@@ -440,7 +440,10 @@ std::optional<std::int32_t> ReaperHostAdapter::resolveSendSlot(const MixerSendAd
 // REAPER moves a project's change count at every edit a lookup depends on: a track added,
 // deleted or moved, an FX added, moved, removed or replaced, a send added or removed. A project
 // closed and another opened at its address moves the generation (the panel hears the load); a
-// lookup that could not be sure moves the count of doubts, so the next key differs.
+// lookup that could not be sure moves the count of doubts, so the next key differs. The run's
+// own writes to the audition tracks (a fade's gains, a side, a pair loaded) move no target's
+// control, its names or its automation: the count they leave stands for the one before them,
+// as it does for the render context, until anyone else edits the project.
 std::optional<std::string> ReaperHostAdapter::targetResolutionKey() {
     const NativeOperation operation(api_, this);
     const auto changeCount = reaperapi::fetch<reaperapi::GetProjectStateChangeCount>(api_);
@@ -451,10 +454,13 @@ std::optional<std::string> ReaperHostAdapter::targetResolutionKey() {
     if (!operation.current()) {
         return std::nullopt;
     }
-    std::string key = std::to_string(projectIdentityOf(operation.project()));
+    const std::uint64_t project = projectIdentityOf(operation.project());
+    const std::uint64_t live = static_cast<std::uint32_t>(count);
+    const std::uint64_t counted = renderContextChangeCount(project, live).value_or(live);
+    std::string key = std::to_string(project);
     for (const std::uint64_t part :
-         {static_cast<std::uint64_t>(static_cast<std::uint32_t>(count)), generation,
-          reaperapi::functionSetRevision().load(std::memory_order_relaxed), unsureLookups_}) {
+         {counted, generation, reaperapi::functionSetRevision().load(std::memory_order_relaxed),
+          unsureLookups_}) {
         key += ' ';
         key += std::to_string(part);
     }
