@@ -1,10 +1,11 @@
 // What the panel takes of REAPER's UI thread, over REAPER's own adapter on the simulated REAPER:
 // the 30 Hz tick of Adjust with nothing moved, the tick with the views' refresh (the panel's
 // state and the rows' snapshots) with nothing moved, after one target's value moved and after a
-// change elsewhere in the project, at 20, 200 and 1,000 targets. Each reports the REAPER calls
-// one pass made. The goals at 200 targets: the idle tick within 0.1 ms and a few dozen calls,
-// the tick with its refresh within 0.3 ms with nothing moved, 2 ms after one target moved and
-// 5 ms after a project change; at 1,000 targets no more than linear from 200.
+// change elsewhere in the project, and the tick during a match fade of a blind audition, at
+// 20, 200 and 1,000 targets. Each reports the REAPER calls one pass made. The goals at 200
+// targets: the idle tick within 0.1 ms and a few dozen calls, the tick with its refresh within
+// 0.3 ms with nothing moved, 2 ms after one target moved and 5 ms after a project change; at
+// 1,000 targets no more than linear from 200.
 
 #include "bench/ReaperPanelScene.h"
 
@@ -64,6 +65,27 @@ void TickWithRefresh(benchmark::State& state, Moved moved) {
     });
 }
 
+// A blind audition of candidates prepared over the targets, heard on a playing transport with
+// the views' timer ticking; every pass is one tick of that timer during the match fade after a
+// vote (two seconds, the longest, so that every pass falls inside it): the fade tick, the
+// capture tick and the refresh of what the Listen segment shows.
+void FadeTick(benchmark::State& state) {
+    ReaperPanelScene scene(static_cast<int>(state.range(0)));
+    requireThat(scene.panel->setMatchFadeDurationSeconds(2.0), "the fade is not set");
+    scene.beginAudition();
+    requireThat(scene.panel->voteCurrentCandidate(), "the vote is not taken");
+    bool fading = true;
+    timePasses(
+        state, scene, [&] { scene.passTick(); },
+        [&] {
+            fading = scene.fadeTick() && fading;
+            benchmark::DoNotOptimize(scene.listenRefresh());
+        });
+    if (!fading) {
+        state.SkipWithError("the fade ended before the passes did");
+    }
+}
+
 BENCHMARK(IdleTick)->Arg(20)->Arg(200)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TickWithRefresh, nothingMoved, Moved::nothing)
     ->Arg(20)
@@ -83,6 +105,9 @@ BENCHMARK_CAPTURE(TickWithRefresh, projectChanged, Moved::project)
     ->Arg(1000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(FadeTick)->Arg(20)->Arg(200)->Arg(1000)->Iterations(48)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 } // namespace
 } // namespace tonvik::bench

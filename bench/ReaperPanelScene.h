@@ -4,7 +4,8 @@
 // panel costs REAPER's UI thread: the given number of FX parameters captured as adjust targets
 // (the even ones searched over a range, the odd ones over three pills), on tracks of one FX of
 // twenty parameters each, stored in the project and loaded by the panel; the panel is shown in
-// Adjust with capture on, and a first tick has run.
+// Adjust with capture on, and a first tick has run. A blind audition over the targets can be
+// begun, its timer ticked on a clock of the scene's own.
 
 #include "mac/logic/ProductPanelState.h"
 #include "model/AdjustTargetList.h"
@@ -12,7 +13,9 @@
 #include "panel/ReaperProbePanel.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "standin/reaper/ReaperStandin.h"
+#include "standin/reaper/StandinPcmSource.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -35,6 +38,7 @@ struct ReaperPanelScene {
     ReaProject* other = host.addProject("/Users/mix/Songs/Other.rpp");
     std::vector<MediaTrack*> tracks;
     std::unique_ptr<ReaperProbePanel> panel;
+    std::chrono::steady_clock::time_point clock{std::chrono::seconds(100)};
 
     explicit ReaperPanelScene(int targets) {
         host.selectProject(project);
@@ -90,6 +94,48 @@ struct ReaperPanelScene {
         discrete.current = value(0.5);
         setup.discrete = discrete;
         return setup;
+    }
+
+    // Candidates prepared from the review over a time selection of 2 to 6 s of a tone on the
+    // first track, the audition resumed on a playing, looping transport and its first fade
+    // heard through.
+    void beginAudition() {
+        project->timeSelectionStart = project->loopStart = 2.0;
+        project->timeSelectionEnd = project->loopEnd = 6.0;
+        project->repeat = true;
+        host.addHardwareOutput(project->master, "Output 1/2");
+        host.addSourceItem(tracks.front(),
+                           standin::StandinPcmSource::tone(220.0, 0.1, 48000.0, 8.0));
+        requireThat(panel->beginContextualCandidatePreparation(), "no preparation review");
+        requireThat(panel->renderBlindPreparationReview(), "the candidates do not render");
+        requireThat(panel->resumeAuditionProbe(), "the audition does not start");
+        host.playState = 1;
+        host.playPosition = 2.0;
+        for (int n = 0; fadeTick(); ++n) {
+            requireThat(n < 1000, "the fade does not end");
+            passTick();
+        }
+    }
+
+    // The time between two ticks of the views' timer passes on the host and the panel's clock.
+    void passTick() {
+        clock += std::chrono::nanoseconds(33'333'333);
+        host.advancePlayback(1.0 / 30.0);
+    }
+
+    // The views' timer: the fade's tick, then capture's; true while a fade went on.
+    bool fadeTick() {
+        const bool faded = panel->tickMatchTransitionForNativePanel(clock);
+        panel->tickTargetCaptureForAdjust();
+        return faded;
+    }
+
+    // What the views read at a refresh of Listen: the panel's state and the decision strip.
+    std::size_t listenRefresh() {
+        const mac::ProductPanelState state =
+            mac::gatherProductPanelState(*panel, mac::ProductViewFacts{});
+        return static_cast<std::size_t>(panel->listenDecisionSnapshot().armedPosition) +
+               state.statusText.size();
     }
 
     // What the views read at a refresh of Adjust: the panel's state and the rows' snapshots.

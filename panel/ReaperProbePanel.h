@@ -148,6 +148,19 @@ class ReaperProbePanel {
     bool setProjectTargetBrowserLeafChecked(const std::string& id, bool checked);
     void notifyPanelFocusReturned();
 
+    // Open while the views gather what one refresh shows: the run's snapshot is then built
+    // once for all the queries made meanwhile, and again only after a project switch.
+    class RefreshPass {
+      public:
+        explicit RefreshPass(const ReaperProbePanel& panel);
+        ~RefreshPass();
+        RefreshPass(const RefreshPass&) = delete;
+        RefreshPass& operator=(const RefreshPass&) = delete;
+
+      private:
+        const ReaperProbePanel& panel_;
+    };
+
     // --- Target row display ---
     // The row commands take their row and pill ids by value: a view may hand over an id that
     // lives in the very list the command replaces.
@@ -527,7 +540,7 @@ class ReaperProbePanel {
     // The active project is the owning one and the one the interrupted load ran in.
     bool presetRecoveryInOwningProject() const;
     bool refusePresetRecovery();
-    ListenRunSnapshot runSnapshot() const { return runCoordinator_->snapshot(false); }
+    ListenRunSnapshot runSnapshot() const;
 
     // --- Run commands and status texts ---
     // The command gate, then the refusal of a blocked project switch where the command has it.
@@ -620,6 +633,13 @@ class ReaperProbePanel {
     const std::vector<TargetRead>& adjustTargetReads() const;
     mutable TargetReadCache targetReads_;
     mutable NormGainDiscoveryCache normGainDiscovery_;
+    // The run's snapshot of the open refresh pass, with the project it was built in.
+    struct PassSnapshot {
+        std::uint64_t project = 0;
+        ListenRunSnapshot run;
+    };
+    mutable std::int32_t refreshPasses_ = 0;
+    mutable std::optional<PassSnapshot> passSnapshot_;
 };
 
 } // namespace tonvik

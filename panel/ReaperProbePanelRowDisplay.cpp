@@ -100,6 +100,7 @@ std::vector<TargetRowSnapshot> ReaperProbePanel::adjustTargetRowSnapshots() {
     if (!owningRowsReadable()) {
         return {};
     }
+    const RefreshPass pass(*this);
     // The shown targets are looked at only for a suggestion already offered.
     AdjustTargetList shown;
     shown.rangeFollowsCenter = adjustTargets_.rangeFollowsCenter;

@@ -19,6 +19,29 @@ bool tournamentDecision(ListenRunDecisionKind kind) {
 
 } // namespace
 
+ReaperProbePanel::RefreshPass::RefreshPass(const ReaperProbePanel& panel) : panel_(panel) {
+    ++panel_.refreshPasses_;
+}
+
+ReaperProbePanel::RefreshPass::~RefreshPass() {
+    if (--panel_.refreshPasses_ == 0) {
+        panel_.passSnapshot_.reset();
+    }
+}
+
+// Nothing the snapshot is built from changes while the views only read, but a switch of tabs
+// seen by any REAPER call of theirs.
+ListenRunSnapshot ReaperProbePanel::runSnapshot() const {
+    if (refreshPasses_ == 0) {
+        return runCoordinator_->snapshot(false);
+    }
+    const std::uint64_t project = hostAdapter_->currentProjectIdentity();
+    if (!passSnapshot_ || passSnapshot_->project != project) {
+        passSnapshot_ = PassSnapshot{project, runCoordinator_->snapshot(false)};
+    }
+    return passSnapshot_->run;
+}
+
 bool ReaperProbePanel::applyWinnerActionAvailable() const {
     return hasAction(runSnapshot(), kListenActionApplyWinner);
 }

@@ -4,7 +4,7 @@
 #include "reaper/NativeOperation.h"
 #include "reaper/ReaperUndo.h"
 
-#include <vector>
+#include <array>
 
 namespace tonvik {
 
@@ -39,9 +39,10 @@ std::string ReaperHostAdapter::projectDisplayName(std::uint64_t projectIdentity)
     if (projectIdentity == 0 || enumProjects == nullptr) {
         return {};
     }
-    std::vector<char> path(kProjectPathBuffer, '\0');
+    // Asked at every refresh: the buffer is not cleared, only ended where REAPER writes none.
+    std::array<char, kProjectPathBuffer> path;
     for (int index = 0;; ++index) {
-        std::fill(path.begin(), path.end(), '\0');
+        path.front() = '\0';
         ReaProject* project = enumProjects(index, path.data(), static_cast<int>(path.size()));
         if (project == nullptr) {
             return {};

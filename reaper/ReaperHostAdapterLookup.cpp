@@ -164,16 +164,18 @@ MediaTrack* findTrackByGuid(const reaper_plugin_info_t& api, const std::string& 
     if (!operation.current()) {
         return nullptr;
     }
-    if (master != nullptr && guid == kMasterTrackKey) {
-        certainty.settle();
-        return master;
-    }
+    // The cache is put under the key before the master is handed out too: the lookups of its
+    // FX that follow read the cache.
     ReaperLookupCache local;
     ReaperLookupCache& cache = cacheOf(adapter, local);
     bool failed = false;
     cache.holdFor(lookupKey(operation, master, failed));
     if (failed) {
         return nullptr;
+    }
+    if (master != nullptr && guid == kMasterTrackKey) {
+        certainty.settle();
+        return master;
     }
     if (master == nullptr) {
         certainty.doubt();
@@ -225,6 +227,26 @@ std::optional<int> fxSlotOnFoundTrack(const NativeOperation& operation, MediaTra
     }
     certainty.settleUnlessDoubted();
     return std::nullopt;
+}
+
+// Whether the FX of a track just found is a Norm Gain stage, learned once under the key its
+// lookup left the cache standing under.
+bool normGainStageOnFoundTrack(const NativeOperation& operation, MediaTrack* track, int fx) {
+    ReaperLookupCache local;
+    ReaperLookupCache& cache = cacheOf(operation.adapter(), local);
+    if (const auto known = cache.normGainStages.find({track, fx});
+        cache.key && known != cache.normGainStages.end()) {
+        return known->second;
+    }
+    const bool stage =
+        isResolvedOrdinaryNormGainFxTarget(operation.api(), track, fx, operation.adapter());
+    if (!operation.current()) {
+        return false;
+    }
+    if (cache.key) {
+        cache.normGainStages.emplace(std::pair{track, fx}, stage);
+    }
+    return stage;
 }
 
 } // namespace
@@ -337,7 +359,7 @@ std::optional<ResolvedFxTargetParameter> resolveFxTargetParameter(const reaper_p
     if (!fx || !operation.current()) {
         return std::nullopt;
     }
-    if (isResolvedOrdinaryNormGainFxTarget(api, track, *fx, adapter) || !operation.current()) {
+    if (normGainStageOnFoundTrack(operation, track, *fx) || !operation.current()) {
         return std::nullopt;
     }
     int parameter = address.parameterIndex;
@@ -377,7 +399,7 @@ std::optional<std::int32_t> ReaperHostAdapter::findFxSlotByGuid(const std::strin
     certainty.settle(); // the track's lookup and the chain's tell their own certainty
     const std::optional<int> fx =
         track == nullptr ? std::nullopt : fxSlotOnFoundTrack(operation, track, fxGuid);
-    if (!fx || !operation.current() || isResolvedOrdinaryNormGainFxTarget(api_, track, *fx, this) ||
+    if (!fx || !operation.current() || normGainStageOnFoundTrack(operation, track, *fx) ||
         !operation.current()) {
         return std::nullopt;
     }
@@ -407,7 +429,7 @@ bool ReaperHostAdapter::fxSlotExists(const std::string& trackGuid, std::int32_t 
     if (track == nullptr || fxSlot >= count) {
         return false;
     }
-    const bool stage = isResolvedOrdinaryNormGainFxTarget(api_, track, fxSlot, this);
+    const bool stage = normGainStageOnFoundTrack(operation, track, fxSlot);
     return operation.current() && !stage;
 }
 
@@ -418,7 +440,10 @@ std::optional<std::int32_t> ReaperHostAdapter::resolveSendSlot(const MixerSendAd
 // REAPER moves a project's change count at every edit a lookup depends on: a track added,
 // deleted or moved, an FX added, moved, removed or replaced, a send added or removed. A project
 // closed and another opened at its address moves the generation (the panel hears the load); a
-// lookup that could not be sure moves the count of doubts, so the next key differs.
+// lookup that could not be sure moves the count of doubts, so the next key differs. The run's
+// own writes to the audition tracks (a fade's gains, a side, a pair loaded) move no target's
+// control, its names or its automation: the count they leave stands for the one before them,
+// as it does for the render context, until anyone else edits the project.
 std::optional<std::string> ReaperHostAdapter::targetResolutionKey() {
     const NativeOperation operation(api_, this);
     const auto changeCount = reaperapi::fetch<reaperapi::GetProjectStateChangeCount>(api_);
@@ -429,10 +454,13 @@ std::optional<std::string> ReaperHostAdapter::targetResolutionKey() {
     if (!operation.current()) {
         return std::nullopt;
     }
-    std::string key = std::to_string(projectIdentityOf(operation.project()));
+    const std::uint64_t project = projectIdentityOf(operation.project());
+    const std::uint64_t live = static_cast<std::uint32_t>(count);
+    const std::uint64_t counted = renderContextChangeCount(project, live).value_or(live);
+    std::string key = std::to_string(project);
     for (const std::uint64_t part :
-         {static_cast<std::uint64_t>(static_cast<std::uint32_t>(count)), generation,
-          reaperapi::functionSetRevision().load(std::memory_order_relaxed), unsureLookups_}) {
+         {counted, generation, reaperapi::functionSetRevision().load(std::memory_order_relaxed),
+          unsureLookups_}) {
         key += ' ';
         key += std::to_string(part);
     }

@@ -10,9 +10,11 @@
 #include "reaper/ReaperExtensionApi.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tonvik {
@@ -40,6 +42,8 @@ struct ReaperLookupCache {
     bool trackWalkDoubted = false;
     // Each chain read whole: its FX GUID texts by slot, empty where one could not be read.
     std::unordered_map<MediaTrack*, std::vector<std::string>> fxChainGuids;
+    // Whether the FX in the slot is a Norm Gain stage, for each FX a lookup looked at.
+    std::map<std::pair<MediaTrack*, int>, bool> normGainStages;
 
     // Keeps what was learned under this key; forgets it under any other, or under none.
     void holdFor(const std::optional<ReaperLookupKey>& now) {

@@ -30,24 +30,22 @@ std::vector<const DiscreteTargetPillSnapshot*> valueOrderedPills(const TargetRow
     return pills;
 }
 
-void eraseFirst(std::string& text, std::string_view part) {
-    if (const std::size_t at = text.find(part); at != std::string::npos) {
-        text.erase(at, part.size());
-    }
-}
-
 // Replaces the expansion ending of the row's spoken description, so that applying again
-// leaves exactly one.
+// leaves exactly one. Only an ending is replaced: a name that holds the words keeps them.
 void markExpansion(TargetRowSnapshot& row) {
+    constexpr std::string_view kSeparator = ", ";
     std::string& label = row.accessibilityLabel;
-    eraseFirst(label, ", " + std::string(kExpandedMark));
-    eraseFirst(label, ", " + std::string(kCollapsedMark));
-    // The ending alone is what an empty description became.
-    if (label == kExpandedMark || label == kCollapsedMark) {
-        label.clear();
+    for (const std::string_view mark : {kExpandedMark, kCollapsedMark}) {
+        if (label == mark) {
+            label.clear();
+        } else if (label.ends_with(mark) && std::string_view(label)
+                                                .substr(0, label.size() - mark.size())
+                                                .ends_with(kSeparator)) {
+            label.resize(label.size() - mark.size() - kSeparator.size());
+        }
     }
     if (!label.empty()) {
-        label += ", ";
+        label += kSeparator;
     }
     label += row.expanded ? kExpandedMark : kCollapsedMark;
 }
@@ -76,12 +74,13 @@ std::optional<std::string> fallbackFrontmostPill(const TargetRowSnapshot& row) {
 } // namespace
 
 void AdjustTargetRowPresentation::apply(std::vector<TargetRowSnapshot>& snapshots) {
-    std::unordered_set<std::string> seen;
-    for (const TargetRowSnapshot& row : snapshots) {
-        seen.insert(row.stableId);
-    }
+    // What is remembered of rows that are not among the snapshots is forgotten; when every
+    // remembered row was met, nothing needs to be looked for.
+    std::size_t expandedMet = 0;
+    std::size_t frontmostKept = 0;
     for (TargetRowSnapshot& row : snapshots) {
         row.expanded = expandedRowIds_.contains(row.stableId);
+        expandedMet += row.expanded ? 1 : 0;
         markExpansion(row);
         if (!row.discrete) {
             frontmostPillIds_.erase(row.stableId);
@@ -94,11 +93,19 @@ void AdjustTargetRowPresentation::apply(std::vector<TargetRowSnapshot>& snapshot
             frontmost = remembered->second;
         } else {
             frontmost = fallbackFrontmostPill(row);
+            if (frontmost) {
+                frontmostPillIds_[row.stableId] = *frontmost;
+            }
         }
-        if (frontmost) {
-            frontmostPillIds_[row.stableId] = *frontmost;
-        }
+        frontmostKept += frontmostPillIds_.contains(row.stableId) ? 1 : 0;
         row.frontmostPillId = std::move(frontmost);
+    }
+    if (expandedMet == expandedRowIds_.size() && frontmostKept == frontmostPillIds_.size()) {
+        return;
+    }
+    std::unordered_set<std::string> seen;
+    for (const TargetRowSnapshot& row : snapshots) {
+        seen.insert(row.stableId);
     }
     std::erase_if(expandedRowIds_, [&](const std::string& id) { return !seen.contains(id); });
     std::erase_if(frontmostPillIds_,

@@ -49,6 +49,7 @@ void takeMenuSettings(ProductPanelState& state, const ReaperProbePanel& panel) {
 } // namespace
 
 ProductPanelState gatherProductPanelState(ReaperProbePanel& panel, const ProductViewFacts& view) {
+    const ReaperProbePanel::RefreshPass pass(panel);
     ProductPanelState state;
     state.view = view;
     state.modeSegment = panel.selectedModeSegment();

@@ -4,6 +4,7 @@
 #include "reaper/ReaperObjectReaders.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace tonvik {
@@ -31,7 +32,9 @@ using NameGetter = reaperapi::HostFunction<bool (*)(Object*, int, char*, int)>;
 // The FX's "fx_ident"; empty when REAPER cannot say.
 template <typename Object>
 std::string fxIdent(NamedConfigGetter<Object> getConfig, Object* object, int fx) {
-    std::vector<char> ident(kIdentBuffer, '\0');
+    // Asked at every lookup of an FX target: the buffer is not cleared, only ended.
+    std::array<char, kIdentBuffer> ident;
+    ident.front() = '\0';
     if (!getConfig(object, fx, "fx_ident", ident.data(), static_cast<int>(ident.size()))) {
         return {};
     }

@@ -3,13 +3,36 @@
 #include "reaper/NativeOperation.h"
 
 #include <algorithm>
-#include <vector>
+#include <array>
+#include <memory>
 
 namespace tonvik {
 
 namespace {
 
 constexpr std::size_t kLastBuffer = std::size_t{1} << 30;
+// Most keys are absent or short: they are read on the stack, and a larger buffer is taken only
+// for a text that does not fit.
+constexpr std::size_t kStackBuffer = 1024;
+
+// One read into the buffer, which is not cleared first: only its first byte and the one before
+// its last, which REAPER leaves alone for a text that fits, are set beforehand. None when the
+// text was cut.
+std::optional<ProjectExtStateRead>
+readInto(const reaperapi::Fetched<reaperapi::GetProjExtState>& get, ReaProject* project,
+         const char* key, char* buffer, std::size_t size) {
+    buffer[0] = '\0';
+    buffer[size - 2] = '\0';
+    const int result = get(project, kExtensionSection, key, buffer, static_cast<int>(size));
+    if (result <= 0 || buffer[0] == '\0') {
+        return ProjectExtStateRead{};
+    }
+    if (buffer[size - 2] != '\0') {
+        return std::nullopt;
+    }
+    buffer[size - 1] = '\0';
+    return ProjectExtStateRead{ProjectExtStateRead::Status::present, std::string(buffer)};
+}
 
 } // namespace
 
@@ -19,25 +42,21 @@ ProjectExtStateRead readProjectExtState(const reaper_plugin_info_t& api, ReaProj
     if (get == nullptr) {
         return {ProjectExtStateRead::Status::unreadable, {}};
     }
-    std::vector<char> buffer(std::max<std::size_t>(firstBuffer, 2), '\0');
-    for (;;) {
-        const int result =
-            get(project, kExtensionSection, key, buffer.data(), static_cast<int>(buffer.size()));
-        if (result <= 0 || buffer.front() == '\0') {
-            return {};
+    std::array<char, kStackBuffer> small;
+    if (std::optional<ProjectExtStateRead> read =
+            readInto(get, project, key, small.data(), small.size())) {
+        return std::move(*read);
+    }
+    // The text is read again whole, so the smaller buffer goes before the larger comes.
+    for (std::size_t size = std::max(firstBuffer, 2 * kStackBuffer);; size *= 2) {
+        const std::unique_ptr<char[]> buffer(new char[size]);
+        if (std::optional<ProjectExtStateRead> read =
+                readInto(get, project, key, buffer.get(), size)) {
+            return std::move(*read);
         }
-        // A full buffer may hold a cut text.
-        if (buffer[buffer.size() - 2] == '\0') {
-            buffer.back() = '\0';
-            return {ProjectExtStateRead::Status::present, std::string(buffer.data())};
-        }
-        if (buffer.size() >= kLastBuffer) {
+        if (size >= kLastBuffer) {
             return {ProjectExtStateRead::Status::unreadable, {}};
         }
-        // The text is read again whole, so the smaller buffer goes before the larger comes.
-        const std::size_t larger = buffer.size() * 2;
-        buffer = std::vector<char>();
-        buffer.resize(larger, '\0');
     }
 }
 

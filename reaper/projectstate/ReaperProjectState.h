@@ -24,9 +24,9 @@ struct ProjectExtStateRead {
 
 inline constexpr std::size_t kProjectExtStateFirstBuffer = std::size_t{1} << 20;
 
-// Reads the key of the project into a buffer that starts at the given size (1 MiB unless
-// asked) and doubles until the text fits; a text that does not fit into 1 GiB, or a missing
-// GetProjExtState, is unreadable.
+// Reads the key of the project: first into a small buffer, then, for a text that does not fit
+// there, into one that starts at the given size (1 MiB unless asked) and doubles until the
+// text fits; a text that does not fit into 1 GiB, or a missing GetProjExtState, is unreadable.
 ProjectExtStateRead readProjectExtState(const reaper_plugin_info_t& api, ReaProject* project,
                                         const char* key,
                                         std::size_t firstBuffer = kProjectExtStateFirstBuffer);

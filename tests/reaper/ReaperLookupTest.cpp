@@ -62,11 +62,18 @@ TEST_F(ReaperLookupTest, ALookupAfterAnEditAnswersAsAFreshWalk) {
     host.addFx(bass, "EQ", {{"Gain", "gain", 0.5}});
     host.addFx(bass, "Comp", {{"Ratio", "ratio", 0.5}});
     host.addFx(reverb, "Verb", {{"Size", "size", 0.5}});
+    host.addFx(project->master, "Limiter", {{"Ceiling", "ceiling", 0.5}});
+    host.addFx(project->master, "Meter", {{"Window", "window", 0.5}});
     struct Key {
         std::string track;
         std::string fx;
     };
+    // The master by its key first: its lookup needs no walk, and must still not answer from
+    // what was learned before the edit.
     std::vector<Key> keys;
+    for (int fx = 0; fx < 2; ++fx) {
+        keys.push_back({"MASTER", host.fxGuidText(project->master, fx)});
+    }
     for (MediaTrack* track : {drums, bass, reverb, project->master}) {
         keys.push_back({host.trackGuidText(track), ""});
         for (std::size_t fx = 0; fx < track->fx.size(); ++fx) {
@@ -86,6 +93,11 @@ TEST_F(ReaperLookupTest, ALookupAfterAnEditAnswersAsAFreshWalk) {
         {"an FX removed",
          [&] {
              bass->fx.erase(bass->fx.begin());
+             host.touch(project);
+         }},
+        {"an FX moved on the master",
+         [&] {
+             std::swap(project->master->fx[0], project->master->fx[1]);
              host.touch(project);
          }},
         {"the project reopened at its address",

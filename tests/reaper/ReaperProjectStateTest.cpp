@@ -48,8 +48,9 @@ TEST_F(ReaperProjectStateTest, ReaderGrowsPastOneMebibyteAndRefusesNothingItCanH
             host.setProjectExtState(project, kExtensionSection, "big", text);
             const int reads = host.callCount("GetProjExtState");
             EXPECT_EQ(loadProjectExtState(api(), "big"), text) << size << " " << copiedLength;
+            // A first read in a small buffer, then 1 MiB, doubled while the text is cut.
             EXPECT_EQ(host.callCount("GetProjExtState") - reads,
-                      size < 1048575 ? 1 : (size < (std::size_t{2} << 20) ? 2 : 3))
+                      size < 1048575 ? 2 : (size < (std::size_t{2} << 20) ? 3 : 4))
                 << size << " " << copiedLength;
         }
     }

@@ -182,7 +182,8 @@ TEST_F(ReaperProjectUndoStateTest, AStoredListTooLargeToReadGivesNoChunk) {
     saveAdjustTargetsUndoState(api(), &context, true);
     host.projectStateOverflows = false;
     EXPECT_TRUE(context.lines.empty());
-    EXPECT_EQ(host.callCount("GetProjExtState") - reads, 11); // 1 MiB, doubled up to 1 GiB
+    // A small buffer, then 1 MiB, doubled up to 1 GiB.
+    EXPECT_EQ(host.callCount("GetProjExtState") - reads, 12);
 }
 
 TEST_F(ReaperProjectUndoStateTest, ProjectFilesCarryNoChunkAndAnOpenedProjectGetsNoOldText) {

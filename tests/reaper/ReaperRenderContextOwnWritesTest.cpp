@@ -1,6 +1,7 @@
 // The render context through an audition: the run's own gain writes, side selections and pair
-// loads leave it cached and its change key as it was, while any edit of the user's is found by
-// the next capture and moves the key, and a media file is read whole only once it changed.
+// loads leave it cached and its change key (and the key of the targets' reads) as it was, while
+// any edit of the user's is found by the next capture and moves the keys, and a media file is
+// read whole only once it changed.
 
 #include "RoutingHandoffScene.h"
 #include "standin/reaper/StandinPcmSource.h"
@@ -142,6 +143,38 @@ TEST_F(ReaperRenderContextOwnWritesTest, TheChangeKeyHoldsThroughOwnWritesAndMov
         EXPECT_NE(key(), unchanged);
         EXPECT_TRUE(context(true)) << "a capture of the edited project";
         EXPECT_TRUE(key()) << "the capture gives a key again";
+    }
+}
+
+// The key the panel keeps its reads of the targets under: the run's own writes to the audition
+// tracks keep it, as they keep the context, and any edit of the user's between them moves it.
+TEST_F(ReaperRenderContextOwnWritesTest, TheTargetKeyHoldsThroughOwnWritesAndMovesWithAnyEdit) {
+    const auto key = [&] { return adapter->targetResolutionKey(); };
+    const auto setTrack = reaperapi::fetch<reaperapi::SetMediaTrackInfo_Value>(api());
+    const auto setParam = reaperapi::fetch<reaperapi::TrackFX_SetParamNormalized>(api());
+    const std::optional<std::string> held = key();
+    ASSERT_TRUE(held);
+    ownTick(0.25);
+    ASSERT_TRUE(adapter->selectAuditionCandidate(ProbeCandidateSide::B));
+    ASSERT_TRUE(reaper().loadAuditionCandidatePair(1, 0));
+    EXPECT_EQ(key(), held);
+
+    const std::vector<std::pair<std::string, std::function<void()>>> edits = {
+        {"a fader moved", [&] { setTrack(keys, "D_VOL", 0.5); }},
+        {"an FX parameter changed", [&] { setParam(keys, keysFx, 0, 0.75); }},
+        {"a track renamed", [&] { host.renameTrack(pad, "Strings"); }},
+        {"an audition track muted", [&] { setTrack(audition(AuditionTrack::A), "B_MUTE", 1.0); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        const std::optional<std::string> unchanged = key();
+        edit();
+        ownTick(0.5);
+        EXPECT_NE(key(), unchanged);
+        const std::optional<std::string> edited = key();
+        ASSERT_TRUE(context(true)) << "a capture of the edited project";
+        ownTick(0.75);
+        EXPECT_EQ(key(), edited) << "the writes after the capture keep the key again";
     }
 }
 

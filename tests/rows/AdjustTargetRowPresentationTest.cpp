@@ -38,7 +38,9 @@ TEST(AdjustTargetRowPresentation, ApplyMarksExpansionOnceAndForgetsUnseenRows) {
     EXPECT_FALSE(presentation.setExpanded("a", true));
     EXPECT_TRUE(presentation.setExpanded("gone", true));
     EXPECT_TRUE(presentation.setFrontmostPill("gone", "pill-1"));
-    std::vector<TargetRowSnapshot> rows{row("a"), row("b"), row("c", "")};
+    // A track named like an ending keeps its name.
+    std::vector<TargetRowSnapshot> rows{row("a"), row("b"), row("c", ""),
+                                        row("d", "Drums, Target Row Collapsed, Pan")};
 
     presentation.apply(rows);
     presentation.apply(rows);
@@ -48,6 +50,7 @@ TEST(AdjustTargetRowPresentation, ApplyMarksExpansionOnceAndForgetsUnseenRows) {
     EXPECT_FALSE(rows[1].expanded);
     EXPECT_EQ(rows[1].accessibilityLabel, "Pan, Target Row Collapsed");
     EXPECT_EQ(rows[2].accessibilityLabel, "Target Row Collapsed");
+    EXPECT_EQ(rows[3].accessibilityLabel, "Drums, Target Row Collapsed, Pan, Target Row Collapsed");
     EXPECT_FALSE(presentation.isExpanded("gone"));
     EXPECT_EQ(presentation.frontmostPill("gone"), std::nullopt);
 
