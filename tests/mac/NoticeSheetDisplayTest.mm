@@ -55,7 +55,7 @@ class NoticeSheetDisplayTest : public DisplayTest {
               notices:ns(notices)];
         NSWindow* sheet = [owner_ attachedSheet];
         // Keys reach the sheet once the window manager has made it key.
-        EXPECT_TRUE(spinUntil([sheet] { return [sheet isVisible] && [sheet isKeyWindow]; }));
+        EXPECT_TRUE(waitForInputFocus(sheet));
         return sheet;
     }
 
@@ -125,7 +125,7 @@ TEST_F(NoticeSheetDisplayTest, ReturnClosesTheSheetInBothForms) {
         if (notices) {
             [buttonTitled(sheet, licenseTitle()) performClick:nil];
         }
-        ASSERT_TRUE(spinUntil([sheet] { return [sheet isKeyWindow] == YES; }));
+        ASSERT_TRUE(waitForInputFocus(sheet));
         [NSApp sendEvent:keyDown(sheet, kReturnKeyCode, @"\r")];
         EXPECT_TRUE(spinUntil([sheet] { return [sheet isVisible] == NO; }));
         EXPECT_EQ([owner_ attachedSheet], nil);
