@@ -1,5 +1,6 @@
 #import "mac/TonvikFxPresetManagerMac.h"
 
+#import "mac/TonvikKeyViewLoop.h"
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikProductBackground.h"
 #import "mac/TonvikStrings.h"
@@ -134,6 +135,8 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
 }
 
 - (void)dealloc {
+    [_keyViewLoop unwire];
+    [_keyViewLoop release];
     [_operations release];
     [_topControls release];
     [_sheet release];
@@ -245,6 +248,8 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
           _model->close();
           [self release];
         }];
+    // Linked again once it is shown, after the window linked its views its own way.
+    refreshKeyViewLoop(&_keyViewLoop, [_sheet contentView]);
 }
 
 // Puts the model's lists, texts, buttons, colour and form on the controls.
@@ -278,6 +283,7 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
         setTextColor:statusColor(tonvik::mac::fxPresetStatusColor(model.statusTone(), contrast))];
     [_statusScroll setHidden:!model.statusShown()];
     [self updateStatusLayout:model.compact()];
+    refreshKeyViewLoop(&_keyViewLoop, [_sheet contentView]);
 }
 
 - (void)updateStatusLayout:(BOOL)compact {

@@ -246,6 +246,7 @@ tonvik::mac::ProductMenusInputs menuInputs(const tonvik::mac::ProductPanelState&
             [self rebuildTargetBrowser];
         }
     }
+    [self refreshKeyViews];
     [self setNeedsDisplay:YES];
 }
 

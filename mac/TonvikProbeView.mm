@@ -2,6 +2,7 @@
 
 #import "mac/CommonModesTimer.h"
 #import "mac/TonvikAdjustTargetRowsView.h"
+#import "mac/TonvikKeyViewLoop.h"
 #import "mac/TonvikListenDecisionView.h"
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikPanelMenuButton.h"
@@ -116,6 +117,8 @@ using tonvik::mac::ProbeViewKeyAction;
 }
 
 - (void)dealloc {
+    [_keyViewLoop unwire];
+    [_keyViewLoop release];
     [_captureTimer invalidate];
     [_listenDecisionView cancelDecisionAcknowledgement];
     if (_listenShortcutMonitor != nil) {
@@ -172,6 +175,20 @@ using tonvik::mac::ProbeViewKeyAction;
 
 - (void)refreshFromPanel {
     [self refreshProductPanel];
+}
+
+- (void)targetRowControlsRebuilt {
+    [self refreshKeyViews];
+}
+
+- (void)refreshKeyViews {
+    refreshKeyViewLoop(&_keyViewLoop, self);
+    // A control that held the keyboard was hidden and left it to the window: the view takes it
+    // back, so that Tab goes on from here.
+    NSWindow* window = [self window];
+    if ([window firstResponder] == window) {
+        [window makeFirstResponder:self];
+    }
 }
 
 - (BOOL)acceptsFirstResponder {
