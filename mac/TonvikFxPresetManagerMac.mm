@@ -135,8 +135,7 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
 }
 
 - (void)dealloc {
-    [_keyViewLoop unwire];
-    [_keyViewLoop release];
+    dropKeyViewLoop(&_keyViewLoop);
     [_operations release];
     [_topControls release];
     [_sheet release];

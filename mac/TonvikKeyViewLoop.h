@@ -4,7 +4,8 @@
 // control under a root view that can take the keyboard, in reading order, and from the last
 // back to the first; Shift-Tab goes the other way. A view holding such controls (a scroll
 // view, the rows view) is read in place as one block. Hidden and disabled controls are skipped
-// as AppKit skips them; the loop is worked out again when what is shown changes.
+// as AppKit skips them. The loop is worked out again when what is shown may have changed: the
+// panel at each Tab, a sheet when it shows other controls.
 
 #import "mac/TonvikAppKit.h"
 
@@ -37,3 +38,5 @@ inline BOOL redisplayedForFocus(NSView* control, BOOL moved) {
 // Replaces *loop (retained, or nil) by a loop for the root, unless the root's controls are still
 // those of *loop.
 void refreshKeyViewLoop(TonvikKeyViewLoop** loop, NSView* root);
+// Unlinks and releases *loop, if any, and leaves nil.
+void dropKeyViewLoop(TonvikKeyViewLoop** loop);

@@ -32,8 +32,8 @@ NSArray* entry(NSView* view, NSUInteger next) {
 
 tonvik::mac::KeyViewFrame frameFromTop(NSView* view, NSView* container) {
     const NSRect frame = [view frame];
-    const double top = [container isFlipped] ? NSMinY(frame)
-                                             : NSHeight([container bounds]) - NSMaxY(frame);
+    const double top =
+        [container isFlipped] ? NSMinY(frame) : NSHeight([container bounds]) - NSMaxY(frame);
     return {NSMinX(frame), top, NSWidth(frame), NSHeight(frame)};
 }
 
@@ -151,7 +151,12 @@ void refreshKeyViewLoop(TonvikKeyViewLoop** loop, NSView* root) {
     if (*loop != nil && [*loop isCurrentForRoot:root]) {
         return;
     }
+    dropKeyViewLoop(loop);
+    *loop = [[TonvikKeyViewLoop alloc] initWithRoot:root];
+}
+
+void dropKeyViewLoop(TonvikKeyViewLoop** loop) {
     [*loop unwire];
     [*loop release];
-    *loop = [[TonvikKeyViewLoop alloc] initWithRoot:root];
+    *loop = nil;
 }

@@ -246,7 +246,7 @@ tonvik::mac::ProductMenusInputs menuInputs(const tonvik::mac::ProductPanelState&
             [self rebuildTargetBrowser];
         }
     }
-    [self refreshKeyViews];
+    [self keepKeyboard];
     [self setNeedsDisplay:YES];
 }
 

@@ -99,6 +99,7 @@ class ReaperProbePanel;
 - (void)refreshFromPanel;
 // Tab's way through the controls shown now; the view takes the keyboard when no control has it.
 - (void)refreshKeyViews;
+- (void)keepKeyboard;
 - (void)nativeMenuBegan:(NSNotification*)notification;
 - (void)nativeMenuEnded:(NSNotification*)notification;
 - (BOOL)handleListenShortcut:(NSEvent*)event;

@@ -11,6 +11,7 @@
 #import "tests/support/display/FindView.h"
 
 #include "mac/FxTargetPresetManager.h"
+#include "mac/logic/ProbeViewKeyRouting.h"
 #include "tests/mac/PanelWindowDisplayScene.h"
 
 #include <algorithm>
@@ -20,13 +21,12 @@
 namespace tonvik::mac::test {
 namespace {
 
-constexpr std::uint16_t kTabKey = 48;
-
 // What holds the keyboard, by a name a reader finds on screen: a text field's editor stands for
 // its field.
 NSView* focused(NSWindow* window) {
     NSResponder* responder = [window firstResponder];
-    if ([responder isKindOfClass:[NSText class]] && [static_cast<NSText*>(responder) isFieldEditor]) {
+    if ([responder isKindOfClass:[NSText class]] &&
+        [static_cast<NSText*>(responder) isFieldEditor]) {
         return static_cast<NSView*>([static_cast<NSText*>(responder) delegate]);
     }
     return [responder isKindOfClass:[NSView class]] ? static_cast<NSView*>(responder) : nil;
@@ -51,7 +51,7 @@ std::string describe(NSView* view) {
 class KeyViewLoopDisplayTest : public DisplayTest {
   protected:
     static void tab(NSWindow* window, bool backwards = false) {
-        [NSApp sendEvent:keyDown(window, kTabKey, backwards ? @"\x19" : @"\t",
+        [NSApp sendEvent:keyDown(window, kTabKeyCode, backwards ? @"\x19" : @"\t",
                                  backwards ? NSEventModifierFlagShift : 0)];
         spin(0.02);
     }
@@ -70,16 +70,16 @@ class KeyViewLoopDisplayTest : public DisplayTest {
         for (std::size_t step = 0; step < count; ++step) {
             tab(window);
             at = (at + 1) % count;
-            EXPECT_EQ(focused(window), loop[at]) << "Tab " << step + 1 << ": "
-                                                 << describe(focused(window)) << ", not "
-                                                 << describe(loop[at]);
+            EXPECT_EQ(focused(window), loop[at])
+                << "Tab " << step + 1 << ": " << describe(focused(window)) << ", not "
+                << describe(loop[at]);
         }
         for (std::size_t step = 0; step < count; ++step) {
             tab(window, true);
             at = (at + count - 1) % count;
-            EXPECT_EQ(focused(window), loop[at]) << "Shift-Tab " << step + 1 << ": "
-                                                 << describe(focused(window)) << ", not "
-                                                 << describe(loop[at]);
+            EXPECT_EQ(focused(window), loop[at])
+                << "Shift-Tab " << step + 1 << ": " << describe(focused(window)) << ", not "
+                << describe(loop[at]);
         }
     }
 
@@ -117,14 +117,14 @@ TEST_F(KeyViewLoopDisplayTest, TabGoesThroughAdjustsToolbarAndRowsInReadingOrder
     [scene.view() refreshFromPanel];
     ASSERT_EQ([scene.window() firstResponder], scene.view());
     // The logo button is the mouse's alone; the count is a label.
-    expectLoop(scene.window(), {part(scene, @"productMenu"), part(scene, @"optionsMenu"),
-                                part(scene, @"addTargetsButton"),
-                                part(scene, @"expandCollapseRowsButton"),
-                                part(scene, @"captureButton"), part(scene, @"clearTargetsButton"),
-                                rowControl(scene, "disclosure", gain), rowControl(scene, "vary", gain),
-                                rowControl(scene, "hide", gain), rowControl(scene, "setup", gain),
-                                rowControl(scene, "ghost", gain), rowControl(scene, "disclosure", mode),
-                                rowControl(scene, "ghost", mode)});
+    expectLoop(scene.window(),
+               {part(scene, @"productMenu"), part(scene, @"optionsMenu"),
+                part(scene, @"addTargetsButton"), part(scene, @"expandCollapseRowsButton"),
+                part(scene, @"captureButton"), part(scene, @"clearTargetsButton"),
+                rowControl(scene, "disclosure", gain), rowControl(scene, "vary", gain),
+                rowControl(scene, "hide", gain), rowControl(scene, "setup", gain),
+                rowControl(scene, "ghost", gain), rowControl(scene, "disclosure", mode),
+                rowControl(scene, "ghost", mode)});
     tab(scene.window());
     screenshot(scene.view(), "menu-focused");
 
@@ -132,13 +132,12 @@ TEST_F(KeyViewLoopDisplayTest, TabGoesThroughAdjustsToolbarAndRowsInReadingOrder
     ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(gain, false));
     [scene.view() refreshFromPanel];
     [scene.window() makeFirstResponder:scene.view()];
-    expectLoop(scene.window(), {part(scene, @"productMenu"), part(scene, @"optionsMenu"),
-                                part(scene, @"addTargetsButton"),
-                                part(scene, @"expandCollapseRowsButton"),
-                                part(scene, @"captureButton"), part(scene, @"clearTargetsButton"),
-                                rowControl(scene, "disclosure", gain), rowControl(scene, "ghost", gain),
-                                rowControl(scene, "disclosure", mode),
-                                rowControl(scene, "ghost", mode)});
+    expectLoop(scene.window(),
+               {part(scene, @"productMenu"), part(scene, @"optionsMenu"),
+                part(scene, @"addTargetsButton"), part(scene, @"expandCollapseRowsButton"),
+                part(scene, @"captureButton"), part(scene, @"clearTargetsButton"),
+                rowControl(scene, "disclosure", gain), rowControl(scene, "ghost", gain),
+                rowControl(scene, "disclosure", mode), rowControl(scene, "ghost", mode)});
     screenshot(scene.view(), "button-focused");
 }
 
@@ -191,7 +190,8 @@ TEST_F(KeyViewLoopDisplayTest, ASheetHasALoopOfItsOwnAndTheWindowsFocusLeftAlone
     NSTextField* stamp = findView<NSTextField>([sheet contentView], ^BOOL(NSTextField*) {
       return YES;
     });
-    expectLoop(sheet, {stamp, titled(sheet, ns("License & notices\u2026")), titled(sheet, @"Done")});
+    expectLoop(sheet,
+               {stamp, titled(sheet, ns("License & notices\u2026")), titled(sheet, @"Done")});
     [scene.window() endSheet:sheet];
 }
 
