@@ -8,9 +8,8 @@ namespace tonvik::mac {
 std::vector<std::size_t> keyViewReadingOrder(const std::vector<KeyViewFrame>& frames) {
     std::vector<std::size_t> order(frames.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
-        return frames[a].top < frames[b].top;
-    });
+    std::ranges::stable_sort(
+        order, [&](std::size_t a, std::size_t b) { return frames[a].top < frames[b].top; });
     auto line = order.begin();
     while (line != order.end()) {
         const KeyViewFrame& first = frames[*line];
