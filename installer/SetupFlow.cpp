@@ -1,6 +1,7 @@
 #include "installer/SetupFlow.h"
 
 #include "installer/InstallError.h"
+#include "installer/SetupErrorText.h"
 #include "installer/Utf8Text.h"
 
 #include <algorithm>
@@ -71,15 +72,27 @@ std::vector<ScreenItem> resultItems(bool removeMode) {
     };
 }
 
-// Runs one action; whatever it throws becomes the error sheet with the exception's own
-// description, so no exception reaches the window.
-template <typename Action> SetupOutcome guarded(Action&& action) {
+// Runs one action; whatever it throws becomes the error sheet, told as a failure at that site,
+// so no exception reaches the window.
+template <typename Action> SetupOutcome guarded(SetupErrorSite site, Action&& action) {
     try {
         return std::forward<Action>(action)();
     } catch (const std::exception& error) {
         SetupOutcome failed;
-        failed.error = error.what();
+        failed.error = setupErrorText(error, site);
         return failed;
+    }
+}
+
+// The package, checked afresh; a failure of the system while reading it is told as one of the
+// package, wherever the action works otherwise.
+VerifiedPackage checkedPackage(const SetupServices& services) {
+    try {
+        return services.packagePayload();
+    } catch (const InstallError&) {
+        throw;
+    } catch (const std::exception& error) {
+        fail(setupErrorText(error, SetupErrorSite::package));
     }
 }
 
@@ -100,7 +113,7 @@ fs::path runOperation(const SetupServices& services, bool removeMode, const Setu
     if (!inputs.consentTicked) {
         fail(std::string(setup_text::acceptFirst));
     }
-    const VerifiedPackage package = services.packagePayload();
+    const VerifiedPackage package = checkedPackage(services);
     return transaction.install(package.payload, package.manifest.version);
 }
 
@@ -155,7 +168,7 @@ SetupOutcome SetupFlow::continueSetup(const SetupInputs& inputs) {
         status_ = setup_text::consentHint;
         return {};
     }
-    return guarded([&] {
+    return guarded(SetupErrorSite::package, [&] {
         services_.packagePayload();
         removeMode_ = false;
         screen_ = SetupScreen::destination;
@@ -172,7 +185,7 @@ SetupOutcome SetupFlow::selectRemoval() {
 }
 
 SetupOutcome SetupFlow::performInstallation(const SetupInputs& inputs) {
-    return guarded([&] {
+    return guarded(SetupErrorSite::resourceFolder, [&] {
         const fs::path backup = runOperation(services_, removeMode_, inputs);
         screen_ = SetupScreen::result;
         status_.clear();
@@ -187,7 +200,7 @@ SetupOutcome SetupFlow::showNotice(SetupAction notice) {
     if (shown == shownNotices.end()) {
         return {}; // not a notice's action: nothing to show
     }
-    return guarded([&] {
+    return guarded(SetupErrorSite::package, [&] {
         SetupOutcome outcome;
         outcome.notice = verifiedNotice(services_.packagePayload(), *shown);
         return outcome;

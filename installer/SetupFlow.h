@@ -106,7 +106,7 @@ struct NoticeSheet {
 // What an action leads to, for the window to show. A failure never changes the screen.
 struct SetupOutcome {
     bool screenChanged = false;               // rebuild the stack from screenItems()
-    std::optional<std::string> error;         // the error sheet's informative text, verbatim
+    std::optional<std::string> error;         // the error sheet's informative text
     std::optional<NoticeSheet> notice;        // the notice sheet
     std::optional<std::string> systemLogLine; // a line for the system log
     bool terminate = false;

@@ -16,6 +16,8 @@ class ReaperProbePanel;
 // The main panel view as the rows view sees it.
 @protocol TonvikTargetRowsOwner <NSObject>
 - (void)refreshFromPanel;
+// The rows' controls were made anew: Tab's way through them is to be worked out again.
+- (void)targetRowControlsRebuilt;
 @end
 
 @interface TonvikAdjustTargetRowsView : NSView {

@@ -336,6 +336,7 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
         }
     }
     [self restoreFocusIdentifier:identifier];
+    [_owner targetRowControlsRebuilt];
 }
 
 - (void)restoreFocusIdentifier:(NSString*)identifier {

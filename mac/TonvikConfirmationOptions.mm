@@ -2,6 +2,7 @@
 #import "mac/CommonModesTimer.h"
 
 #import "mac/TonvikDecisionFlash.h"
+#import "mac/TonvikKeyViewLoop.h"
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikProductBackground.h"
 #import "mac/TonvikStrings.h"
@@ -128,6 +129,9 @@ TonvikNativeButton* addButton(NSView* content, NSRect frame, NSString* title, id
           [self clearPreview];
           [self release];
         }];
+    // Linked once it is shown, after the window linked its views its own way; they stay as they
+    // are while the sheet shows them.
+    [[[TonvikKeyViewLoop alloc] initWithRoot:[_sheet contentView]] autorelease];
 }
 
 - (void)preview:(id)sender {

@@ -13,6 +13,7 @@ namespace tonvik {
 class ReaperProbePanel;
 }
 
+@class TonvikKeyViewLoop;
 @class TonvikNativeButton;
 
 @interface TonvikFxPresetManagerMac : NSObject <NSTextFieldDelegate> {
@@ -33,6 +34,7 @@ class ReaperProbePanel;
     NSMutableArray* _operations;
     NSMutableArray* _topControls;
     std::optional<tonvik::mac::FxPresetSheetModel> _model;
+    TonvikKeyViewLoop* _keyViewLoop; // Tab's way through the shown controls
     BOOL _compact;
 }
 

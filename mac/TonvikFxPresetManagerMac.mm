@@ -1,6 +1,7 @@
 #import "mac/TonvikFxPresetManagerMac.h"
 
 #import "mac/SystemTextWidth.h"
+#import "mac/TonvikKeyViewLoop.h"
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikProductBackground.h"
 #import "mac/TonvikStrings.h"
@@ -135,6 +136,7 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
 }
 
 - (void)dealloc {
+    dropKeyViewLoop(&_keyViewLoop);
     [_operations release];
     [_topControls release];
     [_sheet release];
@@ -239,6 +241,8 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
           _model->close();
           [self release];
         }];
+    // Linked again once it is shown, after the window linked its views its own way.
+    refreshKeyViewLoop(&_keyViewLoop, [_sheet contentView]);
 }
 
 // Puts the model's lists, texts, buttons, colour and form on the controls.
@@ -273,6 +277,7 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
         setTextColor:statusColor(tonvik::mac::fxPresetStatusColor(model.statusTone(), contrast))];
     [_statusScroll setHidden:!model.statusShown()];
     [self updateStatusLayout:model.compact()];
+    refreshKeyViewLoop(&_keyViewLoop, [_sheet contentView]);
 }
 
 - (void)updateStatusLayout:(BOOL)compact {

@@ -1,6 +1,7 @@
 #import "mac/TonvikNativeButton.h"
 
 #import "mac/DrawListPainter.h"
+#import "mac/TonvikKeyViewLoop.h"
 
 using namespace tonvik::mac;
 
@@ -64,7 +65,11 @@ ButtonKey buttonKeyOf(NSEvent* event) {
 }
 
 - (BOOL)becomeFirstResponder {
-    return _mouseOnly ? NO : [super becomeFirstResponder];
+    return !_mouseOnly && redisplayedForFocus(self, [super becomeFirstResponder]);
+}
+
+- (BOOL)resignFirstResponder {
+    return redisplayedForFocus(self, [super resignFirstResponder]);
 }
 
 - (void)mouseDown:(NSEvent*)event {

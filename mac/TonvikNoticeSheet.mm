@@ -1,5 +1,6 @@
 #import "mac/TonvikNoticeSheet.h"
 
+#import "mac/TonvikKeyViewLoop.h"
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikProductBackground.h"
 #import "mac/TonvikStrings.h"
@@ -94,6 +95,9 @@ NSScrollView* noticesView(NSString* notices) {
         completionHandler:^(NSModalResponse) {
           [self release];
         }];
+    // Linked once it is shown, after the window linked its views its own way; they stay as they
+    // are while the sheet shows them.
+    [[[TonvikKeyViewLoop alloc] initWithRoot:content] autorelease];
 }
 
 - (void)showNotices:(id)sender {
@@ -108,6 +112,7 @@ NSScrollView* noticesView(NSString* notices) {
     TonvikNativeButton* done =
         addButton(content, @"Done", NSMakeRect(500, 14, 104, 28), self, @selector(close:));
     [done setKeyEquivalent:@"\r"];
+    [[[TonvikKeyViewLoop alloc] initWithRoot:content] autorelease];
     [_sheet makeFirstResponder:done];
 }
 

@@ -1,6 +1,7 @@
 #import "mac/TonvikPanelMenuButton.h"
 
 #import "mac/DrawListPainter.h"
+#import "mac/TonvikKeyViewLoop.h"
 
 #include "mac/logic/ProductControlsLook.h"
 
@@ -21,6 +22,24 @@ using namespace tonvik::mac;
 - (void)drawRect:(NSRect)dirtyRect {
     (void)dirtyRect;
     paintDrawList([self drawList]);
+#if defined(GNUSTEP)
+    // macOS rings the focused control around whatever it draws; GNUstep rings only what its own
+    // cells draw.
+    if ([[self window] firstResponder] == self) {
+        [[NSColor keyboardFocusIndicatorColor] setStroke];
+        NSBezierPath* ring = [NSBezierPath bezierPathWithRect:NSInsetRect([self bounds], 1, 1)];
+        [ring setLineWidth:2];
+        [ring stroke];
+    }
+#endif
+}
+
+- (BOOL)becomeFirstResponder {
+    return redisplayedForFocus(self, [super becomeFirstResponder]);
+}
+
+- (BOOL)resignFirstResponder {
+    return redisplayedForFocus(self, [super resignFirstResponder]);
 }
 
 - (void)mouseDown:(NSEvent*)event {

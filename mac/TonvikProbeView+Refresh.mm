@@ -219,6 +219,7 @@ tonvik::mac::ProductMenusInputs menuInputs(const tonvik::mac::ProductPanelState&
             [self rebuildTargetBrowser];
         }
     }
+    [self keepKeyboard];
     [self setNeedsDisplay:YES];
 }
 

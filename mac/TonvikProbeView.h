@@ -22,6 +22,7 @@ class ReaperProbePanel;
 
 @class CAShapeLayer;
 @class TonvikAdjustTargetRowsView;
+@class TonvikKeyViewLoop;
 @class TonvikListenDecisionView;
 @class TonvikNativeButton;
 @class TonvikPanelMenuButton;
@@ -88,12 +89,17 @@ class ReaperProbePanel;
 
     // Frames, texts and titles the refresh actually set, for the "nothing changed" check.
     NSUInteger _layoutWrites;
+
+    TonvikKeyViewLoop* _keyViewLoop; // Tab's way through the shown controls
 }
 
 - (instancetype)initWithPanel:(tonvik::ReaperProbePanel*)panel;
 
 // Construction, timer and keyboard.
 - (void)refreshFromPanel;
+// Tab's way through the controls shown now; the view takes the keyboard when no control has it.
+- (void)refreshKeyViews;
+- (void)keepKeyboard;
 - (void)nativeMenuBegan:(NSNotification*)notification;
 - (void)nativeMenuEnded:(NSNotification*)notification;
 - (BOOL)handleListenShortcut:(NSEvent*)event;

@@ -2,6 +2,7 @@
 
 #import "mac/CommonModesTimer.h"
 #import "mac/TonvikAdjustTargetRowsView.h"
+#import "mac/TonvikKeyViewLoop.h"
 #import "mac/TonvikListenDecisionView.h"
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikPanelMenuButton.h"
@@ -116,6 +117,7 @@ using tonvik::mac::ProbeViewKeyAction;
 }
 
 - (void)dealloc {
+    dropKeyViewLoop(&_keyViewLoop);
     [_captureTimer invalidate];
     [_listenDecisionView cancelDecisionAcknowledgement];
     if (_listenShortcutMonitor != nil) {
@@ -172,6 +174,25 @@ using tonvik::mac::ProbeViewKeyAction;
 
 - (void)refreshFromPanel {
     [self refreshProductPanel];
+}
+
+- (void)targetRowControlsRebuilt {
+    // The next Tab links the new controls; the old ones go now.
+    dropKeyViewLoop(&_keyViewLoop);
+}
+
+- (void)refreshKeyViews {
+    refreshKeyViewLoop(&_keyViewLoop, self);
+    [self keepKeyboard];
+}
+
+- (void)keepKeyboard {
+    // A control that held the keyboard was hidden and left it to the window: the view takes it
+    // back, so that the keys reach it and Tab goes on from here.
+    NSWindow* window = [self window];
+    if ([window firstResponder] == window) {
+        [window makeFirstResponder:self];
+    }
 }
 
 - (BOOL)acceptsFirstResponder {
@@ -309,6 +330,11 @@ using tonvik::mac::ProbeViewKeyAction;
 }
 
 - (BOOL)monitorKeyDown:(NSEvent*)event {
+    // Tab and Shift-Tab follow the controls shown now; the loop is worked out when they are
+    // pressed, not at every refresh.
+    if ([event keyCode] == tonvik::mac::kTabKeyCode && [event window] == [self window]) {
+        [self refreshKeyViews];
+    }
     const auto facts = [self keyFacts:event path:tonvik::mac::KeyEventPath::monitor];
     return [self performKeyAction:tonvik::mac::routeProbeViewKey(facts)];
 }

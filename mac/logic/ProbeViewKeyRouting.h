@@ -14,6 +14,7 @@
 namespace tonvik::mac {
 
 inline constexpr std::uint16_t kEscapeKeyCode = 53;
+inline constexpr std::uint16_t kTabKeyCode = 48;
 inline constexpr std::uint16_t kLeftArrowKeyCode = 123;
 inline constexpr std::uint16_t kRightArrowKeyCode = 124;
 

@@ -76,6 +76,15 @@ SmallDisk::SmallDisk(std::size_t bytes) {
 #endif
 }
 
+bool SmallDisk::makeReadOnly() const {
+#ifdef __linux__
+    return mounted_ && ::mount("tonvik-small-disk", path().c_str(), "tmpfs",
+                               MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+#else
+    return false;
+#endif
+}
+
 SmallDisk::~SmallDisk() {
 #ifdef __linux__
     if (mounted_) {

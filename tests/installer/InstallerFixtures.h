@@ -59,6 +59,9 @@ class SmallDisk : public TemporaryFolder {
     ~SmallDisk();
 
     bool mounted() const { return mounted_; }
+    // Mounts the disk again read-only, as a locked volume is: even root cannot write to it.
+    // Answers whether it is read-only now.
+    bool makeReadOnly() const;
 
   private:
     bool mounted_ = false;

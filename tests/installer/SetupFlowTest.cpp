@@ -310,6 +310,100 @@ TEST(SetupFlow, ALeadingTildeIsTheHomeFolderBeforeTheFolderChecks) {
               "A destination is a symbolic link: " + (linked.path() / "UserPlugins").string());
 }
 
+// Twenty names of 250 characters each under the folder: each is allowed, the whole is not.
+std::string longPath(const fs::path& folder) {
+    fs::path path = folder;
+    for (int level = 0; level < 20; ++level) {
+        path /= std::string(250, 'R');
+    }
+    return path.string();
+}
+
+const std::string chooseFolderMessage = "Choose REAPER's resource folder containing reaper.ini. "
+                                        "In REAPER, use Options → Show REAPER resource path.";
+
+// A destination the system cannot use is told in the setup's words, never in the system's
+// alone: a folder it cannot write says so, with the system's reason and path on a second line.
+TEST(SetupFlow, ADestinationThatCannotBeUsedIsToldInTheSetupsWords) {
+    const fs::path missing = fs::temp_directory_path() / "tonvik-no-such-folder" / "REAPER";
+    const TemporaryFolder plain;
+    writeFile(plain.path() / "reaper.ini", "[reaper]\n");
+    struct Case {
+        const char* name;
+        std::string destination;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a missing folder", missing.string(), chooseFolderMessage},
+        {"an empty path", "", chooseFolderMessage},
+        {"a path through a file", (plain.path() / "reaper.ini" / "REAPER").string(),
+         chooseFolderMessage},
+        {"a name longer than the system allows", (plain.path() / std::string(300, 'R')).string(),
+         chooseFolderMessage},
+        {"a path longer than the system allows", longPath(plain.path()), chooseFolderMessage},
+        {"a name with a NUL", plain.path().string() + std::string(1, '\0') + "x",
+         chooseFolderMessage},
+    };
+    for (const Case& test : cases) {
+        for (const bool removeMode : {false, true}) {
+            SetupWindow window;
+            if (removeMode) {
+                window.flow.selectRemoval();
+            } else {
+                ASSERT_TRUE(window.flow.continueSetup(ticked("")).screenChanged);
+            }
+            const SetupOutcome outcome = window.flow.performInstallation(ticked(test.destination));
+            EXPECT_EQ(outcome.error, test.message) << test.name << " " << removeMode;
+            EXPECT_EQ(window.flow.screen(), SetupScreen::destination) << test.name;
+        }
+    }
+}
+
+TEST(SetupFlow, AReadOnlyFolderIsNotWritableInBothModes) {
+    for (const bool withTonvikFolder : {false, true}) {
+        for (const bool removeMode : {false, true}) {
+            SCOPED_TRACE(std::string(withTonvikFolder ? "with" : "without") + " a Tonvik folder, " +
+                         (removeMode ? "remove" : "install"));
+            SmallDisk disk(256 * 1024);
+            if (!disk.mounted()) {
+                GTEST_SKIP() << "a read-only disk of its own needs the right to mount a tmpfs";
+            }
+            writeFile(disk.path() / "reaper.ini", "[reaper]\n");
+            if (withTonvikFolder) {
+                writeFile(disk.path() / "Tonvik/FX Target Presets/Mine.json", "{}");
+            }
+            ASSERT_TRUE(disk.makeReadOnly());
+            const Snapshot before = snapshot(disk.path(), true);
+            SetupWindow window;
+            if (removeMode) {
+                window.flow.selectRemoval();
+            } else {
+                ASSERT_TRUE(window.flow.continueSetup(ticked("")).screenChanged);
+            }
+            const SetupOutcome outcome = window.flow.performInstallation(ticked(disk.path()));
+            // Where the system refused to make the folder, its reason and the folder follow.
+            const std::string expected =
+                withTonvikFolder ? "The resource folder is not writable."
+                                 : "The resource folder is not writable.\nRead-only file system: " +
+                                       (disk.path() / "Tonvik").string();
+            EXPECT_EQ(outcome.error, expected);
+            EXPECT_FALSE(outcome.screenChanged);
+            EXPECT_EQ(snapshot(disk.path(), true), before);
+        }
+    }
+}
+
+TEST(SetupFlow, APackageTheSystemCannotReadAsksForAFreshCopy) {
+    SetupWindow window;
+    const fs::path manifest = window.package.contents / "Resources/manifest.json";
+    fs::remove(manifest);
+    const std::string message = "The setup package could not be read. Download a fresh copy.\n"
+                                "No such file or directory: " +
+                                manifest.string();
+    EXPECT_EQ(window.flow.continueSetup(ticked("")).error, message);
+    EXPECT_EQ(window.flow.showNotice(SetupAction::privacy).error, message);
+}
+
 TEST(SetupFlow, ANoticeShowsTheBytesThatWereVerified) {
     for (const ShownNotice& notice : shownNotices) {
         SetupWindow window;

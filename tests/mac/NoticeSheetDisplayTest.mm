@@ -8,6 +8,7 @@
 #import "mac/TonvikStrings.h"
 #import "tests/mac/DisplayEvents.h"
 #import "tests/support/display/DisplayFixture.h"
+#import "tests/support/display/FindView.h"
 
 #include "mac/logic/NoticeTexts.h"
 #include "mac/logic/ProductAssets.h"
@@ -17,18 +18,6 @@
 
 namespace tonvik::mac::test {
 namespace {
-
-template <typename Kind> Kind* findView(NSView* view, BOOL (^match)(Kind*)) {
-    for (NSView* child in [view subviews]) {
-        if ([child isKindOfClass:[Kind class]] && match(static_cast<Kind*>(child))) {
-            return static_cast<Kind*>(child);
-        }
-        if (Kind* found = findView<Kind>(child, match)) {
-            return found;
-        }
-    }
-    return nil;
-}
 
 TonvikNativeButton* buttonTitled(NSWindow* sheet, NSString* title) {
     return findView<TonvikNativeButton>([sheet contentView], ^BOOL(TonvikNativeButton* button) {
@@ -55,7 +44,7 @@ class NoticeSheetDisplayTest : public DisplayTest {
               notices:ns(notices)];
         NSWindow* sheet = [owner_ attachedSheet];
         // Keys reach the sheet once the window manager has made it key.
-        EXPECT_TRUE(spinUntil([sheet] { return [sheet isVisible] && [sheet isKeyWindow]; }));
+        EXPECT_TRUE(waitForInputFocus(sheet));
         return sheet;
     }
 
@@ -125,7 +114,7 @@ TEST_F(NoticeSheetDisplayTest, ReturnClosesTheSheetInBothForms) {
         if (notices) {
             [buttonTitled(sheet, licenseTitle()) performClick:nil];
         }
-        ASSERT_TRUE(spinUntil([sheet] { return [sheet isKeyWindow] == YES; }));
+        ASSERT_TRUE(waitForInputFocus(sheet));
         [NSApp sendEvent:keyDown(sheet, kReturnKeyCode, @"\r")];
         EXPECT_TRUE(spinUntil([sheet] { return [sheet isVisible] == NO; }));
         EXPECT_EQ([owner_ attachedSheet], nil);

@@ -249,9 +249,7 @@ TEST_F(PanelWindowDisplayTest, LeavingForAnotherWindowDuringAnAuditionWarns) {
         PanelWindowDisplayScene scene;
         scene.openInAudition();
         ASSERT_TRUE(scene.panel->activeStateFocusWarningRequired());
-        [scene.window() makeKeyAndOrderFront:nil];
-        spin(0.2);
-        ASSERT_TRUE([scene.window() isKeyWindow]);
+        ASSERT_TRUE(makeKeyAndWait(scene.window()));
         [TonvikAnswerScript answerNextWith:kFirst + 1]; // Stop Audition & Restore Live Output
         NSWindow* other = [[[NSWindow alloc] initWithContentRect:NSMakeRect(80, 80, 200, 100)
                                                        styleMask:NSWindowStyleMaskTitled
@@ -264,8 +262,7 @@ TEST_F(PanelWindowDisplayTest, LeavingForAnotherWindowDuringAnAuditionWarns) {
             [other setDelegate:detached];
         }
         [other makeKeyAndOrderFront:nil];
-        spin(0.3);
-        ASSERT_TRUE([other isKeyWindow]);
+        ASSERT_TRUE(waitForInputFocus(other));
         if (panelDelegate) {
             EXPECT_TRUE(answeredMessages().empty());
             EXPECT_TRUE(scene.host.audition.routingHandoffActive);

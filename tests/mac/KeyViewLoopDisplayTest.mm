@@ -1,0 +1,219 @@
+// Tab and Shift-Tab in the real window: the keyboard focus moves through the shown controls of
+// the panel and of its sheets in reading order, skipping what is hidden or disabled, and wraps
+// at both ends.
+
+#import "mac/TonvikAdjustTargetRowsView.h"
+#import "mac/TonvikConfirmationOptions.h"
+#import "mac/TonvikNativeButton.h"
+#import "mac/TonvikStrings.h"
+#import "tests/mac/DisplayEvents.h"
+#import "tests/support/display/DisplayFixture.h"
+#import "tests/support/display/FindView.h"
+
+#include "mac/FxTargetPresetManager.h"
+#include "mac/logic/ProbeViewKeyRouting.h"
+#include "tests/mac/PanelWindowDisplayScene.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tonvik::mac::test {
+namespace {
+
+// What holds the keyboard, by a name a reader finds on screen: a text field's editor stands for
+// its field.
+NSView* focused(NSWindow* window) {
+    NSResponder* responder = [window firstResponder];
+    if ([responder isKindOfClass:[NSText class]] &&
+        [static_cast<NSText*>(responder) isFieldEditor]) {
+        return static_cast<NSView*>([static_cast<NSText*>(responder) delegate]);
+    }
+    return [responder isKindOfClass:[NSView class]] ? static_cast<NSView*>(responder) : nil;
+}
+
+std::string describe(NSView* view) {
+    if (view == nil) {
+        return "(nothing)";
+    }
+    std::string name = utf8Text(NSStringFromClass([view class]));
+    if ([view isKindOfClass:[NSButton class]]) {
+        name += " \"" + utf8Text([static_cast<NSButton*>(view) title]) + "\"";
+    }
+    if ([[view identifier] length] > 0) {
+        name += " #" + utf8Text([view identifier]);
+    }
+    const NSRect frame = [view convertRect:[view bounds] toView:nil];
+    name += " @" + std::to_string(int(NSMinX(frame))) + "," + std::to_string(int(NSMaxY(frame)));
+    return name;
+}
+
+class KeyViewLoopDisplayTest : public DisplayTest {
+  protected:
+    static void tab(NSWindow* window, bool backwards = false) {
+        [NSApp sendEvent:keyDown(window, kTabKeyCode, backwards ? @"\x19" : @"\t",
+                                 backwards ? NSEventModifierFlagShift : 0)];
+        spin(0.02);
+    }
+
+    // Tab once round the loop from where the focus is now (a view outside the loop counts as
+    // before its first), so that it wraps from the last to the first on the way; then Shift-Tab
+    // once round the other way, wrapping from the first to the last.
+    void expectLoop(NSWindow* window, const std::vector<NSView*>& loop) {
+        ASSERT_FALSE(loop.empty());
+        for (NSView* view : loop) {
+            ASSERT_NE(view, nil);
+        }
+        const std::size_t count = loop.size();
+        const auto start = std::find(loop.begin(), loop.end(), focused(window));
+        std::size_t at = start == loop.end() ? count - 1 : std::size_t(start - loop.begin());
+        for (std::size_t step = 0; step < count; ++step) {
+            tab(window);
+            at = (at + 1) % count;
+            EXPECT_EQ(focused(window), loop[at])
+                << "Tab " << step + 1 << ": " << describe(focused(window)) << ", not "
+                << describe(loop[at]);
+        }
+        for (std::size_t step = 0; step < count; ++step) {
+            tab(window, true);
+            at = (at + count - 1) % count;
+            EXPECT_EQ(focused(window), loop[at])
+                << "Shift-Tab " << step + 1 << ": " << describe(focused(window)) << ", not "
+                << describe(loop[at]);
+        }
+    }
+
+    static id part(PanelWindowDisplayScene& scene, NSString* name) {
+        return [scene.view() valueForKey:name];
+    }
+
+    // The row control of that kind for the target.
+    static NSView* rowControl(PanelWindowDisplayScene& scene, const std::string& kind,
+                              const std::string& target) {
+        const std::string identifier = "tonvik-target-row-" + kind + "|" + target;
+        TonvikAdjustTargetRowsView* rows = part(scene, @"adjustTargetRowsView");
+        for (NSView* control in [rows controls]) {
+            if (utf8Text([control identifier]).starts_with(identifier)) {
+                return control;
+            }
+        }
+        return nil;
+    }
+
+    static NSView* titled(NSWindow* window, NSString* title) {
+        return findView<NSButton>([window contentView], ^BOOL(NSButton* button) {
+          return [[button title] isEqualToString:title];
+        });
+    }
+};
+
+TEST_F(KeyViewLoopDisplayTest, TabGoesThroughAdjustsToolbarAndRowsInReadingOrder) {
+    PanelWindowDisplayScene scene;
+    scene.open();
+    ASSERT_TRUE(makeKeyAndWait(scene.window()));
+    const std::string gain = PanelWindowDisplayScene::gainId();
+    const std::string mode = PanelWindowDisplayScene::modeId();
+    ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(gain, true));
+    [scene.view() refreshFromPanel];
+    ASSERT_EQ([scene.window() firstResponder], scene.view());
+    // The logo button is the mouse's alone; the count is a label.
+    expectLoop(scene.window(),
+               {part(scene, @"productMenu"), part(scene, @"optionsMenu"),
+                part(scene, @"addTargetsButton"), part(scene, @"expandCollapseRowsButton"),
+                part(scene, @"captureButton"), part(scene, @"clearTargetsButton"),
+                rowControl(scene, "disclosure", gain), rowControl(scene, "vary", gain),
+                rowControl(scene, "hide", gain), rowControl(scene, "setup", gain),
+                rowControl(scene, "ghost", gain), rowControl(scene, "disclosure", mode),
+                rowControl(scene, "ghost", mode)});
+    tab(scene.window());
+    screenshot(scene.view(), "menu-focused");
+
+    // Collapsing the row takes its controls out of the loop at once.
+    ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(gain, false));
+    [scene.view() refreshFromPanel];
+    [scene.window() makeFirstResponder:scene.view()];
+    expectLoop(scene.window(),
+               {part(scene, @"productMenu"), part(scene, @"optionsMenu"),
+                part(scene, @"addTargetsButton"), part(scene, @"expandCollapseRowsButton"),
+                part(scene, @"captureButton"), part(scene, @"clearTargetsButton"),
+                rowControl(scene, "disclosure", gain), rowControl(scene, "ghost", gain),
+                rowControl(scene, "disclosure", mode), rowControl(scene, "ghost", mode)});
+    screenshot(scene.view(), "button-focused");
+}
+
+TEST_F(KeyViewLoopDisplayTest, TabGoesThroughTheReviewAndTheAuditionsShownControls) {
+    PanelWindowDisplayScene scene;
+    scene.open();
+    ASSERT_TRUE(makeKeyAndWait(scene.window()));
+    ASSERT_TRUE(scene.panel->beginContextualCandidatePreparation());
+    [scene.view() refreshFromPanel];
+    // The Adjust controls are hidden and out of the loop.
+    expectLoop(scene.window(), {part(scene, @"productMenu"), part(scene, @"optionsMenu"),
+                                part(scene, @"prepareSmaller"), part(scene, @"prepareLarger"),
+                                part(scene, @"prepareButton"), part(scene, @"cancelRunButton")});
+
+    ASSERT_TRUE(scene.panel->renderBlindPreparationReview());
+    scene.beginAudition();
+    [scene.view() refreshFromPanel];
+    [scene.window() makeFirstResponder:scene.view()];
+    const ListenDecisionSnapshot before = scene.panel->listenDecisionSnapshot();
+    // The decision strip's buttons are the mouse's: its keys are the panel's own shortcuts.
+    expectLoop(scene.window(), {part(scene, @"productMenu"), part(scene, @"optionsMenu"),
+                                part(scene, @"visualMode"), part(scene, @"auditionLevel")});
+    // Tab is no decision and no switch.
+    const ListenDecisionSnapshot after = scene.panel->listenDecisionSnapshot();
+    EXPECT_EQ(after.armedPosition, before.armedPosition);
+    EXPECT_EQ(after.candidateNumbers, before.candidateNumbers);
+}
+
+TEST_F(KeyViewLoopDisplayTest, ASheetHasALoopOfItsOwnAndTheWindowsFocusLeftAloneItsOwnOne) {
+    PanelWindowDisplayScene scene;
+    scene.open();
+    ASSERT_TRUE(makeKeyAndWait(scene.window()));
+    [[[TonvikConfirmationOptions alloc] initWithPanel:scene.panel.get() owner:scene.window()] show];
+    NSWindow* sheet = [scene.window() attachedSheet];
+    ASSERT_NE(sheet, nil);
+    ASSERT_TRUE(waitForInputFocus(sheet));
+    NSPopUpButton* style = findView<NSPopUpButton>([sheet contentView], ^BOOL(NSPopUpButton*) {
+      return YES;
+    });
+    expectLoop(sheet, {style, titled(sheet, @"Preview"), titled(sheet, @"Apply"),
+                       titled(sheet, @"Cancel")});
+    screenshot([sheet contentView], "options");
+    EXPECT_EQ([scene.window() firstResponder], scene.view()) << "the panel keeps its own focus";
+    [scene.window() endSheet:sheet];
+
+    [scene.view() performSelector:@selector(showAbout)];
+    sheet = [scene.window() attachedSheet];
+    ASSERT_NE(sheet, nil);
+    ASSERT_TRUE(waitForInputFocus(sheet));
+    NSTextField* stamp = findView<NSTextField>([sheet contentView], ^BOOL(NSTextField*) {
+      return YES;
+    });
+    expectLoop(sheet,
+               {stamp, titled(sheet, ns("License & notices\u2026")), titled(sheet, @"Done")});
+    [scene.window() endSheet:sheet];
+}
+
+TEST_F(KeyViewLoopDisplayTest, ThePresetsSheetSkipsItsHiddenAndDisabledOperations) {
+    PanelWindowDisplayScene scene;
+    scene.open();
+    ASSERT_TRUE(makeKeyAndWait(scene.window()));
+    showNativeFxTargetPresetManager(*scene.panel, scene.window());
+    NSWindow* sheet = [scene.window() attachedSheet];
+    ASSERT_NE(sheet, nil);
+    ASSERT_TRUE(waitForInputFocus(sheet));
+    NSMutableArray* popUps = [NSMutableArray array];
+    for (NSView* view in [[sheet contentView] subviews]) {
+        if ([view isKindOfClass:[NSPopUpButton class]]) {
+            [popUps addObject:view];
+        }
+    }
+    ASSERT_EQ([popUps count], 2u);
+    expectLoop(sheet, {[popUps objectAtIndex:0], [popUps objectAtIndex:1],
+                       titled(sheet, @"Refresh"), titled(sheet, @"Close")});
+    [scene.window() endSheet:sheet];
+}
+
+} // namespace
+} // namespace tonvik::mac::test
