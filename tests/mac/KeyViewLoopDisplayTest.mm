@@ -116,11 +116,12 @@ TEST_F(KeyViewLoopDisplayTest, TabGoesThroughAdjustsToolbarAndRowsInReadingOrder
     ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(gain, true));
     [scene.view() refreshFromPanel];
     ASSERT_EQ([scene.window() firstResponder], scene.view());
-    // The logo button is the mouse's alone; the count is a label.
+    // The logo button is the mouse's alone; the count is a label. At this width the toolbar
+    // takes its compact form: capture and add on the first line, expand and clear below.
     expectLoop(scene.window(),
                {part(scene, @"productMenu"), part(scene, @"optionsMenu"),
-                part(scene, @"addTargetsButton"), part(scene, @"expandCollapseRowsButton"),
-                part(scene, @"captureButton"), part(scene, @"clearTargetsButton"),
+                part(scene, @"captureButton"), part(scene, @"addTargetsButton"),
+                part(scene, @"expandCollapseRowsButton"), part(scene, @"clearTargetsButton"),
                 rowControl(scene, "disclosure", gain), rowControl(scene, "vary", gain),
                 rowControl(scene, "hide", gain), rowControl(scene, "setup", gain),
                 rowControl(scene, "ghost", gain), rowControl(scene, "disclosure", mode),
@@ -134,8 +135,8 @@ TEST_F(KeyViewLoopDisplayTest, TabGoesThroughAdjustsToolbarAndRowsInReadingOrder
     [scene.window() makeFirstResponder:scene.view()];
     expectLoop(scene.window(),
                {part(scene, @"productMenu"), part(scene, @"optionsMenu"),
-                part(scene, @"addTargetsButton"), part(scene, @"expandCollapseRowsButton"),
-                part(scene, @"captureButton"), part(scene, @"clearTargetsButton"),
+                part(scene, @"captureButton"), part(scene, @"addTargetsButton"),
+                part(scene, @"expandCollapseRowsButton"), part(scene, @"clearTargetsButton"),
                 rowControl(scene, "disclosure", gain), rowControl(scene, "ghost", gain),
                 rowControl(scene, "disclosure", mode), rowControl(scene, "ghost", mode)});
     screenshot(scene.view(), "button-focused");
