@@ -78,7 +78,11 @@ class RunningReaper {
 };
 
 TEST_F(SetupWindowTest, TheErrorSheetShowsTheRefusalVerbatimWhileReaperRuns) {
-    ASSERT_FALSE(reaperIsRunning()) << "a REAPER process already runs on this machine";
+    // The process list is the machine's: a copy of this test run beside this one may have its
+    // own REAPER up for a moment. The refusal must come from ours, so wait for the list to be
+    // clear first.
+    ASSERT_TRUE(spinUntil([] { return !reaperIsRunning(); }, 120))
+        << "a REAPER process already runs on this machine";
     RunningReaper reaper(scratch_->path());
     ASSERT_TRUE(reaper.started());
     ASSERT_TRUE(spinUntil([] { return reaperIsRunning(); }));
