@@ -50,9 +50,12 @@ std::string itemChunkText(MediaItem& item) {
     }
     for (const auto& take : item.takes) {
         if (take->source != nullptr) {
+            // A source of samples made in memory names no file, as REAPER's sources that the
+            // project itself holds name none.
             const char* file = take->source->GetFileName();
-            text += "<SOURCE " + std::string(take->source->GetType()) + "\nFILE " +
-                    chunkFileValue(file == nullptr ? "" : file) + "\n>\n";
+            const bool named = file != nullptr && *file != '\0';
+            text += "<SOURCE " + std::string(take->source->GetType()) + "\n" +
+                    (named ? "FILE " + chunkFileValue(file) + "\n" : std::string()) + ">\n";
         }
     }
     return text + ">\n";

@@ -2,6 +2,7 @@
 // what does not, when they give none, and the cache that answers an unchanged project.
 
 #include "ReaperRenderContextScene.h"
+#include "standin/reaper/StandinPcmSource.h"
 
 #include <array>
 #include <chrono>
@@ -174,6 +175,27 @@ TEST_F(ReaperRenderContextTest, MediaPathsAreReadInTheQuotesREAPERWritesThem) {
         ASSERT_TRUE(after);
         EXPECT_NE(after, before);
     }
+}
+
+// Samples made in memory are held by the project, as REAPER holds the sources it keeps in the
+// project itself: the item's chunk names no file, and the context takes the item by its chunk.
+TEST_F(ReaperRenderContextTest, AnItemOfSamplesHeldInTheProjectNamesNoFile) {
+    MediaItem* tone =
+        host.addSourceItem(vocal, standin::StandinPcmSource::tone(220.0, 0.1, 48000.0, 4.0), 12.0)
+            ->item;
+    std::vector<char> chunk(4096);
+    const auto getItemChunk = reaperapi::fetch<reaperapi::GetItemStateChunk>(api());
+    ASSERT_TRUE(getItemChunk(tone, chunk.data(), static_cast<int>(chunk.size()), false));
+    EXPECT_NE(std::string(chunk.data()).find("<SOURCE WAVE\n>\n"), std::string::npos);
+
+    const std::optional<std::string> before = context(true);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(context(), before);
+    tone->info["D_POSITION"] = 13.0;
+    host.touch(project);
+    const std::optional<std::string> moved = context();
+    ASSERT_TRUE(moved);
+    EXPECT_NE(moved, before);
 }
 
 TEST_F(ReaperRenderContextTest, UnwritableSoloAndMuteGiveNoFingerprintAndNoContext) {
