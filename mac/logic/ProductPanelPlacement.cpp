@@ -2,6 +2,7 @@
 
 #include "mac/logic/PanelPalette.h"
 #include "mac/logic/ProductPanelPlacementParts.h"
+#include "mac/logic/TextFit.h"
 #include "rows/AdjustToolbarGeometry.h"
 #include "rows/PanelLayoutPolicy.h"
 #include "rows/TargetRowLayout.h"
@@ -56,10 +57,9 @@ bool captureTitleFits(const placement::Context& context, const ProductFont& font
 // From 11 + t down in half points until the title fits its button, never below 11.
 ProductFont captureButtonFont(const placement::Context& context, double buttonWidth) {
     ProductFont font = context.fonts.base;
-    while (font.size - 0.5 >= kSmallestCaptureSize &&
-           !captureTitleFits(context, font, buttonWidth)) {
-        font.size -= 0.5;
-    }
+    font.size = fittedPointSize(font.size, kSmallestCaptureSize, [&](double size) {
+        return captureTitleFits(context, ProductFont{font.style, size}, buttonWidth);
+    });
     return font;
 }
 
@@ -77,13 +77,11 @@ ProductFont fittedCaptionFont(const placement::Context& context, std::string_vie
     constexpr double kSmallest = 11;
     const double wrapWidth = frame.width - kLabelCellPadding;
     ProductFont font = context.fonts.caption;
-    const auto fits = [&](const ProductFont& candidate) {
-        const ProductTextExtent extent = context.measure(caption, candidate, wrapWidth);
+    font.size = fittedPointSize(font.size, kSmallest, [&](double size) {
+        const ProductTextExtent extent =
+            context.measure(caption, ProductFont{font.style, size}, wrapWidth);
         return extent.width <= wrapWidth && extent.height <= frame.height;
-    };
-    while (font.size - 0.5 >= kSmallest && !fits(font)) {
-        font.size -= 0.5;
-    }
+    });
     return font;
 }
 
