@@ -1,6 +1,7 @@
 #import "mac/TonvikAdjustTargetRowsView.h"
 
 #import "mac/DrawListPainter.h"
+#import "mac/SystemTextWidth.h"
 #import "mac/TargetHideConfirmation.h"
 #import "mac/TonvikGhostButton.h"
 #import "mac/TonvikNativeButton.h"
@@ -514,7 +515,8 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
     background.fill(DrawShape::rectangle(drawRect(dirty)), palette::background);
     paintDrawList(background);
     const NSSize content = [[[self window] contentView] frame].size;
-    const TargetRowFonts fonts = targetRowFonts(content.width, content.height);
+    const TargetRowFonts fonts =
+        targetRowFonts(content.width, content.height, systemFontMeasurer());
     for (const TargetRowPaint& paint :
          targetRowsPaint(_state->snapshots, _state->rows, drawRect(dirty), fonts)) {
         paintDrawList(paint.box);

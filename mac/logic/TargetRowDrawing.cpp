@@ -2,6 +2,7 @@
 
 #include "mac/logic/ContinuousGripLook.h"
 #include "mac/logic/PanelPalette.h"
+#include "mac/logic/TargetRowReadOut.h"
 #include "rows/PanelLayoutPolicy.h"
 
 #include <algorithm>
@@ -116,18 +117,24 @@ void trackLine(DrawList& list, const TargetRowRect& track) {
     list.stroke(DrawShape::line({track.x, y}, {track.x + track.width, y}), kTrack, 3);
 }
 
-void readOnlyField(DrawList& list, const TargetRowReadOnlyFieldGeometry& field,
-                   const TargetRowFonts& fonts) {
-    list.fill(DrawShape::rectangle(rect(field.rect)), palette::field);
-    list.stroke(DrawShape::rectangle(rect(field.rect)), palette::border);
-    if (!field.label.empty()) {
-        text(list, field.label, rect(field.labelRect), fonts.field,
-             field.label == "CURRENT" ? palette::green : palette::dimText);
+void readOnlyField(DrawList& list, const TargetRowGeometry& row,
+                   const TargetRowReadOnlyFieldGeometry& field, const TargetRowFonts& fonts) {
+    const ReadOutLook look = targetRowReadOutLook(
+        field, fonts.field.size, targetRowReadOutRoom(row, field), fonts.fieldWidths);
+    list.fill(DrawShape::rectangle(look.rect), palette::field);
+    list.stroke(DrawShape::rectangle(look.rect), palette::border);
+    for (const ReadOutLine& line : look.lines) {
+        DrawFont font = fonts.field;
+        font.size = line.caption ? look.captionSize : look.valueSize;
+        const DrawColor color = !line.caption              ? kBlue
+                                : field.label == "CURRENT" ? palette::green
+                                                           : palette::dimText;
+        DrawText t{line.text, line.rect, font, color, DrawTextAlignment::left, line.cut, false, 0};
+        list.text(std::move(t));
     }
-    text(list, field.value, rect(field.valueRect), fonts.field, kBlue);
 }
 
-void continuousPart(DrawList& list, const TargetRowSnapshot& snapshot,
+void continuousPart(DrawList& list, const TargetRowSnapshot& snapshot, const TargetRowGeometry& row,
                     const ContinuousTargetRowGeometry& part, const TargetRowFonts& fonts) {
     trackLine(list, part.track);
     const bool overridden = snapshot.continuous && snapshot.continuous->centerPresentation !=
@@ -149,13 +156,13 @@ void continuousPart(DrawList& list, const TargetRowSnapshot& snapshot,
              DrawTextAlignment::center);
     }
     if (part.showsMinimumField) {
-        readOnlyField(list, part.minimumField, fonts);
+        readOnlyField(list, row, part.minimumField, fonts);
     }
     if (part.showsMaximumField) {
-        readOnlyField(list, part.maximumField, fonts);
+        readOnlyField(list, row, part.maximumField, fonts);
     }
     if (part.readOnlyField) {
-        readOnlyField(list, *part.readOnlyField, fonts);
+        readOnlyField(list, row, *part.readOnlyField, fonts);
     }
 }
 
@@ -217,7 +224,8 @@ void actionBar(DrawList& list, const DiscretePillActionBarGeometry& controls,
 }
 
 void discretePart(DrawList& list, const DiscreteTargetRowSnapshot& snapshot,
-                  const DiscreteTargetRowGeometry& part, const TargetRowFonts& fonts) {
+                  const TargetRowGeometry& row, const DiscreteTargetRowGeometry& part,
+                  const TargetRowFonts& fonts) {
     trackLine(list, part.track);
     std::vector<const DiscreteTargetPillGeometry*> order;
     for (const DiscreteTargetPillGeometry& pill : part.pills) {
@@ -249,7 +257,7 @@ void discretePart(DrawList& list, const DiscreteTargetRowSnapshot& snapshot,
         list.stroke(DrawShape::oval(rect(*part.overriddenValueRect)), kAmber, 2);
     }
     if (part.readOnlyField) {
-        readOnlyField(list, *part.readOnlyField, fonts);
+        readOnlyField(list, row, *part.readOnlyField, fonts);
     }
 }
 
@@ -265,17 +273,18 @@ TargetRowPaint rowPaint(const TargetRowSnapshot& snapshot, const TargetRowGeomet
     header(list, snapshot, row, fonts);
     ghostPills(list, row, fonts);
     if (row.continuous) {
-        continuousPart(list, snapshot, *row.continuous, fonts);
+        continuousPart(list, snapshot, row, *row.continuous, fonts);
     }
     if (row.discrete && snapshot.discrete) {
-        discretePart(list, *snapshot.discrete, *row.discrete, fonts);
+        discretePart(list, *snapshot.discrete, row, *row.discrete, fonts);
     }
     return paint;
 }
 
 } // namespace
 
-TargetRowFonts targetRowFonts(double contentWidth, double contentHeight) {
+TargetRowFonts targetRowFonts(double contentWidth, double contentHeight,
+                              TextWidthMeasurer fieldWidths) {
     const PanelTypographyPolicy policy = panelTypographyPolicyForSize(
         static_cast<std::int32_t>(contentWidth), static_cast<std::int32_t>(contentHeight));
     TargetRowFonts fonts;
@@ -284,6 +293,7 @@ TargetRowFonts targetRowFonts(double contentWidth, double contentHeight) {
     fonts.badge = {"", std::min(policy.captionPointDelta + 9, 10.0), DrawFontWeight::bold, false};
     fonts.field = {"", std::min(policy.captionPointDelta + 11, 12.0), DrawFontWeight::regular,
                    false};
+    fonts.fieldWidths = std::move(fieldWidths);
     return fonts;
 }
 

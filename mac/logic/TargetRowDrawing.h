@@ -4,6 +4,7 @@
 // outcome wave is a bitmap that the view draws between a row's box and its content.
 
 #include "mac/logic/DrawList.h"
+#include "mac/logic/TextFit.h"
 #include "rows/TargetOutcomeWave.h"
 #include "rows/TargetRowGeometry.h"
 #include "rows/TargetRowSnapshot.h"
@@ -19,10 +20,12 @@ struct TargetRowFonts {
     DrawFont secondary;
     DrawFont badge;
     DrawFont field;
+    TextWidthMeasurer fieldWidths; // the field font's widths, at any size
 };
 
 // From the panel's typography for the window's content size.
-TargetRowFonts targetRowFonts(double contentWidth, double contentHeight);
+TargetRowFonts targetRowFonts(double contentWidth, double contentHeight,
+                              TextWidthMeasurer fieldWidths);
 
 struct TargetRowPaint {
     DrawList box;

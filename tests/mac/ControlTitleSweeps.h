@@ -11,11 +11,16 @@
 #include "mac/logic/NativeButtonLook.h"
 #include "mac/logic/ProductPanelPlacement.h"
 #include "mac/logic/ProductPanelState.h"
+#include "mac/logic/TargetRowDrawing.h"
+#include "rows/TargetRowLayout.h"
+#include "tests/panel/PanelScene.h"
 #include "tests/panel/RunPanelScene.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -277,6 +282,102 @@ inline Clipped presetsSheetButtonsCheck(const ProductTextMeasurer& measure) {
         }
     }
     return clipped;
+}
+
+// Mode's values all read "2.0 dB" on the host, so each of its pills and its current value is
+// told apart by its normalized place: the longest read-out a row shows, current beside its
+// caption and a hovered pill's without one.
+inline void storeCollidingValueLabels(fixture::PanelScene& scene) {
+    scene.host.control(scene.modeId()).label = [](double) { return std::string("2.0 dB"); };
+    scene.host.control(scene.modeId()).value = 0.6292137813;
+    scene.storeDiscreteMode({0.6292137813, 0.3}, 0.6292137813);
+}
+
+// The rows view of the narrowest panel: 390 less the scroll view's margins, bezel and scroller.
+inline constexpr double kNarrowestRows = 336;
+inline constexpr double kWidestRows = 1900;
+
+// What a read-out sweep found: texts wider than they are drawn, and the last lines of read-outs
+// cut where the row's room holds fewer lines than the text takes.
+struct RowTextsFound {
+    Clipped clipped;
+    Clipped cut;
+};
+
+// The texts of each row but its header's names (the project's names, of any length, in
+// proportional columns), against the width each is drawn in.
+inline void checkRowTexts(const std::vector<TargetRowSnapshot>& snapshots,
+                          const std::vector<TargetRowGeometry>& rows, const TargetRowFonts& fonts,
+                          const std::string& size, RowTextsFound& found) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TargetRowGeometry& row = rows[i];
+        std::vector<TargetRowSnapshot> one{snapshots[i]};
+        std::vector<TargetRowGeometry> laid{row};
+        const DrawRect everything{0, 0, 1e6, 1e6};
+        std::vector<DrawRect> names;
+        for (const TargetRowRect& r : {row.titleRect, row.subtitleRect, row.detailRect}) {
+            names.push_back({r.x, r.y, r.width, r.height});
+        }
+        for (const TargetRowPaint& paint : targetRowsPaint(one, laid, everything, fonts)) {
+            for (const DrawCommand& command : paint.content.commands()) {
+                const DrawText* text = std::get_if<DrawText>(&command);
+                if (text == nullptr || text->rect.width <= 0 ||
+                    std::find(names.begin(), names.end(), text->rect) != names.end()) {
+                    continue;
+                }
+                Clipped& kind = text->truncateTail ? found.cut : found.clipped;
+                kind.check("row " + snapshots[i].stableId, text->text,
+                           fonts.fieldWidths(text->text, text->font.size), text->rect.width, size);
+                found.clipped.check("row " + snapshots[i].stableId + " (inside)", text->text,
+                                    text->rect.maxY(), row.bounds.y + row.bounds.height, size);
+            }
+        }
+    }
+}
+
+// The rows of that scene collapsed or expanded, with and without the suggestion button and a
+// hovered pill, at every width and each density.
+inline RowTextsFound readOutSweep(const std::vector<TargetRowSnapshot>& snapshots,
+                                  const TextWidthMeasurer& widths, bool expanded, double widest) {
+    RowTextsFound found;
+    for (const bool suggests : {false, true}) {
+        for (const bool hovered : {false, true}) {
+            std::vector<TargetRowSnapshot> faced = snapshots;
+            for (TargetRowSnapshot& snapshot : faced) {
+                snapshot.expanded = expanded;
+                snapshot.suggestion = suggests ? TargetRowSnapshot::Suggestion::Available
+                                               : TargetRowSnapshot::Suggestion::None;
+                if (hovered && snapshot.discrete) {
+                    snapshot.hoveredPillId = snapshot.discrete->pills.front().pillId;
+                }
+            }
+            for (double width = kNarrowestRows; width <= widest; ++width) {
+                const std::vector<TargetRowGeometry> rows =
+                    layoutTargetRows(faced, width, 8, 8, nullptr);
+                for (const double top : kPanelTops) {
+                    const std::string size =
+                        std::to_string(int(width)) + " x " + std::to_string(int(top)) +
+                        (expanded ? ", expanded" : "") + (suggests ? ", suggests" : "") +
+                        (hovered ? ", hovered" : "");
+                    checkRowTexts(faced, rows, targetRowFonts(width + 55, top + 26, widths), size,
+                                  found);
+                }
+            }
+        }
+    }
+    return found;
+}
+
+// A collapsed row's read-out whole at every width up to the widest; an expanded row's whole but
+// where its room holds fewer lines than the text takes, which are listed.
+inline void expectReadOutsWhole(const std::vector<TargetRowSnapshot>& snapshots,
+                                const TextWidthMeasurer& widths, double widest = kWidestRows) {
+    const RowTextsFound collapsed = readOutSweep(snapshots, widths, false, widest);
+    EXPECT_TRUE(collapsed.clipped.empty()) << collapsed.clipped.report();
+    EXPECT_TRUE(collapsed.cut.empty()) << collapsed.cut.report();
+    const RowTextsFound expanded = readOutSweep(snapshots, widths, true, widest);
+    EXPECT_TRUE(expanded.clipped.empty()) << expanded.clipped.report();
+    std::cout << "cut in expanded rows:\n" << expanded.cut.report();
 }
 
 } // namespace tonvik::mac::test

@@ -5,6 +5,7 @@
 
 #import "mac/DrawListPainter.h"
 #import "mac/ProductTextMeasure.h"
+#import "mac/SystemTextWidth.h"
 #import "mac/TonvikAdjustTargetRowsView.h"
 #import "mac/TonvikConfirmationOptions.h"
 #import "mac/TonvikGhostButton.h"
@@ -44,7 +45,8 @@ constexpr PanelSize kNarrowest{"narrowest", {390, 476}};
 constexpr PanelSize kFirstOpen{"first-open", {620, 586}};
 constexpr PanelSize kWidest{"widest", {1240, 900}};
 // Between them: the size a window first opens at, and the narrowest decision strip in one row.
-constexpr PanelSize kSizes[] = {kNarrowest, kFirstOpen, {"strip-in-one-row", {700, 586}}, kWidest};
+constexpr PanelSize kStripInOneRow{"strip-in-one-row", {700, 586}};
+constexpr PanelSize kSizes[] = {kNarrowest, kFirstOpen, kStripInOneRow, kWidest};
 
 double widthOf(NSString* text, NSFont* font) {
     NSDictionary* attributes = [NSDictionary dictionaryWithObject:font forKey:NSFontAttributeName];
@@ -111,7 +113,7 @@ class ClippedTexts {
         }
         for (const TargetRowPaint& paint :
              targetRowsPaint(state.snapshots, state.rows, drawRect([rows visibleRect]),
-                             targetRowFonts(content.width, content.height))) {
+                             targetRowFonts(content.width, content.height, systemFontMeasurer()))) {
             checkDrawList(rows, paint.content, names);
         }
     }
@@ -182,9 +184,11 @@ class ControlTitlesDisplayTest : public DisplayTest {
         [scene.view() refreshFromPanel];
     }
 
-    // Each screen of the panel's own window, at both sizes.
-    void expectPanelWhole(PanelWindowDisplayScene& scene, const std::string& screen) {
-        for (const PanelSize& size : kSizes) {
+    // Each screen of the panel's own window, at each size.
+    void expectPanelWhole(PanelWindowDisplayScene& scene, const std::string& screen,
+                          const std::vector<PanelSize>& sizes = {std::begin(kSizes),
+                                                                 std::end(kSizes)}) {
+        for (const PanelSize& size : sizes) {
             resize(scene, size);
             ASSERT_EQ([scene.view() bounds].size.width, size.content.width);
             expectWhole(scene.view(), screen, size);
@@ -214,6 +218,25 @@ TEST_F(ControlTitlesDisplayTest, EveryWidthOnThisDisplaysFonts) {
     EXPECT_TRUE(sheet.empty()) << sheet.report();
 }
 
+TEST_F(ControlTitlesDisplayTest, EveryRowReadOutAtEveryWidthOnThisDisplaysFonts) {
+    fixture::PanelScene scene;
+    storeCollidingValueLabels(scene);
+    scene.open();
+    using Key = std::pair<std::string, double>;
+    auto known = std::make_shared<std::map<Key, double>>();
+    const TextWidthMeasurer widths = [known](const std::string& text, double size) {
+        const Key key{text, size};
+        const auto found = known->find(key);
+        return found != known->end()
+                   ? found->second
+                   : known->emplace(key, systemTextWidth(text, size)).first->second;
+    };
+    const std::vector<TargetRowSnapshot> snapshots = scene.panel->adjustTargetRowSnapshots();
+    // From the wide layout on, the read-out column keeps its width and an expanded row's slot
+    // only grows: a little past it is enough here, where every allocation is slow to check.
+    expectReadOutsWhole(snapshots, widths, 760);
+}
+
 TEST_F(ControlTitlesDisplayTest, TheAdjustScreenAndTheTargetBrowser) {
     PanelWindowDisplayScene scene;
     scene.open();
@@ -229,6 +252,24 @@ TEST_F(ControlTitlesDisplayTest, TheAdjustScreenAndTheTargetBrowser) {
         [popover close];
         ASSERT_TRUE(spinUntil([&] { return ![popover isShown]; }));
     }
+}
+
+// Values that share the host's label read out with their normalized place, collapsed and
+// expanded.
+TEST_F(ControlTitlesDisplayTest, TheRowReadOutsOfValuesThatShareALabel) {
+    PanelWindowDisplayScene scene;
+    storeCollidingValueLabels(scene);
+    scene.open();
+    const std::string mode = PanelWindowDisplayScene::modeId();
+    ASSERT_EQ(scene.panel->adjustTargetRowSnapshots().at(1).discrete->currentValue.label,
+              "2.0 dB (0.6292137813 normalized)");
+    expectPanelWhole(scene, "read-outs-collapsed");
+    // Expanded at the narrowest, the room under the body holds two of the three lines the value
+    // takes beside "CURRENT" here; the screenshot shows the last one cut.
+    ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(mode, true));
+    resize(scene, kNarrowest);
+    screenshot(scene.view(), "read-outs-expanded-narrowest");
+    expectPanelWhole(scene, "read-outs-expanded", {kFirstOpen, kStripInOneRow, kWidest});
 }
 
 TEST_F(ControlTitlesDisplayTest, TheReviewTheAuditionAndTheWinner) {

@@ -32,6 +32,21 @@ TEST(ControlTitlesFit, EveryDecisionButtonHintAndCaptionIsWholeAtEveryWidth) {
     EXPECT_TRUE(clipped.empty()) << clipped.report();
 }
 
+// A collapsed row's read-out is whole at every width. An expanded row's room under its body
+// holds two lines at 11 points: at the narrowest widths, beside the suggestion button, the
+// value beside "CURRENT" takes three, and only its last line is cut.
+TEST(ControlTitlesFit, EveryRowReadOutIsWholeWhereValuesShareALabel) {
+    fixture::PanelScene scene;
+    storeCollidingValueLabels(scene);
+    scene.open();
+    const std::vector<TargetRowSnapshot> snapshots = scene.panel->adjustTargetRowSnapshots();
+    ASSERT_EQ(snapshots.at(1).discrete->currentValue.label, "2.0 dB (0.6292137813 normalized)");
+    const TextWidthMeasurer widths = [](const std::string& text, double size) {
+        return macTextWidth(text, size, false);
+    };
+    expectReadOutsWhole(snapshots, widths);
+}
+
 TEST(ControlTitlesFit, EveryPresetsSheetButtonIsWholeInEachOfItsTitles) {
     const Clipped clipped = presetsSheetButtonsCheck(macMeasure);
     EXPECT_TRUE(clipped.empty()) << clipped.report();

@@ -3,7 +3,10 @@
 
 #include "mac/logic/TargetRowDrawing.h"
 #include "mac/logic/PanelPalette.h"
+#include "mac/logic/TargetRowReadOut.h"
+#include "rows/TargetRowReadOnlyField.h"
 #include "tests/mac/DrawListMatchers.h"
+#include "tests/mac/MacSystemFontMetrics.h"
 #include "tests/mac/TargetRowsScene.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +18,8 @@ namespace {
 
 using fixture::PanelScene;
 
-const TargetRowFonts fonts = targetRowFonts(800, 600);
+const TargetRowFonts fonts = targetRowFonts(
+    800, 600, [](const std::string& text, double size) { return macTextWidth(text, size, false); });
 
 std::vector<std::string> texts(const DrawList& list) {
     std::vector<std::string> found;
@@ -60,6 +64,66 @@ TEST(TargetRowDrawing, ACurrentCaptionIsGreenOnlyInCapitals) {
         EXPECT_EQ(std::next(found)->text, "0.5");
         EXPECT_EQ(std::next(found)->color, DrawColor::rgb(123, 189, 232));
     }
+}
+
+// A value too long for its line even at 11 points wraps by words after its caption, every word
+// drawn once and the box around its lines, inside the room; a short one keeps the slot.
+TEST(TargetRowDrawing, AReadOutTooLongForItsLineWrapsInsideTheRowsRoom) {
+    const TextWidthMeasurer widths = [](const std::string& text, double size) {
+        return macTextWidth(text, size, false);
+    };
+    const TargetRowRect slot{200, 138, 116, 26}; // a collapsed row's at the top 100
+    const ReadOutRoom room{125, 170};
+    struct Case {
+        std::string caption;
+        std::string value;
+        std::size_t lines;
+    };
+    for (const Case& c : {Case{"CURRENT", "2.0 dB (0.6292137813 normalized)", 3},
+                          Case{"", "2.0 dB (0.6292137813 normalized)", 3},
+                          Case{"CURRENT", "2.0 dB", 1}, Case{"", "-12.25 dB", 1}}) {
+        SCOPED_TRACE(c.caption + " " + c.value);
+        const ReadOutLook look = targetRowReadOutLook(
+            targetRowReadOnlyField(slot, c.caption, c.value), 12, room, widths);
+        std::string value;
+        std::size_t lines = 0;
+        for (const ReadOutLine& line : look.lines) {
+            EXPECT_FALSE(line.cut);
+            EXPECT_LE(widths(line.text, line.caption ? look.captionSize : look.valueSize),
+                      line.rect.width + 1e-9);
+            EXPECT_GE(line.rect.y, look.rect.y);
+            EXPECT_LE(line.rect.maxY(), look.rect.maxY() + 1e-9);
+            if (line.caption) {
+                EXPECT_EQ(line.text, c.caption);
+                continue;
+            }
+            value += (value.empty() ? "" : " ") + line.text;
+            ++lines;
+        }
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_GE(look.rect.y, room.top);
+        EXPECT_LE(look.rect.maxY(), room.bottom + 1e-9);
+        if (c.lines == 1) {
+            EXPECT_EQ(look.rect, (DrawRect{slot.x, slot.y, slot.width, slot.height}));
+        }
+    }
+}
+
+// What the room cannot hold is cut on its last line, never dropped.
+TEST(TargetRowDrawing, AReadOutTheRoomCannotHoldIsCutOnItsLastLine) {
+    const TextWidthMeasurer widths = [](const std::string& text, double size) {
+        return macTextWidth(text, size, false);
+    };
+    const ReadOutLook look = targetRowReadOutLook(
+        targetRowReadOnlyField({200, 138, 116, 26}, "",
+                               "one two three four five six seven eight nine ten eleven twelve"),
+        12, {130, 166}, widths);
+    ASSERT_EQ(look.lines.size(), 2u);
+    EXPECT_FALSE(look.lines[0].cut);
+    EXPECT_TRUE(look.lines[1].cut);
+    EXPECT_EQ(look.lines[0].text + " " + look.lines[1].text,
+              "one two three four five six seven eight nine ten eleven twelve");
 }
 
 std::size_t ovalsAt(const DrawList& list, const TargetRowRect& r) {

@@ -92,16 +92,18 @@ struct PanelScene {
         host.activeProject().storedTargetsText = serializeAdjustTargets(list);
     }
 
-    // Turns the stored Mode row into a discrete search over three pills (0.3 current, 0.5, 0.7).
-    void storeDiscreteMode() {
+    // Turns the stored Mode row into a discrete search over pills of those values, by default
+    // three (0.3 current, 0.5, 0.7).
+    void storeDiscreteMode(const std::vector<double>& values = {0.3, 0.5, 0.7},
+                           double current = 0.3) {
         AdjustTargetList list = deserializeAdjustTargets(*host.activeProject().storedTargetsText);
         CapturedTarget& mode = list.targets.at(1);
         DiscreteSearchSetup discrete;
-        for (const double value : {0.3, 0.5, 0.7}) {
+        for (const double value : values) {
             discrete.pills.push_back({"pill-" + std::to_string(discrete.pills.size() + 1),
                                       resolved(mode, value), 1.0, false});
         }
-        discrete.current = resolved(mode, 0.3);
+        discrete.current = resolved(mode, current);
         mode.searchSetup->activeMode = TargetSearchMode::discrete;
         mode.searchSetup->discrete = discrete;
         host.activeProject().storedTargetsText = serializeAdjustTargets(list);
