@@ -14,7 +14,7 @@ NSAlert* productAlertWithContent(const tonvik::mac::ProductAlertContent& content
 }
 
 long runProductAlertModally(const tonvik::mac::ProductAlertContent& content) {
-    return [productAlertWithContent(content) runModal];
+    return runProductAlert(productAlertWithContent(content));
 }
 
 tonvik::mac::ProductAlertRunner modalProductAlertRunner() {

@@ -14,7 +14,7 @@ void confirmPendingTargetHide(tonvik::ReaperProbePanel& panel) {
     [alert setInformativeText:tonvik::mac::ns(panel.preparedTargetHideConfirmationDetail())];
     [alert addButtonWithTitle:@"Hide targets"];
     [alert addButtonWithTitle:@"Cancel"];
-    if ([alert runModal] == NSAlertFirstButtonReturn) {
+    if (runProductAlert(alert) == NSAlertFirstButtonReturn) {
         panel.confirmPreparedTargetHide();
     } else {
         panel.cancelPreparedTargetHide();

@@ -322,7 +322,7 @@ class StripVoteSteps final : public tonvik::mac::ListenDecisionVoteSteps {
             [alert setInformativeText:ns(_panel->tournamentDropConfirmationDetail())];
             [alert addButtonWithTitle:@"Drop Both"];
             [alert addButtonWithTitle:@"Keep Listening"];
-            if ([alert runModal] == NSAlertFirstButtonReturn) {
+            if (runProductAlert(alert) == NSAlertFirstButtonReturn) {
                 _panel->confirmTournamentDropBoth();
             } else {
                 _panel->cancelTournamentDropBoth();

@@ -71,18 +71,17 @@ NSAlert* contextualSheetAlert(const ContextualSheetPlan& plan) {
     NSAlert* alert = productAlertWithContent(*completion.replaceAlert);
     // The sheet keeps the view until it has answered; the open flag stays set meanwhile.
     [self retain];
-    [alert beginSheetModalForWindow:[self window]
-                  completionHandler:^(NSModalResponse response) {
-                    if (replaceAutomationConfirmed(response)) {
-                        _panel->dispatchContextualAction(command, contextKey, true);
-                        [self finishCompletionSheet];
-                    } else {
-                        // Back to the choice, built afresh from the panel.
-                        _completionSheetOpen = NO;
-                        [self showContextualActionsSheet];
-                    }
-                    [self release];
-                  }];
+    beginProductAlertSheet(alert, [self window], ^(NSModalResponse response) {
+      if (replaceAutomationConfirmed(response)) {
+          _panel->dispatchContextualAction(command, contextKey, true);
+          [self finishCompletionSheet];
+      } else {
+          // Back to the choice, built afresh from the panel.
+          _completionSheetOpen = NO;
+          [self showContextualActionsSheet];
+      }
+      [self release];
+    });
 }
 
 @end
@@ -108,11 +107,10 @@ NSAlert* contextualSheetAlert(const ContextualSheetPlan& plan) {
     // The completion answers for the presentation the sheet shows, whatever the panel says
     // by then; the view stays until it has run.
     [self retain];
-    [alert beginSheetModalForWindow:[self window]
-                  completionHandler:^(NSModalResponse response) {
-                    [self completeContextualSheet:presentation answer:response];
-                    [self release];
-                  }];
+    beginProductAlertSheet(alert, [self window], ^(NSModalResponse response) {
+      [self completeContextualSheet:presentation answer:response];
+      [self release];
+    });
 }
 
 - (void)finishCompletionSheet {

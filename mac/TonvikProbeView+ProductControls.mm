@@ -262,14 +262,13 @@ class ViewRenderSteps final : public tonvik::mac::CandidateRenderSteps {
     [alert addButtonWithTitle:@"Cancel"];
     TonvikProbeView* view = [self retain]; // until the sheet ends
     tonvik::ReaperProbePanel* panel = _panel;
-    [alert beginSheetModalForWindow:[self window]
-                  completionHandler:^(NSModalResponse response) {
-                    if (response == NSAlertFirstButtonReturn) {
-                        panel->applyAuditionWinner(true, withAuditionLevel);
-                    }
-                    [view refreshFromPanel];
-                    [view release];
-                  }];
+    beginProductAlertSheet(alert, [self window], ^(NSModalResponse response) {
+      if (response == NSAlertFirstButtonReturn) {
+          panel->applyAuditionWinner(true, withAuditionLevel);
+      }
+      [view refreshFromPanel];
+      [view release];
+    });
 }
 
 - (void)renderProductCandidates {

@@ -3,6 +3,7 @@
 #import "mac/DrawListPainter.h"
 #import "mac/TargetHideConfirmation.h"
 #import "mac/TonvikAdjustTargetRowsView.h"
+#import "mac/TonvikKeyViewLoop.h"
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikStrings.h"
 
@@ -75,6 +76,7 @@ MeasuredTitle measuredTitle(const std::string& title, double pointSize) {
 @interface TonvikProbeView (TargetBrowserParts)
 - (void)buildTargetBrowserPopover;
 - (TonvikNativeButton*)targetBrowserButton:(const TargetBrowserButtonPlan&)plan;
+- (void)linkTargetBrowserKeys;
 @end
 
 @implementation TonvikProbeView (TargetBrowserParts)
@@ -135,6 +137,13 @@ MeasuredTitle measuredTitle(const std::string& title, double pointSize) {
     return button;
 }
 
+// Linked once the popover shows its list, after its window linked the views its own way, and
+// again for each list it shows.
+- (void)linkTargetBrowserKeys {
+    refreshKeyViewLoop(&_targetBrowserKeyViewLoop,
+                       [[_targetBrowserPopover contentViewController] view]);
+}
+
 @end
 
 @implementation TonvikProbeView (TargetBrowser)
@@ -154,6 +163,7 @@ MeasuredTitle measuredTitle(const std::string& title, double pointSize) {
     [_targetBrowserPopover showRelativeToRect:[_addTargetsButton bounds]
                                        ofView:_addTargetsButton
                                 preferredEdge:NSMaxYEdge];
+    [self linkTargetBrowserKeys];
     [[_targetBrowserSearch window] makeFirstResponder:_targetBrowserSearch];
 }
 
@@ -188,6 +198,9 @@ MeasuredTitle measuredTitle(const std::string& title, double pointSize) {
     [_targetBrowserScroll reflectScrolledClipView:clip];
     [_targetBrowserFingerprint release];
     _targetBrowserFingerprint = [tonvik::mac::ns(plan.fingerprint) copy];
+    if ([_targetBrowserPopover isShown]) {
+        [self linkTargetBrowserKeys];
+    }
 }
 
 - (NSString*)targetBrowserFingerprint {

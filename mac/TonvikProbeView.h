@@ -90,7 +90,8 @@ class ReaperProbePanel;
     // Frames, texts and titles the refresh actually set, for the "nothing changed" check.
     NSUInteger _layoutWrites;
 
-    TonvikKeyViewLoop* _keyViewLoop; // Tab's way through the shown controls
+    TonvikKeyViewLoop* _keyViewLoop;              // Tab's way through the shown controls
+    TonvikKeyViewLoop* _targetBrowserKeyViewLoop; // and through the target browser's
 }
 
 - (instancetype)initWithPanel:(tonvik::ReaperProbePanel*)panel;

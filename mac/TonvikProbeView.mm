@@ -118,6 +118,7 @@ using tonvik::mac::ProbeViewKeyAction;
 
 - (void)dealloc {
     dropKeyViewLoop(&_keyViewLoop);
+    dropKeyViewLoop(&_targetBrowserKeyViewLoop);
     [_captureTimer invalidate];
     [_listenDecisionView cancelDecisionAcknowledgement];
     if (_listenShortcutMonitor != nil) {
@@ -184,6 +185,17 @@ using tonvik::mac::ProbeViewKeyAction;
 - (void)refreshKeyViews {
     refreshKeyViewLoop(&_keyViewLoop, self);
     [self keepKeyboard];
+}
+
+// The control Tab moved to, scrolled into view where a scroll view holds it (GNUstep leaves it
+// where it is).
+- (void)showFocusedControl {
+    NSResponder* focused = [[self window] firstResponder];
+    if ([focused isKindOfClass:[NSView class]] &&
+        [static_cast<NSView*>(focused) isDescendantOf:self]) {
+        NSView* control = static_cast<NSView*>(focused);
+        [control scrollRectToVisible:[control bounds]];
+    }
 }
 
 - (void)keepKeyboard {
@@ -331,9 +343,18 @@ using tonvik::mac::ProbeViewKeyAction;
 
 - (BOOL)monitorKeyDown:(NSEvent*)event {
     // Tab and Shift-Tab follow the controls shown now; the loop is worked out when they are
-    // pressed, not at every refresh.
+    // pressed, not at every refresh. The view moves the focus itself, so that the control it
+    // reaches is brought into view at once.
     if ([event keyCode] == tonvik::mac::kTabKeyCode && [event window] == [self window]) {
         [self refreshKeyViews];
+        NSWindow* window = [self window];
+        if (([event modifierFlags] & NSEventModifierFlagShift) != 0) {
+            [window selectPreviousKeyView:self];
+        } else {
+            [window selectNextKeyView:self];
+        }
+        [self showFocusedControl];
+        return YES;
     }
     const auto facts = [self keyFacts:event path:tonvik::mac::KeyEventPath::monitor];
     return [self performKeyAction:tonvik::mac::routeProbeViewKey(facts)];

@@ -18,6 +18,8 @@
     NSView* _alertAccessory;
 }
 - (NSArray*)scriptTexts;
+// Lays out the texts, the accessory view and the buttons, as AppKit's alert does before it runs.
+- (void)layout;
 - (void)setAccessoryView:(NSView*)view;
 - (NSView*)accessoryView;
 @end

@@ -158,7 +158,7 @@ double buttonHeight(NSButton* button) {
 
 // Lays the texts, the accessory view and every button out, top down, and sizes the panel to
 // them: as wide as the accessory view needs, at least the alert's width.
-- (void)layOut {
+- (void)layout {
     TonvikAlertPanel* panel = static_cast<TonvikAlertPanel*>([self window]);
     const BOOL dark = [[[panel appearance] name] isEqualToString:NSAppearanceNameDarkAqua];
     NSColor* text = dark ? [NSColor colorWithCalibratedRed:0.82745
@@ -245,7 +245,7 @@ double buttonHeight(NSButton* button) {
     if ([_alertButtons count] == 0) {
         [self addButtonWithTitle:@"OK"];
     }
-    [self layOut];
+    [self layout];
     [_alertPanel center];
     answer = [NSApp runModalForWindow:_alertPanel];
     [_alertPanel orderOut:nil];

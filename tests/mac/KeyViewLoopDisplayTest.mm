@@ -2,15 +2,21 @@
 // the panel and of its sheets in reading order, skipping what is hidden or disabled, and wraps
 // at both ends.
 
+#import "mac/ProductAlert.h"
+#import "mac/ProductAlertContentMac.h"
 #import "mac/TonvikAdjustTargetRowsView.h"
 #import "mac/TonvikConfirmationOptions.h"
 #import "mac/TonvikNativeButton.h"
+#import "mac/TonvikProbeView+ContextualActions.h"
+#import "mac/TonvikProbeView+TargetBrowser.h"
 #import "mac/TonvikStrings.h"
 #import "tests/mac/DisplayEvents.h"
 #import "tests/support/display/DisplayFixture.h"
 #import "tests/support/display/FindView.h"
+#import "tests/support/display/ModalSteps.h"
 
 #include "mac/FxTargetPresetManager.h"
+#include "mac/logic/ContextualSheetPlan.h"
 #include "mac/logic/ProbeViewKeyRouting.h"
 #include "tests/mac/PanelWindowDisplayScene.h"
 
@@ -214,6 +220,135 @@ TEST_F(KeyViewLoopDisplayTest, ThePresetsSheetSkipsItsHiddenAndDisabledOperation
     expectLoop(sheet, {[popUps objectAtIndex:0], [popUps objectAtIndex:1],
                        titled(sheet, @"Refresh"), titled(sheet, @"Close")});
     [scene.window() endSheet:sheet];
+}
+
+// With more rows than the view shows, each row control Tab reaches is scrolled into view.
+TEST_F(KeyViewLoopDisplayTest, TabShowsTheRowControlItReaches) {
+    PanelWindowDisplayScene scene;
+    const std::vector<std::string> targets = {PanelWindowDisplayScene::gainId(),
+                                              PanelWindowDisplayScene::modeId(),
+                                              stableTargetId(fixture::parameterOf("T2", "F2", 3)),
+                                              stableTargetId(fixture::parameterOf("T2", "F2", 5))};
+    scene.storeTargets(targets);
+    scene.open();
+    ASSERT_TRUE(makeKeyAndWait(scene.window()));
+    for (const std::string& target : targets) {
+        ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(target, true));
+    }
+    [scene.view() refreshFromPanel];
+    TonvikAdjustTargetRowsView* rows = part(scene, @"adjustTargetRowsView");
+    NSClipView* clip = static_cast<NSClipView*>([rows superview]);
+    ASSERT_GT(NSHeight([rows frame]), NSHeight([clip bounds])) << "rows out of view";
+    std::size_t reached = 0;
+    for (int step = 0; step < 40; ++step) {
+        tab(scene.window());
+        NSView* control = focused(scene.window());
+        if (control == nil || ![control isDescendantOf:rows]) {
+            continue;
+        }
+        ++reached;
+        const NSRect shown = [rows convertRect:[control bounds] fromView:control];
+        EXPECT_TRUE(NSContainsRect([clip documentVisibleRect], shown))
+            << "Tab " << step + 1 << ": " << describe(control) << " out of view "
+            << utf8Text(NSStringFromRect(shown)) << " in "
+            << utf8Text(NSStringFromRect([clip documentVisibleRect]));
+    }
+    EXPECT_GT(reached, 12u);
+    screenshot(scene.view(), "last-row-control");
+}
+
+// An alert's buttons: two in a row with the first at the right; more one above the other in
+// their order, the disabled ones skipped, as in the contextual actions.
+TEST_F(KeyViewLoopDisplayTest, AlertsHaveALoopThroughTheirEnabledButtons) {
+    PanelWindowDisplayScene scene;
+    scene.openInAudition();
+    ASSERT_TRUE(makeKeyAndWait(scene.window()));
+    bool shown = false;
+    runWithModalSteps(
+        [] {
+            runProductAlertModally({.messageText = "Replace target automation?",
+                                    .informativeText = "Two targets are automated.",
+                                    .buttonTitles = {"Replace", "Cancel"}});
+        },
+        {[&] {
+            NSWindow* alert = [NSApp modalWindow];
+            ASSERT_NE(alert, nil);
+            shown = true;
+            expectLoop(alert, {titled(alert, @"Cancel"), titled(alert, @"Replace")});
+            screenshot([alert contentView], "alert");
+            [NSApp abortModal];
+        }});
+    EXPECT_TRUE(shown);
+
+    const std::optional<ContextualSheetPlan> plan =
+        contextualSheetPlan(scene.panel->contextualActionsPresentation());
+    ASSERT_TRUE(plan);
+    shown = false;
+    runWithModalSteps([&] { [scene.view() openContextualActions:nil]; }, {[&] {
+                          NSWindow* alert = [NSApp modalWindow];
+                          ASSERT_NE(alert, nil);
+                          shown = true;
+                          std::vector<NSView*> enabled;
+                          for (const ContextualSheetButton& button : plan->buttons) {
+                              if (button.enabled) {
+                                  enabled.push_back(titled(alert, ns(button.title)));
+                              }
+                          }
+                          expectLoop(alert, enabled);
+                          screenshot([alert contentView], "contextual-actions");
+                          [NSApp abortModal];
+                      }});
+    EXPECT_TRUE(shown);
+
+    NSAlert* choice = productAlert();
+    [choice setMessageText:@"Choose"];
+    for (NSString* title in @[ @"First", @"Second", @"Third" ]) {
+        [choice addButtonWithTitle:title];
+    }
+    [[[choice buttons] objectAtIndex:1] setEnabled:NO];
+    shown = false;
+    runWithModalSteps([&] { runProductAlert(choice); }, {[&] {
+                          NSWindow* alert = [NSApp modalWindow];
+                          ASSERT_NE(alert, nil);
+                          shown = true;
+                          expectLoop(alert, {titled(alert, @"First"), titled(alert, @"Third")});
+                          [NSApp abortModal];
+                      }});
+    EXPECT_TRUE(shown);
+}
+
+// The target browser's popover: from its search field down its list.
+TEST_F(KeyViewLoopDisplayTest, TheTargetBrowserHasALoopFromItsSearchDownItsList) {
+    PanelWindowDisplayScene scene;
+    scene.open();
+    ASSERT_TRUE(makeKeyAndWait(scene.window()));
+    [scene.view() openTargetBrowser:nil];
+    NSPopover* popover = [scene.view() valueForKey:@"targetBrowserPopover"];
+    NSView* browser = [[popover contentViewController] view];
+    ASSERT_TRUE(spinUntil([&] { return [popover isShown] && [[browser window] isVisible]; }));
+    NSSearchField* search = [scene.view() valueForKey:@"targetBrowserSearch"];
+    const auto shownList = [&] {
+        std::vector<NSView*> loop{search};
+        for (NSView* row in static_cast<NSArray*>(
+                 [scene.view() valueForKey:@"targetBrowserRows"])) {
+            loop.push_back(row);
+        }
+        return loop;
+    };
+    const std::vector<NSView*> opened = shownList();
+    ASSERT_GT(opened.size(), 2u);
+    expectLoop([browser window], opened);
+    screenshot(browser, "browser");
+
+    // A search shows another list, and Tab goes through that one.
+    [search setStringValue:@"Mode"];
+    [scene.view() targetBrowserSearchChanged:search];
+    const std::vector<NSView*> found = shownList();
+    ASSERT_NE(found.size(), opened.size());
+    expectLoop([browser window], found);
+    screenshot(browser, "browser-searched");
+    [popover close];
+    ASSERT_TRUE(spinUntil([&] { return ![popover isShown]; }));
 }
 
 } // namespace
