@@ -7,7 +7,10 @@
 
 #import "mac/TonvikAppKit.h"
 
+#include "mac/logic/TargetRowsLayoutPass.h"
 #include "mac/logic/TargetRowsViewState.h"
+
+#include <optional>
 
 namespace tonvik {
 class ReaperProbePanel;
@@ -26,8 +29,8 @@ class ReaperProbePanel;
     NSMutableArray* _controls;
     NSMutableArray* _semanticRows;
     tonvik::mac::TargetRowsViewState* _state;
-    // The panel's row snapshots as last read, before the view marked them.
-    std::vector<tonvik::TargetRowSnapshot>* _panelSnapshots;
+    // What the frame the view holds was laid out from; none before the first.
+    std::optional<tonvik::mac::TargetRowsLayoutInputs>* _laidOutFrom;
     NSTrackingArea* _trackingArea;
 }
 

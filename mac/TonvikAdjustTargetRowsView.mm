@@ -71,7 +71,7 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
         _controls = [[NSMutableArray alloc] init];
         _semanticRows = [[NSMutableArray alloc] init];
         _state = new TargetRowsViewState();
-        _panelSnapshots = new std::vector<TargetRowSnapshot>();
+        _laidOutFrom = new std::optional<TargetRowsLayoutInputs>();
         [self setAccessibilityElement:NO];
     }
     return self;
@@ -83,7 +83,7 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
     [_controls release];
     [_semanticRows release];
     delete _state;
-    delete _panelSnapshots;
+    delete _laidOutFrom;
     [super dealloc];
 }
 
@@ -163,17 +163,19 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
     return bounds;
 }
 
-// The panel's row snapshots, read now and held for the pointer moves that follow.
-- (std::vector<TargetRowSnapshot>)readPanelSnapshots {
-    *_panelSnapshots = _panel->adjustTargetRowSnapshots();
-    return *_panelSnapshots;
+- (TargetRowsLayoutInputs)layoutInputsAt:(double)width {
+    return targetRowsLayoutInputs(*_panel, *_state, _panel->adjustTargetRowSnapshotsRevision(),
+                                  width);
 }
 
+// The panel's snapshots as it answers them now: built anew only when something they show moved.
 - (void)refreshFromPanel {
+    const std::vector<TargetRowSnapshot>& snapshots = _panel->adjustTargetRowSnapshots();
     const NSRect visible = [self visibleArea];
     const auto anchor = captureTargetRowScrollAnchor(_state->rows, visible.origin.y);
-    adoptTargetRowsFrame(*_state, layoutTargetRowsPass(*_panel, *_state, [self readPanelSnapshots],
-                                                       visible.size.width));
+    adoptTargetRowsFrame(*_state,
+                         layoutTargetRowsPass(*_panel, *_state, snapshots, visible.size.width));
+    *_laidOutFrom = [self layoutInputsAt:visible.size.width];
     [self showRefreshedRowsKeepingAnchor:anchor];
 }
 
@@ -206,32 +208,54 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
 }
 
 - (void)refreshReadOnly {
-    [self refreshReadOnlyFrom:[self readPanelSnapshots]];
+    (void)_panel->adjustTargetRowSnapshots();
+    [self refreshReadOnlyFromLastSnapshots];
 }
 
-// A refresh that keeps the native controls when nothing they show or where they sit changed.
-- (void)refreshReadOnlyFrom:(std::vector<TargetRowSnapshot>)snapshots {
-    const NSRect visible = [self visibleArea];
-    const auto anchor = captureTargetRowScrollAnchor(_state->rows, visible.origin.y);
-    TargetRowsFrame frame =
-        layoutTargetRowsPass(*_panel, *_state, std::move(snapshots), visible.size.width);
+- (BOOL)frameSizeFits:(const std::vector<TargetRowGeometry>&)rows visible:(NSRect)visible {
     const TargetRowsFrameSize size =
-        targetRowsFrameSize(frame.rows, visible.size.width, visible.size.height);
+        targetRowsFrameSize(rows, visible.size.width, visible.size.height);
     const NSSize current = [self frame].size;
-    const bool frameUnchanged = current.width == size.width && current.height == size.height;
-    const bool keep = targetRowsKeepControls(_state->snapshots, _state->previousRows,
-                                             frame.snapshots, frame.rows, frameUnchanged);
+    return current.width == size.width && current.height == size.height;
+}
+
+// A refresh from the panel's snapshots as last answered, which reads nothing from the host. It
+// keeps the frame the view holds when it was laid out from the same, and the native controls
+// when nothing they show or where they sit changed.
+- (void)refreshReadOnlyFromLastSnapshots {
+    const NSRect visible = [self visibleArea];
+    const TargetRowsLayoutInputs inputs = [self layoutInputsAt:visible.size.width];
+    if (*_laidOutFrom == inputs && [self frameSizeFits:_state->rows visible:visible]) {
+        [self setNeedsDisplay:YES];
+        return;
+    }
+    const auto anchor = captureTargetRowScrollAnchor(_state->rows, visible.origin.y);
+    TargetRowsFrame frame = layoutTargetRowsPass(
+        *_panel, *_state, _panel->lastAdjustTargetRowSnapshots(), visible.size.width);
+    const bool keep =
+        targetRowsKeepControls(_state->snapshots, _state->previousRows, frame.snapshots, frame.rows,
+                               [self frameSizeFits:frame.rows visible:visible]);
+    if (keep) {
+        [self relabelRowsFor:frame.snapshots];
+    }
     adoptTargetRowsFrame(*_state, std::move(frame));
+    *_laidOutFrom = [self layoutInputsAt:visible.size.width];
     if (!keep) {
         [self showRefreshedRowsKeepingAnchor:anchor];
         return;
     }
-    const NSUInteger count = MIN([_semanticRows count], _state -> snapshots.size());
-    for (NSUInteger i = 0; i < count; ++i) {
-        [[_semanticRows objectAtIndex:i]
-            setAccessibilityLabel:ns(_state->snapshots[i].accessibilityLabel)];
-    }
     [self setNeedsDisplay:YES];
+}
+
+// The rows' spoken texts where the new snapshots tell otherwise than those shown.
+- (void)relabelRowsFor:(const std::vector<TargetRowSnapshot>&)snapshots {
+    const NSUInteger count = MIN([_semanticRows count], snapshots.size());
+    for (NSUInteger i = 0; i < count; ++i) {
+        const std::string& label = snapshots[i].accessibilityLabel;
+        if (i >= _state->snapshots.size() || _state->snapshots[i].accessibilityLabel != label) {
+            [[_semanticRows objectAtIndex:i] setAccessibilityLabel:ns(label)];
+        }
+    }
 }
 
 - (void)refreshAfterDomainMutation {
@@ -483,7 +507,7 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
         [self setToolTip:tip];
     }
     if (refresh == TargetRowsRefresh::readOnly && !suggestionShown) {
-        [self refreshReadOnlyFrom:*_panelSnapshots];
+        [self refreshReadOnlyFromLastSnapshots];
         return;
     }
     [self apply:refresh];

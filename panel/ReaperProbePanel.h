@@ -68,6 +68,8 @@ class ReaperProbePanel {
         std::vector<TargetRowOutcomeSite> outcomeSites;
         std::vector<GhostPill> ghostPills; // emptied once committed
         bool committed = false;
+
+        bool operator==(const SuggestedEdit&) const = default;
     };
 
     // A hide of targets that vary in the prepared candidates, waiting for confirmation.
@@ -164,7 +166,15 @@ class ReaperProbePanel {
     // --- Target row display ---
     // The row commands take their row and pill ids by value: a view may hand over an id that
     // lives in the very list the command replaces.
-    std::vector<TargetRowSnapshot> adjustTargetRowSnapshots();
+    // Built anew only when the reads, the panel's own state or the run moved: the same
+    // vector is answered meanwhile, and stands until the next call.
+    const std::vector<TargetRowSnapshot>& adjustTargetRowSnapshots();
+    // Moves whenever adjustTargetRowSnapshots answers a vector built anew.
+    std::uint64_t adjustTargetRowSnapshotsRevision() const { return adjustRowsRevision_; }
+    // The snapshots as last answered, read from nothing.
+    const std::vector<TargetRowSnapshot>& lastAdjustTargetRowSnapshots() const {
+        return adjustRows_;
+    }
     TargetRowDisplayText targetRowDisplay(const CapturedTarget& target) const;
     std::optional<double> currentTargetValue(const TargetIdentity& identity) const;
     bool setAdjustTargetRowHidden(std::string rowId, bool hidden, bool confirmed);
@@ -444,6 +454,21 @@ class ReaperProbePanel {
     bool owningRowsReadable() const;
     // Offers a pill suggestion on the row, or shows the valid pending one; drops a stale one.
     void offerSuggestion(TargetRowSnapshot& row, const AdjustTargetList& shown);
+    // What the row snapshots were built from besides the host and the list, whose reads the
+    // read cache's revision stands for.
+    struct AdjustTargetRowsSource {
+        std::uint64_t readsRevision = 0;
+        std::uint64_t presentationRevision = 0;
+        bool newWorkAvailable = false;
+        std::optional<VoteHistogramMap> outcomeSites; // none while they are not shown
+        std::optional<std::vector<ListenRunPreviewTargetSnapshot>> livePreview;
+        std::unordered_map<std::string, SuggestedEdit> suggestedEdits;
+    };
+    bool adjustTargetRowsSourceStands(const ListenRunSnapshot& run,
+                                      const VoteHistogramMap* outcomeSites) const;
+    void buildAdjustTargetRowSnapshots(const std::vector<TargetRead>& reads,
+                                       const ListenRunSnapshot& run,
+                                       const VoteHistogramMap* outcomeSites);
 
     // --- Target row edits and gestures ---
     // The gate, the guard and the Adjust-mode rule around one row command, then its finish.
@@ -632,6 +657,9 @@ class ReaperProbePanel {
     // One read of the adjust targets shared by the rows, the preflight and the counts.
     const std::vector<TargetRead>& adjustTargetReads() const;
     mutable TargetReadCache targetReads_;
+    std::vector<TargetRowSnapshot> adjustRows_;
+    std::optional<AdjustTargetRowsSource> adjustRowsSource_; // none: build at the next call
+    std::uint64_t adjustRowsRevision_ = 0;
     mutable NormGainDiscoveryCache normGainDiscovery_;
     // The run's snapshot of the open refresh pass, with the project it was built in.
     struct PassSnapshot {

@@ -96,26 +96,70 @@ const std::vector<TargetRead>& ReaperProbePanel::adjustTargetReads() const {
     return targetReads_.reads(adjustTargets_, *hostAdapter_);
 }
 
-std::vector<TargetRowSnapshot> ReaperProbePanel::adjustTargetRowSnapshots() {
+const std::vector<TargetRowSnapshot>& ReaperProbePanel::adjustTargetRowSnapshots() {
     if (!owningRowsReadable()) {
-        return {};
+        if (adjustRowsSource_ || !adjustRows_.empty()) {
+            adjustRowsSource_.reset();
+            adjustRows_.clear();
+            ++adjustRowsRevision_;
+        }
+        return adjustRows_;
     }
     const RefreshPass pass(*this);
+    const std::vector<TargetRead>& reads = adjustTargetReads();
+    const ListenRunSnapshot run = runSnapshot();
+    const VoteHistogramMap* sites = nullptr;
+    if (!projectLifecycleChangePending_ && !switchBlocked_) {
+        sites = &runCoordinator_->adjustVoteHistograms();
+    }
+    if (!adjustTargetRowsSourceStands(run, sites)) {
+        buildAdjustTargetRowSnapshots(reads, run, sites);
+    }
+    return adjustRows_;
+}
+
+bool ReaperProbePanel::adjustTargetRowsSourceStands(const ListenRunSnapshot& run,
+                                                    const VoteHistogramMap* outcomeSites) const {
+    if (!adjustRowsSource_) {
+        return false;
+    }
+    const AdjustTargetRowsSource& source = *adjustRowsSource_;
+    const bool live = run.preview.liveApplyActive;
+    return source.readsRevision == targetReads_.revision() &&
+           source.presentationRevision == rowPresentation_.revision() &&
+           source.newWorkAvailable == newWorkAvailable() &&
+           source.outcomeSites.has_value() == (outcomeSites != nullptr) &&
+           (!outcomeSites || *source.outcomeSites == *outcomeSites) &&
+           source.livePreview.has_value() == live &&
+           (!live || *source.livePreview == run.preview.targets) &&
+           source.suggestedEdits == suggestedEdits_;
+}
+
+void ReaperProbePanel::buildAdjustTargetRowSnapshots(const std::vector<TargetRead>& reads,
+                                                     const ListenRunSnapshot& run,
+                                                     const VoteHistogramMap* outcomeSites) {
     // The shown targets are looked at only for a suggestion already offered.
     AdjustTargetList shown;
     shown.rangeFollowsCenter = adjustTargets_.rangeFollowsCenter;
-    std::vector<TargetRowSnapshot> rows;
-    const std::vector<TargetRead>& reads = adjustTargetReads();
-    rows.reserve(reads.size());
+    std::vector<TargetRowSnapshot>& rows = adjustRows_;
+    std::size_t count = 0;
     for (std::size_t k = 0; k < reads.size(); ++k) {
         const CapturedTarget& target = adjustTargets_.targets[k];
         if (!target.hidden && !suggestedEdits_.empty()) {
             shown.targets.push_back(target);
         }
-        if (reads[k].row) {
+        if (!reads[k].row) {
+            continue;
+        }
+        // Assigned over the rows built before, so that their texts keep their storage.
+        if (count < rows.size()) {
+            rows[count] = *reads[k].row;
+        } else {
             rows.push_back(*reads[k].row);
         }
+        ++count;
     }
+    rows.resize(count);
     rowPresentation_.apply(rows);
     const bool available = newWorkAvailable();
     if (!available) {
@@ -123,11 +167,9 @@ std::vector<TargetRowSnapshot> ReaperProbePanel::adjustTargetRowSnapshots() {
             makeReadOnly(row);
         }
     }
-    const ListenRunSnapshot run = runSnapshot();
-    if (!projectLifecycleChangePending_ && !switchBlocked_) {
-        const VoteHistogramMap& sites = runCoordinator_->adjustVoteHistograms();
+    if (outcomeSites) {
         for (TargetRowSnapshot& row : rows) {
-            if (const auto found = sites.find(row.stableId); found != sites.end()) {
+            if (const auto found = outcomeSites->find(row.stableId); found != outcomeSites->end()) {
                 row.outcomeSites = found->second;
             }
             if (available && !row.automatedExcluded && !row.unavailable &&
@@ -152,7 +194,17 @@ std::vector<TargetRowSnapshot> ReaperProbePanel::adjustTargetRowSnapshots() {
             }
         }
     }
-    return rows;
+    AdjustTargetRowsSource source{
+        targetReads_.revision(), rowPresentation_.revision(), available, std::nullopt, std::nullopt,
+        suggestedEdits_};
+    if (outcomeSites) {
+        source.outcomeSites = *outcomeSites;
+    }
+    if (run.preview.liveApplyActive) {
+        source.livePreview = run.preview.targets;
+    }
+    adjustRowsSource_ = std::move(source);
+    ++adjustRowsRevision_;
 }
 
 void ReaperProbePanel::offerSuggestion(TargetRowSnapshot& row, const AdjustTargetList& shown) {

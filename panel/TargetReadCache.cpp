@@ -3,6 +3,8 @@
 #include "model/HostAdapter.h"
 #include "rows/TargetParticipation.h"
 
+#include <utility>
+
 namespace tonvik {
 
 namespace {
@@ -54,13 +56,19 @@ const std::vector<TargetRead>& TargetReadCache::reads(const AdjustTargetList& li
     const std::optional<std::string> key = host.targetResolutionKey();
     if (key && key_ == key && list_ == list) {
         for (std::size_t k = 0; k < reads_.size(); ++k) {
-            if (reads_[k].automated) {
-                reads_[k] = readTarget(list.targets[k], host);
+            if (!reads_[k].automated) {
+                continue;
+            }
+            TargetRead read = readTarget(list.targets[k], host);
+            if (!(read == reads_[k])) {
+                reads_[k] = std::move(read);
+                ++revision_;
             }
         }
         return reads_;
     }
     key_.reset();
+    ++revision_;
     reads_.clear();
     reads_.reserve(list.targets.size());
     for (const CapturedTarget& target : list.targets) {

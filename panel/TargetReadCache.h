@@ -10,6 +10,7 @@
 #include "model/AdjustTargetList.h"
 #include "rows/TargetRowSnapshot.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,14 +29,20 @@ struct TargetRead {
 
     bool excludedByAutomation(const CapturedTarget& target) const;
     bool varies(const CapturedTarget& target) const;
+
+    bool operator==(const TargetRead&) const = default;
 };
 
 class TargetReadCache {
   public:
     // One read per target of the list, in its order.
     const std::vector<TargetRead>& reads(const AdjustTargetList& list, HostAdapter& host);
+    // Moves whenever the reads answered may differ from those answered before: they were read
+    // anew, or an automated target read again answered otherwise.
+    std::uint64_t revision() const { return revision_; }
 
   private:
+    std::uint64_t revision_ = 0;
     std::optional<std::string> key_;
     AdjustTargetList list_;
     std::vector<TargetRead> reads_;

@@ -83,7 +83,7 @@ void AdjustTargetRowPresentation::apply(std::vector<TargetRowSnapshot>& snapshot
         expandedMet += row.expanded ? 1 : 0;
         markExpansion(row);
         if (!row.discrete) {
-            frontmostPillIds_.erase(row.stableId);
+            revision_ += frontmostPillIds_.erase(row.stableId);
             row.frontmostPillId.reset();
             continue;
         }
@@ -95,6 +95,7 @@ void AdjustTargetRowPresentation::apply(std::vector<TargetRowSnapshot>& snapshot
             frontmost = fallbackFrontmostPill(row);
             if (frontmost) {
                 frontmostPillIds_[row.stableId] = *frontmost;
+                ++revision_;
             }
         }
         frontmostKept += frontmostPillIds_.contains(row.stableId) ? 1 : 0;
@@ -107,9 +108,10 @@ void AdjustTargetRowPresentation::apply(std::vector<TargetRowSnapshot>& snapshot
     for (const TargetRowSnapshot& row : snapshots) {
         seen.insert(row.stableId);
     }
-    std::erase_if(expandedRowIds_, [&](const std::string& id) { return !seen.contains(id); });
-    std::erase_if(frontmostPillIds_,
-                  [&](const auto& entry) { return !seen.contains(entry.first); });
+    revision_ +=
+        std::erase_if(expandedRowIds_, [&](const std::string& id) { return !seen.contains(id); });
+    revision_ += std::erase_if(frontmostPillIds_,
+                               [&](const auto& entry) { return !seen.contains(entry.first); });
 }
 
 bool AdjustTargetRowPresentation::isExpanded(const std::string& rowId) const {
@@ -126,16 +128,17 @@ AdjustTargetRowPresentation::frontmostPill(const std::string& rowId) const {
 }
 
 bool AdjustTargetRowPresentation::setExpanded(const std::string& rowId, bool expanded) {
-    if (expanded) {
-        return expandedRowIds_.insert(rowId).second;
-    }
-    return expandedRowIds_.erase(rowId) > 0;
+    const bool changed =
+        expanded ? expandedRowIds_.insert(rowId).second : expandedRowIds_.erase(rowId) > 0;
+    revision_ += changed ? 1 : 0;
+    return changed;
 }
 
 bool AdjustTargetRowPresentation::toggleAll(const std::vector<TargetRowSnapshot>& snapshots) {
     const bool anyExpanded =
         std::any_of(snapshots.begin(), snapshots.end(),
                     [&](const TargetRowSnapshot& row) { return isExpanded(row.stableId); });
+    ++revision_;
     if (anyExpanded) {
         expandedRowIds_.clear();
     } else {
@@ -153,6 +156,7 @@ bool AdjustTargetRowPresentation::setFrontmostPill(const std::string& rowId,
         return false;
     }
     frontmostPillIds_[rowId] = pillId;
+    ++revision_;
     return true;
 }
 
@@ -177,11 +181,13 @@ bool AdjustTargetRowPresentation::cycleFrontmostPill(const TargetRowSnapshot& sn
 }
 
 void AdjustTargetRowPresentation::resetRow(const std::string& rowId) {
+    ++revision_;
     expandedRowIds_.erase(rowId);
     frontmostPillIds_.erase(rowId);
 }
 
 void AdjustTargetRowPresentation::clear() {
+    ++revision_;
     expandedRowIds_.clear();
     frontmostPillIds_.clear();
 }

@@ -2,6 +2,7 @@
 
 #include "rows/TargetRowSnapshot.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -37,7 +38,11 @@ class AdjustTargetRowPresentation {
     void resetRow(const std::string& rowId);
     void clear();
 
+    // Moves whenever what apply writes into snapshots may have changed.
+    std::uint64_t revision() const { return revision_; }
+
   private:
+    std::uint64_t revision_ = 0;
     std::unordered_set<std::string> expandedRowIds_;
     std::unordered_map<std::string, std::string> frontmostPillIds_; // row id -> pill id
 };

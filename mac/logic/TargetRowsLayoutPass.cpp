@@ -118,6 +118,20 @@ void adoptTargetRowsFrame(TargetRowsViewState& state, TargetRowsFrame frame) {
     state.rows = std::move(frame.rows);
 }
 
+TargetRowsLayoutInputs targetRowsLayoutInputs(const ReaperProbePanel& panel,
+                                              const TargetRowsViewState& state,
+                                              std::uint64_t snapshotsRevision, double width) {
+    return {snapshotsRevision,
+            std::max(width, kTargetRowsMinimumWidth),
+            state.gestureOwner,
+            state.hoveredContinuous,
+            state.hoveredPill,
+            state.focusedPill,
+            state.pointer,
+            state.pendingDiscretePress.has_value(),
+            panel.adjustTargetRowGestureActive()};
+}
+
 double targetRowsContentHeight(const std::vector<TargetRowGeometry>& rows) {
     if (rows.empty()) {
         return 1.0;

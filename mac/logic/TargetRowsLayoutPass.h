@@ -5,6 +5,8 @@
 
 #include "mac/logic/TargetRowsViewState.h"
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tonvik {
@@ -29,6 +31,26 @@ struct TargetRowsFrame {
 TargetRowsFrame layoutTargetRowsPass(const ReaperProbePanel& panel, TargetRowsViewState& state,
                                      std::vector<TargetRowSnapshot> snapshots, double width);
 void adoptTargetRowsFrame(TargetRowsViewState& state, TargetRowsFrame frame);
+
+// What a layout pass reads besides the frame it lays out over: while it stands, a pass would
+// lay out the frame the view holds once more, and the view keeps it.
+struct TargetRowsLayoutInputs {
+    std::uint64_t snapshotsRevision = 0; // the panel's, of the snapshots laid out
+    double width = 0.0;
+    std::optional<ContinuousTargetGestureOwner> gestureOwner;
+    std::optional<ContinuousTargetRowHit> hoveredContinuous;
+    std::optional<DiscreteTargetRowHit> hoveredPill;
+    std::optional<DiscreteTargetRowHit> focusedPill;
+    std::optional<TargetRowPoint> pointer;
+    bool discretePressPending = false;
+    bool panelGestureActive = false;
+
+    bool operator==(const TargetRowsLayoutInputs&) const = default;
+};
+// Read after a pass, once it pruned the hover and the focus.
+TargetRowsLayoutInputs targetRowsLayoutInputs(const ReaperProbePanel& panel,
+                                              const TargetRowsViewState& state,
+                                              std::uint64_t snapshotsRevision, double width);
 
 // The bottom of the last row plus the spacing; 1 without rows.
 double targetRowsContentHeight(const std::vector<TargetRowGeometry>& rows);

@@ -11,6 +11,11 @@
 
 #include "mac/logic/TargetRowControlPlans.h"
 #include "tests/mac/TargetRowsScene.h"
+#include "tests/panel/ReaperProbePanelTestAccess.h"
+#include "tests/support/SimulatedReaperPanel.h"
+
+#include <functional>
+#include <vector>
 
 namespace tonvik::mac::test {
 namespace {
@@ -20,13 +25,16 @@ using fixture::PanelScene;
 class TargetRowsDisplayTest : public DisplayTest {
   protected:
     void show(TargetRowsScene& scene, NSSize size = NSMakeSize(820, 420)) {
+        show(*scene.panel, size);
+    }
+
+    void show(ReaperProbePanel& panel, NSSize size = NSMakeSize(820, 420)) {
         window_ = openWindow(size);
         scroll_ = [[[NSScrollView alloc] initWithFrame:NSMakeRect(0, 0, size.width, size.height)]
             autorelease];
         [scroll_ setHasVerticalScroller:NO];
         [window_ setContentView:scroll_];
-        view_ = [[[TonvikAdjustTargetRowsView alloc] initWithPanel:scene.panel.get()
-                                                             owner:nil] autorelease];
+        view_ = [[[TonvikAdjustTargetRowsView alloc] initWithPanel:&panel owner:nil] autorelease];
         [scroll_ setDocumentView:view_];
         [view_ refreshFromPanel];
         spin();
@@ -168,6 +176,48 @@ TEST_F(TargetRowsDisplayTest, APointerMoveOverTheRowsAsksTheHostNothing) {
     // A refresh asks the panel again, and the panel the host.
     [view_ refreshReadOnly];
     EXPECT_FALSE(scene.host.calls.empty());
+}
+
+// Over REAPER's side the panel answers the rows it built while nothing they show moved, and the
+// view keeps the frame it holds; after a change of the host or of the panel's own state, the
+// next refresh shows what a view made afresh from fresh reads shows. The changes follow one
+// another in one scene: the simulated REAPER is one at a time.
+TEST_F(TargetRowsDisplayTest, OverReaperARefreshKeepsTheFrameUntilWhatItShowsMoved) {
+    struct Change {
+        const char* what;
+        std::function<void(fixture::SimulatedReaperPanel&)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"value moved by the user",
+         [](fixture::SimulatedReaperPanel& s) {
+             s.vocals->fx.at(0).parameters.at(0).value = 0.75;
+             s.reaper.touch(s.owning);
+         }},
+        {"row expanded",
+         [](fixture::SimulatedReaperPanel& s) {
+             ASSERT_TRUE(s.panel->setAdjustTargetRowExpanded(s.gainId(), true));
+         }},
+    };
+    fixture::SimulatedReaperPanel scene;
+    ReaperProbePanel& panel = scene.open();
+    show(panel);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const std::vector<TargetRowSnapshot> held = [view_ state].snapshots;
+        const std::vector<TargetRowGeometry> rows = [view_ state].rows;
+        [view_ refreshReadOnly];
+        EXPECT_EQ([view_ state].snapshots, held);
+        EXPECT_EQ([view_ state].rows, rows);
+
+        change.apply(scene);
+        [view_ refreshReadOnly];
+        EXPECT_NE([view_ state].snapshots, held);
+        ReaperProbePanelTestAccess(panel).forgetTargetReads();
+        TonvikAdjustTargetRowsView* fresh =
+            [[[TonvikAdjustTargetRowsView alloc] initWithPanel:&panel owner:nil] autorelease];
+        [fresh refreshFromPanel];
+        EXPECT_EQ([view_ state].snapshots, [fresh state].snapshots);
+    }
 }
 
 TEST_F(TargetRowsDisplayTest, EscapeOnAGhostButtonReachesTheRowsViewAndDropsThePreview) {

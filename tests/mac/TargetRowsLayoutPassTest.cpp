@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace tonvik::mac::test {
 namespace {
 
@@ -116,6 +120,64 @@ TEST(TargetRowsLayoutPass, ThePillPreviewShowsOnlyOverAnEmptySpotWithNothingPres
     scene.state.pointer.reset();
     scene.refresh();
     EXPECT_FALSE(scene.row(PanelScene::modeId()).discrete->pillPreview);
+}
+
+// The rows view keeps the frame it holds while the inputs of its pass stand. A pass over the
+// same inputs lays that frame out again; each change of what the pass reads moves the inputs
+// and shows in the frame a pass lays out.
+TEST(TargetRowsLayoutPass, TheFrameHeldStandsExactlyWhileItsInputsStand) {
+    struct Change {
+        const char* name;
+        std::function<void(TargetRowsScene&)> apply;
+    };
+    const auto pointerAt = [](TargetRowsScene& s, double coordinate) {
+        const DiscreteTargetRowGeometry& part = *s.row(PanelScene::modeId()).discrete;
+        s.state.pointer = TargetRowPoint{part.track.x + coordinate * part.track.width,
+                                         s.pill("pill-1").rect.y + 7};
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [](TargetRowsScene&) {}},
+        {"pointer moved to another empty spot", [&](TargetRowsScene& s) { pointerAt(s, 0.9); }},
+        {"pointer gone", [](TargetRowsScene& s) { s.state.pointer.reset(); }},
+        {"pill hovered", [](TargetRowsScene& s) { s.state.hoveredPill = pillHit("pill-2"); }},
+        {"pill focused", [](TargetRowsScene& s) { s.state.focusedPill = pillHit("pill-3"); }},
+        {"handle hovered",
+         [](TargetRowsScene& s) {
+             s.state.hoveredContinuous = ContinuousTargetRowHit{
+                 PanelScene::gainId(), ContinuousTargetGesture::Maximum, true};
+         }},
+        {"handle dragged",
+         [](TargetRowsScene& s) {
+             s.state.gestureOwner = ContinuousTargetGestureOwner{PanelScene::gainId(),
+                                                                 ContinuousTargetGesture::Center};
+         }},
+        {"press pending",
+         [](TargetRowsScene& s) { s.state.pendingDiscretePress = TonvikPendingDiscretePress{}; }},
+        {"panel gesture begun",
+         [](TargetRowsScene& s) {
+             ASSERT_TRUE(s.panel->beginAdjustTargetRowGesture(PanelScene::gainId(),
+                                                              ContinuousTargetGesture::Minimum));
+         }},
+        {"wider", [](TargetRowsScene& s) { s.width += 120; }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        TargetRowsScene scene;
+        pointerAt(scene, 0.05); // over an empty spot: the add preview shows
+        scene.refresh();
+        const std::uint64_t revision = scene.panel->adjustTargetRowSnapshotsRevision();
+        const TargetRowsLayoutInputs held =
+            targetRowsLayoutInputs(*scene.panel, scene.state, revision, scene.width);
+        change.apply(scene);
+        TargetRowsViewState passed = scene.state;
+        const TargetRowsFrame frame = layoutTargetRowsPass(
+            *scene.panel, passed, scene.panel->lastAdjustTargetRowSnapshots(), scene.width);
+        const bool frameStands =
+            frame.snapshots == scene.state.snapshots && frame.rows == scene.state.rows;
+        EXPECT_EQ(targetRowsLayoutInputs(*scene.panel, passed, revision, scene.width) == held,
+                  frameStands);
+        EXPECT_EQ(frameStands, std::string(change.name) == "nothing");
+    }
 }
 
 } // namespace

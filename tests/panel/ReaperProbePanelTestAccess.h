@@ -93,6 +93,13 @@ class ReaperProbePanelTestAccess {
         panel_.automatedTargetAppliedValues_[rowId] = value;
     }
 
+    // The panel forgets what it read of the targets and the rows it built from them: its next
+    // rows are what a first refresh shows, the reference a kept answer is held to.
+    void forgetTargetReads() {
+        panel_.targetReads_ = TargetReadCache();
+        panel_.adjustRowsSource_.reset();
+    }
+
   private:
     ReaperProbePanel& panel_;
 };
