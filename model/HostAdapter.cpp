@@ -261,6 +261,8 @@ std::optional<std::string> HostAdapter::projectChangeKey(const ResolvedListenWin
 std::optional<std::string> HostAdapter::targetResolutionKey() {
     return std::nullopt;
 }
+void HostAdapter::beginReadBatch() {}
+void HostAdapter::endReadBatch() {}
 bool HostAdapter::restorePendingProjectEdits() {
     return true;
 }

@@ -49,6 +49,7 @@ class HostAdapter {
   public:
     class ControlOperation;
     class OperationDepthScope;
+    class ReadBatch;
 
     // Progress lines of long operations (such as "Preparing candidate"), for the views.
     std::function<void(const std::string&)> renderProgress;
@@ -190,6 +191,11 @@ class HostAdapter {
     // project, its state, the adapter's generation, the host's functions and the doubts of its
     // lookups; none when the host cannot tell, and the caller resolves every target.
     virtual std::optional<std::string> targetResolutionKey();
+    // Between the two the caller only reads the host (ReadBatch pairs them): the host may then
+    // learn once what every lookup stands under instead of at each one. A project switch or a
+    // changed generation it sees meanwhile ends what it learned.
+    virtual void beginReadBatch();
+    virtual void endReadBatch();
     virtual bool restorePendingProjectEdits();
     virtual bool beginCandidateMediaTransaction();
     virtual bool finishCandidateMediaTransaction(bool commit);
@@ -317,6 +323,18 @@ class HostAdapter::OperationDepthScope {
     ~OperationDepthScope() { --adapter_.operationDepth; }
     OperationDepthScope(const OperationDepthScope&) = delete;
     OperationDepthScope& operator=(const OperationDepthScope&) = delete;
+
+  private:
+    HostAdapter& adapter_;
+};
+
+// A batch of pure reads of the host for its lifetime; batches nest.
+class HostAdapter::ReadBatch {
+  public:
+    explicit ReadBatch(HostAdapter& adapter) : adapter_(adapter) { adapter_.beginReadBatch(); }
+    ~ReadBatch() { adapter_.endReadBatch(); }
+    ReadBatch(const ReadBatch&) = delete;
+    ReadBatch& operator=(const ReadBatch&) = delete;
 
   private:
     HostAdapter& adapter_;

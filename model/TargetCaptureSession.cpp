@@ -220,9 +220,12 @@ TargetCaptureSession::removeUnresolvedRows(AdjustTargetList& list) {
     resolvedRows_.reset();
     AdjustTargetList kept;
     kept.rangeFollowsCenter = list.rangeFollowsCenter;
-    for (const CapturedTarget& row : list.targets) {
-        if (resolveTarget(row.identity, adapter_).status == TargetResolutionStatus::resolved) {
-            kept.targets.push_back(row);
+    {
+        const HostAdapter::ReadBatch batch(adapter_);
+        for (const CapturedTarget& row : list.targets) {
+            if (resolveTarget(row.identity, adapter_).status == TargetResolutionStatus::resolved) {
+                kept.targets.push_back(row);
+            }
         }
     }
     if (kept.targets.size() == list.targets.size()) {

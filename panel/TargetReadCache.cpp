@@ -54,6 +54,7 @@ bool TargetRead::varies(const CapturedTarget& target) const {
 const std::vector<TargetRead>& TargetReadCache::reads(const AdjustTargetList& list,
                                                       HostAdapter& host) {
     const std::optional<std::string> key = host.targetResolutionKey();
+    const HostAdapter::ReadBatch batch(host);
     if (key && key_ == key && list_ == list) {
         for (std::size_t k = 0; k < reads_.size(); ++k) {
             if (!reads_[k].automated) {

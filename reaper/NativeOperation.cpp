@@ -87,16 +87,26 @@ NativeOperation::NativeOperation(const reaper_plugin_info_t& api, HostAdapter* a
     }
     if (owner_ != nullptr) {
         owner_->outermostOperation_ = this;
-        owner_->activeProjectRead_.reset();
+        // Between two operations REAPER's event loop may switch the tab without a call of
+        // ours; within a read batch no loop runs, so the last read stands until the next call.
+        if (owner_->readBatchDepth_ <= 0 || reaperapi::uncountedCallsPossible() ||
+            (owner_->activeProjectRead_ &&
+             owner_->activeProjectRead_->calls != reaperapi::callsMade())) {
+            owner_->activeProjectRead_.reset();
+        }
     }
-    // The project at the start, even when a tab moved during its read: the first check then
-    // reads the tabs again and sees the move.
-    const std::uint64_t read = reaperapi::callsMade() + 1;
-    project_ = activeProject(api_);
-    if (owner_ != nullptr) {
-        if (reaperapi::callsMade() == read) {
+    if (owner_ != nullptr && owner_->activeProjectRead_) {
+        project_ = owner_->activeProjectRead_->project;
+    } else {
+        // The project at the start, even when a tab moved during its read: the first check
+        // then reads the tabs again and sees the move.
+        const std::uint64_t read = reaperapi::callsMade() + 1;
+        project_ = activeProject(api_);
+        if (owner_ != nullptr && reaperapi::callsMade() == read) {
             owner_->activeProjectRead_ = ReaperHostAdapter::ActiveProjectRead{read, project_};
         }
+    }
+    if (owner_ != nullptr) {
         adoptCheckedProject();
     }
 }
@@ -139,21 +149,21 @@ void NativeOperation::adoptCheckedProject() {
 NativeOperation::~NativeOperation() {
     if (owner_ != nullptr) {
         owner_->outermostOperation_ = nullptr;
-        owner_->activeProjectRead_.reset();
+        if (owner_->readBatchDepth_ <= 0) {
+            owner_->activeProjectRead_.reset();
+        }
     }
 }
 
 bool NativeOperation::current() const {
-    if (lost_) {
-        return false;
+    const bool now = !lost_ && (adapter_ == nullptr || adapter_->generation == generation_) &&
+                     activeProjectNow() == project_ &&
+                     (adapter_ == nullptr || adapter_->generation == generation_);
+    if (!now && reader_ != nullptr) {
+        // Reads that met a move are never kept under the key they started under.
+        ++reader_->projectMovesSeen_;
     }
-    if (adapter_ != nullptr && adapter_->generation != generation_) {
-        return false;
-    }
-    if (activeProjectNow() != project_) {
-        return false;
-    }
-    return adapter_ == nullptr || adapter_->generation == generation_;
+    return now;
 }
 
 AutomationOperation::AutomationOperation(ReaperHostAdapter& adapter)

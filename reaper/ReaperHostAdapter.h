@@ -4,6 +4,7 @@
 #include "reaper/ReaperClock.h"
 #include "reaper/ReaperExtensionApi.h"
 #include "reaper/ReaperLookupCache.h"
+#include "reaper/ReaperReadBatch.h"
 #include "reaper/automation/ReaperEnvelopePoints.h"
 #include "reaper/render/ReaperMediaHashCache.h"
 #include "reaper/render/ReaperRenderContext.h"
@@ -46,6 +47,17 @@ class ReaperHostAdapter : public HostAdapter {
     // that moved) are counted, so that a load tells a deleted track from one it cannot see.
     std::uint64_t unsureLookups() const { return unsureLookups_; }
     void noteUnsureLookup() { ++unsureLookups_; }
+
+    // Within a read batch the project's master track and change count are read once: pure
+    // reads on REAPER's UI thread move neither. What was read stands only for the project, the
+    // generation and the function set it was read under; the first lookup in another project
+    // reads them again.
+    void beginReadBatch() override;
+    void endReadBatch() override;
+    // What the open batch learned, when it stands for the project; null outside a batch.
+    ReaperReadBatch* readBatch(ReaProject* project);
+    // Starts what the open batch learns with the key a lookup read; nothing outside a batch.
+    void learnReadBatch(const ReaperLookupKey& key);
 
     // --- Targets and automation ---
     bool trackExists(const std::string& trackGuid) override;
@@ -368,6 +380,11 @@ class ReaperHostAdapter : public HostAdapter {
     std::vector<ObservedMixerControl> mixerWatch_;
     std::optional<std::string> mixerWatchKey_;
     std::uint64_t unsureLookups_ = 0;
+    // Guards that saw the project move or the generation change under them; part of the
+    // targets' key, since what was read across such a move may be in part another project's.
+    std::uint64_t projectMovesSeen_ = 0;
+    int readBatchDepth_ = 0;
+    std::optional<ReaperReadBatch> readBatch_;
     // Set by a load that met a stored list it could not read: the key it is kept under, empty
     // when it could not be kept.
     std::optional<std::string> unreadableAdjustTargetsKey_;

@@ -46,6 +46,32 @@ std::optional<ReaperLookupKey> lookupKey(const NativeOperation& operation, Media
                            reaper->unsureLookups()};
 }
 
+// The project's master track and the key the cache stands under now. Within a read batch both
+// are as the batch's first lookup in the project read them; a lookup outside one, or the
+// first in it, reads them.
+std::optional<ReaperLookupKey> masterAndKey(const NativeOperation& operation, MediaTrack*& master,
+                                            bool& failed) {
+    auto* reaper = dynamic_cast<ReaperHostAdapter*>(operation.adapter());
+    if (reaper != nullptr) {
+        if (const ReaperReadBatch* batch = reaper->readBatch(operation.project())) {
+            ReaperLookupKey key = batch->key;
+            key.unsureLookups = reaper->unsureLookups();
+            master = key.master;
+            return key;
+        }
+    }
+    master = reaperapi::fetch<reaperapi::GetMasterTrack>(operation.api())(operation.project());
+    if (!operation.current()) {
+        failed = true;
+        return std::nullopt;
+    }
+    std::optional<ReaperLookupKey> key = lookupKey(operation, master, failed);
+    if (key && reaper != nullptr) {
+        reaper->learnReadBatch(*key);
+    }
+    return key;
+}
+
 // The master's GUID text, read once under the key.
 std::optional<std::string> masterGuidText(const NativeOperation& operation, MediaTrack* master,
                                           ReaperLookupCache& cache) {
@@ -160,19 +186,17 @@ MediaTrack* findTrackByGuid(const reaper_plugin_info_t& api, const std::string& 
         !operation.current()) {
         return nullptr;
     }
-    MediaTrack* master = getMaster(operation.project());
-    if (!operation.current()) {
-        return nullptr;
-    }
     // The cache is put under the key before the master is handed out too: the lookups of its
     // FX that follow read the cache.
     ReaperLookupCache local;
     ReaperLookupCache& cache = cacheOf(adapter, local);
     bool failed = false;
-    cache.holdFor(lookupKey(operation, master, failed));
+    MediaTrack* master = nullptr;
+    const std::optional<ReaperLookupKey> key = masterAndKey(operation, master, failed);
     if (failed) {
         return nullptr;
     }
+    cache.holdFor(key);
     if (master != nullptr && guid == kMasterTrackKey) {
         certainty.settle();
         return master;
@@ -332,9 +356,11 @@ std::optional<std::int32_t> resolveSendSlot(const reaper_plugin_info_t& api,
     return send.sendSlot < count ? std::optional<std::int32_t>(send.sendSlot) : std::nullopt;
 }
 
-std::optional<ResolvedFxTargetParameter> resolveFxTargetParameter(const reaper_plugin_info_t& api,
-                                                                  const TargetIdentity& target,
-                                                                  HostAdapter* adapter) {
+namespace {
+
+std::optional<ResolvedFxTargetParameter> fxTargetParameterNow(const reaper_plugin_info_t& api,
+                                                              const TargetIdentity& target,
+                                                              HostAdapter* adapter) {
     const bool wet = target.kind == TargetKind::fxWet;
     if ((!wet && target.kind != TargetKind::fxParameter) || !target.fxParameter ||
         target.fxParameter->chainLocation != kTrackFxChain ||
@@ -376,6 +402,33 @@ std::optional<ResolvedFxTargetParameter> resolveFxTargetParameter(const reaper_p
     return ResolvedFxTargetParameter{track, *fx, parameter};
 }
 
+} // namespace
+
+// Within a read batch the last control's answer stands for the reads of its row that follow,
+// when its lookup was sure of it.
+std::optional<ResolvedFxTargetParameter> resolveFxTargetParameter(const reaper_plugin_info_t& api,
+                                                                  const TargetIdentity& target,
+                                                                  HostAdapter* adapter) {
+    auto* reaper = dynamic_cast<ReaperHostAdapter*>(adapter);
+    if (reaper == nullptr || !target.fxParameter) {
+        return fxTargetParameterNow(api, target, adapter);
+    }
+    const NativeOperation operation(api, adapter);
+    if (const ReaperReadBatch* batch = reaper->readBatch(operation.project());
+        batch != nullptr && batch->control && batch->control->kind == target.kind &&
+        batch->control->address == *target.fxParameter) {
+        return batch->control->answer;
+    }
+    const std::uint64_t doubts = reaper->unsureLookups();
+    std::optional<ResolvedFxTargetParameter> answer = fxTargetParameterNow(api, target, adapter);
+    if (ReaperReadBatch* now = operation.current() && reaper->unsureLookups() == doubts
+                                   ? reaper->readBatch(operation.project())
+                                   : nullptr) {
+        now->control = ReaperReadBatch::Control{target.kind, *target.fxParameter, answer};
+    }
+    return answer;
+}
+
 // --- The adapter's lookups ---
 
 bool ReaperHostAdapter::trackExists(const std::string& trackGuid) {
@@ -384,8 +437,21 @@ bool ReaperHostAdapter::trackExists(const std::string& trackGuid) {
     if (track == nullptr || !operation.current()) {
         return false;
     }
+    ReaperReadBatch* batch = readBatch(operation.project());
+    if (batch != nullptr) {
+        if (const auto known = batch->auditionTracks.find(track);
+            known != batch->auditionTracks.end()) {
+            return !known->second;
+        }
+    }
     const bool audition = isAuditionTrack(api_, track);
-    return operation.current() && !audition;
+    if (!operation.current()) {
+        return false;
+    }
+    if (ReaperReadBatch* now = readBatch(operation.project())) {
+        now->auditionTracks.emplace(track, audition);
+    }
+    return !audition;
 }
 
 std::optional<std::int32_t> ReaperHostAdapter::findFxSlotByGuid(const std::string& trackGuid,
@@ -437,10 +503,41 @@ std::optional<std::int32_t> ReaperHostAdapter::resolveSendSlot(const MixerSendAd
     return tonvik::resolveSendSlot(api_, send, this);
 }
 
+void ReaperHostAdapter::beginReadBatch() {
+    ++readBatchDepth_;
+}
+
+void ReaperHostAdapter::endReadBatch() {
+    if (--readBatchDepth_ <= 0) {
+        readBatchDepth_ = 0;
+        readBatch_.reset();
+        if (outermostOperation_ == nullptr) {
+            activeProjectRead_.reset();
+        }
+    }
+}
+
+ReaperReadBatch* ReaperHostAdapter::readBatch(ReaProject* project) {
+    if (readBatchDepth_ <= 0 || !readBatch_ || readBatch_->key.project != project ||
+        readBatch_->key.generation != generation ||
+        readBatch_->key.functionSet !=
+            reaperapi::functionSetRevision().load(std::memory_order_relaxed)) {
+        return nullptr;
+    }
+    return &*readBatch_;
+}
+
+void ReaperHostAdapter::learnReadBatch(const ReaperLookupKey& key) {
+    if (readBatchDepth_ > 0) {
+        readBatch_ = ReaperReadBatch{.key = key};
+    }
+}
+
 // REAPER moves a project's change count at every edit a lookup depends on: a track added,
 // deleted or moved, an FX added, moved, removed or replaced, a send added or removed. A project
 // closed and another opened at its address moves the generation (the panel hears the load); a
-// lookup that could not be sure moves the count of doubts, so the next key differs. The run's
+// lookup that could not be sure moves the count of doubts, and a guard that saw the tab move
+// under it (away and back, too) the count of moves seen, so the next key differs. The run's
 // own writes to the audition tracks (a fade's gains, a side, a pair loaded) move no target's
 // control, its names or its automation: the count they leave stands for the one before them,
 // as it does for the render context, until anyone else edits the project.
@@ -460,7 +557,7 @@ std::optional<std::string> ReaperHostAdapter::targetResolutionKey() {
     std::string key = std::to_string(project);
     for (const std::uint64_t part :
          {counted, generation, reaperapi::functionSetRevision().load(std::memory_order_relaxed),
-          unsureLookups_}) {
+          unsureLookups_, projectMovesSeen_}) {
         key += ' ';
         key += std::to_string(part);
     }

@@ -13,17 +13,13 @@ namespace tonvik {
 
 namespace {
 
-// The live value, labelled as the host labels it now.
+// The live value; its resolution labels it as the host labels it now.
 std::optional<ResolvedTargetValue> liveValue(const TargetIdentity& identity, HostAdapter& host) {
     const std::optional<double> value = host.getTargetValue(identity);
     if (!value) {
         return std::nullopt;
     }
-    std::optional<ResolvedTargetValue> resolved = host.resolveTargetSearchValue(identity, *value);
-    if (resolved) {
-        resolved->label = host.targetValueLabel(identity, resolved->value);
-    }
-    return resolved;
+    return host.resolveTargetSearchValue(identity, *value);
 }
 
 // What an unavailable Wet row shows in place of the live value: the value its active setup

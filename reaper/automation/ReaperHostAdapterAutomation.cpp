@@ -75,11 +75,9 @@ ValueWrite beginValueWrite(const NativeOperation& operation, HostAdapter& adapte
 
 } // namespace
 
-bool ReaperHostAdapter::targetHasAutomation(const TargetIdentity& target) {
-    const AutomationOperation operation(*this);
-    if (!operation.current()) {
-        return false;
-    }
+namespace {
+
+bool automatedNow(const AutomationOperation& operation, const TargetIdentity& target) {
     const std::optional<std::vector<TrackEnvelope*>> envelopes =
         targetAutomationEnvelopes(operation, target);
     if (!envelopes) {
@@ -95,6 +93,24 @@ bool ReaperHostAdapter::targetHasAutomation(const TargetIdentity& target) {
         }
     }
     return false;
+}
+
+} // namespace
+
+bool ReaperHostAdapter::targetHasAutomation(const TargetIdentity& target) {
+    const AutomationOperation operation(*this);
+    if (!operation.current()) {
+        return false;
+    }
+    if (const ReaperReadBatch* batch = readBatch(operation.project());
+        batch != nullptr && batch->automation && batch->automation->first == target) {
+        return batch->automation->second;
+    }
+    const bool automated = automatedNow(operation, target);
+    if (ReaperReadBatch* now = operation.current() ? readBatch(operation.project()) : nullptr) {
+        now->automation = std::pair{target, automated};
+    }
+    return automated;
 }
 
 std::int32_t ReaperHostAdapter::automationWriteCapability(const TargetIdentity& target) {

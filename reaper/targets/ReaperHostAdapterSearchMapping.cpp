@@ -50,26 +50,35 @@ TargetSearchCapabilities kindCapabilities(TargetKind kind) {
     }
 }
 
-struct ParameterSteps {
-    double step = 0.0;
-    bool toggle = false;
-
-    // A plug-in may report a step that is zero, negative, infinite or not a number.
-    bool stepped() const { return toggle || (step > 0.0 && std::isfinite(step)); }
-};
+using ParameterSteps = ReaperFxParameterSteps;
 
 // The plug-in's steps of the parameter; none for a continuous one or when REAPER cannot say.
-std::optional<ParameterSteps> parameterSteps(const reaper_plugin_info_t& api,
+// Within a read batch the last control's are read once.
+std::optional<ParameterSteps> parameterSteps(const NativeOperation& operation,
                                              const ResolvedFxTargetParameter& control) {
-    const auto stepSizes = reaperapi::fetch<reaperapi::TrackFX_GetParameterStepSizes>(api);
+    auto* reaper = dynamic_cast<ReaperHostAdapter*>(operation.adapter());
+    const std::tuple key{control.track, control.fx, control.parameter};
+    if (const ReaperReadBatch* batch =
+            reaper == nullptr ? nullptr : reaper->readBatch(operation.project());
+        batch != nullptr && batch->steps && batch->steps->first == key) {
+        return batch->steps->second;
+    }
+    const auto stepSizes =
+        reaperapi::fetch<reaperapi::TrackFX_GetParameterStepSizes>(operation.api());
     ParameterSteps steps;
     double smallStep = 0.0;
     double largeStep = 0.0;
-    if (stepSizes == nullptr || !stepSizes(control.track, control.fx, control.parameter,
-                                           &steps.step, &smallStep, &largeStep, &steps.toggle)) {
-        return std::nullopt;
+    std::optional<ParameterSteps> answer;
+    if (stepSizes != nullptr && stepSizes(control.track, control.fx, control.parameter, &steps.step,
+                                          &smallStep, &largeStep, &steps.toggle)) {
+        answer = steps;
     }
-    return steps;
+    if (ReaperReadBatch* now = reaper != nullptr && operation.current()
+                                   ? reaper->readBatch(operation.project())
+                                   : nullptr) {
+        now->steps = std::pair{key, answer};
+    }
+    return answer;
 }
 
 struct SnappedValue {
@@ -101,6 +110,33 @@ double singlePrecisionSnap(double value, double mid) {
     return std::clamp(snapped, 0.0, 1.0);
 }
 
+// The FX's type as REAPER names it, empty when it cannot say; none when the project moved
+// meanwhile. Within a read batch each FX's is read once.
+std::optional<std::string> fxType(const NativeOperation& operation,
+                                  const ResolvedFxTargetParameter& control) {
+    auto* reaper = dynamic_cast<ReaperHostAdapter*>(operation.adapter());
+    const std::pair fx{control.track, control.fx};
+    if (const ReaperReadBatch* batch =
+            reaper == nullptr ? nullptr : reaper->readBatch(operation.project())) {
+        if (const auto known = batch->fxTypes.find(fx); known != batch->fxTypes.end()) {
+            return known->second;
+        }
+    }
+    std::array<char, 16> type{};
+    const bool typed = reaperapi::fetch<reaperapi::TrackFX_GetNamedConfigParm>(operation.api())(
+        control.track, control.fx, "fx_type", type.data(), static_cast<int>(type.size()));
+    if (!operation.current()) {
+        return std::nullopt;
+    }
+    type.back() = '\0';
+    std::string answer = typed ? type.data() : "";
+    if (ReaperReadBatch* now =
+            reaper == nullptr ? nullptr : reaper->readBatch(operation.project())) {
+        now->fxTypes.emplace(fx, answer);
+    }
+    return answer;
+}
+
 // Snaps a continuous value of a VST parameter whose raw scale is 0..1 with a mid inside it;
 // none when the project moved meanwhile.
 std::optional<double> vstSnappedValue(const NativeOperation& operation,
@@ -111,14 +147,11 @@ std::optional<double> vstSnappedValue(const NativeOperation& operation,
     if (getConfig == nullptr || getEx == nullptr) {
         return value;
     }
-    std::array<char, 16> type{};
-    const bool typed =
-        getConfig(control.track, control.fx, "fx_type", type.data(), static_cast<int>(type.size()));
-    if (!operation.current()) {
+    const std::optional<std::string> type = fxType(operation, control);
+    if (!type) {
         return std::nullopt;
     }
-    type.back() = '\0';
-    if (!typed || (std::strcmp(type.data(), "VST") != 0 && std::strcmp(type.data(), "VSTi") != 0)) {
+    if (*type != "VST" && *type != "VSTi") {
         return value;
     }
     double minimum = 0.0;
@@ -145,7 +178,7 @@ std::optional<SnappedValue> fxSnappedValue(const NativeOperation& operation,
     if (!control) {
         return SnappedValue{value, std::nullopt};
     }
-    const std::optional<ParameterSteps> steps = parameterSteps(operation.api(), *control);
+    const std::optional<ParameterSteps> steps = parameterSteps(operation, *control);
     if (!operation.current()) {
         return std::nullopt;
     }
@@ -220,7 +253,7 @@ std::vector<double> discreteCandidates(const NativeOperation& operation,
     if (!control || !operation.current()) {
         return {};
     }
-    const std::optional<ParameterSteps> steps = parameterSteps(operation.api(), *control);
+    const std::optional<ParameterSteps> steps = parameterSteps(operation, *control);
     if (!steps || !operation.current() || !steps->stepped()) {
         return {};
     }
@@ -251,7 +284,7 @@ TargetSearchCapabilities ReaperHostAdapter::targetSearchCapabilities(const Targe
     if (!control || !operation.current()) {
         return capabilities;
     }
-    const std::optional<ParameterSteps> steps = parameterSteps(api_, *control);
+    const std::optional<ParameterSteps> steps = parameterSteps(operation, *control);
     if (operation.current() && steps && steps->stepped()) {
         capabilities.continuousCapable = false;
     }

@@ -227,11 +227,23 @@ std::string ReaperHostAdapter::currentTrackName(const TargetIdentity& target) {
     if (track == nullptr || !operation.current()) {
         return {};
     }
-    std::string name = readTrackName(api_, track);
-    if (!operation.current()) {
-        return {};
+    ReaperReadBatch* batch = readBatch(operation.project());
+    std::optional<std::string> name;
+    if (batch != nullptr) {
+        if (const auto known = batch->trackNames.find(track); known != batch->trackNames.end()) {
+            name = known->second;
+        }
     }
-    return name.empty() && guid == kMasterTrackKey ? "Master" : name;
+    if (!name) {
+        name = readTrackName(api_, track);
+        if (!operation.current()) {
+            return {};
+        }
+        if (ReaperReadBatch* now = readBatch(operation.project())) {
+            now->trackNames.emplace(track, *name);
+        }
+    }
+    return name->empty() && guid == kMasterTrackKey ? "Master" : *name;
 }
 
 std::optional<double> ReaperHostAdapter::getTargetValue(const TargetIdentity& target) {

@@ -103,6 +103,20 @@ std::vector<Change> changes() {
              s.reaper.touch(s.owning);
          }},
         {"project switched", [](SimulatedReaperPanel& s) { s.reaper.selectProject(s.copy); }},
+        {"project switched during a read of every target",
+         [](SimulatedReaperPanel& s) {
+             s.reaper.touch(s.owning);
+             s.reaper.switchProjectAfterCall("TrackFX_GetParamNormalized", 2, s.copy);
+             (void)shown(*s.panel);
+         }},
+        {"project switched away and back during a read of every target",
+         [](SimulatedReaperPanel& s) {
+             s.reaper.touch(s.owning);
+             s.reaper.switchProjectAfterCall("TrackFX_GetParamNormalized", 1, s.copy);
+             s.reaper.switchProjectAfterCall("TrackFX_GetParamNormalized", 2, s.owning);
+             s.vocals->fx.at(0).parameters.at(1).value = 0.7;
+             (void)shown(*s.panel);
+         }},
         {"Norm Gain stage inserted", [](SimulatedReaperPanel& s) { withNormGainStage(s); }},
         {"Norm Gain stage moved to a track",
          [](SimulatedReaperPanel& s) {

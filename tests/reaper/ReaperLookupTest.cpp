@@ -128,6 +128,37 @@ TEST_F(ReaperLookupTest, ALookupAfterAnEditAnswersAsAFreshWalk) {
     }
 }
 
+// Within a batch of reads the project's key is read by the first lookup only; a tab switched
+// during a read of the batch is followed by the lookups after it, and so is a switch back.
+TEST_F(ReaperLookupTest, ABatchReadsTheKeyOnceAndFollowsATabSwitchedDuringIt) {
+    host.addFx(bass, "EQ", {{"Gain", "gain", 0.5}});
+    ReaProject* copy = host.openProject(host.saveProject(project)); // the same GUIDs
+    host.selectProject(project);
+    const std::string guid = host.trackGuidText(bass);
+    const auto calls = [&](const char* name) {
+        return std::count(host.callLog().begin(), host.callLog().end(), name);
+    };
+    const HostAdapter::ReadBatch batch(*adapter);
+    host.clearCallLog();
+    for (int lookup = 0; lookup < 3; ++lookup) {
+        EXPECT_EQ(findTrackByGuid(api(), guid, adapter.get()), bass);
+        EXPECT_EQ(findTrackFxSlotByGuid(api(), guid, host.fxGuidText(bass, 0), adapter.get()), 0);
+    }
+    EXPECT_EQ(calls("GetProjectStateChangeCount"), 1);
+    EXPECT_EQ(calls("GetMasterTrack"), 1);
+    EXPECT_LE(calls("EnumProjects"), static_cast<long>(host.callLog().size()) / 2 + 1);
+
+    for (ReaProject* tab : {copy, project}) {
+        host.switchProjectAfterCall("GetSetMediaTrackInfo_String", 1, tab);
+        EXPECT_FALSE(adapter->trackExists(guid)); // the switch came during its read
+        EXPECT_EQ(findTrackByGuid(api(), guid, adapter.get()), tab->tracks.at(1));
+    }
+    // A call the adapter made no check after, the caller's own between two reads.
+    host.switchProjectAfterCall("CountTracks", 1, copy);
+    (void)reaperapi::fetch<reaperapi::CountTracks>(api())(nullptr);
+    EXPECT_EQ(findTrackByGuid(api(), guid, adapter.get()), copy->tracks.at(1));
+}
+
 TEST_F(ReaperLookupTest, SendsResolveByDestinationAndFallBackToTheSlot) {
     const int toReverb = host.addSend(drums, reverb);
     host.addSend(drums, project->master);
