@@ -73,11 +73,14 @@ export GNUSTEP_CONFIG_FILE="$scratch/GNUstep.conf"
 # takes from TEMP or TMP (never TMPDIR), else /tmp/GNUstepSecure<uid>, shared by every program of
 # the user. A program of another run would find this run's pasteboard server there and lose it
 # when this run ends (its display gone, the server ends). An owner-only folder of this run keeps
-# the names, and the list of launched applications, to the run.
+# the names, and the list of launched applications, to the run. (The C++ library reads TEMP too
+# where neither TMPDIR nor TMP is set: the programs' temporary files then land there, and go
+# with the run.)
 mkdir -m 700 "$scratch/tmp"
 export TEMP="$scratch/tmp"
-# The pasteboard server, which AppKit would start on first use and leave running: started here,
-# in the foreground, so that it ends with the run; the program starts once its name is there.
+# The pasteboard server, which AppKit would start on first use, detached where the run cannot
+# end it: started here instead, in the foreground, to end with the run; the program starts once
+# its name is registered.
 gpbs --no-fork >"$scratch/gpbs.log" 2>&1 &
 gpbs_pid=$!
 # (Names are kept in files named by the name in base64.)
