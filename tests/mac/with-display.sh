@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one display test program in a real window: an Xvfb server on a free display, openbox on
-# it as the window manager, GNUstep's user folders and its pasteboard server of this run alone.
+# it as the window manager, GNUstep's user folders and its servers of this run alone.
 # Waits until each server runs before the program starts; ends them, by their ids, however the
 # program ends.
 #   bash tests/mac/with-display.sh PROGRAM [ARGUMENT...]
@@ -9,9 +9,9 @@ set -euo pipefail
 scratch=$(mktemp -d)
 xvfb_pid=""
 openbox_pid=""
-gpbs_pid=""
+server_pids=""
 finish() {
-  for pid in $gpbs_pid $openbox_pid $xvfb_pid; do
+  for pid in $server_pids $openbox_pid $xvfb_pid; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
@@ -78,11 +78,15 @@ export GNUSTEP_CONFIG_FILE="$scratch/GNUstep.conf"
 # with the run.)
 mkdir -m 700 "$scratch/tmp"
 export TEMP="$scratch/tmp"
-# The pasteboard server, which AppKit would start on first use, detached where the run cannot
-# end it: started here instead, in the foreground, to end with the run; the program starts once
-# its name is registered.
-gpbs --no-fork >"$scratch/gpbs.log" 2>&1 &
-gpbs_pid=$!
-# (Names are kept in files named by the name in base64.)
-wait_until gpbs "$gpbs_pid" has_file "$TEMP/NSMessagePort/names/$(printf GNUstepGSPasteboardServer | base64)"
+# The pasteboard server and the distributed notification centre, which AppKit would start on
+# first use, detached where the run cannot end them (the notification centre would outlive the
+# run): started here instead, in the foreground, to end with the run. The program starts once
+# their names are registered, in files named by the name in base64.
+start_server() { # PROGRAM NAME
+  "$1" --no-fork >"$scratch/$1.log" 2>&1 &
+  server_pids="$! $server_pids"
+  wait_until "$1" "$!" has_file "$TEMP/NSMessagePort/names/$(printf %s "$2" | base64)"
+}
+start_server gpbs GNUstepGSPasteboardServer
+start_server gdnc GDNCServer
 "$@"
