@@ -33,7 +33,7 @@ TEST_F(SetupWindowTest, TheWindowOpensOnTheConsentScreen) {
     EXPECT_FALSE(style & NSWindowStyleMaskResizable);
     EXPECT_FALSE([window isReleasedWhenClosed]);
     EXPECT_TRUE([window isVisible]);
-    EXPECT_TRUE(spinUntil([&] { return [window isKeyWindow]; }));
+    EXPECT_TRUE(waitForInputFocus(window));
     EXPECT_EQ([NSApp activationPolicy], NSApplicationActivationPolicyRegular);
 
     // The application menu: "Remove Tonvik…" to the delegate, a separator, Command-Q.

@@ -25,7 +25,8 @@ class SetupWindowTest : public mac::test::DisplayTest {
     VerifiedPackage verifiedPackage() const;
     // Services over the package copy, with no REAPER running and home = home_.
     SetupServices services() const;
-    // A delegate over those services, launched: its window shows the consent screen.
+    // A delegate over those services, launched: its window shows the consent screen and holds
+    // the input focus.
     SetupDelegate* launch(SetupServices services);
     SetupDelegate* launch() { return launch(services()); }
 

@@ -73,7 +73,8 @@ SetupDelegate* SetupWindowTest::launch(SetupServices services) {
     delegate_ = [[SetupDelegate alloc] initWithServices:std::move(services)];
     [delegate_ applicationDidFinishLaunching:nil];
     [windows_ addObject:[delegate_ window]];
-    spin(0.2);
+    EXPECT_TRUE(waitForInputFocus([delegate_ window]))
+        << "the setup window did not get the input focus";
     return delegate_;
 }
 
