@@ -529,7 +529,8 @@ ReaperReadBatch* ReaperHostAdapter::readBatch(ReaProject* project) {
 
 void ReaperHostAdapter::learnReadBatch(const ReaperLookupKey& key) {
     if (readBatchDepth_ > 0) {
-        readBatch_ = ReaperReadBatch{.key = key};
+        readBatch_.emplace();
+        readBatch_->key = key;
     }
 }
 
