@@ -11,6 +11,7 @@
 #include "mac/logic/PanelPalette.h"
 #include "mac/logic/TargetRowControlPlans.h"
 #include "mac/logic/TargetRowDrawing.h"
+#include "mac/logic/TargetRowReadOut.h"
 #include "mac/logic/TargetRowsControlKeep.h"
 #include "mac/logic/TargetRowsGestureController.h"
 #include "mac/logic/TargetRowsLayoutPass.h"
@@ -71,6 +72,7 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
         _controls = [[NSMutableArray alloc] init];
         _semanticRows = [[NSMutableArray alloc] init];
         _state = new TargetRowsViewState();
+        _state->readOutReach = targetRowReadOutReach(systemFontMeasurer());
         _laidOutFrom = new std::optional<TargetRowsLayoutInputs>();
         [self setAccessibilityElement:NO];
     }

@@ -179,11 +179,26 @@ void layoutSuggestion(TargetRowGeometry& row, const TargetRowSnapshot& snapshot,
                      f.expanded);
 }
 
+// The row grown at its bottom to the whole point below what its read-out needs.
+void makeRoomForReadOut(TargetRowGeometry& row, const TargetRowReadOutReach& readOutReach) {
+    const std::optional<TargetRowReadOnlyFieldGeometry>* field =
+        row.discrete     ? &row.discrete->readOnlyField
+        : row.continuous ? &row.continuous->readOnlyField
+                         : nullptr;
+    if (!readOutReach || !field || !field->has_value()) {
+        return;
+    }
+    const double needed = std::ceil(readOutReach(row, **field) - row.bounds.y);
+    if (std::isfinite(needed)) {
+        row.bounds.height = atLeast(row.bounds.height, needed);
+    }
+}
+
 // Fills a default-constructed geometry, or one cleared by clearKeepingStorage, in place: a row
 // is large, and a refresh lays out many.
 void layoutRow(TargetRowGeometry& row, const TargetRowSnapshot& snapshot, double width, double top,
                const TargetRowFrameMemory::Row* previous, const TargetRowFrameMemory& memory,
-               DiscreteRowLayoutScratch& scratch) {
+               DiscreteRowLayoutScratch& scratch, const TargetRowReadOutReach& readOutReach) {
     RowFrame f = rowFrame(snapshot, width, top);
     row.stableId = snapshot.stableId;
     row.structuralLayout = targetRowStructuralLayoutForWidth(f.width);
@@ -201,6 +216,7 @@ void layoutRow(TargetRowGeometry& row, const TargetRowSnapshot& snapshot, double
                                       : std::span<const TargetRowFrameMemory::Pill>(),
                             scratch);
     layoutSuggestion(row, snapshot, f);
+    makeRoomForReadOut(row, readOutReach);
     if (previous && !snapshot.outcomeSites.empty()) {
         row.outcomeWave = previous->outcomeWave;
     }
@@ -278,7 +294,8 @@ class PreviousRows {
 
 void layoutRowsWith(std::vector<TargetRowGeometry>& rows,
                     const std::vector<TargetRowSnapshot>& snapshots, double width, double top,
-                    double spacing, PreviousRows& previousRows) {
+                    double spacing, PreviousRows& previousRows,
+                    const TargetRowReadOutReach& readOutReach) {
     DiscreteRowLayoutScratch scratch;
     if (rows.size() < snapshots.size()) {
         rows.resize(snapshots.size());
@@ -290,7 +307,7 @@ void layoutRowsWith(std::vector<TargetRowGeometry>& rows,
         const TargetRowFrameMemory::Row* previous = previousRows.find(i, snapshot.stableId);
         TargetRowGeometry& row = rows[i];
         clearKeepingStorage(row);
-        layoutRow(row, snapshot, width, y, previous, previousRows.memory(), scratch);
+        layoutRow(row, snapshot, width, y, previous, previousRows.memory(), scratch, readOutReach);
         y += gap + row.bounds.height;
     }
     previousRows.rememberTheRest();
@@ -305,41 +322,46 @@ TargetRowStructuralLayout targetRowStructuralLayoutForWidth(double width) {
 }
 
 TargetRowGeometry layoutTargetRow(const TargetRowSnapshot& snapshot, double width, double top,
-                                  const TargetRowGeometry* previous) {
+                                  const TargetRowGeometry* previous,
+                                  const TargetRowReadOutReach& readOutReach) {
     TargetRowFrameMemory memory;
     if (previous) {
         memory.append(*previous);
     }
     DiscreteRowLayoutScratch scratch;
     TargetRowGeometry row;
-    layoutRow(row, snapshot, width, top, previous ? &memory[0] : nullptr, memory, scratch);
+    layoutRow(row, snapshot, width, top, previous ? &memory[0] : nullptr, memory, scratch,
+              readOutReach);
     return row;
 }
 
 std::vector<TargetRowGeometry> layoutTargetRows(const std::vector<TargetRowSnapshot>& snapshots,
                                                 double width, double top, double spacing,
-                                                const std::vector<TargetRowGeometry>* previous) {
+                                                const std::vector<TargetRowGeometry>* previous,
+                                                const TargetRowReadOutReach& readOutReach) {
     TargetRowFrameMemory memory;
     if (previous) {
         memory.remember(*previous);
     }
     std::vector<TargetRowGeometry> rows;
-    layoutTargetRowsFrom(rows, snapshots, width, top, spacing, memory);
+    layoutTargetRowsFrom(rows, snapshots, width, top, spacing, memory, readOutReach);
     return rows;
 }
 
 void layoutTargetRowsOver(std::vector<TargetRowGeometry>& rows,
                           const std::vector<TargetRowSnapshot>& snapshots, double width, double top,
-                          double spacing, TargetRowFrameMemory& memory) {
+                          double spacing, TargetRowFrameMemory& memory,
+                          const TargetRowReadOutReach& readOutReach) {
     PreviousRows previousRows(rows, memory, snapshots.size());
-    layoutRowsWith(rows, snapshots, width, top, spacing, previousRows);
+    layoutRowsWith(rows, snapshots, width, top, spacing, previousRows, readOutReach);
 }
 
 void layoutTargetRowsFrom(std::vector<TargetRowGeometry>& rows,
                           const std::vector<TargetRowSnapshot>& snapshots, double width, double top,
-                          double spacing, const TargetRowFrameMemory& previous) {
+                          double spacing, const TargetRowFrameMemory& previous,
+                          const TargetRowReadOutReach& readOutReach) {
     PreviousRows previousRows(previous, snapshots.size());
-    layoutRowsWith(rows, snapshots, width, top, spacing, previousRows);
+    layoutRowsWith(rows, snapshots, width, top, spacing, previousRows, readOutReach);
 }
 
 TargetRowsExpansionControlPresentation targetRowsExpansionControlPresentation(bool anyRowExpanded) {

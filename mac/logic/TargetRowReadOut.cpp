@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <utility>
 
@@ -10,6 +11,7 @@ namespace {
 
 constexpr double kCaptionGap = 4;  // between a caption and its value, as on one line
 constexpr double kLinePadding = 2; // above the first line and below the last when wrapped
+constexpr double kBottomInset = 2; // between the field's box and the row's
 
 DrawRect drawRect(const TargetRowRect& r) {
     return {r.x, r.y, r.width, r.height};
@@ -75,7 +77,7 @@ ReadOutRoom targetRowReadOutRoom(const TargetRowGeometry& row,
             top = std::max(top, above.y + above.height + 1);
         }
     }
-    return {top, row.bounds.y + row.bounds.height - 2};
+    return {top, row.bounds.y + row.bounds.height - kBottomInset};
 }
 
 ReadOutLook targetRowReadOutLook(const TargetRowReadOnlyFieldGeometry& field, double fieldSize,
@@ -93,8 +95,11 @@ ReadOutLook targetRowReadOutLook(const TargetRowReadOnlyFieldGeometry& field, do
     const double indent = field.label.empty() ? 0 : captionWidth + kCaptionGap;
     std::vector<std::string> lines = wrappedLines(field.value, width, indent, size, measure);
     const double line = lineHeight(size);
-    const auto held = static_cast<std::size_t>(
-        std::max(1.0, std::floor((room.bottom - room.top - 2 * kLinePadding) / line + 1e-9)));
+    const double heldLines =
+        std::max(1.0, std::floor((room.bottom - room.top - 2 * kLinePadding) / line + 1e-9));
+    const std::size_t held = heldLines >= static_cast<double>(lines.size())
+                                 ? lines.size()
+                                 : static_cast<std::size_t>(heldLines);
     bool cut = false;
     while (lines.size() > held) {
         std::string last = std::move(lines.back());
@@ -123,6 +128,17 @@ ReadOutLook targetRowReadOutLook(const TargetRowReadOnlyFieldGeometry& field, do
         }
     }
     return look;
+}
+
+TargetRowReadOutReach targetRowReadOutReach(TextWidthMeasurer measure) {
+    return [measure = std::move(measure)](const TargetRowGeometry& row,
+                                          const TargetRowReadOnlyFieldGeometry& field) {
+        // Pushed up to the room's top, the box needs the least the row can grow by.
+        ReadOutRoom room = targetRowReadOutRoom(row, field);
+        room.bottom = std::numeric_limits<double>::infinity();
+        const DrawRect box = targetRowReadOutLook(field, kReadOutSmallestSize, room, measure).rect;
+        return room.top + box.height + kBottomInset;
+    };
 }
 
 } // namespace tonvik::mac

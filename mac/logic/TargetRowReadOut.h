@@ -10,6 +10,7 @@
 #include "mac/logic/DrawList.h"
 #include "mac/logic/TextFit.h"
 #include "rows/TargetRowGeometry.h"
+#include "rows/TargetRowLayout.h"
 
 #include <string>
 #include <vector>
@@ -46,5 +47,10 @@ ReadOutRoom targetRowReadOutRoom(const TargetRowGeometry& row,
 
 ReadOutLook targetRowReadOutLook(const TargetRowReadOnlyFieldGeometry& field, double fieldSize,
                                  const ReadOutRoom& room, const TextWidthMeasurer& measure);
+
+// For the row layout: the bottom a row needs to hold its read-out's look whole, none below the
+// row's own bottom where the look already fits its room. It does not hang on the field's size,
+// never below 11 points: a value wraps only where it does not fit at 11, and is then set at 11.
+TargetRowReadOutReach targetRowReadOutReach(TextWidthMeasurer measure);
 
 } // namespace tonvik::mac

@@ -105,10 +105,10 @@ TargetRowsFrame layoutTargetRowsPass(const ReaperProbePanel& panel, TargetRowsVi
     TargetRowsFrame frame{std::move(snapshots), std::move(state.rows)};
     state.rows.clear();
     layoutTargetRowsOver(frame.rows, frame.snapshots, laidOutWidth, kTargetRowsTop,
-                         kTargetRowsSpacing, state.previousRows);
+                         kTargetRowsSpacing, state.previousRows, state.readOutReach);
     if (addPillPreview(panel, state, frame.snapshots, frame.rows)) {
         layoutTargetRowsFrom(frame.rows, frame.snapshots, laidOutWidth, kTargetRowsTop,
-                             kTargetRowsSpacing, state.previousRows);
+                             kTargetRowsSpacing, state.previousRows, state.readOutReach);
     }
     return frame;
 }

@@ -8,6 +8,7 @@
 #include "rows/TargetRowFrameMemory.h"
 #include "rows/TargetRowGeometry.h"
 #include "rows/TargetRowHitTest.h"
+#include "rows/TargetRowLayout.h"
 #include "rows/TargetRowRect.h"
 #include "rows/TargetRowSnapshot.h"
 
@@ -39,6 +40,7 @@ struct TargetRowsViewState {
     std::optional<DiscreteTargetRowHit> hoveredPill;
     std::optional<DiscreteTargetRowHit> focusedPill;
     std::optional<std::string> toolTip; // the view's tool tip as the hover last set it
+    TargetRowReadOutReach readOutReach; // what rows need for their read-outs in the view's fonts
 };
 
 const TargetRowSnapshot* snapshotWithStableId(const TargetRowsViewState& state,

@@ -12,6 +12,7 @@
 #include "mac/logic/ProductPanelPlacement.h"
 #include "mac/logic/ProductPanelState.h"
 #include "mac/logic/TargetRowDrawing.h"
+#include "mac/logic/TargetRowReadOut.h"
 #include "rows/TargetRowLayout.h"
 #include "tests/panel/PanelScene.h"
 #include "tests/panel/RunPanelScene.h"
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -297,18 +297,11 @@ inline void storeCollidingValueLabels(fixture::PanelScene& scene) {
 inline constexpr double kNarrowestRows = 336;
 inline constexpr double kWidestRows = 1900;
 
-// What a read-out sweep found: texts wider than they are drawn, and the last lines of read-outs
-// cut where the row's room holds fewer lines than the text takes.
-struct RowTextsFound {
-    Clipped clipped;
-    Clipped cut;
-};
-
 // The texts of each row but its header's names (the project's names, of any length, in
 // proportional columns), against the width each is drawn in.
 inline void checkRowTexts(const std::vector<TargetRowSnapshot>& snapshots,
                           const std::vector<TargetRowGeometry>& rows, const TargetRowFonts& fonts,
-                          const std::string& size, RowTextsFound& found) {
+                          const std::string& size, Clipped& found) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const TargetRowGeometry& row = rows[i];
         std::vector<TargetRowSnapshot> one{snapshots[i]};
@@ -325,21 +318,40 @@ inline void checkRowTexts(const std::vector<TargetRowSnapshot>& snapshots,
                     std::find(names.begin(), names.end(), text->rect) != names.end()) {
                     continue;
                 }
-                Clipped& kind = text->truncateTail ? found.cut : found.clipped;
-                kind.check("row " + snapshots[i].stableId, text->text,
-                           fonts.fieldWidths(text->text, text->font.size), text->rect.width, size);
-                found.clipped.check("row " + snapshots[i].stableId + " (inside)", text->text,
-                                    text->rect.maxY(), row.bounds.y + row.bounds.height, size);
+                found.check("row " + snapshots[i].stableId, text->text,
+                            fonts.fieldWidths(text->text, text->font.size), text->rect.width, size);
+                found.check("row " + snapshots[i].stableId + " (inside)", text->text,
+                            text->rect.maxY(), row.bounds.y + row.bounds.height, size);
             }
         }
     }
 }
 
+// A row keeps its fixed height where its texts are whole at that height: where the row laid out
+// without the read-outs' reach draws them whole, the row laid out with it is no higher.
+inline void checkGrownOnlyWhereNotWhole(const std::vector<TargetRowSnapshot>& snapshots,
+                                        const std::vector<TargetRowGeometry>& grown,
+                                        const TargetRowFonts& fonts, const std::string& width,
+                                        Clipped& found) {
+    const std::vector<TargetRowGeometry> fixed =
+        layoutTargetRows(snapshots, grown.front().bounds.width, 8, 8, nullptr);
+    for (std::size_t i = 0; i < fixed.size(); ++i) {
+        Clipped atFixedHeight;
+        checkRowTexts({snapshots[i]}, {fixed[i]}, fonts, width, atFixedHeight);
+        if (atFixedHeight.empty()) {
+            found.check("row " + snapshots[i].stableId + " (height, though whole)", "",
+                        grown[i].bounds.height, fixed[i].bounds.height, width);
+        }
+    }
+}
+
 // The rows of that scene collapsed or expanded, with and without the suggestion button and a
-// hovered pill, at every width and each density.
-inline RowTextsFound readOutSweep(const std::vector<TargetRowSnapshot>& snapshots,
-                                  const TextWidthMeasurer& widths, bool expanded, double widest) {
-    RowTextsFound found;
+// hovered pill, at every width and each density, laid out as the rows view lays them out: each
+// row as high as its read-out needs in those widths.
+inline Clipped readOutSweep(const std::vector<TargetRowSnapshot>& snapshots,
+                            const TextWidthMeasurer& widths, bool expanded, double widest) {
+    Clipped found;
+    const TargetRowReadOutReach reach = targetRowReadOutReach(widths);
     for (const bool suggests : {false, true}) {
         for (const bool hovered : {false, true}) {
             std::vector<TargetRowSnapshot> faced = snapshots;
@@ -353,7 +365,7 @@ inline RowTextsFound readOutSweep(const std::vector<TargetRowSnapshot>& snapshot
             }
             for (double width = kNarrowestRows; width <= widest; ++width) {
                 const std::vector<TargetRowGeometry> rows =
-                    layoutTargetRows(faced, width, 8, 8, nullptr);
+                    layoutTargetRows(faced, width, 8, 8, nullptr, reach);
                 for (const double top : kPanelTops) {
                     const std::string size =
                         std::to_string(int(width)) + " x " + std::to_string(int(top)) +
@@ -362,22 +374,21 @@ inline RowTextsFound readOutSweep(const std::vector<TargetRowSnapshot>& snapshot
                     checkRowTexts(faced, rows, targetRowFonts(width + 55, top + 26, widths), size,
                                   found);
                 }
+                checkGrownOnlyWhereNotWhole(faced, rows, targetRowFonts(width + 55, 476, widths),
+                                            std::to_string(int(width)), found);
             }
         }
     }
     return found;
 }
 
-// A collapsed row's read-out whole at every width up to the widest; an expanded row's whole but
-// where its room holds fewer lines than the text takes, which are listed.
+// Every row's read-out whole, collapsed and expanded, at every width up to the widest.
 inline void expectReadOutsWhole(const std::vector<TargetRowSnapshot>& snapshots,
                                 const TextWidthMeasurer& widths, double widest = kWidestRows) {
-    const RowTextsFound collapsed = readOutSweep(snapshots, widths, false, widest);
-    EXPECT_TRUE(collapsed.clipped.empty()) << collapsed.clipped.report();
-    EXPECT_TRUE(collapsed.cut.empty()) << collapsed.cut.report();
-    const RowTextsFound expanded = readOutSweep(snapshots, widths, true, widest);
-    EXPECT_TRUE(expanded.clipped.empty()) << expanded.clipped.report();
-    std::cout << "cut in expanded rows:\n" << expanded.cut.report();
+    for (const bool expanded : {false, true}) {
+        const Clipped clipped = readOutSweep(snapshots, widths, expanded, widest);
+        EXPECT_TRUE(clipped.empty()) << clipped.report();
+    }
 }
 
 } // namespace tonvik::mac::test

@@ -45,8 +45,7 @@ constexpr PanelSize kNarrowest{"narrowest", {390, 476}};
 constexpr PanelSize kFirstOpen{"first-open", {620, 586}};
 constexpr PanelSize kWidest{"widest", {1240, 900}};
 // Between them: the size a window first opens at, and the narrowest decision strip in one row.
-constexpr PanelSize kStripInOneRow{"strip-in-one-row", {700, 586}};
-constexpr PanelSize kSizes[] = {kNarrowest, kFirstOpen, kStripInOneRow, kWidest};
+constexpr PanelSize kSizes[] = {kNarrowest, kFirstOpen, {"strip-in-one-row", {700, 586}}, kWidest};
 
 double widthOf(NSString* text, NSFont* font) {
     NSDictionary* attributes = [NSDictionary dictionaryWithObject:font forKey:NSFontAttributeName];
@@ -185,10 +184,8 @@ class ControlTitlesDisplayTest : public DisplayTest {
     }
 
     // Each screen of the panel's own window, at each size.
-    void expectPanelWhole(PanelWindowDisplayScene& scene, const std::string& screen,
-                          const std::vector<PanelSize>& sizes = {std::begin(kSizes),
-                                                                 std::end(kSizes)}) {
-        for (const PanelSize& size : sizes) {
+    void expectPanelWhole(PanelWindowDisplayScene& scene, const std::string& screen) {
+        for (const PanelSize& size : kSizes) {
             resize(scene, size);
             ASSERT_EQ([scene.view() bounds].size.width, size.content.width);
             expectWhole(scene.view(), screen, size);
@@ -264,12 +261,8 @@ TEST_F(ControlTitlesDisplayTest, TheRowReadOutsOfValuesThatShareALabel) {
     ASSERT_EQ(scene.panel->adjustTargetRowSnapshots().at(1).discrete->currentValue.label,
               "2.0 dB (0.6292137813 normalized)");
     expectPanelWhole(scene, "read-outs-collapsed");
-    // Expanded at the narrowest, the room under the body holds two of the three lines the value
-    // takes beside "CURRENT" here; the screenshot shows the last one cut.
     ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(mode, true));
-    resize(scene, kNarrowest);
-    screenshot(scene.view(), "read-outs-expanded-narrowest");
-    expectPanelWhole(scene, "read-outs-expanded", {kFirstOpen, kStripInOneRow, kWidest});
+    expectPanelWhole(scene, "read-outs-expanded");
 }
 
 TEST_F(ControlTitlesDisplayTest, TheReviewTheAuditionAndTheWinner) {

@@ -32,9 +32,9 @@ TEST(ControlTitlesFit, EveryDecisionButtonHintAndCaptionIsWholeAtEveryWidth) {
     EXPECT_TRUE(clipped.empty()) << clipped.report();
 }
 
-// A collapsed row's read-out is whole at every width. An expanded row's room under its body
-// holds two lines at 11 points: at the narrowest widths, beside the suggestion button, the
-// value beside "CURRENT" takes three, and only its last line is cut.
+// Every row's read-out is whole at every width, collapsed and expanded: at the narrowest widths,
+// beside the suggestion button, the value beside "CURRENT" takes three lines at 11 points where
+// the room under an expanded row's body holds two.
 TEST(ControlTitlesFit, EveryRowReadOutIsWholeWhereValuesShareALabel) {
     fixture::PanelScene scene;
     storeCollidingValueLabels(scene);

@@ -122,6 +122,38 @@ TEST(TargetRowsLayoutPass, ThePillPreviewShowsOnlyOverAnEmptySpotWithNothingPres
     EXPECT_FALSE(scene.row(PanelScene::modeId()).discrete->pillPreview);
 }
 
+// Both layouts of a pass, with the add preview and without, grow the rows by what the view's
+// read-out reach asks, and the frame's height follows.
+TEST(TargetRowsLayoutPass, RowsGrowByWhatTheViewsReadOutReachAsks) {
+    for (const bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "with the preview" : "without");
+        TargetRowsScene scene;
+        const std::vector<TargetRowGeometry> fixed = scene.state.rows;
+        scene.state.readOutReach = [](const TargetRowGeometry& row,
+                                      const TargetRowReadOnlyFieldGeometry& field) {
+            return row.stableId == PanelScene::modeId() ? field.rect.y + 60.0 : 0.0;
+        };
+        if (preview) {
+            const DiscreteTargetRowGeometry& part = *scene.row(PanelScene::modeId()).discrete;
+            scene.state.pointer = TargetRowPoint{part.track.x + 0.05 * part.track.width,
+                                                 scene.pill("pill-1").rect.y + 7};
+        }
+        scene.refresh();
+        ASSERT_EQ(scene.row(PanelScene::modeId()).discrete->pillPreview.has_value(), preview);
+        double grown = 0;
+        for (std::size_t i = 0; i < fixed.size(); ++i) {
+            const TargetRowGeometry& row = scene.state.rows.at(i);
+            EXPECT_EQ(row.bounds.y, fixed[i].bounds.y + grown) << row.stableId;
+            grown += row.bounds.height - fixed[i].bounds.height;
+        }
+        // Collapsed, the read-out's slot is 38 below the row's top.
+        EXPECT_EQ(scene.row(PanelScene::modeId()).bounds.height, 98);
+        EXPECT_EQ(grown, 98 - 72);
+        EXPECT_EQ(targetRowsContentHeight(scene.state.rows),
+                  targetRowsContentHeight(fixed) + grown);
+    }
+}
+
 // The rows view keeps the frame it holds while the inputs of its pass stand. A pass over the
 // same inputs lays that frame out again; each change of what the pass reads moves the inputs
 // and shows in the frame a pass lays out.

@@ -572,5 +572,65 @@ TEST(TargetRowLayout, RowsStackAndCarryTheirWaveByRowId) {
     EXPECT_TRUE(layoutTargetRows({}, 300.0, 0.0, 8.0, &previous).empty());
 }
 
+// A read-out that needs more than its row's fixed height grows the row at its bottom, to the
+// whole point; the row is otherwise laid out as without the reach, and every row below, with
+// its controls, handles and pills, as laid out that much lower.
+TEST(TargetRowLayout, ARowGrowsAtItsBottomByWhatItsReadOutNeeds) {
+    std::vector<TargetRowSnapshot> rows{
+        discreteRow("long", {pillAt("pill-1", 0.5)}), continuousRow("short", 0, 0.5, 1),
+        discreteRow("below", {pillAt("pill-1", 0.2)}), continuousRow("strange", 0, 0.5, 1)};
+    for (TargetRowSnapshot& row : rows) {
+        row.expanded = true;
+        row.suggestion = TargetRowSnapshot::Suggestion::Available;
+    }
+    rows[0].discrete->currentValue.label = "a value of three lines";
+    rows[2].expanded = false;
+    rows[3].continuous->center.label = "not a number";
+    std::vector<std::pair<TargetRowRect, TargetRowReadOnlyFieldGeometry>> asked;
+    const TargetRowReadOutReach reach = [&asked](const TargetRowGeometry& row,
+                                                 const TargetRowReadOnlyFieldGeometry& field) {
+        asked.emplace_back(row.bounds, field);
+        if (field.value == "a value of three lines") {
+            return field.rect.y + 42.6;
+        }
+        return field.value == "not a number" ? nan : field.rect.y + 10.0;
+    };
+    const std::vector<TargetRowGeometry> fixed = layoutTargetRows(rows, 336.0, 8.0, 8.0, nullptr);
+    const std::vector<TargetRowGeometry> grown =
+        layoutTargetRows(rows, 336.0, 8.0, 8.0, nullptr, reach);
+    ASSERT_EQ(grown.size(), 4u);
+    // Asked of each row as laid out with its fixed height, with its read-out as drawn: narrowed
+    // by the suggestion button.
+    ASSERT_EQ(asked.size(), 4u);
+    expectRect(asked[0].first, fixed[0].bounds);
+    EXPECT_EQ(asked[0].second, *fixed[0].discrete->readOnlyField);
+    EXPECT_DOUBLE_EQ(asked[0].second.rect.width, 336.0 - 26.0 - 160.0 - 22.0);
+
+    // 102 + 42.6 below the row's top: the row ends at 145, 7 below its fixed bottom.
+    TargetRowGeometry first = grown[0];
+    EXPECT_DOUBLE_EQ(first.bounds.height, 145.0);
+    first.bounds.height = fixed[0].bounds.height;
+    EXPECT_EQ(first, fixed[0]);
+    // Rows whose read-out fits, or whose reach is not a number, keep their fixed heights, and
+    // the rows below them are laid out as they would be at their new tops.
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_DOUBLE_EQ(grown[i].bounds.height, fixed[i].bounds.height) << rows[i].stableId;
+        EXPECT_DOUBLE_EQ(grown[i].bounds.y, fixed[i].bounds.y + 7.0) << rows[i].stableId;
+        EXPECT_EQ(grown[i], layoutTargetRow(rows[i], 336.0, grown[i].bounds.y, nullptr))
+            << rows[i].stableId;
+    }
+    EXPECT_EQ(grown[2].discrete->pills.front().hitRect.y,
+              fixed[2].discrete->pills.front().hitRect.y + 7.0);
+    EXPECT_EQ(grown[1].continuous->handles[1].hitRect.y,
+              fixed[1].continuous->handles[1].hitRect.y + 7.0);
+
+    // The same over reused storage; a single row alike.
+    std::vector<TargetRowGeometry> over = fixed;
+    TargetRowFrameMemory memory;
+    layoutTargetRowsOver(over, rows, 336.0, 8.0, 8.0, memory, reach);
+    EXPECT_EQ(over, grown);
+    EXPECT_EQ(layoutTargetRow(rows[0], 336.0, 8.0, nullptr, reach), grown[0]);
+}
+
 } // namespace
 } // namespace tonvik
