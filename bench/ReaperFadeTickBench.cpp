@@ -122,7 +122,7 @@ void FadeTick(benchmark::State& state, bool full) {
     require(scene.fullCheck(), "the first check stops the audition");
     scene.host.clearCallLog();
     require(scene.tick(0.5, full), "the tick stops the audition");
-    state.counters["host calls"] = static_cast<double>(scene.host.callLog().size());
+    state.counters["host calls"] = static_cast<double>(scene.host.callLogSize());
     std::vector<double> ticks;
     int step = 0;
     bool allHeld = true;

@@ -31,7 +31,7 @@ void timePasses(benchmark::State& state, ReaperPanelScene& scene,
         pass();
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        calls += static_cast<double>(scene.host.callLog().size());
+        calls += static_cast<double>(scene.host.callLogSize());
         ++passes;
     }
     state.counters["REAPER calls"] = passes == 0 ? 0.0 : calls / static_cast<double>(passes);

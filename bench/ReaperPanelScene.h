@@ -138,11 +138,12 @@ struct ReaperPanelScene {
                state.statusText.size();
     }
 
-    // What the views read at a refresh of Adjust: the panel's state and the rows' snapshots.
+    // What the views read at a refresh of Adjust: the panel's state and the rows' snapshots,
+    // taken by reference as the rows view takes them.
     std::size_t refresh() {
         const mac::ProductPanelState state =
             mac::gatherProductPanelState(*panel, mac::ProductViewFacts{});
-        const std::vector<TargetRowSnapshot> rows = panel->adjustTargetRowSnapshots();
+        const std::vector<TargetRowSnapshot>& rows = panel->adjustTargetRowSnapshots();
         requireThat(rows.size() == panel->adjustTargets().targets.size(), "a row is missing");
         return rows.size() + state.statusText.size();
     }

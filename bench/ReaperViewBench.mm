@@ -49,7 +49,7 @@ void RefreshAndDraw(benchmark::State& state, bool oneTargetMoved) {
         const auto start = std::chrono::steady_clock::now();
         [view refreshFromPanel];
         const double refreshed = secondsSince(start);
-        calls += static_cast<double>(scene.host.callLog().size());
+        calls += static_cast<double>(scene.host.callLogSize());
         [window display];
         state.SetIterationTime(secondsSince(start));
         refreshSeconds += refreshed;

@@ -218,17 +218,17 @@ TargetCaptureSession::removeUnresolvedRows(AdjustTargetList& list) {
         return std::nullopt;
     }
     resolvedRows_.reset();
-    AdjustTargetList kept;
-    kept.rangeFollowsCenter = list.rangeFollowsCenter;
+    // The rows are copied only when one goes.
+    std::vector<bool> resolved;
+    resolved.reserve(list.targets.size());
     {
         const HostAdapter::ReadBatch batch(adapter_);
         for (const CapturedTarget& row : list.targets) {
-            if (resolveTarget(row.identity, adapter_).status == TargetResolutionStatus::resolved) {
-                kept.targets.push_back(row);
-            }
+            resolved.push_back(resolveTarget(row.identity, adapter_).status ==
+                               TargetResolutionStatus::resolved);
         }
     }
-    if (kept.targets.size() == list.targets.size()) {
+    if (std::find(resolved.begin(), resolved.end(), false) == resolved.end()) {
         // Kept while nothing they were resolved from moves: a doubt or a change during the
         // resolution moves the key.
         if (key && adapter_.targetResolutionKey() == key && operation.current()) {
@@ -242,6 +242,13 @@ TargetCaptureSession::removeUnresolvedRows(AdjustTargetList& list) {
     // The answers may belong to another project: remove and store nothing then.
     if (!operation.current()) {
         return TargetCaptureResult{};
+    }
+    AdjustTargetList kept;
+    kept.rangeFollowsCenter = list.rangeFollowsCenter;
+    for (std::size_t k = 0; k < list.targets.size(); ++k) {
+        if (resolved[k]) {
+            kept.targets.push_back(list.targets[k]);
+        }
     }
     std::erase_if(pendingRangeIds_,
                   [&](const std::string& id) { return findRow(kept, id) == kept.targets.end(); });

@@ -79,7 +79,10 @@ const std::vector<TargetRead>& TargetReadCache::reads(const AdjustTargetList& li
     // raised generation meanwhile moves the key.
     if (key && host.targetResolutionKey() == key) {
         key_ = key;
-        list_ = list;
+        // Most re-reads follow a move of the key alone: the list kept is rarely copied again.
+        if (!(list_ == list)) {
+            list_ = list;
+        }
     }
     return reads_;
 }

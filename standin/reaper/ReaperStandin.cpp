@@ -106,8 +106,35 @@ bool ReaperStandin::hasFunction(std::string_view name) const {
 }
 
 int ReaperStandin::callCount(std::string_view name) const {
-    const auto found = callCounts_.find(name);
-    return found == callCounts_.end() ? 0 : found->second;
+    // One name may stand at more than one address (a literal of each file).
+    int count = 0;
+    for (const auto& [literal, calls] : clearedCallCounts_) {
+        if (name == literal) {
+            count += calls;
+        }
+    }
+    for (const char* call : calls_) {
+        if (name == call) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void ReaperStandin::clearCallLog() {
+    for (const char* call : calls_) {
+        ++clearedCallCounts_[call];
+    }
+    calls_.clear();
+    callLog_.clear();
+}
+
+const std::vector<std::string>& ReaperStandin::callLog() const {
+    callLog_.reserve(calls_.size());
+    for (std::size_t k = callLog_.size(); k < calls_.size(); ++k) {
+        callLog_.emplace_back(calls_[k]);
+    }
+    return callLog_;
 }
 
 void ReaperStandin::failCall(std::string function, int nth) {
@@ -123,9 +150,11 @@ void ReaperStandin::switchProjectAfterCall(std::string function, int nth, ReaPro
 }
 
 bool ReaperStandin::beginCall(const char* name) {
-    const std::string function = name;
-    ++callCounts_[function];
-    callLog_.push_back(function);
+    calls_.push_back(name);
+    if (faults_.empty()) {
+        return false;
+    }
+    const std::string_view function = name;
     bool fail = false;
     for (auto fault = faults_.begin(); fault != faults_.end();) {
         if (!fault->function.empty() && fault->function != function) {

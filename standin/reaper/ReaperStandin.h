@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -65,9 +66,10 @@ class ReaperStandin {
     void* function(std::string_view name) const;
     // Calls of a function so far (Register included), whether or not they failed.
     int callCount(std::string_view name) const;
-    // Every call in order, by function name.
-    const std::vector<std::string>& callLog() const { return callLog_; }
-    void clearCallLog() { callLog_.clear(); }
+    // Every call in order, by function name; the texts are made when the log is read.
+    const std::vector<std::string>& callLog() const;
+    std::size_t callLogSize() const { return calls_.size(); }
+    void clearCallLog();
     // The nth next call of the function (any function when the name is empty) fails: it
     // returns its failure value and changes nothing.
     void failCall(std::string function, int nth = 1);
@@ -336,7 +338,8 @@ class ReaperStandin {
     int registerName(const char* name, void* info);
     void runCommand(int command, int flag);
 
-    // For the C functions: counts and logs the call; true when it must fail.
+    // For the C functions: counts and logs the call; true when it must fail. The name is the
+    // function's literal, kept by its address, so that a call costs the host next to nothing.
     bool beginCall(const char* name);
     void endCall();
 
@@ -393,8 +396,11 @@ class ReaperStandin {
 
     reaper_plugin_info_t api_{};
     std::map<std::string, void*, std::less<>> functions_;
-    std::map<std::string, int, std::less<>> callCounts_;
-    std::vector<std::string> callLog_;
+    // The calls logged, by the address of the name's literal, and the counts of those cleared
+    // from the log.
+    std::vector<const char*> calls_;
+    std::unordered_map<const char*, int> clearedCallCounts_;
+    mutable std::vector<std::string> callLog_; // the texts of the first calls_, made when read
     std::vector<CallFault> faults_;
     std::vector<std::function<void()>> pendingActions_;
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tonvik::test {
 namespace {
@@ -42,6 +43,33 @@ TEST(ReaperStandinTest, RegistrationsTimersAndFailingCalls) {
     EXPECT_EQ(api.GetFunc("NoSuchFunction"), nullptr);
     host.removeFunction("CountTracks");
     EXPECT_EQ(api.GetFunc("CountTracks"), nullptr);
+}
+
+// The log is read between calls and cleared; the counts keep every call.
+TEST(ReaperStandinTest, CallsAreCountedAndLoggedAcrossReadsAndClears) {
+    standin::ReaperStandin host;
+    ReaProject* project = host.addProject("/Users/mix/Songs/Count.rpp");
+    host.selectProject(project);
+    const auto countTracks =
+        reinterpret_cast<int (*)(ReaProject*)>(host.api()->GetFunc("CountTracks"));
+    const auto masterTrack =
+        reinterpret_cast<MediaTrack* (*)(ReaProject*)>(host.api()->GetFunc("GetMasterTrack"));
+    host.clearCallLog();
+    const int counts = host.callCount("CountTracks");
+    const int masters = host.callCount("GetMasterTrack");
+    (void)countTracks(project);
+    EXPECT_EQ(host.callLog(), (std::vector<std::string>{"CountTracks"}));
+    (void)masterTrack(project);
+    (void)countTracks(project);
+    EXPECT_EQ(host.callLog(),
+              (std::vector<std::string>{"CountTracks", "GetMasterTrack", "CountTracks"}));
+    EXPECT_EQ(host.callLogSize(), 3u);
+    host.clearCallLog();
+    EXPECT_TRUE(host.callLog().empty());
+    (void)masterTrack(project);
+    EXPECT_EQ(host.callLog(), (std::vector<std::string>{"GetMasterTrack"}));
+    EXPECT_EQ(host.callCount("CountTracks"), counts + 2);
+    EXPECT_EQ(host.callCount(std::string("GetMasterTrack")), masters + 2);
 }
 
 TEST(ReaperStandinTest, PromptsAnswerInTurnCutToTheBufferAndRecordWhatTheyAsked) {
