@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace tonvik::mac {
@@ -131,8 +134,28 @@ ReadOutLook targetRowReadOutLook(const TargetRowReadOnlyFieldGeometry& field, do
 }
 
 TargetRowReadOutReach targetRowReadOutReach(TextWidthMeasurer measure) {
-    return [measure = std::move(measure)](const TargetRowGeometry& row,
-                                          const TargetRowReadOnlyFieldGeometry& field) {
+    // Every layout asks again for each row, and most rows show what they showed before: a
+    // text's width at a size is measured once. A screen holds a few hundred; past a
+    // bound they are forgotten together.
+    constexpr std::size_t kWidthsHeld = 8192;
+    auto widths = std::make_shared<std::unordered_map<std::string, double>>();
+    TextWidthMeasurer remembered = [measure = std::move(measure), widths](const std::string& text,
+                                                                          double pointSize) {
+        std::string key = std::to_string(pointSize);
+        key += '\n';
+        key += text;
+        if (const auto found = widths->find(key); found != widths->end()) {
+            return found->second;
+        }
+        if (widths->size() >= kWidthsHeld) {
+            widths->clear();
+        }
+        const double width = measure(text, pointSize);
+        widths->emplace(std::move(key), width);
+        return width;
+    };
+    return [measure = std::move(remembered)](const TargetRowGeometry& row,
+                                             const TargetRowReadOnlyFieldGeometry& field) {
         // Pushed up to the room's top, the box needs the least the row can grow by.
         ReadOutRoom room = targetRowReadOutRoom(row, field);
         room.bottom = std::numeric_limits<double>::infinity();
