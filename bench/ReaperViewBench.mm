@@ -3,11 +3,16 @@
 // and their layout) and the drawing of the whole window that follows, with 20 and 200 targets
 // shown in Adjust, nothing moved and after one target's value moved. Each reports the refresh
 // part and the REAPER calls apart. The goal at 200 rows: refresh and draw within 8 ms, the
-// refresh within 1 ms. Runs on a display (tests/mac/with-display.sh provides one).
+// refresh within 1 ms. The "apart" cases split the refresh: the panel reads first (its state
+// and the rows' snapshots, as the refresh asks them: "panel ms"), then the views refresh with
+// the panel answering from what it just read ("views ms"); "views own ms" leaves out what those
+// answers cost, timed once more after the drawing. Runs on a display (tests/mac/with-display.sh
+// provides one).
 
 #import "mac/TonvikProbeView.h"
 
 #include "bench/ReaperPanelScene.h"
+#include "mac/logic/ProductPanelState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +25,15 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void RefreshAndDraw(benchmark::State& state, bool oneTargetMoved) {
+enum class Refresh { whole, apart };
+
+// What the refresh asks of the panel: its state for the surface and the rows' snapshots.
+void readPanel(ReaperProbePanel& panel) {
+    benchmark::DoNotOptimize(mac::gatherProductPanelState(panel, {}));
+    benchmark::DoNotOptimize(panel.adjustTargetRowSnapshots().data());
+}
+
+void RefreshAndDraw(benchmark::State& state, bool oneTargetMoved, Refresh refresh) {
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
     ReaperPanelScene scene(static_cast<int>(state.range(0)));
     NSWindow* window = [[NSWindow alloc] initWithContentRect:NSMakeRect(100, 100, 620, 586)
@@ -37,7 +50,10 @@ void RefreshAndDraw(benchmark::State& state, bool oneTargetMoved) {
     standin::Parameter& first = scene.tracks.front()->fx.front().parameters[2];
     int step = 0;
     double refreshSeconds = 0.0;
+    double panelSeconds = 0.0;
     double calls = 0.0;
+    double panelCalls = 0.0;
+    double warmPanelSeconds = 0.0;
     std::int64_t passes = 0;
     for (auto _ : state) {
         if (oneTargetMoved) {
@@ -47,6 +63,11 @@ void RefreshAndDraw(benchmark::State& state, bool oneTargetMoved) {
         }
         scene.host.clearCallLog();
         const auto start = std::chrono::steady_clock::now();
+        if (refresh == Refresh::apart) {
+            readPanel(*scene.panel);
+            panelSeconds += secondsSince(start);
+            panelCalls += static_cast<double>(scene.host.callLogSize());
+        }
         [view refreshFromPanel];
         const double refreshed = secondsSince(start);
         calls += static_cast<double>(scene.host.callLogSize());
@@ -54,10 +75,25 @@ void RefreshAndDraw(benchmark::State& state, bool oneTargetMoved) {
         state.SetIterationTime(secondsSince(start));
         refreshSeconds += refreshed;
         ++passes;
+        if (refresh == Refresh::apart) {
+            // What the panel's answers cost the refresh when it has just read: the views' own
+            // part is the rest.
+            const auto again = std::chrono::steady_clock::now();
+            readPanel(*scene.panel);
+            warmPanelSeconds += secondsSince(again);
+        }
     }
     const double count = passes == 0 ? 1.0 : static_cast<double>(passes);
     state.counters["refresh ms"] = 1000.0 * refreshSeconds / count;
     state.counters["REAPER calls"] = calls / count;
+    if (refresh == Refresh::apart) {
+        state.counters["panel ms"] = 1000.0 * panelSeconds / count;
+        state.counters["views ms"] = 1000.0 * (refreshSeconds - panelSeconds) / count;
+        state.counters["views own ms"] =
+            1000.0 * (refreshSeconds - panelSeconds - warmPanelSeconds) / count;
+        state.counters["panel calls"] = panelCalls / count;
+        state.counters["views calls"] = (calls - panelCalls) / count;
+    }
     [view shutdown];
     [window close];
     [view release];
@@ -65,12 +101,22 @@ void RefreshAndDraw(benchmark::State& state, bool oneTargetMoved) {
     [pool release];
 }
 
-BENCHMARK_CAPTURE(RefreshAndDraw, nothingMoved, false)
+BENCHMARK_CAPTURE(RefreshAndDraw, nothingMoved, false, Refresh::whole)
     ->Arg(20)
     ->Arg(200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RefreshAndDraw, oneTargetMoved, true)
+BENCHMARK_CAPTURE(RefreshAndDraw, oneTargetMoved, true, Refresh::whole)
+    ->Arg(20)
+    ->Arg(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RefreshAndDraw, nothingMovedApart, false, Refresh::apart)
+    ->Arg(20)
+    ->Arg(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RefreshAndDraw, oneTargetMovedApart, true, Refresh::apart)
     ->Arg(20)
     ->Arg(200)
     ->UseManualTime()
