@@ -227,8 +227,12 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
 - (void)refreshReadOnlyFromLastSnapshots {
     const NSRect visible = [self visibleArea];
     const TargetRowsLayoutInputs inputs = [self layoutInputsAt:visible.size.width];
-    if (*_laidOutFrom == inputs && [self frameSizeFits:_state->rows visible:visible]) {
+    const bool fits = [self frameSizeFits:_state->rows visible:visible];
+    if (*_laidOutFrom == inputs && fits) {
         [self setNeedsDisplay:YES];
+        return;
+    }
+    if (fits && [self relayoutChangedRowsFor:inputs]) {
         return;
     }
     const auto anchor = captureTargetRowScrollAnchor(_state->rows, visible.origin.y);
@@ -247,6 +251,42 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
         return;
     }
     [self setNeedsDisplay:YES];
+}
+
+// After new snapshots alone, with the pointer, the keyboard, the gestures and the width where
+// they were: only the rows whose snapshots changed are laid out, relabelled and redrawn. NO,
+// with nothing done, when the whole pass must run.
+- (BOOL)relayoutChangedRowsFor:(const TargetRowsLayoutInputs&)inputs {
+    if (!*_laidOutFrom) {
+        return NO;
+    }
+    TargetRowsLayoutInputs held = **_laidOutFrom;
+    held.snapshotsRevision = inputs.snapshotsRevision;
+    if (!(held == inputs)) {
+        return NO;
+    }
+    const NSRect visible = [self visibleArea];
+    const std::optional<TargetRowsRelayout> relayout = relayoutChangedTargetRows(
+        *_panel, *_state, _panel->lastAdjustTargetRowSnapshots(), visible.size.width);
+    if (!relayout) {
+        return NO;
+    }
+    *_laidOutFrom = inputs;
+    if (!relayout->controlsKept) {
+        [self showRefreshedRowsKeepingAnchor:captureTargetRowScrollAnchor(_state->rows,
+                                                                          visible.origin.y)];
+        return YES;
+    }
+    for (const std::size_t i : relayout->relabeled) {
+        if (i < [_semanticRows count]) {
+            [[_semanticRows objectAtIndex:i]
+                setAccessibilityLabel:ns(_state->snapshots[i].accessibilityLabel)];
+        }
+    }
+    for (const std::size_t i : relayout->changed) {
+        [self setNeedsDisplayInRect:nsRowRect(_state->rows[i].bounds)];
+    }
+    return YES;
 }
 
 // The rows' spoken texts where the new snapshots tell otherwise than those shown.

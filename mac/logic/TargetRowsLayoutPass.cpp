@@ -1,9 +1,12 @@
 #include "mac/logic/TargetRowsLayoutPass.h"
 
+#include "mac/logic/TargetRowsControlKeep.h"
 #include "panel/ReaperProbePanel.h"
 #include "rows/TargetRowLayout.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace tonvik::mac {
@@ -53,21 +56,24 @@ void pruneHoverAndFocus(TargetRowsViewState& state,
     state.focusedPill = std::move(moved);
 }
 
-void markSnapshots(const TargetRowsViewState& state, std::vector<TargetRowSnapshot>& snapshots) {
-    for (TargetRowSnapshot& snapshot : snapshots) {
-        if (state.gestureOwner && state.gestureOwner->stableId == snapshot.stableId) {
-            snapshot.activeContinuousGesture = state.gestureOwner->role;
-        } else if (state.hoveredContinuous &&
-                   state.hoveredContinuous->stableId == snapshot.stableId) {
-            snapshot.activeContinuousGesture = state.hoveredContinuous->role;
-        }
-        if (state.focusedPill && state.focusedPill->stableId == snapshot.stableId) {
-            snapshot.focusedPillId = state.focusedPill->localId;
-        }
-        if (state.hoveredPill && state.hoveredPill->stableId == snapshot.stableId) {
-            snapshot.hoveredPillId = state.hoveredPill->localId;
-        }
+void markSnapshot(const TargetRowsViewState& state, TargetRowSnapshot& snapshot) {
+    if (state.gestureOwner && state.gestureOwner->stableId == snapshot.stableId) {
+        snapshot.activeContinuousGesture = state.gestureOwner->role;
+    } else if (state.hoveredContinuous && state.hoveredContinuous->stableId == snapshot.stableId) {
+        snapshot.activeContinuousGesture = state.hoveredContinuous->role;
     }
+    if (state.focusedPill && state.focusedPill->stableId == snapshot.stableId) {
+        snapshot.focusedPillId = state.focusedPill->localId;
+    }
+    if (state.hoveredPill && state.hoveredPill->stableId == snapshot.stableId) {
+        snapshot.hoveredPillId = state.hoveredPill->localId;
+    }
+}
+
+// Whether the pointer may ask an add preview of a row at all.
+bool pillPreviewMayShow(const ReaperProbePanel& panel, const TargetRowsViewState& state) {
+    return state.pointer && !state.gestureOwner && !state.pendingDiscretePress &&
+           !panel.adjustTargetRowGestureActive();
 }
 
 // Writes the add preview into the snapshots of the rows whose empty track lies under the
@@ -75,8 +81,7 @@ void markSnapshots(const TargetRowsViewState& state, std::vector<TargetRowSnapsh
 bool addPillPreview(const ReaperProbePanel& panel, const TargetRowsViewState& state,
                     std::vector<TargetRowSnapshot>& snapshots,
                     const std::vector<TargetRowGeometry>& rows) {
-    if (!state.pointer || state.gestureOwner || state.pendingDiscretePress ||
-        panel.adjustTargetRowGestureActive()) {
+    if (!pillPreviewMayShow(panel, state)) {
         return false;
     }
     const TargetRowPoint& pointer = *state.pointer;
@@ -95,12 +100,125 @@ bool addPillPreview(const ReaperProbePanel& panel, const TargetRowsViewState& st
     return any;
 }
 
+// Whether the panel's snapshot is the one shown, the marks the view wrote into it aside.
+bool shownUnchanged(TargetRowSnapshot& shown, const TargetRowSnapshot& fresh) {
+    auto gesture = std::exchange(shown.activeContinuousGesture, std::nullopt);
+    auto focused = std::exchange(shown.focusedPillId, std::nullopt);
+    auto hovered = std::exchange(shown.hoveredPillId, std::nullopt);
+    std::optional<ResolvedTargetValue> preview;
+    if (shown.discrete) {
+        preview = std::exchange(shown.discrete->pillPreviewValue, std::nullopt);
+    }
+    const bool same = shown == fresh;
+    shown.activeContinuousGesture = std::move(gesture);
+    shown.focusedPillId = std::move(focused);
+    shown.hoveredPillId = std::move(hovered);
+    if (shown.discrete) {
+        shown.discrete->pillPreviewValue = std::move(preview);
+    }
+    return same;
+}
+
+bool rowIdsUnique(const std::vector<TargetRowGeometry>& rows) {
+    std::unordered_set<std::string_view> ids;
+    ids.reserve(rows.size());
+    return std::all_of(rows.begin(), rows.end(), [&](const TargetRowGeometry& row) {
+        return ids.insert(row.stableId).second;
+    });
+}
+
+// Whether the rows the frame holds are those of the snapshots, in the same places, each taken
+// as its own frame before by a whole pass.
+bool sameRowsInPlace(const TargetRowsViewState& state,
+                     const std::vector<TargetRowSnapshot>& snapshots) {
+    if (state.rows.size() != snapshots.size() || state.snapshots.size() != snapshots.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < snapshots.size(); ++i) {
+        if (state.rows[i].stableId != snapshots[i].stableId) {
+            return false;
+        }
+    }
+    return rowIdsUnique(state.rows);
+}
+
+// Whether a whole pass would prune the hover or the focus, or may ask an add preview of a row
+// that is or was discrete.
+bool passWouldDoMore(const ReaperProbePanel& panel, const TargetRowsViewState& state,
+                     const std::vector<TargetRowSnapshot>& snapshots) {
+    if ((state.hoveredPill && !pillStillThere(snapshots, *state.hoveredPill)) ||
+        (state.focusedPill && !pillStillThere(snapshots, *state.focusedPill))) {
+        return true;
+    }
+    if (!pillPreviewMayShow(panel, state)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < snapshots.size(); ++i) {
+        if ((snapshots[i].discrete || state.snapshots[i].discrete) &&
+            state.rows[i].bounds.contains(*state.pointer)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Rows laid out one by one cost more than in the whole pass: past a few, a relayout pays only
+// while most rows stand.
+constexpr std::size_t kRelaidRowsAlways = 8;
+
 } // namespace
+
+std::optional<TargetRowsRelayout>
+relayoutChangedTargetRows(const ReaperProbePanel& panel, TargetRowsViewState& state,
+                          const std::vector<TargetRowSnapshot>& snapshots, double width) {
+    if (!sameRowsInPlace(state, snapshots) || passWouldDoMore(panel, state, snapshots)) {
+        return std::nullopt;
+    }
+    TargetRowsRelayout relayout;
+    for (std::size_t i = 0; i < snapshots.size(); ++i) {
+        if (!shownUnchanged(state.snapshots[i], snapshots[i])) {
+            relayout.changed.push_back(i);
+        }
+    }
+    if (relayout.changed.size() > kRelaidRowsAlways &&
+        relayout.changed.size() * 4 > snapshots.size()) {
+        return std::nullopt;
+    }
+    const double laidOutWidth = std::max(width, kTargetRowsMinimumWidth);
+    std::vector<TargetRowSnapshot> marked;
+    std::vector<TargetRowGeometry> laidOut;
+    marked.reserve(relayout.changed.size());
+    laidOut.reserve(relayout.changed.size());
+    for (const std::size_t i : relayout.changed) {
+        marked.push_back(snapshots[i]);
+        markSnapshot(state, marked.back());
+        const TargetRowGeometry& old = state.rows[i];
+        laidOut.push_back(
+            layoutTargetRow(marked.back(), laidOutWidth, old.bounds.y, &old, state.readOutReach));
+        if (laidOut.back().bounds.height != old.bounds.height) {
+            return std::nullopt;
+        }
+    }
+    for (std::size_t k = 0; k < relayout.changed.size(); ++k) {
+        const std::size_t i = relayout.changed[k];
+        relayout.controlsKept =
+            relayout.controlsKept &&
+            targetRowKeepsControls(state.snapshots[i], state.rows[i], marked[k], laidOut[k]);
+        if (state.snapshots[i].accessibilityLabel != marked[k].accessibilityLabel) {
+            relayout.relabeled.push_back(i);
+        }
+        state.snapshots[i] = std::move(marked[k]);
+        state.rows[i] = std::move(laidOut[k]);
+    }
+    return relayout;
+}
 
 TargetRowsFrame layoutTargetRowsPass(const ReaperProbePanel& panel, TargetRowsViewState& state,
                                      std::vector<TargetRowSnapshot> snapshots, double width) {
     pruneHoverAndFocus(state, snapshots);
-    markSnapshots(state, snapshots);
+    for (TargetRowSnapshot& snapshot : snapshots) {
+        markSnapshot(state, snapshot);
+    }
     const double laidOutWidth = std::max(width, kTargetRowsMinimumWidth);
     TargetRowsFrame frame{std::move(snapshots), std::move(state.rows)};
     state.rows.clear();

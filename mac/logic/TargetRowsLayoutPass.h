@@ -5,6 +5,7 @@
 
 #include "mac/logic/TargetRowsViewState.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -31,6 +32,24 @@ struct TargetRowsFrame {
 TargetRowsFrame layoutTargetRowsPass(const ReaperProbePanel& panel, TargetRowsViewState& state,
                                      std::vector<TargetRowSnapshot> snapshots, double width);
 void adoptTargetRowsFrame(TargetRowsViewState& state, TargetRowsFrame frame);
+
+// What a relayout of the changed rows did to the frame the view holds.
+struct TargetRowsRelayout {
+    std::vector<std::size_t> changed;   // positions laid out anew, in order
+    std::vector<std::size_t> relabeled; // of those, the rows whose spoken text changed
+    bool controlsKept = true;           // no changed row needs other native controls
+};
+
+// The pass for snapshots of a frame whose other layout inputs stand (the caller checks): only
+// the rows whose snapshot differs from the one shown, the view's marks aside, are laid out
+// anew, in place over state, and the others are kept as they are, which is what the whole pass
+// would lay out for them. Answers nothing, with state untouched, where the whole pass must run:
+// rows came, went or moved, a row id repeats, a hover or a focus would be pruned, an add preview
+// may be asked, a changed row's height moved, or more than 8 rows and a quarter of them changed.
+// A relayout leaves state.previousRows as it was: only a whole pass reads it.
+std::optional<TargetRowsRelayout>
+relayoutChangedTargetRows(const ReaperProbePanel& panel, TargetRowsViewState& state,
+                          const std::vector<TargetRowSnapshot>& snapshots, double width);
 
 // What a layout pass reads besides the frame it lays out over: while it stands, a pass would
 // lay out the frame the view holds once more, and the view keeps it.

@@ -212,5 +212,84 @@ TEST(TargetRowsLayoutPass, TheFrameHeldStandsExactlyWhileItsInputsStand) {
     }
 }
 
+// After new snapshots alone the view lays out only the rows that changed, and the frame it then
+// holds is the one the whole pass lays out; where a row came or went, a hover or a focus must
+// follow a pill, an add preview may show or a height moved, it leaves the frame to the pass.
+TEST(TargetRowsLayoutPass, ARelayoutOfTheChangedRowsHoldsWhatTheWholePassLaysOut) {
+    using Step = std::function<void(TargetRowsScene&)>;
+    struct Case {
+        const char* name;
+        Step marks;  // the view's state when the frame held was laid out
+        Step change; // what moved since
+        std::optional<std::vector<std::size_t>> changed; // nothing: the whole pass must run
+    };
+    const Step none = [](TargetRowsScene&) {};
+    const Step gainMoved = [](TargetRowsScene& s) {
+        s.host.control(PanelScene::gainId()).value = 0.62;
+    };
+    const auto pointerOver = [](const std::string& id) {
+        return [id](TargetRowsScene& s) {
+            s.state.pointer = TargetRowsScene::centre(s.row(id).bodyRect);
+        };
+    };
+    const Step modeMarked = [](TargetRowsScene& s) {
+        s.state.hoveredPill = pillHit("pill-2");
+        s.state.focusedPill = pillHit("pill-3");
+    };
+    const std::vector<Case> cases = {
+        {"nothing", none, none, std::vector<std::size_t>{}},
+        {"Gain moved, Mode's pills hovered and focused", modeMarked, gainMoved,
+         std::vector<std::size_t>{0}},
+        {"Gain moved", none, gainMoved, std::vector<std::size_t>{0}},
+        {"Mode moved, its pills hovered and focused", modeMarked,
+         [](TargetRowsScene& s) { s.host.control(PanelScene::modeId()).value = 0.5; },
+         std::vector<std::size_t>{1}},
+        {"Gain moved, pointer over Gain", pointerOver(PanelScene::gainId()), gainMoved,
+         std::vector<std::size_t>{0}},
+        {"Gain moved, pointer over Mode", pointerOver(PanelScene::modeId()), gainMoved,
+         std::nullopt},
+        {"focused pill removed",
+         [](TargetRowsScene& s) { s.state.focusedPill = pillHit("pill-3"); },
+         [](TargetRowsScene& s) {
+             ASSERT_TRUE(
+                 s.panel->removeAdjustTargetRowPill(PanelScene::modeId(), "pill-3", std::nullopt));
+         },
+         std::nullopt},
+        {"row hidden", none,
+         [](TargetRowsScene& s) {
+             ASSERT_TRUE(s.panel->setAdjustTargetRowHidden(PanelScene::gainId(), true, false));
+         },
+         std::nullopt},
+        {"row expanded", none,
+         [](TargetRowsScene& s) {
+             ASSERT_TRUE(s.panel->setAdjustTargetRowExpanded(PanelScene::gainId(), true));
+         },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TargetRowsScene scene;
+        c.marks(scene);
+        scene.refresh();
+        c.change(scene);
+        const std::vector<TargetRowSnapshot>& fresh = scene.panel->adjustTargetRowSnapshots();
+        TargetRowsViewState relaid = scene.state;
+        const std::optional<TargetRowsRelayout> relayout =
+            relayoutChangedTargetRows(*scene.panel, relaid, fresh, scene.width);
+        ASSERT_EQ(relayout.has_value(), c.changed.has_value());
+        if (!relayout) {
+            EXPECT_EQ(relaid.snapshots, scene.state.snapshots);
+            EXPECT_EQ(relaid.rows, scene.state.rows);
+            continue;
+        }
+        TargetRowsViewState passed = scene.state;
+        adoptTargetRowsFrame(passed,
+                             layoutTargetRowsPass(*scene.panel, passed, fresh, scene.width));
+        EXPECT_EQ(relayout->changed, *c.changed);
+        EXPECT_TRUE(relayout->controlsKept);
+        EXPECT_EQ(relaid.snapshots, passed.snapshots);
+        EXPECT_EQ(relaid.rows, passed.rows);
+    }
+}
 } // namespace
 } // namespace tonvik::mac::test
