@@ -5,6 +5,7 @@
 #import "mac/DrawListPainter.h"
 #import "mac/TonvikAdjustTargetRowsView.h"
 #import "mac/TonvikGhostButton.h"
+#import "mac/TonvikStrings.h"
 #import "standin/appkit/TonvikSyntheticEvents.h"
 #import "tests/mac/DisplayEvents.h"
 #import "tests/support/display/DisplayFixture.h"
@@ -15,6 +16,7 @@
 #include "tests/support/SimulatedReaperPanel.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace tonvik::mac::test {
@@ -56,6 +58,37 @@ class TargetRowsDisplayTest : public DisplayTest {
     }
 
     double scrollTop() { return [[scroll_ contentView] bounds].origin.y; }
+
+    // The view's pixels as the window holds them now, drawn only where something asked for it.
+    NSData* pixelsDrawnIfNeeded(NSView* view) {
+        [[view window] displayIfNeeded];
+        [view lockFocus];
+        NSBitmapImageRep* image =
+            [[[NSBitmapImageRep alloc] initWithFocusedViewRect:[view bounds]] autorelease];
+        [view unlockFocus];
+        return [NSData dataWithBytes:[image bitmapData] length:[image bytesPerPlane]];
+    }
+
+    // What a view's rows show a user: the rows' spoken texts and each control's identifier,
+    // frame, title and state, in order.
+    static std::vector<std::string> shownControls(TonvikAdjustTargetRowsView* view) {
+        std::vector<std::string> shown;
+        for (NSView* row in [view semanticRows]) {
+            shown.push_back(utf8Text([row accessibilityLabel]));
+        }
+        for (NSControl* control in [view controls]) {
+            const NSRect frame = [control frame];
+            shown.push_back(utf8Text([control identifier]) + " " +
+                            utf8Text(NSStringFromRect(frame)) + " " +
+                            utf8Text([control accessibilityLabel]) + " " +
+                            std::to_string([control isEnabled]) + " " +
+                            ([control isKindOfClass:[NSButton class]]
+                                 ? utf8Text([(NSButton*)control title]) + " " +
+                                       std::to_string([(NSButton*)control state])
+                                 : std::string()));
+        }
+        return shown;
+    }
 
     NSWindow* window_ = nil;
     NSScrollView* scroll_ = nil;
@@ -180,8 +213,9 @@ TEST_F(TargetRowsDisplayTest, APointerMoveOverTheRowsAsksTheHostNothing) {
 
 // Over REAPER's side the panel answers the rows it built while nothing they show moved, and the
 // view keeps the frame it holds; after a change of the host or of the panel's own state, the
-// next refresh shows what a view made afresh from fresh reads shows. The changes follow one
-// another in one scene: the simulated REAPER is one at a time.
+// next refresh shows what a view made afresh from fresh reads shows: the same rows, spoken
+// texts, controls and pixels, the window redrawn only where the view asked. The changes follow
+// one another in one scene: the simulated REAPER is one at a time.
 TEST_F(TargetRowsDisplayTest, OverReaperARefreshKeepsTheFrameUntilWhatItShowsMoved) {
     struct Change {
         const char* what;
@@ -209,14 +243,26 @@ TEST_F(TargetRowsDisplayTest, OverReaperARefreshKeepsTheFrameUntilWhatItShowsMov
         EXPECT_EQ([view_ state].snapshots, held);
         EXPECT_EQ([view_ state].rows, rows);
 
+        (void)pixelsDrawnIfNeeded(view_);
         change.apply(scene);
         [view_ refreshReadOnly];
         EXPECT_NE([view_ state].snapshots, held);
+        NSData* shown = pixelsDrawnIfNeeded(view_);
+        screenshot(view_, change.what);
         ReaperProbePanelTestAccess(panel).forgetTargetReads();
+        TonvikAdjustTargetRowsView* kept = [view_ retain];
         TonvikAdjustTargetRowsView* fresh =
             [[[TonvikAdjustTargetRowsView alloc] initWithPanel:&panel owner:nil] autorelease];
+        [scroll_ setDocumentView:fresh];
         [fresh refreshFromPanel];
-        EXPECT_EQ([view_ state].snapshots, [fresh state].snapshots);
+        [window_ display];
+        EXPECT_EQ([kept state].snapshots, [fresh state].snapshots);
+        EXPECT_EQ([kept state].rows, [fresh state].rows);
+        EXPECT_EQ(shownControls(kept), shownControls(fresh));
+        EXPECT_TRUE([shown isEqualToData:pixelsDrawnIfNeeded(fresh)]);
+        [scroll_ setDocumentView:kept];
+        [kept release];
+        [kept refreshReadOnly];
     }
 }
 
