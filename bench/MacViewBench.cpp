@@ -1,6 +1,7 @@
 // The rows view's light refresh runs 30 times a second and on every pointer move: the layout
 // pass over the panel's snapshots with the last frame passed in, then the check whether the
-// native controls may stay. For 200 rows it should take at most 1 ms. The product surface's
+// native controls may stay; after one row's value moved, the relayout of that row alone. For
+// 200 rows it should take at most 1 ms. The product surface's
 // refresh, one gathering of the panel's state and its placement, runs after every command and
 // at least four times a second: with 20 targets and a prepared run, at most 1 ms too.
 #include "bench/PanelBenchScene.h"
@@ -114,6 +115,21 @@ void BM_RowsLightRefreshHovering(benchmark::State& state) {
     lightRefresh(state, scene);
 }
 BENCHMARK(BM_RowsLightRefreshHovering)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// After one row's value moved: only that row is laid out again over the frame held.
+void BM_RowsRelayoutOneMoved(benchmark::State& state) {
+    RowsBenchScene scene(static_cast<int>(state.range(0)));
+    ContinuousTargetRowSnapshot& moved = *scene.snapshots[2].continuous;
+    int step = 0;
+    for (auto _ : state) {
+        const bool up = ++step % 2 == 0;
+        moved.center = up ? at(0.5, "120 ms") : at(0.3, "90 ms");
+        const std::optional<TargetRowsRelayout> relayout =
+            relayoutChangedTargetRows(*scene.panel, scene.state, scene.snapshots, 760.0);
+        bench::require(relayout && relayout->changed.size() == 1, "the row is not laid out alone");
+    }
+}
+BENCHMARK(BM_RowsRelayoutOneMoved)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 // A measurer about as dear as a real one: it walks the text.
 ProductTextExtent characterWidths(std::string_view text, const ProductFont& font,
