@@ -47,6 +47,8 @@ struct TargetRowControlPlan {
     std::string ghostId;
     std::vector<std::string> items; // the pop-up's item titles; item i is tagged i
     std::int32_t selectedItem = 0;
+
+    bool operator==(const TargetRowControlPlan&) const = default;
 };
 
 // The controls of one row, in the order they are added.

@@ -42,10 +42,6 @@ bool sameGeometryForm(const TargetRowFrameMemory::Row& a, const TargetRowGeometr
     return a.structuralLayout == b.structuralLayout && a.discrete == b.discrete.has_value();
 }
 
-bool sameControls(const TargetRowSnapshot& oldSnapshot, const TargetRowSnapshot& newSnapshot) {
-    return sameControlState(oldSnapshot, newSnapshot) && sameDiscretePart(oldSnapshot, newSnapshot);
-}
-
 } // namespace
 
 bool targetRowsKeepControls(const std::vector<TargetRowSnapshot>& oldSnapshots,
@@ -57,19 +53,13 @@ bool targetRowsKeepControls(const std::vector<TargetRowSnapshot>& oldSnapshots,
         return false;
     }
     for (std::size_t i = 0; i < newSnapshots.size(); ++i) {
-        if (!sameControls(oldSnapshots[i], newSnapshots[i]) ||
-            !sameGeometryForm(oldRows[i], newRows[i])) {
+        if (!sameControlState(oldSnapshots[i], newSnapshots[i]) ||
+            !sameGeometryForm(oldRows[i], newRows[i]) ||
+            !sameDiscretePart(oldSnapshots[i], newSnapshots[i])) {
             return false;
         }
     }
     return true;
-}
-
-bool targetRowKeepsControls(const TargetRowSnapshot& oldSnapshot, const TargetRowGeometry& oldRow,
-                            const TargetRowSnapshot& newSnapshot, const TargetRowGeometry& newRow) {
-    return sameControls(oldSnapshot, newSnapshot) &&
-           oldRow.structuralLayout == newRow.structuralLayout &&
-           oldRow.discrete.has_value() == newRow.discrete.has_value();
 }
 
 } // namespace tonvik::mac

@@ -18,8 +18,4 @@ bool targetRowsKeepControls(const std::vector<TargetRowSnapshot>& oldSnapshots,
                             const std::vector<TargetRowSnapshot>& newSnapshots,
                             const std::vector<TargetRowGeometry>& newRows, bool frameUnchanged);
 
-// The same for one row laid out anew in place of the old one, at the same height.
-bool targetRowKeepsControls(const TargetRowSnapshot& oldSnapshot, const TargetRowGeometry& oldRow,
-                            const TargetRowSnapshot& newSnapshot, const TargetRowGeometry& newRow);
-
 } // namespace tonvik::mac

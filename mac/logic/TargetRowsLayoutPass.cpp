@@ -1,6 +1,6 @@
 #include "mac/logic/TargetRowsLayoutPass.h"
 
-#include "mac/logic/TargetRowsControlKeep.h"
+#include "mac/logic/TargetRowControlPlans.h"
 #include "panel/ReaperProbePanel.h"
 #include "rows/TargetRowLayout.h"
 
@@ -202,8 +202,8 @@ relayoutChangedTargetRows(const ReaperProbePanel& panel, TargetRowsViewState& st
     for (std::size_t k = 0; k < relayout.changed.size(); ++k) {
         const std::size_t i = relayout.changed[k];
         relayout.controlsKept =
-            relayout.controlsKept &&
-            targetRowKeepsControls(state.snapshots[i], state.rows[i], marked[k], laidOut[k]);
+            relayout.controlsKept && targetRowControlPlans(state.snapshots[i], state.rows[i]) ==
+                                         targetRowControlPlans(marked[k], laidOut[k]);
         if (state.snapshots[i].accessibilityLabel != marked[k].accessibilityLabel) {
             relayout.relabeled.push_back(i);
         }

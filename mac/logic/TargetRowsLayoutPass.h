@@ -37,7 +37,7 @@ void adoptTargetRowsFrame(TargetRowsViewState& state, TargetRowsFrame frame);
 struct TargetRowsRelayout {
     std::vector<std::size_t> changed;   // positions laid out anew, in order
     std::vector<std::size_t> relabeled; // of those, the rows whose spoken text changed
-    bool controlsKept = true;           // no changed row needs other native controls
+    bool controlsKept = true;           // every changed row's native controls stay as planned
 };
 
 // The pass for snapshots of a frame whose other layout inputs stand (the caller checks): only

@@ -231,6 +231,10 @@ TEST_F(TargetRowsDisplayTest, OverReaperARefreshKeepsTheFrameUntilWhatItShowsMov
          [](fixture::SimulatedReaperPanel& s) {
              ASSERT_TRUE(s.panel->setAdjustTargetRowExpanded(s.gainId(), true));
          }},
+        {"expanded row's participation switched off",
+         [](fixture::SimulatedReaperPanel& s) {
+             ASSERT_TRUE(s.panel->setAdjustTargetRowParticipation(s.gainId(), false));
+         }},
     };
     fixture::SimulatedReaperPanel scene;
     ReaperProbePanel& panel = scene.open();

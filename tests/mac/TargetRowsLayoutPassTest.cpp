@@ -222,6 +222,7 @@ TEST(TargetRowsLayoutPass, ARelayoutOfTheChangedRowsHoldsWhatTheWholePassLaysOut
         Step marks;  // the view's state when the frame held was laid out
         Step change; // what moved since
         std::optional<std::vector<std::size_t>> changed; // nothing: the whole pass must run
+        bool controlsKept = true;
     };
     const Step none = [](TargetRowsScene&) {};
     const Step gainMoved = [](TargetRowsScene& s) {
@@ -255,6 +256,14 @@ TEST(TargetRowsLayoutPass, ARelayoutOfTheChangedRowsHoldsWhatTheWholePassLaysOut
                  s.panel->removeAdjustTargetRowPill(PanelScene::modeId(), "pill-3", std::nullopt));
          },
          std::nullopt},
+        {"expanded Gain's participation switched off",
+         [](TargetRowsScene& s) {
+             ASSERT_TRUE(s.panel->setAdjustTargetRowExpanded(PanelScene::gainId(), true));
+         },
+         [](TargetRowsScene& s) {
+             ASSERT_TRUE(s.panel->setAdjustTargetRowParticipation(PanelScene::gainId(), false));
+         },
+         std::vector<std::size_t>{0}, false},
         {"row hidden", none,
          [](TargetRowsScene& s) {
              ASSERT_TRUE(s.panel->setAdjustTargetRowHidden(PanelScene::gainId(), true, false));
@@ -286,7 +295,7 @@ TEST(TargetRowsLayoutPass, ARelayoutOfTheChangedRowsHoldsWhatTheWholePassLaysOut
         adoptTargetRowsFrame(passed,
                              layoutTargetRowsPass(*scene.panel, passed, fresh, scene.width));
         EXPECT_EQ(relayout->changed, *c.changed);
-        EXPECT_TRUE(relayout->controlsKept);
+        EXPECT_EQ(relayout->controlsKept, c.controlsKept);
         EXPECT_EQ(relaid.snapshots, passed.snapshots);
         EXPECT_EQ(relaid.rows, passed.rows);
     }
