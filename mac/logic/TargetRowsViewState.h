@@ -31,7 +31,8 @@ struct TonvikPendingDiscretePress {
 struct TargetRowsViewState {
     std::vector<TargetRowSnapshot> snapshots; // with the view's marks applied
     std::vector<TargetRowGeometry> rows;      // same order and count as snapshots
-    TargetRowFrameMemory previousRows;        // what the last layout took of the frame before it
+    TargetRowFrameMemory
+        previousRows; // what the last whole layout pass took of the frame before it
     std::optional<ContinuousTargetGestureOwner> gestureOwner;
     std::optional<TonvikPendingDiscretePress> pendingDiscretePress;
     std::optional<PillSuggestionHit> ghostPress;

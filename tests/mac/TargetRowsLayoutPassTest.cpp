@@ -300,5 +300,17 @@ TEST(TargetRowsLayoutPass, ARelayoutOfTheChangedRowsHoldsWhatTheWholePassLaysOut
         EXPECT_EQ(relaid.rows, passed.rows);
     }
 }
+// Rows of one id each take the first one's frame before in the whole pass, so a frame with a
+// repeated id is left to it.
+TEST(TargetRowsLayoutPass, ARepeatedRowIdLeavesTheFrameToTheWholePass) {
+    TargetRowsScene scene;
+    std::vector<TargetRowSnapshot> twins = scene.panel->adjustTargetRowSnapshots();
+    twins[1].stableId = twins[0].stableId;
+    adoptTargetRowsFrame(scene.state,
+                         layoutTargetRowsPass(*scene.panel, scene.state, twins, scene.width));
+    twins[0].primaryLabel += " (moved)";
+    EXPECT_FALSE(relayoutChangedTargetRows(*scene.panel, scene.state, twins, scene.width));
+}
+
 } // namespace
 } // namespace tonvik::mac::test
