@@ -172,6 +172,11 @@ class ReaperProbePanel {
     const std::vector<TargetRowSnapshot>& adjustTargetRowSnapshots();
     // Moves whenever adjustTargetRowSnapshots answers rows that may differ from the last.
     std::uint64_t adjustTargetRowSnapshotsRevision() const { return adjustRowsRevision_; }
+    // The revision at which the row at `index` of the last answer was built: while it stands,
+    // so does the row, at the same place and with its texts' storage.
+    std::uint64_t adjustTargetRowRevision(std::size_t index) const {
+        return adjustRowSources_[index].revision;
+    }
     // The snapshots as last answered, read from nothing.
     const std::vector<TargetRowSnapshot>& lastAdjustTargetRowSnapshots() const {
         return adjustRows_;
@@ -472,6 +477,7 @@ class ReaperProbePanel {
                                        const VoteHistogramMap* outcomeSites);
     // What one shown row was made from: its read and the panel's additions to it.
     struct AdjustTargetRowSource {
+        std::uint64_t revision = 0;     // adjustTargetRowSnapshotsRevision when it was built
         std::uint64_t readRevision = 0; // the read cache's row revision
         bool expanded = false;
         std::optional<std::string> frontmostPill; // as the presentation remembers it

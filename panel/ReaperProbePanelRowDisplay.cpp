@@ -164,6 +164,7 @@ void ReaperProbePanel::buildAdjustTargetRowSnapshots(const std::vector<TargetRea
         presentAdjustTargetRow(rows[count], run, outcomeSites);
         AdjustTargetRowSource source =
             adjustTargetRowSource(readRevision, rows[count], run, outcomeSites);
+        source.revision = adjustRowsRevision_ + 1;
         if (count < sources.size()) {
             sources[count] = std::move(source);
         } else {
