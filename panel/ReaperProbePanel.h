@@ -166,11 +166,17 @@ class ReaperProbePanel {
     // --- Target row display ---
     // The row commands take their row and pill ids by value: a view may hand over an id that
     // lives in the very list the command replaces.
-    // Built anew only when the reads, the panel's own state or the run moved: the same
-    // vector is answered meanwhile, and stands until the next call.
+    // Built anew only when the reads, the panel's own state or the run moved, and then only
+    // the rows whose read or additions moved: the same vector is answered meanwhile, and
+    // stands until the next call. A row that stands keeps its place and its contents.
     const std::vector<TargetRowSnapshot>& adjustTargetRowSnapshots();
-    // Moves whenever adjustTargetRowSnapshots answers a vector built anew.
+    // Moves whenever adjustTargetRowSnapshots answers rows that may differ from the last.
     std::uint64_t adjustTargetRowSnapshotsRevision() const { return adjustRowsRevision_; }
+    // The revision at which the row at `index` of the last answer was built: while it stands,
+    // so does the row, at the same place and with its texts' storage.
+    std::uint64_t adjustTargetRowRevision(std::size_t index) const {
+        return adjustRowSources_[index].revision;
+    }
     // The snapshots as last answered, read from nothing.
     const std::vector<TargetRowSnapshot>& lastAdjustTargetRowSnapshots() const {
         return adjustRows_;
@@ -453,7 +459,7 @@ class ReaperProbePanel {
     // a twin's controls would answer for them.
     bool owningRowsReadable() const;
     // Offers a pill suggestion on the row, or shows the valid pending one; drops a stale one.
-    void offerSuggestion(TargetRowSnapshot& row, const AdjustTargetList& shown);
+    void offerSuggestion(TargetRowSnapshot& row);
     // What the row snapshots were built from besides the host and the list, whose reads the
     // read cache's revision stands for.
     struct AdjustTargetRowsSource {
@@ -469,6 +475,31 @@ class ReaperProbePanel {
     void buildAdjustTargetRowSnapshots(const std::vector<TargetRead>& reads,
                                        const ListenRunSnapshot& run,
                                        const VoteHistogramMap* outcomeSites);
+    // What one shown row was made from: its read and the panel's additions to it.
+    struct AdjustTargetRowSource {
+        std::uint64_t revision = 0;     // adjustTargetRowSnapshotsRevision when it was built
+        std::uint64_t readRevision = 0; // the read cache's row revision
+        bool expanded = false;
+        std::optional<std::string> frontmostPill; // as the presentation remembers it
+        bool newWorkAvailable = false;
+        bool outcomeSitesShown = false;
+        std::optional<std::vector<TargetRowOutcomeSite>> outcomeSites; // the row's own
+        bool suggestionPending = false; // a pending suggestion was offered: made again
+        bool livePreview = false;
+        std::optional<PreviewValueSource> previewSource; // the row's live preview entry
+    };
+    AdjustTargetRowSource adjustTargetRowSource(std::uint64_t readRevision,
+                                                const TargetRowSnapshot& row,
+                                                const ListenRunSnapshot& run,
+                                                const VoteHistogramMap* outcomeSites) const;
+    // The row built from the source would be built from the read and the state now.
+    bool adjustTargetRowSourceStands(const AdjustTargetRowSource& source,
+                                     std::uint64_t readRevision, const std::string& rowId,
+                                     const ListenRunSnapshot& run,
+                                     const VoteHistogramMap* outcomeSites) const;
+    // The panel's additions to a fresh copy of the row's read.
+    void presentAdjustTargetRow(TargetRowSnapshot& row, const ListenRunSnapshot& run,
+                                const VoteHistogramMap* outcomeSites);
 
     // --- Target row edits and gestures ---
     // The gate, the guard and the Adjust-mode rule around one row command, then its finish.
@@ -659,6 +690,7 @@ class ReaperProbePanel {
     mutable TargetReadCache targetReads_;
     std::vector<TargetRowSnapshot> adjustRows_;
     std::optional<AdjustTargetRowsSource> adjustRowsSource_; // none: build at the next call
+    std::vector<AdjustTargetRowSource> adjustRowSources_;    // one per row of adjustRows_
     std::uint64_t adjustRowsRevision_ = 0;
     mutable NormGainDiscoveryCache normGainDiscovery_;
     // The run's snapshot of the open refresh pass, with the project it was built in.

@@ -101,6 +101,7 @@ const std::vector<TargetRowSnapshot>& ReaperProbePanel::adjustTargetRowSnapshots
         if (adjustRowsSource_ || !adjustRows_.empty()) {
             adjustRowsSource_.reset();
             adjustRows_.clear();
+            adjustRowSources_.clear();
             ++adjustRowsRevision_;
         }
         return adjustRows_;
@@ -138,65 +139,50 @@ bool ReaperProbePanel::adjustTargetRowsSourceStands(const ListenRunSnapshot& run
 void ReaperProbePanel::buildAdjustTargetRowSnapshots(const std::vector<TargetRead>& reads,
                                                      const ListenRunSnapshot& run,
                                                      const VoteHistogramMap* outcomeSites) {
-    // The shown targets are looked at only for a suggestion already offered.
-    AdjustTargetList shown;
-    shown.rangeFollowsCenter = adjustTargets_.rangeFollowsCenter;
     std::vector<TargetRowSnapshot>& rows = adjustRows_;
+    std::vector<AdjustTargetRowSource>& sources = adjustRowSources_;
+    bool changed = false;
     std::size_t count = 0;
     for (std::size_t k = 0; k < reads.size(); ++k) {
-        const CapturedTarget& target = adjustTargets_.targets[k];
-        if (!target.hidden && !suggestedEdits_.empty()) {
-            shown.targets.push_back(target);
-        }
         if (!reads[k].row) {
             continue;
         }
-        // Assigned over the rows built before, so that their texts keep their storage.
-        if (count < rows.size()) {
-            rows[count] = *reads[k].row;
-        } else {
-            rows.push_back(*reads[k].row);
+        const TargetRowSnapshot& read = *reads[k].row;
+        const std::uint64_t readRevision = targetReads_.rowRevision(k);
+        if (count < sources.size() &&
+            adjustTargetRowSourceStands(sources[count], readRevision, read.stableId, run,
+                                        outcomeSites)) {
+            ++count;
+            continue;
         }
+        // Assigned over the row built before, so that its texts keep their storage.
+        if (count < rows.size()) {
+            rows[count] = read;
+        } else {
+            rows.push_back(read);
+        }
+        presentAdjustTargetRow(rows[count], run, outcomeSites);
+        AdjustTargetRowSource source =
+            adjustTargetRowSource(readRevision, rows[count], run, outcomeSites);
+        source.revision = adjustRowsRevision_ + 1;
+        if (count < sources.size()) {
+            sources[count] = std::move(source);
+        } else {
+            sources.push_back(std::move(source));
+        }
+        changed = true;
         ++count;
     }
+    changed = changed || count != rows.size();
     rows.resize(count);
-    rowPresentation_.apply(rows);
-    const bool available = newWorkAvailable();
-    if (!available) {
-        for (TargetRowSnapshot& row : rows) {
-            makeReadOnly(row);
-        }
-    }
-    if (outcomeSites) {
-        for (TargetRowSnapshot& row : rows) {
-            if (const auto found = outcomeSites->find(row.stableId); found != outcomeSites->end()) {
-                row.outcomeSites = found->second;
-            }
-            if (available && !row.automatedExcluded && !row.unavailable &&
-                suggestionPossible(row)) {
-                offerSuggestion(row, shown);
-            }
-        }
-    }
-    if (run.preview.liveApplyActive) {
-        for (TargetRowSnapshot& row : rows) {
-            row.varyEnabled = false;
-            row.hideEnabled = false;
-            if (const ListenRunPreviewTargetSnapshot* entry = previewEntry(run, row.stableId)) {
-                const std::string label(previewValueStatusLabel(entry->valueSource));
-                row.detailParts.insert(row.detailParts.begin(), label);
-                std::string accessible = label;
-                if (!row.accessibilityLabel.empty()) {
-                    accessible += ", ";
-                    accessible += row.accessibilityLabel;
-                }
-                row.accessibilityLabel = std::move(accessible);
-            }
-        }
-    }
-    AdjustTargetRowsSource source{
-        targetReads_.revision(), rowPresentation_.revision(), available, std::nullopt, std::nullopt,
-        suggestedEdits_};
+    sources.resize(count);
+    rowPresentation_.forgetRowsOtherThan(rows);
+    AdjustTargetRowsSource source{targetReads_.revision(),
+                                  rowPresentation_.revision(),
+                                  newWorkAvailable(),
+                                  std::nullopt,
+                                  std::nullopt,
+                                  suggestedEdits_};
     if (outcomeSites) {
         source.outcomeSites = *outcomeSites;
     }
@@ -204,22 +190,106 @@ void ReaperProbePanel::buildAdjustTargetRowSnapshots(const std::vector<TargetRea
         source.livePreview = run.preview.targets;
     }
     adjustRowsSource_ = std::move(source);
-    ++adjustRowsRevision_;
+    adjustRowsRevision_ += changed ? 1 : 0;
 }
 
-void ReaperProbePanel::offerSuggestion(TargetRowSnapshot& row, const AdjustTargetList& shown) {
+void ReaperProbePanel::presentAdjustTargetRow(TargetRowSnapshot& row, const ListenRunSnapshot& run,
+                                              const VoteHistogramMap* outcomeSites) {
+    rowPresentation_.applyRow(row);
+    const bool available = newWorkAvailable();
+    if (!available) {
+        makeReadOnly(row);
+    }
+    if (outcomeSites) {
+        if (const auto found = outcomeSites->find(row.stableId); found != outcomeSites->end()) {
+            row.outcomeSites = found->second;
+        }
+        if (available && !row.automatedExcluded && !row.unavailable && suggestionPossible(row)) {
+            offerSuggestion(row);
+        }
+    }
+    if (run.preview.liveApplyActive) {
+        row.varyEnabled = false;
+        row.hideEnabled = false;
+        if (const ListenRunPreviewTargetSnapshot* entry = previewEntry(run, row.stableId)) {
+            const std::string label(previewValueStatusLabel(entry->valueSource));
+            row.detailParts.insert(row.detailParts.begin(), label);
+            std::string accessible = label;
+            if (!row.accessibilityLabel.empty()) {
+                accessible += ", ";
+                accessible += row.accessibilityLabel;
+            }
+            row.accessibilityLabel = std::move(accessible);
+        }
+    }
+}
+
+ReaperProbePanel::AdjustTargetRowSource
+ReaperProbePanel::adjustTargetRowSource(std::uint64_t readRevision, const TargetRowSnapshot& row,
+                                        const ListenRunSnapshot& run,
+                                        const VoteHistogramMap* outcomeSites) const {
+    AdjustTargetRowSource source;
+    source.readRevision = readRevision;
+    source.expanded = rowPresentation_.isExpanded(row.stableId);
+    source.frontmostPill = rowPresentation_.frontmostPill(row.stableId);
+    source.newWorkAvailable = newWorkAvailable();
+    source.outcomeSitesShown = outcomeSites != nullptr;
+    if (outcomeSites) {
+        if (const auto found = outcomeSites->find(row.stableId); found != outcomeSites->end()) {
+            source.outcomeSites = found->second;
+        }
+    }
+    // What a pending suggestion shows depends on more than the row: it is offered afresh.
+    source.suggestionPending = row.suggestion != TargetRowSnapshot::Suggestion::None &&
+                               row.suggestion != TargetRowSnapshot::Suggestion::Available;
+    source.livePreview = run.preview.liveApplyActive;
+    if (const ListenRunPreviewTargetSnapshot* entry = previewEntry(run, row.stableId)) {
+        source.previewSource = entry->valueSource;
+    }
+    return source;
+}
+
+bool ReaperProbePanel::adjustTargetRowSourceStands(const AdjustTargetRowSource& source,
+                                                   std::uint64_t readRevision,
+                                                   const std::string& rowId,
+                                                   const ListenRunSnapshot& run,
+                                                   const VoteHistogramMap* outcomeSites) const {
+    if (source.readRevision != readRevision || source.suggestionPending ||
+        suggestedEdits_.contains(rowId) || source.newWorkAvailable != newWorkAvailable() ||
+        source.expanded != rowPresentation_.isExpanded(rowId) ||
+        source.frontmostPill != rowPresentation_.frontmostPill(rowId) ||
+        source.outcomeSitesShown != (outcomeSites != nullptr) ||
+        source.livePreview != run.preview.liveApplyActive) {
+        return false;
+    }
+    if (outcomeSites) {
+        const auto found = outcomeSites->find(rowId);
+        const bool has = found != outcomeSites->end();
+        if (has != source.outcomeSites.has_value() ||
+            (has && found->second != *source.outcomeSites)) {
+            return false;
+        }
+    }
+    const ListenRunPreviewTargetSnapshot* entry = previewEntry(run, rowId);
+    if ((entry != nullptr) != source.previewSource.has_value()) {
+        return false;
+    }
+    return !entry || entry->valueSource == *source.previewSource;
+}
+
+void ReaperProbePanel::offerSuggestion(TargetRowSnapshot& row) {
     row.suggestion = TargetRowSnapshot::Suggestion::Available;
     const auto entry = suggestedEdits_.find(row.stableId);
     if (entry == suggestedEdits_.end()) {
         return;
     }
     const SuggestedEdit& edit = entry->second;
-    const auto target =
-        std::find_if(shown.targets.begin(), shown.targets.end(), [&](const CapturedTarget& t) {
-            return targetMatchesStableId(t, row.stableId);
-        });
+    const std::vector<CapturedTarget>& targets = adjustTargets_.targets;
+    const auto target = std::find_if(targets.begin(), targets.end(), [&](const CapturedTarget& t) {
+        return !t.hidden && targetMatchesStableId(t, row.stableId);
+    });
     // An entry made for another live value, setup or vote record no longer applies.
-    if (target == shown.targets.end() || edit.hostValue != row.currentValue.value ||
+    if (target == targets.end() || edit.hostValue != row.currentValue.value ||
         suggestionTargetText(*target) != edit.targetText || edit.outcomeSites != row.outcomeSites) {
         suggestedEdits_.erase(entry);
         return;

@@ -9,22 +9,26 @@ namespace tonvik {
 
 namespace {
 
-// The row is built as the rows view shows it; what the preflight and the counts need besides
-// is taken from it where it tells, and read only where it does not.
-TargetRead readTarget(const CapturedTarget& target, HostAdapter& host) {
-    TargetRead read;
-    if (!target.hidden) {
-        read.row = makeTargetRowSnapshot(target, host);
-    }
-    if (read.row && !read.row->unavailable) {
-        // A live value was read and resolved: the control is available.
-        read.valueReadable = true;
+// What the preflight and the counts need besides the row: taken from the row and what it was
+// made from where they tell, and read only where they do not. A hidden target has no row and
+// nothing was read for one.
+void completeRead(TargetRead& read, const CapturedTarget& target,
+                  const TargetRowHostReads& rowReads, HostAdapter& host) {
+    read.valueReadable = false;
+    read.automated = false;
+    read.unavailable = false;
+    read.automationWriteUnsupported.clear();
+    if (read.row) {
+        read.valueReadable = rowReads.value.has_value();
         read.automated = read.row->automated;
-    } else if (read.row) {
-        // A Wet control that still resolves but has no resolvable live value.
-        read.valueReadable = host.getTargetValue(target.identity).has_value();
-        read.automated = read.row->automated;
-        read.unavailable = true;
+        read.unavailable = read.row->unavailable;
+    } else if (rowReads.read) {
+        read.valueReadable = rowReads.value.has_value();
+        read.automated =
+            rowReads.described ? rowReads.automated : host.targetHasAutomation(target.identity);
+        // Only a Wet control without a resolvable live value is unavailable, when its FX is
+        // still found.
+        read.unavailable = !rowReads.resolved && rowReads.wetFound;
     } else {
         read.valueReadable = host.getTargetValue(target.identity).has_value();
         if (!target.hidden) {
@@ -35,7 +39,12 @@ TargetRead readTarget(const CapturedTarget& target, HostAdapter& host) {
     if (!target.hidden && target.automationPolicy != AutomationTargetPolicy::excludeAutomated) {
         read.automationWriteUnsupported = host.automationWriteUnsupportedReason(target.identity);
     }
-    return read;
+}
+
+bool sameFactsBesidesRow(const TargetRead& a, const TargetRead& b) {
+    return a.valueReadable == b.valueReadable && a.automated == b.automated &&
+           a.unavailable == b.unavailable &&
+           a.automationWriteUnsupported == b.automationWriteUnsupported;
 }
 
 } // namespace
@@ -51,6 +60,21 @@ bool TargetRead::varies(const CapturedTarget& target) const {
     return target.searchSetup && activeSetupValueCount(*target.searchSetup) > 1;
 }
 
+void TargetReadCache::read(std::size_t index, const CapturedTarget& target, bool rowKeepable,
+                           HostAdapter& host) {
+    TargetRowHostReads rowReads;
+    if (!target.hidden) {
+        rowReads = readTargetRowHost(target, host);
+    }
+    TargetRead& read = reads_[index];
+    if (!rowKeepable || !(rowReads == rowReads_[index])) {
+        read.row = target.hidden ? std::nullopt : buildTargetRowSnapshot(target, rowReads);
+        rowReads_[index] = std::move(rowReads);
+        rowRevisions_[index] = ++rowsBuilt_;
+    }
+    completeRead(read, target, rowReads_[index], host);
+}
+
 const std::vector<TargetRead>& TargetReadCache::reads(const AdjustTargetList& list,
                                                       HostAdapter& host) {
     const std::optional<std::string> key = host.targetResolutionKey();
@@ -60,9 +84,11 @@ const std::vector<TargetRead>& TargetReadCache::reads(const AdjustTargetList& li
             if (!reads_[k].automated) {
                 continue;
             }
-            TargetRead read = readTarget(list.targets[k], host);
-            if (!(read == reads_[k])) {
-                reads_[k] = std::move(read);
+            const std::uint64_t rowRevision = rowRevisions_[k];
+            const TargetRead before{std::nullopt, reads_[k].valueReadable, reads_[k].automated,
+                                    reads_[k].unavailable, reads_[k].automationWriteUnsupported};
+            read(k, list.targets[k], true, host);
+            if (rowRevisions_[k] != rowRevision || !sameFactsBesidesRow(before, reads_[k])) {
                 ++revision_;
             }
         }
@@ -70,19 +96,22 @@ const std::vector<TargetRead>& TargetReadCache::reads(const AdjustTargetList& li
     }
     key_.reset();
     ++revision_;
-    reads_.clear();
-    reads_.reserve(list.targets.size());
-    for (const CapturedTarget& target : list.targets) {
-        reads_.push_back(readTarget(target, host));
+    // A target at the place of an equal one keeps its row while the answers stand.
+    const std::size_t kept = list_.targets.size();
+    reads_.resize(list.targets.size());
+    rowReads_.resize(list.targets.size());
+    rowRevisions_.resize(list.targets.size());
+    for (std::size_t k = 0; k < list.targets.size(); ++k) {
+        const CapturedTarget& target = list.targets[k];
+        read(k, target, k < kept && list_.targets[k] == target, host);
+    }
+    if (!(list_ == list)) {
+        list_ = list;
     }
     // Kept only when nothing moved while it was read: a change, a doubt, a project switch or a
     // raised generation meanwhile moves the key.
     if (key && host.targetResolutionKey() == key) {
         key_ = key;
-        // Most re-reads follow a move of the key alone: the list kept is rarely copied again.
-        if (!(list_ == list)) {
-            list_ = list;
-        }
     }
     return reads_;
 }

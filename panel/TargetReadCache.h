@@ -5,11 +5,14 @@
 // (the project, its change count, the adapter's generation, the host's functions and the
 // doubts of its lookups) and the list itself. An automated target's value follows the play
 // position and the edit cursor, which move no change count, so such a target is read again at
-// every use.
+// every use. A target read again keeps its row, built neither anew nor copied, while the
+// target and every answer its row is made from stand.
 
 #include "model/AdjustTargetList.h"
+#include "rows/TargetRowHostReads.h"
 #include "rows/TargetRowSnapshot.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,12 +43,21 @@ class TargetReadCache {
     // Moves whenever the reads answered may differ from those answered before: they were read
     // anew, or an automated target read again answered otherwise.
     std::uint64_t revision() const { return revision_; }
+    // Moves whenever the row of the read at `index` of the last answer was built anew; equal
+    // for two answers, the row stands as it was, at the same place.
+    std::uint64_t rowRevision(std::size_t index) const { return rowRevisions_[index]; }
 
   private:
+    // Reads the target at `index` of the list into its place, keeping its row when it may.
+    void read(std::size_t index, const CapturedTarget& target, bool rowKeepable, HostAdapter& host);
+
     std::uint64_t revision_ = 0;
     std::optional<std::string> key_;
-    AdjustTargetList list_;
+    AdjustTargetList list_; // the list last read; its key is `key_` when that is set
     std::vector<TargetRead> reads_;
+    std::vector<TargetRowHostReads> rowReads_; // what each row was made from
+    std::vector<std::uint64_t> rowRevisions_;
+    std::uint64_t rowsBuilt_ = 0;
 };
 
 } // namespace tonvik

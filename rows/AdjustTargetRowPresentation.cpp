@@ -74,34 +74,44 @@ std::optional<std::string> fallbackFrontmostPill(const TargetRowSnapshot& row) {
 } // namespace
 
 void AdjustTargetRowPresentation::apply(std::vector<TargetRowSnapshot>& snapshots) {
-    // What is remembered of rows that are not among the snapshots is forgotten; when every
-    // remembered row was met, nothing needs to be looked for.
-    std::size_t expandedMet = 0;
-    std::size_t frontmostKept = 0;
     for (TargetRowSnapshot& row : snapshots) {
-        row.expanded = expandedRowIds_.contains(row.stableId);
-        expandedMet += row.expanded ? 1 : 0;
-        markExpansion(row);
-        if (!row.discrete) {
-            revision_ += frontmostPillIds_.erase(row.stableId);
-            row.frontmostPillId.reset();
-            continue;
-        }
-        std::optional<std::string> frontmost;
-        const auto remembered = frontmostPillIds_.find(row.stableId);
-        if (remembered != frontmostPillIds_.end() && hasPill(row, remembered->second)) {
-            frontmost = remembered->second;
-        } else {
-            frontmost = fallbackFrontmostPill(row);
-            if (frontmost) {
-                frontmostPillIds_[row.stableId] = *frontmost;
-                ++revision_;
-            }
-        }
-        frontmostKept += frontmostPillIds_.contains(row.stableId) ? 1 : 0;
-        row.frontmostPillId = std::move(frontmost);
+        applyRow(row);
     }
-    if (expandedMet == expandedRowIds_.size() && frontmostKept == frontmostPillIds_.size()) {
+    forgetRowsOtherThan(snapshots);
+}
+
+void AdjustTargetRowPresentation::applyRow(TargetRowSnapshot& row) {
+    row.expanded = expandedRowIds_.contains(row.stableId);
+    markExpansion(row);
+    if (!row.discrete) {
+        revision_ += frontmostPillIds_.erase(row.stableId);
+        row.frontmostPillId.reset();
+        return;
+    }
+    std::optional<std::string> frontmost;
+    const auto remembered = frontmostPillIds_.find(row.stableId);
+    if (remembered != frontmostPillIds_.end() && hasPill(row, remembered->second)) {
+        frontmost = remembered->second;
+    } else {
+        frontmost = fallbackFrontmostPill(row);
+        if (frontmost) {
+            frontmostPillIds_[row.stableId] = *frontmost;
+            ++revision_;
+        }
+    }
+    row.frontmostPillId = std::move(frontmost);
+}
+
+void AdjustTargetRowPresentation::forgetRowsOtherThan(
+    const std::vector<TargetRowSnapshot>& snapshots) {
+    // When every remembered row is met, nothing needs to be looked for.
+    std::size_t expandedMet = 0;
+    std::size_t frontmostMet = 0;
+    for (const TargetRowSnapshot& row : snapshots) {
+        expandedMet += expandedRowIds_.contains(row.stableId) ? 1 : 0;
+        frontmostMet += frontmostPillIds_.contains(row.stableId) ? 1 : 0;
+    }
+    if (expandedMet == expandedRowIds_.size() && frontmostMet == frontmostPillIds_.size()) {
         return;
     }
     std::unordered_set<std::string> seen;

@@ -20,6 +20,11 @@ class AdjustTargetRowPresentation {
     // ending of the accessibility text, and `frontmostPillId` (the remembered pill while it is
     // still there, else the current pill, else the lowest in value order).
     void apply(std::vector<TargetRowSnapshot>& snapshots);
+    // The same for one fresh snapshot among others kept as they were, whose rows are then
+    // told to forgetRowsOtherThan.
+    void applyRow(TargetRowSnapshot& row);
+    // Forgets what is remembered of rows that are not among the snapshots.
+    void forgetRowsOtherThan(const std::vector<TargetRowSnapshot>& snapshots);
 
     bool isExpanded(const std::string& rowId) const;
     std::optional<std::string> frontmostPill(const std::string& rowId) const;

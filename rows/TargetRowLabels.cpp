@@ -1,6 +1,5 @@
 #include "rows/TargetRowLabels.h"
 
-#include "model/HostAdapter.h"
 #include "model/NumberText.h"
 #include "rows/RowNumberText.h"
 #include "rows/TargetRowSnapshot.h"
@@ -131,11 +130,8 @@ std::string primaryLabel(const CapturedTarget& target) {
     return rowStableId(target);
 }
 
-std::string secondaryLabel(const CapturedTarget& target, HostAdapter& host) {
-    std::string track = host.currentTrackName(target.identity);
-    if (track.empty()) {
-        track = target.trackName;
-    }
+std::string secondaryLabel(const CapturedTarget& target, const std::string& currentTrackName) {
+    const std::string& track = currentTrackName.empty() ? target.trackName : currentTrackName;
     std::string detail = context(target);
     if (track.empty()) {
         return detail;

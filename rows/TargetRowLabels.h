@@ -8,15 +8,13 @@
 
 namespace tonvik {
 
-class HostAdapter;
-
 // The row title: "Volume", "Pan" or "Phase invert" for a mixer control under its own name,
 // else the control's name, else the row id.
 std::string primaryLabel(const CapturedTarget& target);
 
-// Track and context: the track's current name (the stored one when the host has none), " / ",
-// and the control detail without the control's own name at its end.
-std::string secondaryLabel(const CapturedTarget& target, HostAdapter& host);
+// Track and context: the track's current name as the host tells it (the stored one when the
+// host has none), " / ", and the control detail without the control's own name at its end.
+std::string secondaryLabel(const CapturedTarget& target, const std::string& currentTrackName);
 
 // Values that show the same label but are different values get " (step N)" or
 // " (C normalized)" appended, or that detail alone in place of an empty label. Every pair is

@@ -1,10 +1,9 @@
 #include "rows/TargetRowSnapshot.h"
 
-#include "model/HostAdapter.h"
 #include "model/SearchSetupEditing.h"
-#include "model/TargetResolution.h"
 #include "rows/DiscreteTargetRowSnapshot.h"
 #include "rows/TargetParticipation.h"
+#include "rows/TargetRowHostReads.h"
 #include "rows/TargetRowLabels.h"
 
 #include <utility>
@@ -12,30 +11,6 @@
 namespace tonvik {
 
 namespace {
-
-// The live value; its resolution labels it as the host labels it now.
-std::optional<ResolvedTargetValue> liveValue(const TargetIdentity& identity, HostAdapter& host) {
-    const std::optional<double> value = host.getTargetValue(identity);
-    if (!value) {
-        return std::nullopt;
-    }
-    return host.resolveTargetSearchValue(identity, *value);
-}
-
-// What an unavailable Wet row shows in place of the live value: the value its active setup
-// last held.
-std::optional<ResolvedTargetValue> storedValue(const TargetSearchSetup& setup) {
-    if (setup.activeMode == TargetSearchMode::continuous && setup.continuous) {
-        return setup.continuous->center;
-    }
-    if (const DiscreteSearchSetup* discrete = activeDiscreteSearchSetup(setup)) {
-        return discrete->current;
-    }
-    if (setup.continuous) {
-        return setup.continuous->center;
-    }
-    return std::nullopt;
-}
 
 ContinuousTargetRowSnapshot continuousPart(const ContinuousSearchSetup& setup,
                                            const ResolvedTargetValue& current, bool automated) {
@@ -152,15 +127,17 @@ std::string accessibilityLabel(const TargetRowSnapshot& row) {
     return label;
 }
 
-// The fields that follow from the target and its setup alone, once the live value is known.
-void describeTarget(TargetRowSnapshot& row, const CapturedTarget& target, HostAdapter& host) {
+// The fields that follow from the target, its setup and the host's answers alone, once the
+// live value is known.
+void describeTarget(TargetRowSnapshot& row, const CapturedTarget& target,
+                    const TargetRowHostReads& reads) {
     row.identity = target.identity;
     row.stableId = rowStableId(target);
     row.primaryLabel = primaryLabel(target);
-    row.secondaryLabel = secondaryLabel(target, host);
+    row.secondaryLabel = secondaryLabel(target, reads.trackName);
     row.participates = target.participates;
     row.hidden = target.hidden;
-    row.automated = host.targetHasAutomation(target.identity);
+    row.automated = reads.automated;
     row.automatedExcluded =
         row.automated && target.automationPolicy == AutomationTargetPolicy::excludeAutomated;
     row.effectivelyParticipates =
@@ -169,7 +146,8 @@ void describeTarget(TargetRowSnapshot& row, const CapturedTarget& target, HostAd
     row.automationPolicy = target.automationPolicy;
     row.currentValueLabel = row.currentValue.label;
     row.setupDestinations =
-        completeTargetSetupDestinations(target, host, row.unavailable, row.automated);
+        completeTargetSetupDestinations(target, row.unavailable, row.automated,
+                                        reads.continuousCapable, reads.automationWriteCapability);
     if (row.automated && !row.unavailable) {
         row.automationNotice = row.automatedExcluded
                                    ? std::string(automationPolicyMenuName(row.automationPolicy))
@@ -185,26 +163,23 @@ std::string rowStableId(const CapturedTarget& target) {
 
 std::optional<TargetRowSnapshot> makeTargetRowSnapshot(const CapturedTarget& target,
                                                        HostAdapter& host) {
-    if (!target.searchSetup) {
+    return buildTargetRowSnapshot(target, readTargetRowHost(target, host));
+}
+
+std::optional<TargetRowSnapshot> buildTargetRowSnapshot(const CapturedTarget& target,
+                                                        const TargetRowHostReads& reads) {
+    if (!target.searchSetup || !reads.described) {
         return std::nullopt;
     }
     TargetRowSnapshot row;
-    if (std::optional<ResolvedTargetValue> live = liveValue(target.identity, host)) {
-        row.currentValue = std::move(*live);
+    if (reads.resolved) {
+        row.currentValue = *reads.resolved;
     } else {
-        // Only a Wet control whose FX is still there keeps a row without a live value.
-        if (target.identity.kind != TargetKind::fxWet ||
-            resolveTarget(target.identity, host).status != TargetResolutionStatus::resolved) {
-            return std::nullopt;
-        }
-        std::optional<ResolvedTargetValue> stored = storedValue(*target.searchSetup);
-        if (!stored) {
-            return std::nullopt;
-        }
-        row.currentValue = std::move(*stored);
+        // A Wet control whose FX is still there: the value its setup last held stands in.
+        row.currentValue = *storedRowValue(*target.searchSetup);
         row.unavailable = true;
     }
-    describeTarget(row, target, host);
+    describeTarget(row, target, reads);
     if (!row.unavailable && activeDiscreteSearchSetup(row.searchSetup) &&
         !applyActiveDiscreteReadback(row.searchSetup, row.currentValue, row.automated).applied) {
         return std::nullopt;

@@ -17,6 +17,7 @@
 namespace tonvik {
 
 class HostAdapter;
+struct TargetRowHostReads;
 
 // A handle of a continuous row. The row shows Minimum, Center and Maximum; a drag of the live
 // value itself is a Target gesture.
@@ -155,6 +156,11 @@ std::string rowStableId(const CapturedTarget& target);
 // or a failed discrete read-back. Only reads the host.
 std::optional<TargetRowSnapshot> makeTargetRowSnapshot(const CapturedTarget& target,
                                                        HostAdapter& host);
+
+// The same row from what the host answered (readTargetRowHost) of this very target; reads
+// nothing. Equal targets and equal answers make equal rows.
+std::optional<TargetRowSnapshot> buildTargetRowSnapshot(const CapturedTarget& target,
+                                                        const TargetRowHostReads& reads);
 
 // The snapshots of the targets that yield one, in list order.
 std::vector<TargetRowSnapshot> makeTargetRowSnapshots(const AdjustTargetList& list,

@@ -35,19 +35,23 @@ std::string setupLabel(TargetSearchMode mode, AutomationTargetPolicy policy) {
 std::vector<TargetSetupDestination> completeTargetSetupDestinations(const CapturedTarget& target,
                                                                     HostAdapter& host) {
     const bool unavailable = targetIsUnavailable(target, host);
+    if (unavailable) {
+        return {};
+    }
+    const bool automated = host.targetHasAutomation(target.identity);
+    const bool continuousCapable = host.targetSearchCapabilities(target.identity).continuousCapable;
     return completeTargetSetupDestinations(
-        target, host, unavailable, !unavailable && host.targetHasAutomation(target.identity));
+        target, false, automated, continuousCapable,
+        automated ? host.automationWriteCapability(target.identity) : 0);
 }
 
-std::vector<TargetSetupDestination> completeTargetSetupDestinations(const CapturedTarget& target,
-                                                                    HostAdapter& host,
-                                                                    bool unavailable,
-                                                                    bool automated) {
+std::vector<TargetSetupDestination>
+completeTargetSetupDestinations(const CapturedTarget& target, bool unavailable, bool automated,
+                                bool continuousCapable, std::int32_t automationWriteCapability) {
     std::vector<TargetSetupDestination> menu;
     if (unavailable) {
         return menu;
     }
-    const bool continuousCapable = host.targetSearchCapabilities(target.identity).continuousCapable;
     std::vector<AutomationTargetPolicy> policies{target.automationPolicy};
     if (automated) {
         TargetSearchMode mode =
@@ -58,7 +62,7 @@ std::vector<TargetSetupDestination> completeTargetSetupDestinations(const Captur
         menu.push_back(
             {mode, AutomationTargetPolicy::excludeAutomated,
              std::string(automationPolicyMenuName(AutomationTargetPolicy::excludeAutomated))});
-        if (host.automationWriteCapability(target.identity) == 2) {
+        if (automationWriteCapability == 2) {
             return menu;
         }
         policies = {AutomationTargetPolicy::writeListenWindow,

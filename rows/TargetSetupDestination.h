@@ -4,6 +4,7 @@
 #include "model/TargetKind.h"
 #include "model/TargetSearchSetup.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +34,11 @@ std::string setupLabel(TargetSearchMode mode, AutomationTargetPolicy policy);
 // offers the modes under its own policy. Empty for a Wet control the host no longer exposes.
 std::vector<TargetSetupDestination> completeTargetSetupDestinations(const CapturedTarget& target,
                                                                     HostAdapter& host);
-// The same menu for a target whose Wet check and automation were read already.
-std::vector<TargetSetupDestination> completeTargetSetupDestinations(const CapturedTarget& target,
-                                                                    HostAdapter& host,
-                                                                    bool unavailable,
-                                                                    bool automated);
+// The same menu from what the host answered of the target: whether its Wet control is
+// unavailable, whether it is automated, whether it can be searched continuously and (for an
+// automated one) whether its automation can be written (automationWriteCapability).
+std::vector<TargetSetupDestination>
+completeTargetSetupDestinations(const CapturedTarget& target, bool unavailable, bool automated,
+                                bool continuousCapable, std::int32_t automationWriteCapability);
 
 } // namespace tonvik

@@ -313,6 +313,19 @@ TEST(ReaperProbePanelRowDisplay, ACandidatePreviewLocksVaryAndHideAndLeadsWithIt
     EXPECT_NE(detail.rfind(gain.detailParts.front(), 0), 0U);
 }
 
+TEST(ReaperProbePanelRowDisplay, RowsBuiltBeforeACandidatePreviewShowItAsFreshRowsDo) {
+    PanelScene scene;
+    ReaperProbePanel& panel = scene.open();
+    scene.prepareRun();
+    const std::vector<TargetRowSnapshot> before = panel.adjustTargetRowSnapshots();
+    ASSERT_TRUE(
+        scene.panel->performPreviewAction(NativePanelPreviewAction::previewCandidate, false));
+    const std::vector<TargetRowSnapshot> previewed = panel.adjustTargetRowSnapshots();
+    EXPECT_NE(previewed, before);
+    scene.access().forgetTargetReads();
+    EXPECT_EQ(previewed, panel.adjustTargetRowSnapshots());
+}
+
 TEST(ReaperProbePanelRowDisplay, ExpansionWorksOnlyInAdjustMode) {
     PanelScene scene;
     ReaperProbePanel& panel = scene.open();

@@ -3,6 +3,7 @@
 // REAPER: a quiet refresh reads no target, and after each change the next refresh shows what a
 // full read shows (the full read forced by an edit elsewhere that moves REAPER's change count).
 
+#include "tests/panel/ReaperProbePanelTestAccess.h"
 #include "tests/support/SimulatedReaperPanel.h"
 
 #include <gtest/gtest.h>
@@ -150,8 +151,11 @@ TEST(ReaperProbePanelTargetReads, EachChangeIsShownByTheNextRefreshAsAFullReadSh
         change.apply(scene);
         const Shown next = shown(panel);
         EXPECT_EQ(next != before, change.shows) << change.what;
-        // An edit elsewhere in the active project makes every target be read again.
+        // An edit elsewhere in the active project makes every target be read again; a panel
+        // that forgot what it read reads and builds every row from nothing.
         scene.reaper.touch(scene.reaper.resolveProject(nullptr));
+        EXPECT_EQ(next, shown(panel)) << change.what;
+        ReaperProbePanelTestAccess(panel).forgetTargetReads();
         EXPECT_EQ(next, shown(panel)) << change.what;
     }
 }

@@ -98,6 +98,7 @@ class ReaperProbePanelTestAccess {
     void forgetTargetReads() {
         panel_.targetReads_ = TargetReadCache();
         panel_.adjustRowsSource_.reset();
+        panel_.adjustRowSources_.clear();
     }
 
   private:

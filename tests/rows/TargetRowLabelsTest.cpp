@@ -86,7 +86,7 @@ TEST(SecondaryLabel, JoinsTheTracksCurrentNameWithTheContext) {
         CapturedTarget target = named(c.kind, c.controlName);
         target.trackName = c.storedTrackName;
         target.controlDetail = c.controlDetail;
-        EXPECT_EQ(secondaryLabel(target, host), c.label);
+        EXPECT_EQ(secondaryLabel(target, host.currentTrackName(target.identity)), c.label);
     }
 }
 
