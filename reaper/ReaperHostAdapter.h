@@ -326,8 +326,9 @@ class ReaperHostAdapter : public HostAdapter {
     void setClock(std::unique_ptr<ReaperClock> clock) { clock_ = std::move(clock); }
 
   private:
-    // The key under which the mixer watch may skip its walk; none while playing.
-    std::optional<std::string> mixerWatchKey();
+    // Whether automation may move a mixer control without an edit: the transport plays, or
+    // REAPER cannot say.
+    bool mixerMayMoveUnedited();
     friend class NativeOperation;
     friend class RenderProbeRun;
 
@@ -376,7 +377,8 @@ class ReaperHostAdapter : public HostAdapter {
     ReaperLookupCache lookupCache_;
     // REAPER's texts of FX parameter values the extension wrote; kept while the adapter lives.
     std::unordered_map<std::string, std::string> fxValueLabels_;
-    // The mixer controls as the previous watch call saw them, and the key they were seen under.
+    // The mixer controls as the previous watch call saw them, and the targets' key they were
+    // seen under.
     std::vector<ObservedMixerControl> mixerWatch_;
     std::optional<std::string> mixerWatchKey_;
     std::uint64_t unsureLookups_ = 0;
