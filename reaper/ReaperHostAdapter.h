@@ -466,6 +466,14 @@ class ReaperHostAdapter : public HostAdapter {
                                                           std::optional<std::uint64_t> live) const;
 
     RenderContextCache renderContextCache_;
+    // The tracks the last whole walk of the solo and mute fingerprint read, by their keys in
+    // its order, and the targets' key it was walked under: while that key stands no track, GUID
+    // or audition role can have moved, and only solo and mute are read again.
+    struct MixStateLayout {
+        std::string key;
+        std::vector<std::pair<MediaTrack*, std::string>> tracks;
+    };
+    std::optional<MixStateLayout> mixStateLayout_;
     MediaHashCache mediaHashes_;
     int ownAuditionWriteDepth_ = 0;
     // The last device sample rate read, for the project it was read in; 0 for none.
