@@ -75,9 +75,15 @@ std::optional<std::string> projectFilePath(const reaper_plugin_info_t& api, ReaP
 }
 
 NativeOperation::NativeOperation(const reaper_plugin_info_t& api, HostAdapter* adapter)
-    : api_(api), adapter_(adapter), owner_(dynamic_cast<ReaperHostAdapter*>(adapter)),
-      reader_(owner_), generation_(adapter == nullptr ? 0 : adapter->generation),
-      project_(nullptr) {
+    : NativeOperation(api, adapter, dynamic_cast<ReaperHostAdapter*>(adapter)) {}
+
+NativeOperation::NativeOperation(const reaper_plugin_info_t& api, ReaperHostAdapter* adapter)
+    : NativeOperation(api, adapter, adapter) {}
+
+NativeOperation::NativeOperation(const reaper_plugin_info_t& api, HostAdapter* adapter,
+                                 ReaperHostAdapter* reaper)
+    : api_(api), adapter_(adapter), reaper_(reaper), owner_(reaper), reader_(reaper),
+      generation_(adapter == nullptr ? 0 : adapter->generation), project_(nullptr) {
     if (owner_ != nullptr && owner_->outermostOperation_ != nullptr) {
         const NativeOperation& outer = *owner_->outermostOperation_;
         generation_ = outer.generation_;

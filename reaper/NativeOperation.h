@@ -2,6 +2,7 @@
 
 #include "reaper/ReaperExtensionApi.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ std::optional<std::string> projectFilePath(const reaper_plugin_info_t& api, ReaP
 class NativeOperation {
   public:
     NativeOperation(const reaper_plugin_info_t& api, HostAdapter* adapter);
+    NativeOperation(const reaper_plugin_info_t& api, ReaperHostAdapter* adapter);
+    NativeOperation(const reaper_plugin_info_t& api, std::nullptr_t)
+        : NativeOperation(api, static_cast<HostAdapter*>(nullptr)) {}
     ~NativeOperation();
     NativeOperation(const NativeOperation&) = delete;
     NativeOperation& operator=(const NativeOperation&) = delete;
@@ -45,11 +49,15 @@ class NativeOperation {
 
     const reaper_plugin_info_t& api() const { return api_; }
     HostAdapter* adapter() const { return adapter_; }
+    // The adapter as REAPER's own, null for another one.
+    ReaperHostAdapter* reaper() const { return reaper_; }
     // Null when the caller's project has been closed; check current() before the first REAPER
     // call that takes it.
     ReaProject* project() const { return project_; }
 
   private:
+    NativeOperation(const reaper_plugin_info_t& api, HostAdapter* adapter,
+                    ReaperHostAdapter* reaper);
     void adoptCheckedProject();
     // The active project, read again only when a REAPER call was made since the last read of
     // an operation of the same adapter.
@@ -57,6 +65,7 @@ class NativeOperation {
 
     const reaper_plugin_info_t& api_;
     HostAdapter* adapter_;
+    ReaperHostAdapter* reaper_;
     ReaperHostAdapter* owner_;  // set while this is the adapter's outermost operation
     ReaperHostAdapter* reader_; // the adapter whose last read of the active project is shared
     std::uint64_t generation_;

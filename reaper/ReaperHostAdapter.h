@@ -326,8 +326,9 @@ class ReaperHostAdapter : public HostAdapter {
     void setClock(std::unique_ptr<ReaperClock> clock) { clock_ = std::move(clock); }
 
   private:
-    // The key under which the mixer watch may skip its walk; none while playing.
-    std::optional<std::string> mixerWatchKey();
+    // Whether automation may move a mixer control without an edit: the transport plays, or
+    // REAPER cannot say.
+    bool mixerMayMoveUnedited();
     friend class NativeOperation;
     friend class RenderProbeRun;
 
@@ -376,7 +377,8 @@ class ReaperHostAdapter : public HostAdapter {
     ReaperLookupCache lookupCache_;
     // REAPER's texts of FX parameter values the extension wrote; kept while the adapter lives.
     std::unordered_map<std::string, std::string> fxValueLabels_;
-    // The mixer controls as the previous watch call saw them, and the key they were seen under.
+    // The mixer controls as the previous watch call saw them, and the targets' key they were
+    // seen under.
     std::vector<ObservedMixerControl> mixerWatch_;
     std::optional<std::string> mixerWatchKey_;
     std::uint64_t unsureLookups_ = 0;
@@ -464,6 +466,14 @@ class ReaperHostAdapter : public HostAdapter {
                                                           std::optional<std::uint64_t> live) const;
 
     RenderContextCache renderContextCache_;
+    // The tracks the last whole walk of the solo and mute fingerprint read, by their keys in
+    // its order, and the targets' key it was walked under: while that key stands no track, GUID
+    // or audition role can have moved, and only solo and mute are read again.
+    struct MixStateLayout {
+        std::string key;
+        std::vector<std::pair<MediaTrack*, std::string>> tracks;
+    };
+    std::optional<MixStateLayout> mixStateLayout_;
     MediaHashCache mediaHashes_;
     int ownAuditionWriteDepth_ = 0;
     // The last device sample rate read, for the project it was read in; 0 for none.

@@ -1,4 +1,5 @@
 #include "reaper/NativeOperation.h"
+#include "reaper/ReaperBatchRead.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/ReaperLookup.h"
 #include "reaper/ReaperLookupCache.h"
@@ -9,17 +10,15 @@
 namespace tonvik {
 
 LookupCertainty::~LookupCertainty() {
-    auto* reaper = dynamic_cast<ReaperHostAdapter*>(adapter_);
-    if (!settled_ && reaper != nullptr) {
-        reaper->noteUnsureLookup();
+    if (!settled_ && adapter_ != nullptr) {
+        adapter_->noteUnsureLookup();
     }
 }
 
 namespace {
 
 // The adapter's cache, or for another adapter one that lives for this lookup only.
-ReaperLookupCache& cacheOf(HostAdapter* adapter, ReaperLookupCache& local) {
-    auto* reaper = dynamic_cast<ReaperHostAdapter*>(adapter);
+ReaperLookupCache& cacheOf(ReaperHostAdapter* reaper, ReaperLookupCache& local) {
     return reaper == nullptr ? local : reaper->lookupCache();
 }
 
@@ -27,7 +26,7 @@ ReaperLookupCache& cacheOf(HostAdapter* adapter, ReaperLookupCache& local) {
 // none without a ReaperHostAdapter (whose generation and doubts the key holds).
 std::optional<ReaperLookupKey> lookupKey(const NativeOperation& operation, MediaTrack* master,
                                          bool& failed) {
-    auto* reaper = dynamic_cast<ReaperHostAdapter*>(operation.adapter());
+    ReaperHostAdapter* reaper = operation.reaper();
     const auto changeCount =
         reaperapi::fetch<reaperapi::GetProjectStateChangeCount>(operation.api());
     if (reaper == nullptr || changeCount == nullptr || master == nullptr) {
@@ -51,7 +50,7 @@ std::optional<ReaperLookupKey> lookupKey(const NativeOperation& operation, Media
 // first in it, reads them.
 std::optional<ReaperLookupKey> masterAndKey(const NativeOperation& operation, MediaTrack*& master,
                                             bool& failed) {
-    auto* reaper = dynamic_cast<ReaperHostAdapter*>(operation.adapter());
+    ReaperHostAdapter* reaper = operation.reaper();
     if (reaper != nullptr) {
         if (const ReaperReadBatch* batch = reaper->readBatch(operation.project())) {
             ReaperLookupKey key = batch->key;
@@ -174,8 +173,8 @@ const std::vector<std::string>* fxChainGuids(const NativeOperation& operation, M
 
 MediaTrack* findTrackByGuid(const reaper_plugin_info_t& api, const std::string& guid,
                             HostAdapter* adapter) {
-    LookupCertainty certainty(adapter);
     const NativeOperation operation(api, adapter);
+    LookupCertainty certainty(operation.reaper());
     if (guid.empty()) {
         certainty.settle(); // names no track
         return nullptr;
@@ -189,7 +188,7 @@ MediaTrack* findTrackByGuid(const reaper_plugin_info_t& api, const std::string& 
     // The cache is put under the key before the master is handed out too: the lookups of its
     // FX that follow read the cache.
     ReaperLookupCache local;
-    ReaperLookupCache& cache = cacheOf(adapter, local);
+    ReaperLookupCache& cache = cacheOf(operation.reaper(), local);
     bool failed = false;
     MediaTrack* master = nullptr;
     const std::optional<ReaperLookupKey> key = masterAndKey(operation, master, failed);
@@ -225,7 +224,7 @@ namespace {
 // the cache standing under the key it read.
 std::optional<int> fxSlotOnFoundTrack(const NativeOperation& operation, MediaTrack* track,
                                       const std::string& fxGuid) {
-    LookupCertainty certainty(operation.adapter());
+    LookupCertainty certainty(operation.reaper());
     if (fxGuid.empty()) {
         certainty.settle();
         return std::nullopt;
@@ -235,7 +234,7 @@ std::optional<int> fxSlotOnFoundTrack(const NativeOperation& operation, MediaTra
         return std::nullopt;
     }
     ReaperLookupCache local;
-    ReaperLookupCache& cache = cacheOf(operation.adapter(), local);
+    ReaperLookupCache& cache = cacheOf(operation.reaper(), local);
     const std::vector<std::string>* guids = fxChainGuids(operation, track, cache);
     if (guids == nullptr) {
         cache.forget();
@@ -257,7 +256,7 @@ std::optional<int> fxSlotOnFoundTrack(const NativeOperation& operation, MediaTra
 // lookup left the cache standing under.
 bool normGainStageOnFoundTrack(const NativeOperation& operation, MediaTrack* track, int fx) {
     ReaperLookupCache local;
-    ReaperLookupCache& cache = cacheOf(operation.adapter(), local);
+    ReaperLookupCache& cache = cacheOf(operation.reaper(), local);
     if (const auto known = cache.normGainStages.find({track, fx});
         cache.key && known != cache.normGainStages.end()) {
         return known->second;
@@ -278,8 +277,8 @@ bool normGainStageOnFoundTrack(const NativeOperation& operation, MediaTrack* tra
 std::optional<int> findTrackFxSlotByGuid(const reaper_plugin_info_t& api,
                                          const std::string& trackGuid, const std::string& fxGuid,
                                          HostAdapter* adapter) {
-    LookupCertainty certainty(adapter);
     const NativeOperation operation(api, adapter);
+    LookupCertainty certainty(operation.reaper());
     if (fxGuid.empty()) {
         certainty.settle();
         return std::nullopt;
@@ -327,8 +326,8 @@ std::optional<std::int32_t> sendByDestination(const NativeOperation& operation, 
 
 std::optional<std::int32_t> resolveSendSlot(const reaper_plugin_info_t& api,
                                             const MixerSendAddress& send, HostAdapter* adapter) {
-    LookupCertainty certainty(adapter);
     const NativeOperation operation(api, adapter);
+    LookupCertainty certainty(operation.reaper());
     const auto numSends = reaperapi::fetch<reaperapi::GetTrackNumSends>(api);
     if (send.sendSlot < 0) {
         certainty.settle();
@@ -409,24 +408,14 @@ std::optional<ResolvedFxTargetParameter> fxTargetParameterNow(const reaper_plugi
 std::optional<ResolvedFxTargetParameter> resolveFxTargetParameter(const reaper_plugin_info_t& api,
                                                                   const TargetIdentity& target,
                                                                   HostAdapter* adapter) {
-    auto* reaper = dynamic_cast<ReaperHostAdapter*>(adapter);
-    if (reaper == nullptr || !target.fxParameter) {
+    if (!target.fxParameter) {
         return fxTargetParameterNow(api, target, adapter);
     }
     const NativeOperation operation(api, adapter);
-    if (const ReaperReadBatch* batch = reaper->readBatch(operation.project());
-        batch != nullptr && batch->control && batch->control->kind == target.kind &&
-        batch->control->address == *target.fxParameter) {
-        return batch->control->answer;
-    }
-    const std::uint64_t doubts = reaper->unsureLookups();
-    std::optional<ResolvedFxTargetParameter> answer = fxTargetParameterNow(api, target, adapter);
-    if (ReaperReadBatch* now = operation.current() && reaper->unsureLookups() == doubts
-                                   ? reaper->readBatch(operation.project())
-                                   : nullptr) {
-        now->control = ReaperReadBatch::Control{target.kind, *target.fxParameter, answer};
-    }
-    return answer;
+    return batchRead(
+               operation, &ReaperReadBatch::control, std::tie(target.kind, *target.fxParameter),
+               [&] { return fxTargetParameterNow(api, target, adapter); }, BatchDoubts::refused)
+        .value_or(std::nullopt);
 }
 
 // --- The adapter's lookups ---
@@ -437,27 +426,16 @@ bool ReaperHostAdapter::trackExists(const std::string& trackGuid) {
     if (track == nullptr || !operation.current()) {
         return false;
     }
-    ReaperReadBatch* batch = readBatch(operation.project());
-    if (batch != nullptr) {
-        if (const auto known = batch->auditionTracks.find(track);
-            known != batch->auditionTracks.end()) {
-            return !known->second;
-        }
-    }
-    const bool audition = isAuditionTrack(api_, track);
-    if (!operation.current()) {
-        return false;
-    }
-    if (ReaperReadBatch* now = readBatch(operation.project())) {
-        now->auditionTracks.emplace(track, audition);
-    }
-    return !audition;
+    const std::optional<bool> audition =
+        batchRead(operation, &ReaperReadBatch::auditionTracks, track,
+                  [&] { return isAuditionTrack(api_, track); });
+    return audition && !*audition;
 }
 
 std::optional<std::int32_t> ReaperHostAdapter::findFxSlotByGuid(const std::string& trackGuid,
                                                                 const std::string& fxGuid) {
-    LookupCertainty certainty(this);
     const NativeOperation operation(api_, this);
+    LookupCertainty certainty(this);
     MediaTrack* track = findTrackByGuid(api_, trackGuid, this);
     if (!operation.current()) {
         return std::nullopt;
@@ -473,8 +451,8 @@ std::optional<std::int32_t> ReaperHostAdapter::findFxSlotByGuid(const std::strin
 }
 
 bool ReaperHostAdapter::fxSlotExists(const std::string& trackGuid, std::int32_t fxSlot) {
-    LookupCertainty certainty(this);
     const NativeOperation operation(api_, this);
+    LookupCertainty certainty(this);
     const auto fxCount = reaperapi::fetch<reaperapi::TrackFX_GetCount>(api_);
     if (fxSlot < 0) {
         certainty.settle();

@@ -13,13 +13,14 @@
 namespace tonvik {
 
 class HostAdapter;
+class ReaperHostAdapter;
 
 // Tells a ReaperHostAdapter that a lookup could not settle its answer, unless the lookup
 // settles it: found, or proven absent (every candidate read and none matched). Any return
 // before settling counts as unsure.
 class LookupCertainty {
   public:
-    explicit LookupCertainty(HostAdapter* adapter) : adapter_(adapter) {}
+    explicit LookupCertainty(ReaperHostAdapter* adapter) : adapter_(adapter) {}
     ~LookupCertainty();
     LookupCertainty(const LookupCertainty&) = delete;
     LookupCertainty& operator=(const LookupCertainty&) = delete;
@@ -31,7 +32,7 @@ class LookupCertainty {
     void settleUnlessDoubted() { settled_ = !doubted_; }
 
   private:
-    HostAdapter* adapter_;
+    ReaperHostAdapter* adapter_;
     bool doubted_ = false;
     bool settled_ = false;
 };

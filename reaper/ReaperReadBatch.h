@@ -29,27 +29,50 @@ struct ReaperFxParameterSteps {
     bool stepped() const { return toggle || (step > 0.0 && std::isfinite(step)); }
 };
 
+// What the batch keeps of one kind of read, by what was read: each answer, or the last only.
+template <typename Map> struct ReaperBatchAnswers {
+    using Answer = typename Map::mapped_type;
+    Map answers;
+
+    const Answer* find(const typename Map::key_type& key) const {
+        const auto known = answers.find(key);
+        return known == answers.end() ? nullptr : &known->second;
+    }
+    void keep(const typename Map::key_type& key, const Answer& answer) {
+        answers.emplace(key, answer);
+    }
+};
+
+template <typename Key, typename AnswerType> struct ReaperBatchLastAnswer {
+    using Answer = AnswerType;
+    std::optional<std::pair<Key, Answer>> last;
+
+    // The key may be a tuple of references to a key's parts, so that nothing is copied to ask.
+    template <typename Probe> const Answer* find(const Probe& key) const {
+        return last && last->first == key ? &last->second : nullptr;
+    }
+    template <typename Probe> void keep(const Probe& key, const Answer& answer) {
+        last.emplace(Key(key), answer);
+    }
+};
+
 struct ReaperReadBatch {
     // The key of the batch's first lookup in the project; its count of doubts is not kept,
     // since that moves with the lookups of the batch.
     ReaperLookupKey key;
 
-    // The last FX control looked up, and what it resolved to.
-    struct Control {
-        TargetKind kind = TargetKind::fxParameter;
-        FxParameterAddress address;
-        std::optional<ResolvedFxTargetParameter> answer;
-    };
-    std::optional<Control> control;
-    std::unordered_map<MediaTrack*, bool> auditionTracks;
-    std::unordered_map<MediaTrack*, std::string> trackNames;
+    // The last FX control looked up, by its kind and address, and what it resolved to.
+    ReaperBatchLastAnswer<std::tuple<TargetKind, FxParameterAddress>,
+                          std::optional<ResolvedFxTargetParameter>>
+        control;
+    ReaperBatchAnswers<std::unordered_map<MediaTrack*, bool>> auditionTracks;
+    ReaperBatchAnswers<std::unordered_map<MediaTrack*, std::string>> trackNames;
     // Each FX's type, empty where REAPER could not say.
-    std::map<std::pair<MediaTrack*, int>, std::string> fxTypes;
+    ReaperBatchAnswers<std::map<std::pair<MediaTrack*, int>, std::string>> fxTypes;
     // The last target's automation, asked for again by the reads of its row.
-    std::optional<std::pair<TargetIdentity, bool>> automation;
+    ReaperBatchLastAnswer<TargetIdentity, bool> automation;
     // The last control's steps; none inside when REAPER could not say.
-    std::optional<
-        std::pair<std::tuple<MediaTrack*, int, int>, std::optional<ReaperFxParameterSteps>>>
+    ReaperBatchLastAnswer<std::tuple<MediaTrack*, int, int>, std::optional<ReaperFxParameterSteps>>
         steps;
 };
 

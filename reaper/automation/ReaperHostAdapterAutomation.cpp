@@ -8,6 +8,7 @@
 // the Listen window form; a winner under "Replace automation" replaces every point.
 
 #include "reaper/NativeOperation.h"
+#include "reaper/ReaperBatchRead.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/ReaperLookup.h"
 #include "reaper/ReaperValueText.h"
@@ -102,15 +103,9 @@ bool ReaperHostAdapter::targetHasAutomation(const TargetIdentity& target) {
     if (!operation.current()) {
         return false;
     }
-    if (const ReaperReadBatch* batch = readBatch(operation.project());
-        batch != nullptr && batch->automation && batch->automation->first == target) {
-        return batch->automation->second;
-    }
-    const bool automated = automatedNow(operation, target);
-    if (ReaperReadBatch* now = operation.current() ? readBatch(operation.project()) : nullptr) {
-        now->automation = std::pair{target, automated};
-    }
-    return automated;
+    return batchRead(operation, &ReaperReadBatch::automation, target,
+                     [&] { return automatedNow(operation, target); })
+        .value_or(false);
 }
 
 std::int32_t ReaperHostAdapter::automationWriteCapability(const TargetIdentity& target) {

@@ -61,11 +61,28 @@ std::string cacheKey(ReaProject* project, std::uint64_t generation,
            ":" + formatDouble(rate) + ":" + (lowerQuality ? "1" : "0");
 }
 
+// Solo and mute of the tracks of a layout, in its order; empty when one cannot be read.
+std::vector<RenderRelevantTrackMixState>
+layoutMixStates(const NativeOperation& operation,
+                const std::vector<std::pair<MediaTrack*, std::string>>& tracks) {
+    std::vector<RenderRelevantTrackMixState> fingerprint;
+    fingerprint.reserve(tracks.size());
+    for (const auto& [track, key] : tracks) {
+        std::optional<RenderRelevantTrackMixState> state = trackMixState(operation, track, key);
+        if (!state) {
+            return {};
+        }
+        fingerprint.push_back(std::move(*state));
+    }
+    return fingerprint;
+}
+
 } // namespace
 
 std::vector<RenderRelevantTrackMixState>
 ReaperHostAdapter::renderRelevantProjectStateFingerprint() {
     const NativeOperation operation(api_, this);
+    const std::optional<std::string> layoutKey = targetResolutionKey();
     const auto countTracks = reaperapi::fetch<reaperapi::CountTracks>(api_);
     const auto getTrack = reaperapi::fetch<reaperapi::GetTrack>(api_);
     const auto getMaster = reaperapi::fetch<reaperapi::GetMasterTrack>(api_);
@@ -74,7 +91,11 @@ ReaperHostAdapter::renderRelevantProjectStateFingerprint() {
         !operation.current()) {
         return {};
     }
-    std::vector<RenderRelevantTrackMixState> fingerprint;
+    if (layoutKey && mixStateLayout_ && mixStateLayout_->key == *layoutKey) {
+        return layoutMixStates(operation, mixStateLayout_->tracks);
+    }
+    mixStateLayout_.reset();
+    std::vector<std::pair<RenderRelevantTrackMixState, MediaTrack*>> walked;
     const auto visit = [&](MediaTrack* track, std::string fallback) {
         if (!operation.current() || track == nullptr) {
             return false;
@@ -90,7 +111,7 @@ ReaperHostAdapter::renderRelevantProjectStateFingerprint() {
         std::optional<RenderRelevantTrackMixState> state =
             trackMixState(operation, track, key.empty() ? std::move(fallback) : std::move(key));
         if (state) {
-            fingerprint.push_back(std::move(*state));
+            walked.emplace_back(std::move(*state), track);
         }
         return state.has_value();
     };
@@ -106,13 +127,27 @@ ReaperHostAdapter::renderRelevantProjectStateFingerprint() {
             return {};
         }
     }
-    std::sort(fingerprint.begin(), fingerprint.end(),
-              [](const auto& a, const auto& b) { return a.key < b.key; });
-    const bool unique = std::adjacent_find(fingerprint.begin(), fingerprint.end(),
-                                           [](const auto& a, const auto& b) {
-                                               return a.key == b.key;
-                                           }) == fingerprint.end();
-    return unique && operation.current() ? fingerprint : std::vector<RenderRelevantTrackMixState>{};
+    std::sort(walked.begin(), walked.end(),
+              [](const auto& a, const auto& b) { return a.first.key < b.first.key; });
+    const bool unique =
+        std::adjacent_find(walked.begin(), walked.end(), [](const auto& a, const auto& b) {
+            return a.first.key == b.first.key;
+        }) == walked.end();
+    if (!unique || !operation.current()) {
+        return {};
+    }
+    std::vector<RenderRelevantTrackMixState> fingerprint;
+    fingerprint.reserve(walked.size());
+    if (layoutKey) {
+        mixStateLayout_ = MixStateLayout{*layoutKey, {}};
+    }
+    for (auto& [state, track] : walked) {
+        if (mixStateLayout_) {
+            mixStateLayout_->tracks.emplace_back(track, state.key);
+        }
+        fingerprint.push_back(std::move(state));
+    }
+    return fingerprint;
 }
 
 std::optional<double> ReaperHostAdapter::deviceSampleRate(bool allowAudioStart) {

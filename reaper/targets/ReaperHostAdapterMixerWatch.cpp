@@ -56,6 +56,25 @@ CapturedTarget capturedControl(const ObservedMixerControl& control) {
     return target;
 }
 
+// The first control of the snapshot whose value moved from the one its stable id had in the
+// previous snapshot.
+std::optional<CapturedTarget> firstMovedControl(const std::vector<ObservedMixerControl>& previous,
+                                                const std::vector<ObservedMixerControl>& now) {
+    std::unordered_map<std::string, double> before;
+    for (const ObservedMixerControl& control : previous) {
+        before.emplace(control.stableId, control.value);
+    }
+    for (const ObservedMixerControl& control : now) {
+        const auto seen = before.find(control.stableId);
+        if (seen == before.end() || !std::isfinite(seen->second) || !std::isfinite(control.value) ||
+            std::fabs(control.value - seen->second) <= kMoveThreshold) {
+            continue;
+        }
+        return capturedControl(control);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool appendTrackControl(const NativeOperation& operation, MediaTrack* track, bool master,
@@ -82,6 +101,7 @@ bool appendTrackControl(const NativeOperation& operation, MediaTrack* track, boo
     if (!operation.current()) {
         return false;
     }
+    control.track = track;
     controls.push_back(std::move(control));
     return true;
 }
@@ -111,6 +131,8 @@ bool appendSendControl(const NativeOperation& operation, MediaTrack* track, int 
     if (!operation.current()) {
         return false;
     }
+    control.track = track;
+    control.send = send;
     controls.push_back(std::move(control));
     return true;
 }
@@ -152,60 +174,75 @@ snapshotNativeMixerControls(const NativeOperation& operation) {
     return controls;
 }
 
-// A key that stands exactly while no mixer control can have moved: REAPER moves the project's
-// change count at every fader, pan, phase or send edit and at every track or send added,
-// removed or renamed. While the transport plays, automation may move a control without an edit,
-// so no key is given then and every call walks the mixer.
-std::optional<std::string> ReaperHostAdapter::mixerWatchKey() {
-    const auto playState = reaperapi::fetch<reaperapi::GetPlayState>(api_);
-    if (playState == nullptr || (playState() & reaperapi::kPlayStatePlaying) != 0) {
-        return std::nullopt;
+std::optional<std::vector<double>>
+nativeMixerValuesNow(const NativeOperation& operation,
+                     const std::vector<ObservedMixerControl>& controls) {
+    const reaper_plugin_info_t& api = operation.api();
+    std::vector<double> values;
+    values.reserve(controls.size());
+    for (const ObservedMixerControl& control : controls) {
+        const TargetKind kind = control.identity.kind;
+        values.push_back(
+            control.send < 0
+                ? readTrackInfoValue(api, control.track, trackValueKey(kind))
+                : readSendInfoValue(api, control.track, control.send, sendValueKey(kind)));
+        if (!operation.current()) {
+            return std::nullopt;
+        }
     }
-    return targetResolutionKey();
+    return values;
+}
+
+bool ReaperHostAdapter::mixerMayMoveUnedited() {
+    const auto playState = reaperapi::fetch<reaperapi::GetPlayState>(api_);
+    return playState == nullptr || (playState() & reaperapi::kPlayStatePlaying) != 0;
 }
 
 bool ReaperHostAdapter::beginNativeMixerTargetWatch() {
     const NativeOperation operation(api_, this);
-    mixerWatchKey_ = mixerWatchKey();
+    mixerWatchKey_ = targetResolutionKey();
     mixerWatch_ =
         snapshotNativeMixerControls(operation).value_or(std::vector<ObservedMixerControl>());
     return !mixerWatch_.empty();
 }
 
 // Compares with the previous call, not with the watch's beginning. A walk the project moved
-// under keeps the previous snapshot; a call under the key of the previous walk reads nothing
-// more, as a walk would find every control where it was.
+// under keeps the previous snapshot. The targets' key stands exactly while no track, send or
+// name can have moved: REAPER moves the project's change count at every fader, pan, phase or
+// send edit and at every track or send added, removed or renamed. Under the key of the previous
+// call nothing more is read, as a walk would find every control where it was; only while the
+// transport plays, when automation may move a control without an edit, are the values of the
+// controls seen then read again.
 std::optional<CapturedTarget> ReaperHostAdapter::captureChangedNativeMixerTarget() {
     if (mixerWatch_.empty()) {
         return std::nullopt;
     }
     const NativeOperation operation(api_, this);
-    std::optional<std::string> key = mixerWatchKey();
-    if (key && key == mixerWatchKey_) {
+    const bool unedited = mixerMayMoveUnedited();
+    std::optional<std::string> key = targetResolutionKey();
+    const bool standing = key && key == mixerWatchKey_;
+    if (standing && !unedited) {
         return std::nullopt;
     }
-    std::optional<std::vector<ObservedMixerControl>> snapshot =
-        snapshotNativeMixerControls(operation);
+    std::optional<std::vector<ObservedMixerControl>> snapshot;
+    if (standing) {
+        const std::optional<std::vector<double>> values =
+            nativeMixerValuesNow(operation, mixerWatch_);
+        if (values) {
+            snapshot = mixerWatch_;
+            for (std::size_t k = 0; k < values->size(); ++k) {
+                (*snapshot)[k].value = (*values)[k];
+            }
+        }
+    } else {
+        snapshot = snapshotNativeMixerControls(operation);
+    }
     if (!snapshot) {
         mixerWatchKey_.reset();
         return std::nullopt;
     }
     mixerWatchKey_ = std::move(key);
-    std::unordered_map<std::string, double> previous;
-    for (const ObservedMixerControl& control : mixerWatch_) {
-        previous.emplace(control.stableId, control.value);
-    }
-    std::optional<CapturedTarget> moved;
-    for (const ObservedMixerControl& control : *snapshot) {
-        const auto before = previous.find(control.stableId);
-        if (before == previous.end() || !std::isfinite(before->second) ||
-            !std::isfinite(control.value) ||
-            std::fabs(control.value - before->second) <= kMoveThreshold) {
-            continue;
-        }
-        moved = capturedControl(control);
-        break;
-    }
+    std::optional<CapturedTarget> moved = firstMovedControl(mixerWatch_, *snapshot);
     mixerWatch_ = std::move(*snapshot);
     return moved;
 }

@@ -3,6 +3,7 @@
 // (decibels for volumes) and the reliable discrete values of stepped controls.
 
 #include "reaper/NativeOperation.h"
+#include "reaper/ReaperBatchRead.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/ReaperLookup.h"
 
@@ -56,29 +57,21 @@ using ParameterSteps = ReaperFxParameterSteps;
 // Within a read batch the last control's are read once.
 std::optional<ParameterSteps> parameterSteps(const NativeOperation& operation,
                                              const ResolvedFxTargetParameter& control) {
-    auto* reaper = dynamic_cast<ReaperHostAdapter*>(operation.adapter());
-    const std::tuple key{control.track, control.fx, control.parameter};
-    if (const ReaperReadBatch* batch =
-            reaper == nullptr ? nullptr : reaper->readBatch(operation.project());
-        batch != nullptr && batch->steps && batch->steps->first == key) {
-        return batch->steps->second;
-    }
-    const auto stepSizes =
-        reaperapi::fetch<reaperapi::TrackFX_GetParameterStepSizes>(operation.api());
-    ParameterSteps steps;
-    double smallStep = 0.0;
-    double largeStep = 0.0;
-    std::optional<ParameterSteps> answer;
-    if (stepSizes != nullptr && stepSizes(control.track, control.fx, control.parameter, &steps.step,
-                                          &smallStep, &largeStep, &steps.toggle)) {
-        answer = steps;
-    }
-    if (ReaperReadBatch* now = reaper != nullptr && operation.current()
-                                   ? reaper->readBatch(operation.project())
-                                   : nullptr) {
-        now->steps = std::pair{key, answer};
-    }
-    return answer;
+    const auto read = [&]() -> std::optional<ParameterSteps> {
+        const auto stepSizes =
+            reaperapi::fetch<reaperapi::TrackFX_GetParameterStepSizes>(operation.api());
+        ParameterSteps steps;
+        double smallStep = 0.0;
+        double largeStep = 0.0;
+        if (stepSizes != nullptr && stepSizes(control.track, control.fx, control.parameter,
+                                              &steps.step, &smallStep, &largeStep, &steps.toggle)) {
+            return steps;
+        }
+        return std::nullopt;
+    };
+    return batchRead(operation, &ReaperReadBatch::steps,
+                     std::tuple{control.track, control.fx, control.parameter}, read)
+        .value_or(std::nullopt);
 }
 
 struct SnappedValue {
@@ -114,27 +107,15 @@ double singlePrecisionSnap(double value, double mid) {
 // meanwhile. Within a read batch each FX's is read once.
 std::optional<std::string> fxType(const NativeOperation& operation,
                                   const ResolvedFxTargetParameter& control) {
-    auto* reaper = dynamic_cast<ReaperHostAdapter*>(operation.adapter());
-    const std::pair fx{control.track, control.fx};
-    if (const ReaperReadBatch* batch =
-            reaper == nullptr ? nullptr : reaper->readBatch(operation.project())) {
-        if (const auto known = batch->fxTypes.find(fx); known != batch->fxTypes.end()) {
-            return known->second;
-        }
-    }
-    std::array<char, 16> type{};
-    const bool typed = reaperapi::fetch<reaperapi::TrackFX_GetNamedConfigParm>(operation.api())(
-        control.track, control.fx, "fx_type", type.data(), static_cast<int>(type.size()));
-    if (!operation.current()) {
-        return std::nullopt;
-    }
-    type.back() = '\0';
-    std::string answer = typed ? type.data() : "";
-    if (ReaperReadBatch* now =
-            reaper == nullptr ? nullptr : reaper->readBatch(operation.project())) {
-        now->fxTypes.emplace(fx, answer);
-    }
-    return answer;
+    return batchRead(operation, &ReaperReadBatch::fxTypes, std::pair{control.track, control.fx},
+                     [&] {
+                         std::array<char, 16> type{};
+                         const bool typed = reaperapi::fetch<reaperapi::TrackFX_GetNamedConfigParm>(
+                             operation.api())(control.track, control.fx, "fx_type", type.data(),
+                                              static_cast<int>(type.size()));
+                         type.back() = '\0';
+                         return typed ? std::string(type.data()) : std::string();
+                     });
 }
 
 // Snaps a continuous value of a VST parameter whose raw scale is 0..1 with a mid inside it;

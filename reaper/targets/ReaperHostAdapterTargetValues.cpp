@@ -2,6 +2,7 @@
 // through the FX's normalised parameters, track and send controls through their info values.
 
 #include "reaper/NativeOperation.h"
+#include "reaper/ReaperBatchRead.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/ReaperLookup.h"
 #include "reaper/ReaperObjectReaders.h"
@@ -227,21 +228,10 @@ std::string ReaperHostAdapter::currentTrackName(const TargetIdentity& target) {
     if (track == nullptr || !operation.current()) {
         return {};
     }
-    ReaperReadBatch* batch = readBatch(operation.project());
-    std::optional<std::string> name;
-    if (batch != nullptr) {
-        if (const auto known = batch->trackNames.find(track); known != batch->trackNames.end()) {
-            name = known->second;
-        }
-    }
+    const std::optional<std::string> name = batchRead(
+        operation, &ReaperReadBatch::trackNames, track, [&] { return readTrackName(api_, track); });
     if (!name) {
-        name = readTrackName(api_, track);
-        if (!operation.current()) {
-            return {};
-        }
-        if (ReaperReadBatch* now = readBatch(operation.project())) {
-            now->trackNames.emplace(track, *name);
-        }
+        return {};
     }
     return name->empty() && guid == kMasterTrackKey ? "Master" : *name;
 }

@@ -21,6 +21,9 @@ struct ObservedMixerControl {
     std::string controlName;
     std::string controlDetail;
     double value = 0.0;
+    // Where the value is read: the track, and the send's index (-1 for a track's own control).
+    MediaTrack* track = nullptr;
+    int send = -1;
 };
 
 // The master first, then every track by index, the audition tracks left out; per track its
@@ -28,6 +31,13 @@ struct ObservedMixerControl {
 // the walk needs; none when the project moved under the walk.
 std::optional<std::vector<ObservedMixerControl>>
 snapshotNativeMixerControls(const NativeOperation& operation);
+
+// The values of the controls as they are now, in their order, for a project in which no track,
+// send or name can have moved since they were seen; none when the project moved under the
+// reads.
+std::optional<std::vector<double>>
+nativeMixerValuesNow(const NativeOperation& operation,
+                     const std::vector<ObservedMixerControl>& controls);
 
 // Append one control; a track or source track without a GUID text adds nothing. False when
 // the project moved meanwhile.

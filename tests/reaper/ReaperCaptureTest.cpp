@@ -3,11 +3,16 @@
 
 #include "ReaperScene.h"
 
+#include "reaper/NativeOperation.h"
 #include "reaper/audition/ReaperAuditionTrack.h"
+#include "reaper/targets/ReaperMixerWatch.h"
 #include "reaper/targets/ReaperTouchedFxTarget.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace tonvik::test {
 namespace {
@@ -103,8 +108,9 @@ class ReaperMixerWatchTest : public ReaperCaptureTest {
 };
 
 // With nothing edited a call reads only the key; while the transport plays, automation can
-// move a control without an edit, so every call walks the mixer then.
-TEST_F(ReaperMixerWatchTest, AQuietCallReadsOnlyTheKeyAndAPlayingOneWalks) {
+// move a control without an edit, so a call then reads the values of the controls again, and
+// nothing else while the key stands.
+TEST_F(ReaperMixerWatchTest, AQuietCallReadsOnlyTheKeyAndAPlayingOneTheValues) {
     ASSERT_TRUE(adapter->beginNativeMixerTargetWatch());
     host.clearCallLog();
     EXPECT_FALSE(adapter->captureChangedNativeMixerTarget());
@@ -114,9 +120,108 @@ TEST_F(ReaperMixerWatchTest, AQuietCallReadsOnlyTheKeyAndAPlayingOneWalks) {
     host.playState = 1;
     EXPECT_FALSE(adapter->captureChangedNativeMixerTarget());
     drums->info["D_VOL"] = 0.5; // an envelope read at the play position, no edit
+    host.clearCallLog();
     const auto moved = adapter->captureChangedNativeMixerTarget();
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->identity.trackGuid, host.trackGuidText(drums));
+    const std::vector<std::string> calls = callsAfter(0);
+    for (const char* walked : {"GetTrack", "CountTracks", "GetTrackNumSends",
+                               "GetSetMediaTrackInfo_String", "GetTrackGUID", "GetTrackName"}) {
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), walked), 0) << walked;
+    }
+}
+
+// The first control of a whole walk of the mixer whose value moved by more than a millionth
+// since the previous walk.
+std::optional<ObservedMixerControl> movedSinceWalk(const std::vector<ObservedMixerControl>& before,
+                                                   const std::vector<ObservedMixerControl>& now) {
+    for (const ObservedMixerControl& control : now) {
+        const auto seen = std::find_if(before.begin(), before.end(), [&](const auto& earlier) {
+            return earlier.stableId == control.stableId;
+        });
+        if (seen != before.end() && std::fabs(seen->value - control.value) > 1e-6) {
+            return control;
+        }
+    }
+    return std::nullopt;
+}
+
+// While the transport plays, a call under the key of the previous one reads the values again
+// and a call under another walks; either captures what a whole walk at every call finds.
+TEST_F(ReaperMixerWatchTest, WhilePlayingACallCapturesWhatAWalkWould) {
+    const auto walk = [&] {
+        const NativeOperation operation(api(), nullptr);
+        return snapshotNativeMixerControls(operation).value();
+    };
+    ASSERT_TRUE(adapter->beginNativeMixerTargetWatch());
+    std::vector<ObservedMixerControl> walked = walk();
+    host.playState = 1;
+    const auto send = [&](MediaTrack* track, int index) -> standin::Send& {
+        return track->sends[static_cast<std::size_t>(index)];
+    };
+    MediaTrack* added = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    };
+    const std::vector<Step> steps = {
+        {"nothing", [] {}, false},
+        {"a volume", [&] { drums->info["D_VOL"] = 0.5; }, true},
+        {"a pan", [&] { bass->info["D_PAN"] = -0.25; }, true},
+        {"a phase", [&] { keys->info["B_PHASE"] = 1.0; }, true},
+        {"the master's volume", [&] { project->master->info["D_VOL"] = 0.8; }, true},
+        {"a send's volume", [&] { send(keys, toBass).info["D_VOL"] = 0.3; }, true},
+        {"a send's pan", [&] { send(keys, toDrums).info["D_PAN"] = 0.4; }, true},
+        {"a send's phase", [&] { send(keys, toDrums).info["B_PHASE"] = 1.0; }, true},
+        {"a rounding move", [&] { drums->info["D_VOL"] += 5e-7; }, false},
+        {"a track renamed, then moved",
+         [&] {
+             host.renameTrack(drums, "Kick");
+             drums->info["D_VOL"] = 0.7;
+         },
+         true},
+        {"the renamed track moved again", [&] { drums->info["D_VOL"] = 0.6; }, true},
+        {"a track added and moved",
+         [&] {
+             added = host.addTrack(project, "Pads");
+             added->info["D_VOL"] = 0.2;
+         },
+         false},
+        {"the added track moved", [&] { added->info["D_PAN"] = 0.5; }, true},
+        {"a send added and moved",
+         [&] {
+             const int toPads = host.addSend(bass, added);
+             send(bass, toPads).info["D_VOL"] = 0.1;
+         },
+         false},
+        {"the added send moved", [&] { send(bass, 0).info["D_PAN"] = -0.5; }, true},
+        {"a track deleted, then another moved",
+         [&] {
+             host.deleteTrack(bass);
+             keys->info["D_VOL"] = 0.9;
+         },
+         true},
+        {"a send moved after its destination went", [&] { send(keys, 0).info["D_VOL"] = 0.35; },
+         true},
+        {"the first track moved after the deleted one", [&] { drums->info["D_PAN"] = 0.1; }, true},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const std::vector<ObservedMixerControl> now = walk();
+        const std::optional<ObservedMixerControl> moved = movedSinceWalk(walked, now);
+        walked = now;
+        const std::optional<CapturedTarget> captured = adapter->captureChangedNativeMixerTarget();
+        EXPECT_EQ(moved.has_value(), step.moves) << step.what;
+        ASSERT_EQ(captured.has_value(), moved.has_value()) << step.what;
+        if (moved) {
+            EXPECT_EQ(captured->identity, moved->identity) << step.what;
+            EXPECT_EQ(captured->stableId, moved->stableId) << step.what;
+            EXPECT_EQ(captured->trackName, moved->trackName) << step.what;
+            EXPECT_EQ(captured->controlName, moved->controlName) << step.what;
+            EXPECT_EQ(captured->controlDetail, moved->controlDetail) << step.what;
+        }
+    }
 }
 
 TEST_F(ReaperMixerWatchTest, TheFirstMovedControlSinceThePreviousCallIsCaptured) {

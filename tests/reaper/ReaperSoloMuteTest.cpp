@@ -3,7 +3,12 @@
 
 #include "ReaperScene.h"
 
+#include "reaper/audition/ReaperAuditionTrack.h"
+
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace tonvik::test {
 namespace {
@@ -31,6 +36,47 @@ TEST_F(ReaperSoloMuteTest, ARecordedFingerprintIsWrittenBackAndVerified) {
     EXPECT_TRUE(adapter->restoreProjectSoloMute(recorded));
     EXPECT_EQ(fingerprint(), recorded);
     EXPECT_FALSE(reaper().soloMuteRestorePending());
+}
+
+// While nothing edits the project only solo and mute are read again (automation may move a
+// mute while the transport plays); what is answered is what a whole walk gives, which a fresh
+// adapter makes.
+TEST_F(ReaperSoloMuteTest, AFingerprintWhileNothingIsEditedIsWhatAWalkGives) {
+    const auto walked = [&] {
+        return makeReaperHostAdapter(api())->renderRelevantProjectStateFingerprint();
+    };
+    ASSERT_EQ(fingerprint(), walked());
+    host.playState = 1;
+    MediaTrack* added = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"nothing", [] {}},
+        {"a mute moved by automation", [&] { vocal->info["B_MUTE"] = 1.0; }},
+        {"a solo moved without an edit", [&] { drums->info["I_SOLO"] = 1.0; }},
+        {"the master muted", [&] { project->master->info["B_MUTE"] = 1.0; }},
+        {"a solo no restore could write", [&] { drums->info["I_SOLO"] = 5.0; }},
+        {"the solo back", [&] { drums->info["I_SOLO"] = 2.0; }},
+        {"a track added", [&] { added = host.addTrack(project, "Bass"); }},
+        {"the added track muted", [&] { added->info["B_MUTE"] = 1.0; }},
+        {"an audition track added",
+         [&] { host.addTrack(project, "Audition A")->strings[kAuditionRoleKey] = "A"; }},
+        {"a track deleted", [&] { host.deleteTrack(drums); }},
+        {"the track after it soloed", [&] { added->info["I_SOLO"] = 1.0; }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const std::size_t position = host.callLog().size();
+        const Fingerprint now = fingerprint();
+        const std::vector<std::string> calls = callsAfter(position);
+        EXPECT_EQ(now, walked()) << step.what;
+        if (std::string(step.what) == "nothing") {
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "GetTrackGUID"), 0);
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "GetTrack"), 0);
+        }
+    }
 }
 
 TEST_F(ReaperSoloMuteTest, AFingerprintThatDoesNotFitTheProjectIsRefusedWritingNothing) {
