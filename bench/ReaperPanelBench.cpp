@@ -1,9 +1,9 @@
 // What the panel takes of REAPER's UI thread, over REAPER's own adapter on the simulated REAPER:
-// the 30 Hz tick of Adjust with nothing moved, the tick with the views' refresh (the panel's
-// state and the rows' snapshots) with nothing moved, after one target's value moved and after a
-// change elsewhere in the project, and the tick during a match fade of a blind audition, at
-// 20, 200 and 1,000 targets. Each reports the REAPER calls one pass made. The goals at 200
-// targets: the idle tick within 0.1 ms and a few dozen calls, the tick with its refresh within
+// the 30 Hz tick of Adjust with nothing moved (stopped, and playing), the tick with the views'
+// refresh (the panel's state and the rows' snapshots) with nothing moved, after one target's value
+// moved and after a change elsewhere in the project, and the tick during a match fade of a blind
+// audition, at 20, 200 and 1,000 targets. Each reports the REAPER calls one pass made. The goals at
+// 200 targets: the idle tick within 0.1 ms and a few dozen calls, the tick with its refresh within
 // 0.3 ms with nothing moved, 2 ms after one target moved and 5 ms after a project change; at
 // 1,000 targets no more than linear from 200.
 
@@ -41,6 +41,17 @@ void IdleTick(benchmark::State& state) {
     ReaperPanelScene scene(static_cast<int>(state.range(0)));
     timePasses(
         state, scene, [] {},
+        [&] { benchmark::DoNotOptimize(scene.panel->tickTargetCaptureForAdjust()); });
+}
+
+// The same tick while the transport plays through the project, nothing edited: automation could
+// move a fader meanwhile, so the mixer's values are looked at again.
+void IdleTickPlaying(benchmark::State& state) {
+    ReaperPanelScene scene(static_cast<int>(state.range(0)));
+    scene.host.playState = 1;
+    scene.panel->tickTargetCaptureForAdjust();
+    timePasses(
+        state, scene, [&] { scene.host.advancePlayback(1.0 / 30.0); },
         [&] { benchmark::DoNotOptimize(scene.panel->tickTargetCaptureForAdjust()); });
 }
 
@@ -87,6 +98,12 @@ void FadeTick(benchmark::State& state) {
 }
 
 BENCHMARK(IdleTick)->Arg(20)->Arg(200)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleTickPlaying)
+    ->Arg(20)
+    ->Arg(200)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TickWithRefresh, nothingMoved, Moved::nothing)
     ->Arg(20)
     ->Arg(200)
