@@ -5,6 +5,7 @@
 #include "reaper/ReaperExtensionApi.h"
 #include "reaper/ReaperLookupCache.h"
 #include "reaper/ReaperReadBatch.h"
+#include "reaper/ReaperTrackLayout.h"
 #include "reaper/automation/ReaperEnvelopePoints.h"
 #include "reaper/render/ReaperMediaHashCache.h"
 #include "reaper/render/ReaperRenderContext.h"
@@ -41,6 +42,8 @@ class ReaperHostAdapter : public HostAdapter {
 
     // What findTrackByGuid and findTrackFxSlotByGuid learned under the project's key.
     ReaperLookupCache& lookupCache() { return lookupCache_; }
+    // The project's tracks as projectTrackLayout last walked them, under the key it took.
+    std::optional<TrackLayout>& trackLayout() { return trackLayout_; }
 
     // Lookups that answer none without knowing that the object is gone (a REAPER function
     // missing or failing, a GUID that cannot be read, two sends to one destination, a project
@@ -382,6 +385,7 @@ class ReaperHostAdapter : public HostAdapter {
     std::vector<ObservedMixerControl> mixerWatch_;
     std::optional<std::string> mixerWatchKey_;
     std::uint64_t unsureLookups_ = 0;
+    std::optional<TrackLayout> trackLayout_;
     // Guards that saw the project move or the generation change under them; part of the
     // targets' key, since what was read across such a move may be in part another project's.
     std::uint64_t projectMovesSeen_ = 0;

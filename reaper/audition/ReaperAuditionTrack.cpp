@@ -2,6 +2,7 @@
 
 #include "reaper/NativeOperation.h"
 #include "reaper/ReaperObjectReaders.h"
+#include "reaper/ReaperTrackLayout.h"
 
 #include <cmath>
 #include <cstring>
@@ -29,33 +30,27 @@ std::string readRole(reaperapi::Fetched<reaperapi::GetSetMediaTrackInfo_String> 
     return role.data();
 }
 
+// Every track's role read as it stands, over the tracks the project's layout has.
 AuditionTrackLookup findAuditionTrackByRole(const NativeOperation& operation, AuditionTrack role) {
     const reaper_plugin_info_t& api = operation.api();
-    const auto countTracks = reaperapi::fetch<reaperapi::CountTracks>(api);
-    const auto getTrack = reaperapi::fetch<reaperapi::GetTrack>(api);
     const auto getSet = reaperapi::fetch<reaperapi::GetSetMediaTrackInfo_String>(api);
     AuditionTrackLookup lookup;
-    if (countTracks == nullptr || getTrack == nullptr || getSet == nullptr ||
-        !operation.current()) {
+    if (getSet == nullptr || !operation.current()) {
         return lookup;
     }
-    const int count = countTracks(operation.project());
-    if (!operation.current()) {
+    const TrackLayoutTracks tracks = projectTrackLayout(operation, TrackLayoutGuids::unused);
+    if (tracks == nullptr || !operation.current()) {
         return lookup;
     }
-    for (int index = 0; index < count; ++index) {
-        MediaTrack* track = getTrack(operation.project(), index);
-        if (!operation.current() || track == nullptr) {
-            return {};
-        }
-        const bool matches = readRole(getSet, track) == roleText(role);
+    for (const TrackLayoutEntry& entry : *tracks) {
+        const bool matches = readRole(getSet, entry.track) == roleText(role);
         if (!operation.current()) {
             return {};
         }
         if (matches && lookup.track != nullptr) {
             return {nullptr, true, true};
         }
-        lookup.track = matches ? track : lookup.track;
+        lookup.track = matches ? entry.track : lookup.track;
     }
     lookup.succeeded = true;
     return lookup;

@@ -3,6 +3,7 @@
 #include "reaper/NativeOperation.h"
 #include "reaper/ReaperLookup.h"
 #include "reaper/ReaperObjectReaders.h"
+#include "reaper/ReaperTrackLayout.h"
 #include "reaper/audition/ReaperAuditionTrack.h"
 
 #include <array>
@@ -74,19 +75,20 @@ std::array<double, 12> valuesOf(const HardwareOutputSend& output) {
             static_cast<double>(output.midiFlags)};
 }
 
-// One entry of the live routing; none on any failure.
+// One entry of the live routing: the track's key as the layout has it, its audition mark,
+// solo and outputs read now; none on any failure.
 std::optional<RouteTrackState> liveEntry(const NativeOperation& operation, MediaTrack* track,
-                                         bool master) {
+                                         const TrackLayoutEntry* layout) {
     const reaper_plugin_info_t& api = operation.api();
     RouteTrackState entry;
-    entry.master = master;
-    if (master) {
+    entry.master = layout == nullptr;
+    if (layout == nullptr) {
         entry.trackKey = kMasterTrackKey;
     } else {
-        entry.trackKey = readTrackGuid(api, track, operation.adapter());
-        if (entry.trackKey.empty()) {
+        if (layout->guid.empty()) {
             return std::nullopt;
         }
+        entry.trackKey = layout->guid;
         entry.auditionTrack = isAuditionTrack(api, track);
         if (!operation.current()) {
             return std::nullopt;
@@ -165,10 +167,9 @@ readHardwareOutputs(const reaper_plugin_info_t& api, MediaTrack* track, HostAdap
 
 std::optional<RoutingProjectState> snapshotLiveRouting(const NativeOperation& operation) {
     const reaper_plugin_info_t& api = operation.api();
-    const auto countTracks = reaperapi::fetch<reaperapi::CountTracks>(api);
-    const auto getTrack = reaperapi::fetch<reaperapi::GetTrack>(api);
     const auto getMaster = reaperapi::fetch<reaperapi::GetMasterTrack>(api);
-    if (countTracks == nullptr || getTrack == nullptr || getMaster == nullptr ||
+    if (reaperapi::fetch<reaperapi::CountTracks>(api) == nullptr ||
+        reaperapi::fetch<reaperapi::GetTrack>(api) == nullptr || getMaster == nullptr ||
         reaperapi::fetch<reaperapi::GetMediaTrackInfo_Value>(api) == nullptr ||
         !operation.current()) {
         return std::nullopt;
@@ -178,21 +179,17 @@ std::optional<RoutingProjectState> snapshotLiveRouting(const NativeOperation& op
         return std::nullopt;
     }
     RoutingProjectState routing;
-    std::optional<RouteTrackState> masterEntry = liveEntry(operation, master, true);
+    std::optional<RouteTrackState> masterEntry = liveEntry(operation, master, nullptr);
     if (!masterEntry) {
         return std::nullopt;
     }
     routing.push_back(std::move(*masterEntry));
-    const int count = countTracks(operation.project());
-    if (!operation.current() || count < 0) {
+    const TrackLayoutTracks tracks = projectTrackLayout(operation, TrackLayoutGuids::asked);
+    if (tracks == nullptr || !operation.current()) {
         return std::nullopt;
     }
-    for (int index = 0; index < count; ++index) {
-        MediaTrack* track = getTrack(operation.project(), index);
-        if (!operation.current() || track == nullptr) {
-            return std::nullopt;
-        }
-        std::optional<RouteTrackState> entry = liveEntry(operation, track, false);
+    for (const TrackLayoutEntry& layout : *tracks) {
+        std::optional<RouteTrackState> entry = liveEntry(operation, layout.track, &layout);
         if (!entry) {
             return std::nullopt;
         }

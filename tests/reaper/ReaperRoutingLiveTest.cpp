@@ -3,7 +3,9 @@
 #include "ReaperScene.h"
 #include "RoutingFixtures.h"
 #include "reaper/NativeOperation.h"
+#include "reaper/audition/ReaperAuditionTrack.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -75,6 +77,75 @@ TEST_F(ReaperRoutingLiveTest, AValueThatIsNotFiniteOrWholeGivesNoRouting) {
     EXPECT_TRUE(snapshot());
     plain->guidReadable = false;
     EXPECT_EQ(snapshot(), std::nullopt);
+}
+
+// While nothing edits the project the tracks are not looked up again, only what each holds is
+// read; what is answered is what a whole walk gives, which a fresh adapter makes.
+TEST_F(ReaperRoutingLiveTest, TheRoutingAndTheAuditionTracksAreWhatAWalkGivesAtEachStep) {
+    const auto walked = [&] {
+        const std::unique_ptr<HostAdapter> fresh = makeReaperHostAdapter(api());
+        const NativeOperation operation(api(), fresh.get());
+        return std::pair(snapshotLiveRouting(operation),
+                         std::pair(findAuditionTrack(api(), AuditionTrack::A, fresh.get()).track,
+                                   findAuditionTrack(api(), AuditionTrack::B, fresh.get()).track));
+    };
+    const auto now = [&] {
+        return std::pair(
+            snapshot(), std::pair(findAuditionTrack(api(), AuditionTrack::A, adapter.get()).track,
+                                  findAuditionTrack(api(), AuditionTrack::B, adapter.get()).track));
+    };
+    ASSERT_EQ(now(), walked());
+    ReaProject* other = host.addProject("/Users/mix/Songs/Other.rpp");
+    host.addTrack(other, "Elsewhere")->strings[kAuditionRoleKey] = "B";
+    host.selectProject(project);
+    MediaTrack* added = nullptr;
+    // A write of the run's own that the key takes as no edit of the project.
+    const auto unedited = [&](const std::function<void()>& write) {
+        const int count = project->changeCount;
+        write();
+        project->changeCount = count;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"nothing", [] {}},
+        {"a solo and an output moved without an edit",
+         [&] {
+             plain->info["I_SOLO"] = 1.0;
+             own->hardwareOutputs[0].info["D_VOL"] = 0.5;
+         }},
+        {"a GUID that cannot be read", [&] { plain->guidReadable = false; }},
+        {"the GUID readable again", [&] { plain->guidReadable = true; }},
+        {"an edit", [&] { host.renameTrack(plain, "Piano"); }},
+        {"a track added", [&] { added = host.addTrack(project, "Bass"); }},
+        {"an output added", [&] { host.addHardwareOutput(added, "Output 3/4"); }},
+        {"an output removed", [&] { added->hardwareOutputs.clear(), host.touch(project); }},
+        {"audition track B appended by the run",
+         [&] {
+             unedited([&] {
+                 host.addTrack(project, kAuditionTrackNameB)->strings[kAuditionRoleKey] = "B";
+             });
+         }},
+        {"audition track A's role taken away", [&] { audition->strings.clear(); }},
+        {"the role back", [&] { audition->strings[kAuditionRoleKey] = "A"; }},
+        {"a track deleted", [&] { host.deleteTrack(plain); }},
+        {"a project switch", [&] { host.selectProject(other); }},
+        {"back", [&] { host.selectProject(project); }},
+        {"the other project closed", [&] { host.closeProject(other); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const std::size_t position = host.callLog().size();
+        const auto answer = now();
+        const std::vector<std::string> calls = callsAfter(position);
+        EXPECT_EQ(answer, walked()) << step.what;
+        if (std::string(step.what) == "nothing") {
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "GetTrack"), 0);
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "guidToString"), 0);
+        }
+    }
 }
 
 TEST_F(ReaperRoutingLiveTest, HandOffAndBackWritesEveryValueExactly) {
