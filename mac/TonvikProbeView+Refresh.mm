@@ -183,7 +183,7 @@ tonvik::mac::ProductMenusInputs menuInputs(const tonvik::mac::ProductPanelState&
         tonvik::mac::gatherProductPanelState(*_panel, facts);
     const NSRect bounds = [self bounds];
     const tonvik::mac::ProductPanelPlacement placement = tonvik::mac::placeProductPanel(
-        state, NSWidth(bounds), NSHeight(bounds), tonvik::mac::productTextExtent);
+        state, NSWidth(bounds), NSHeight(bounds), _textExtents->measurer());
     for (std::size_t index = 0; index < tonvik::mac::productControlCount; ++index) {
         [self applyPlacement:placement.controls[index]
                           to:[self viewOf:static_cast<ProductControl>(index)]];
