@@ -177,6 +177,7 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
     const auto anchor = captureTargetRowScrollAnchor(_state->rows, visible.origin.y);
     adoptTargetRowsFrame(*_state,
                          layoutTargetRowsPass(*_panel, *_state, snapshots, visible.size.width));
+    notePanelTargetRowRevisions(*_state, *_panel);
     *_laidOutFrom = [self layoutInputsAt:visible.size.width];
     [self showRefreshedRowsKeepingAnchor:anchor];
 }
@@ -245,6 +246,7 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
         [self relabelRowsFor:frame.snapshots];
     }
     adoptTargetRowsFrame(*_state, std::move(frame));
+    notePanelTargetRowRevisions(*_state, *_panel);
     *_laidOutFrom = [self layoutInputsAt:visible.size.width];
     if (!keep) {
         [self showRefreshedRowsKeepingAnchor:anchor];

@@ -109,29 +109,39 @@ tonvik::mac::ProductMenusInputs menuInputs(const tonvik::mac::ProductPanelState&
     if (placement.color) {
         NSColor* colour = tonvik::mac::nsColor(*placement.color);
         if (view == _candidateStatusScroll) {
-            [_candidateStatusText setTextColor:colour];
-        } else if ([view isKindOfClass:[NSTextField class]]) {
+            if (![[_candidateStatusText textColor] isEqual:colour]) {
+                [_candidateStatusText setTextColor:colour];
+            }
+        } else if ([view isKindOfClass:[NSTextField class]] &&
+                   ![[static_cast<NSTextField*>(view) textColor] isEqual:colour]) {
             [static_cast<NSTextField*>(view) setTextColor:colour];
         }
     }
     if (placement.state) {
-        [static_cast<NSButton*>(view)
-            setState:*placement.state ? NSControlStateValueOn : NSControlStateValueOff];
+        NSButton* button = static_cast<NSButton*>(view);
+        const NSInteger state = *placement.state ? NSControlStateValueOn : NSControlStateValueOff;
+        if ([button state] != state) {
+            [button setState:state];
+        }
     }
     if (placement.toolTip && ![[view toolTip] isEqualToString:ns(*placement.toolTip)]) {
         [view setToolTip:ns(*placement.toolTip)];
     }
-    if (placement.accessibilityLabel) {
+    if (placement.accessibilityLabel &&
+        ![[view accessibilityLabel] isEqualToString:ns(*placement.accessibilityLabel)]) {
         [view setAccessibilityLabel:ns(*placement.accessibilityLabel)];
     }
 }
 
 - (void)applyPlacement:(const ProductControlPlacement&)placement to:(NSView*)view {
-    [view setHidden:!placement.shown];
+    if ([view isHidden] != !placement.shown) {
+        [view setHidden:!placement.shown];
+    }
     if (!placement.shown) {
         return;
     }
-    if ([view isKindOfClass:[NSControl class]]) {
+    if ([view isKindOfClass:[NSControl class]] &&
+        [static_cast<NSControl*>(view) isEnabled] != placement.enabled) {
         [static_cast<NSControl*>(view) setEnabled:placement.enabled];
     }
     _layoutWrites += setFrameIfChanged(view, tonvik::mac::nsRect(placement.frame));
@@ -152,8 +162,13 @@ tonvik::mac::ProductMenusInputs menuInputs(const tonvik::mac::ProductPanelState&
             [shown setTitle:ns(item.title)];
             ++_layoutWrites;
         }
-        [shown setEnabled:item.enabled];
-        [shown setState:item.checked ? NSControlStateValueOn : NSControlStateValueOff];
+        if ([shown isEnabled] != item.enabled) {
+            [shown setEnabled:item.enabled];
+        }
+        const NSInteger state = item.checked ? NSControlStateValueOn : NSControlStateValueOff;
+        if ([shown state] != state) {
+            [shown setState:state];
+        }
     }
 }
 
@@ -174,6 +189,8 @@ tonvik::mac::ProductMenusInputs menuInputs(const tonvik::mac::ProductPanelState&
     if (_productMenu == nil) {
         return;
     }
+    // The surface and the rows read one run snapshot between them.
+    const tonvik::ReaperProbePanel::RefreshPass pass(*_panel);
     const tonvik::mac::ProductViewFacts facts{
         .rendering = _rendering != NO,
         .logoHovered = [_productModeButton isHovered] != NO,
@@ -183,7 +200,7 @@ tonvik::mac::ProductMenusInputs menuInputs(const tonvik::mac::ProductPanelState&
         tonvik::mac::gatherProductPanelState(*_panel, facts);
     const NSRect bounds = [self bounds];
     const tonvik::mac::ProductPanelPlacement placement = tonvik::mac::placeProductPanel(
-        state, NSWidth(bounds), NSHeight(bounds), tonvik::mac::productTextExtent);
+        state, NSWidth(bounds), NSHeight(bounds), _textExtents->measurer());
     for (std::size_t index = 0; index < tonvik::mac::productControlCount; ++index) {
         [self applyPlacement:placement.controls[index]
                           to:[self viewOf:static_cast<ProductControl>(index)]];

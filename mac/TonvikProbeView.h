@@ -13,6 +13,7 @@
 
 #include "mac/logic/MenuTrackingDepth.h"
 #include "mac/logic/ProductRefreshThrottle.h"
+#include "mac/logic/ProductTextExtentMemo.h"
 
 #include <cstdint>
 
@@ -89,6 +90,7 @@ class ReaperProbePanel;
 
     // Frames, texts and titles the refresh actually set, for the "nothing changed" check.
     NSUInteger _layoutWrites;
+    tonvik::mac::ProductTextExtentMemo* _textExtents; // what the placement measured so far
 
     TonvikKeyViewLoop* _keyViewLoop;              // Tab's way through the shown controls
     TonvikKeyViewLoop* _targetBrowserKeyViewLoop; // and through the target browser's

@@ -1,6 +1,7 @@
 #import "mac/TonvikProbeView.h"
 
 #import "mac/CommonModesTimer.h"
+#import "mac/ProductTextMeasure.h"
 #import "mac/TonvikAdjustTargetRowsView.h"
 #import "mac/TonvikKeyViewLoop.h"
 #import "mac/TonvikListenDecisionView.h"
@@ -80,6 +81,7 @@ using tonvik::mac::ProbeViewKeyAction;
         return nil;
     }
     _panel = panel;
+    _textExtents = new tonvik::mac::ProductTextExtentMemo(tonvik::mac::productTextExtent);
     _productModeButton = [[TonvikProductModeButton alloc] initWithFrame:NSZeroRect panel:panel];
     [_productModeButton setTarget:self];
     [_productModeButton setAction:@selector(productModeClicked:)];
@@ -170,6 +172,7 @@ using tonvik::mac::ProbeViewKeyAction;
     [_targetBrowserRows release];
     [_targetBrowserFingerprint release];
     [_voteFlightLayer release];
+    delete _textExtents;
     [super dealloc];
 }
 

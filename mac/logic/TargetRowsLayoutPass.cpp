@@ -128,18 +128,18 @@ bool rowIdsUnique(const std::vector<TargetRowGeometry>& rows) {
 }
 
 // Whether the rows the frame holds are those of the snapshots, in the same places, each taken
-// as its own frame before by a whole pass.
+// as its own frame before by a whole pass; compared are the rows whose snapshots may differ from
+// those the frame holds, in order. Where the frame's revisions are known, each other row is in
+// its place by the panel's word, and the frame's ids were found unique when they were noted.
 bool sameRowsInPlace(const TargetRowsViewState& state,
-                     const std::vector<TargetRowSnapshot>& snapshots) {
-    if (state.rows.size() != snapshots.size() || state.snapshots.size() != snapshots.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < snapshots.size(); ++i) {
+                     const std::vector<TargetRowSnapshot>& snapshots,
+                     const std::vector<std::size_t>& compared, bool revisionsKnown) {
+    for (const std::size_t i : compared) {
         if (state.rows[i].stableId != snapshots[i].stableId) {
             return false;
         }
     }
-    return rowIdsUnique(state.rows);
+    return revisionsKnown || rowIdsUnique(state.rows);
 }
 
 // Whether a whole pass would prune the hover or the focus, or may ask an add preview of a row
@@ -162,6 +162,20 @@ bool passWouldDoMore(const ReaperProbePanel& panel, const TargetRowsViewState& s
     return false;
 }
 
+// The panel's revisions of the rows it last answered, where snapshots is that answer itself.
+std::vector<std::uint64_t>
+panelTargetRowRevisions(const ReaperProbePanel& panel,
+                        const std::vector<TargetRowSnapshot>& snapshots) {
+    if (&snapshots != &panel.lastAdjustTargetRowSnapshots()) {
+        return {};
+    }
+    std::vector<std::uint64_t> revisions(snapshots.size());
+    for (std::size_t i = 0; i < revisions.size(); ++i) {
+        revisions[i] = panel.adjustTargetRowRevision(i);
+    }
+    return revisions;
+}
+
 // Rows laid out one by one cost more than in the whole pass: past a few, a relayout pays only
 // while most rows stand.
 constexpr std::size_t kRelaidRowsAlways = 8;
@@ -171,11 +185,24 @@ constexpr std::size_t kRelaidRowsAlways = 8;
 std::optional<TargetRowsRelayout>
 relayoutChangedTargetRows(const ReaperProbePanel& panel, TargetRowsViewState& state,
                           const std::vector<TargetRowSnapshot>& snapshots, double width) {
-    if (!sameRowsInPlace(state, snapshots) || passWouldDoMore(panel, state, snapshots)) {
+    if (state.rows.size() != snapshots.size() || state.snapshots.size() != snapshots.size()) {
+        return std::nullopt;
+    }
+    std::vector<std::uint64_t> revisions = panelTargetRowRevisions(panel, snapshots);
+    const bool revisionsKnown =
+        !revisions.empty() && state.panelRowRevisions.size() == revisions.size();
+    std::vector<std::size_t> compared;
+    for (std::size_t i = 0; i < snapshots.size(); ++i) {
+        if (!revisionsKnown || state.panelRowRevisions[i] != revisions[i]) {
+            compared.push_back(i);
+        }
+    }
+    if (!sameRowsInPlace(state, snapshots, compared, revisionsKnown) ||
+        passWouldDoMore(panel, state, snapshots)) {
         return std::nullopt;
     }
     TargetRowsRelayout relayout;
-    for (std::size_t i = 0; i < snapshots.size(); ++i) {
+    for (const std::size_t i : compared) {
         if (!shownUnchanged(state.snapshots[i], snapshots[i])) {
             relayout.changed.push_back(i);
         }
@@ -210,6 +237,7 @@ relayoutChangedTargetRows(const ReaperProbePanel& panel, TargetRowsViewState& st
         state.snapshots[i] = std::move(marked[k]);
         state.rows[i] = std::move(laidOut[k]);
     }
+    state.panelRowRevisions = std::move(revisions);
     return relayout;
 }
 
@@ -234,6 +262,15 @@ TargetRowsFrame layoutTargetRowsPass(const ReaperProbePanel& panel, TargetRowsVi
 void adoptTargetRowsFrame(TargetRowsViewState& state, TargetRowsFrame frame) {
     state.snapshots = std::move(frame.snapshots);
     state.rows = std::move(frame.rows);
+    state.panelRowRevisions.clear();
+}
+
+void notePanelTargetRowRevisions(TargetRowsViewState& state, const ReaperProbePanel& panel) {
+    const std::vector<TargetRowSnapshot>& answered = panel.lastAdjustTargetRowSnapshots();
+    state.panelRowRevisions.clear();
+    if (state.rows.size() == answered.size() && rowIdsUnique(state.rows)) {
+        state.panelRowRevisions = panelTargetRowRevisions(panel, answered);
+    }
 }
 
 TargetRowsLayoutInputs targetRowsLayoutInputs(const ReaperProbePanel& panel,

@@ -31,7 +31,10 @@ struct TargetRowsFrame {
 // what the layout took from the previous frame.
 TargetRowsFrame layoutTargetRowsPass(const ReaperProbePanel& panel, TargetRowsViewState& state,
                                      std::vector<TargetRowSnapshot> snapshots, double width);
+// Forgets the panel's row revisions: the caller notes them where the frame was laid out from
+// the panel's last answer.
 void adoptTargetRowsFrame(TargetRowsViewState& state, TargetRowsFrame frame);
+void notePanelTargetRowRevisions(TargetRowsViewState& state, const ReaperProbePanel& panel);
 
 // What a relayout of the changed rows did to the frame the view holds.
 struct TargetRowsRelayout {
@@ -46,7 +49,9 @@ struct TargetRowsRelayout {
 // would lay out for them. Answers nothing, with state untouched, where the whole pass must run:
 // rows came, went or moved, a row id repeats, a hover or a focus would be pruned, an add preview
 // may be asked, a changed row's height moved, or more than 8 rows and a quarter of them changed.
-// A relayout leaves state.previousRows as it was: only a whole pass reads it.
+// A relayout leaves state.previousRows as it was: only a whole pass reads it. Where snapshots
+// are the panel's last answer itself and state noted its revisions, a row whose revision
+// stands is taken as unchanged without comparing it.
 std::optional<TargetRowsRelayout>
 relayoutChangedTargetRows(const ReaperProbePanel& panel, TargetRowsViewState& state,
                           const std::vector<TargetRowSnapshot>& snapshots, double width);

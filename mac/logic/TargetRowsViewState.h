@@ -12,6 +12,7 @@
 #include "rows/TargetRowRect.h"
 #include "rows/TargetRowSnapshot.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ struct TargetRowsViewState {
     std::optional<DiscreteTargetRowHit> focusedPill;
     std::optional<std::string> toolTip; // the view's tool tip as the hover last set it
     TargetRowReadOutReach readOutReach; // what rows need for their read-outs in the view's fonts
+    // The panel's revision of each row laid out, where the frame holds the panel's answer as it
+    // last gave it; empty where the frame came from other snapshots.
+    std::vector<std::uint64_t> panelRowRevisions;
 };
 
 const TargetRowSnapshot* snapshotWithStableId(const TargetRowsViewState& state,

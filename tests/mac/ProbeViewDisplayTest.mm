@@ -8,7 +8,9 @@
 #import "tests/mac/DisplayEvents.h"
 #import "tests/mac/ProbeViewScene.h"
 
+#include <functional>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace tonvik::mac::test {
@@ -116,6 +118,96 @@ TEST_F(ProbeViewDisplayTest, BlockedByAProjectSwitch) {
     }
     EXPECT_GT(shown, 0) << "some command button is shown";
     screenshot(view_, "blocked");
+}
+
+// What the surface shows a user: each control's frame, visibility, enabling, text, state, spoken
+// text, tool tip and text colour, in the view's order.
+std::vector<std::string> shownSurface(TonvikProbeView* view) {
+    std::vector<std::string> shown;
+    for (NSView* control in [view subviews]) {
+        if ([control isHidden]) {
+            shown.push_back(utf8Text(NSStringFromClass([control class])) + " hidden");
+            continue;
+        }
+        std::string line = utf8Text(NSStringFromClass([control class])) + " " +
+                           utf8Text(NSStringFromRect([control frame])) + " " +
+                           utf8Text([control accessibilityLabel]) + " tip " +
+                           utf8Text([control toolTip]);
+        if ([control isKindOfClass:[NSControl class]]) {
+            NSControl* asControl = static_cast<NSControl*>(control);
+            line += " enabled " + std::to_string([asControl isEnabled]) + " " +
+                    utf8Text([asControl stringValue]) + " " +
+                    utf8Text([[asControl font] fontName]) + " " +
+                    std::to_string([[asControl font] pointSize]);
+        }
+        if ([control isKindOfClass:[NSButton class]]) {
+            line += " state " + std::to_string([static_cast<NSButton*>(control) state]);
+        }
+        if ([control isKindOfClass:[NSTextField class]]) {
+            line +=
+                " colour " + utf8Text([[static_cast<NSTextField*>(control) textColor] description]);
+        }
+        shown.push_back(line);
+    }
+    return shown;
+}
+
+// The window's pixels below the rolling header, whose background rolls on with the time.
+NSData* pixelsBelowTheHeader(NSWindow* window) {
+    NSView* content = [window contentView];
+    [window display];
+    NSRect below = [content bounds];
+    below.size.height = NSMinY([[content valueForKey:@"rollingHeader"] frame]);
+    [content lockFocus];
+    NSBitmapImageRep* image =
+        [[[NSBitmapImageRep alloc] initWithFocusedViewRect:below] autorelease];
+    [content unlockFocus];
+    return [NSData dataWithBytes:[image bitmapData] length:[image bytesPerPlane]];
+}
+
+// The surface refreshed after each step shows what a view made afresh shows: the same controls,
+// texts, states and pixels, whatever it kept from the refreshes before.
+TEST_F(ProbeViewDisplayTest, ARefreshShowsWhatAFreshViewShows) {
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Step> steps = {
+        {"nothing", [] {}},
+        {"row expanded",
+         [this] { ASSERT_TRUE(scene_.panel->setAdjustTargetRowExpanded(scene_.gainId(), true)); }},
+        {"value moved in the host", [this] { scene_.host.control(scene_.gainId()).value = 0.8; }},
+        {"row's participation switched off",
+         [this] {
+             ASSERT_TRUE(scene_.panel->setAdjustTargetRowParticipation(scene_.gainId(), false));
+         }},
+        {"review", [this] { [view_ productModeClicked:nil]; }},
+        {"blocked by a project switch", [this] { scene_.blockInOther(); }},
+    };
+    show();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.apply();
+        ASSERT_FALSE(HasFatalFailure());
+        [view_ refreshFromPanel];
+        NSData* shown = pixelsBelowTheHeader(window_);
+        const std::vector<std::string> surface = shownSurface(view_);
+        screenshot(view_, step.what);
+
+        NSWindow* freshWindow = openWindow(NSMakeSize(620, 586));
+        TonvikProbeView* fresh =
+            [[[TonvikProbeView alloc] initWithPanel:scene_.panel.get()] autorelease];
+        [freshWindow setContentView:fresh];
+        [fresh setFrameSize:NSMakeSize(620, 586)];
+        [freshWindow makeFirstResponder:fresh];
+        [fresh refreshFromPanel];
+        screenshot(fresh, std::string(step.what) + " afresh");
+        EXPECT_EQ(surface, shownSurface(fresh));
+        EXPECT_TRUE([shown isEqualToData:pixelsBelowTheHeader(freshWindow)]);
+        [fresh shutdown];
+        [freshWindow close];
+        ASSERT_TRUE(makeKeyAndWait(window_));
+    }
 }
 
 TEST_F(ProbeViewDisplayTest, SpaceThroughTheMonitorTogglesOnce) {

@@ -235,6 +235,25 @@ TEST_F(TargetRowsDisplayTest, OverReaperARefreshKeepsTheFrameUntilWhatItShowsMov
          [](fixture::SimulatedReaperPanel& s) {
              ASSERT_TRUE(s.panel->setAdjustTargetRowParticipation(s.gainId(), false));
          }},
+        {"the second row's value moved by the user",
+         [](fixture::SimulatedReaperPanel& s) {
+             s.vocals->fx.at(0).parameters.at(1).value = 0.9;
+             s.reaper.touch(s.owning);
+         }},
+        {"row hidden",
+         [](fixture::SimulatedReaperPanel& s) {
+             ASSERT_TRUE(s.panel->setAdjustTargetRowHidden(s.gainId(), true, true));
+         }},
+        {"row shown again",
+         [](fixture::SimulatedReaperPanel& s) {
+             ASSERT_TRUE(s.panel->setAdjustTargetRowHidden(s.gainId(), false, true));
+         }},
+        {"both values moved by the user",
+         [](fixture::SimulatedReaperPanel& s) {
+             s.vocals->fx.at(0).parameters.at(0).value = 0.2;
+             s.vocals->fx.at(0).parameters.at(1).value = 0.1;
+             s.reaper.touch(s.owning);
+         }},
     };
     fixture::SimulatedReaperPanel scene;
     ReaperProbePanel& panel = scene.open();

@@ -300,6 +300,34 @@ TEST(TargetRowsLayoutPass, ARelayoutOfTheChangedRowsHoldsWhatTheWholePassLaysOut
         EXPECT_EQ(relaid.rows, passed.rows);
     }
 }
+// The panel's row revisions speak for its own answer only: a copy of it with a row changed is
+// compared row by row, and the panel's answer after it again, so that the frame holds what the
+// whole pass lays out each time.
+TEST(TargetRowsLayoutPass, RowsOtherThanThePanelsAnswerAreComparedRowByRow) {
+    TargetRowsScene scene;
+    std::vector<TargetRowSnapshot> copy = scene.panel->adjustTargetRowSnapshots();
+    copy[1].primaryLabel += " (moved)";
+    const auto relaidEqualsWholePass = [&](const std::vector<TargetRowSnapshot>& snapshots) {
+        TargetRowsViewState passed = scene.state;
+        adoptTargetRowsFrame(passed,
+                             layoutTargetRowsPass(*scene.panel, passed, snapshots, scene.width));
+        const std::optional<TargetRowsRelayout> relayout =
+            relayoutChangedTargetRows(*scene.panel, scene.state, snapshots, scene.width);
+        ASSERT_TRUE(relayout);
+        EXPECT_EQ(relayout->changed, std::vector<std::size_t>{1});
+        EXPECT_EQ(scene.state.snapshots, passed.snapshots);
+        EXPECT_EQ(scene.state.rows, passed.rows);
+    };
+    {
+        SCOPED_TRACE("a copy with Mode's label changed");
+        relaidEqualsWholePass(copy);
+    }
+    {
+        SCOPED_TRACE("the panel's answer again");
+        relaidEqualsWholePass(scene.panel->lastAdjustTargetRowSnapshots());
+    }
+}
+
 // Rows of one id each take the first one's frame before in the whole pass, so a frame with a
 // repeated id is left to it.
 TEST(TargetRowsLayoutPass, ARepeatedRowIdLeavesTheFrameToTheWholePass) {

@@ -35,6 +35,7 @@ struct TargetRowsScene : fixture::PanelScene {
     void refresh() {
         adoptTargetRowsFrame(
             state, layoutTargetRowsPass(*panel, state, panel->adjustTargetRowSnapshots(), width));
+        notePanelTargetRowRevisions(state, *panel);
     }
 
     const TargetRowGeometry& row(const std::string& id) const {
