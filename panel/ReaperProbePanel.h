@@ -479,6 +479,9 @@ class ReaperProbePanel {
     struct AdjustTargetRowSource {
         std::uint64_t revision = 0;     // adjustTargetRowSnapshotsRevision when it was built
         std::uint64_t readRevision = 0; // the read cache's row revision
+        // The presentation's revision when `expanded` and `frontmostPill` were last known to
+        // be its own: while it stands, so do they.
+        std::uint64_t presentationRevision = 0;
         bool expanded = false;
         std::optional<std::string> frontmostPill; // as the presentation remembers it
         bool newWorkAvailable = false;

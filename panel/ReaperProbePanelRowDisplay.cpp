@@ -152,6 +152,7 @@ void ReaperProbePanel::buildAdjustTargetRowSnapshots(const std::vector<TargetRea
         if (count < sources.size() &&
             adjustTargetRowSourceStands(sources[count], readRevision, read.stableId, run,
                                         outcomeSites)) {
+            sources[count].presentationRevision = rowPresentation_.revision();
             ++count;
             continue;
         }
@@ -230,6 +231,7 @@ ReaperProbePanel::adjustTargetRowSource(std::uint64_t readRevision, const Target
                                         const VoteHistogramMap* outcomeSites) const {
     AdjustTargetRowSource source;
     source.readRevision = readRevision;
+    source.presentationRevision = rowPresentation_.revision();
     source.expanded = rowPresentation_.isExpanded(row.stableId);
     source.frontmostPill = rowPresentation_.frontmostPill(row.stableId);
     source.newWorkAvailable = newWorkAvailable();
@@ -256,10 +258,13 @@ bool ReaperProbePanel::adjustTargetRowSourceStands(const AdjustTargetRowSource& 
                                                    const VoteHistogramMap* outcomeSites) const {
     if (source.readRevision != readRevision || source.suggestionPending ||
         suggestedEdits_.contains(rowId) || source.newWorkAvailable != newWorkAvailable() ||
-        source.expanded != rowPresentation_.isExpanded(rowId) ||
-        source.frontmostPill != rowPresentation_.frontmostPill(rowId) ||
         source.outcomeSitesShown != (outcomeSites != nullptr) ||
         source.livePreview != run.preview.liveApplyActive) {
+        return false;
+    }
+    if (source.presentationRevision != rowPresentation_.revision() &&
+        (source.expanded != rowPresentation_.isExpanded(rowId) ||
+         source.frontmostPill != rowPresentation_.frontmostPill(rowId))) {
         return false;
     }
     if (outcomeSites) {

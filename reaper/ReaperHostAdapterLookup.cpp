@@ -7,6 +7,10 @@
 #include "reaper/audition/ReaperAuditionTrack.h"
 #include "reaper/normgain/ReaperNormGainRecognition.h"
 
+#include <cstdint>
+#include <string>
+#include <tuple>
+
 namespace tonvik {
 
 LookupCertainty::~LookupCertainty() {
@@ -71,17 +75,17 @@ std::optional<ReaperLookupKey> masterAndKey(const NativeOperation& operation, Me
     return key;
 }
 
-// The master's GUID text, read once under the key.
-std::optional<std::string> masterGuidText(const NativeOperation& operation, MediaTrack* master,
-                                          ReaperLookupCache& cache) {
+// The master's GUID text, read once under the key; null when the project moved meanwhile.
+const std::string* masterGuidText(const NativeOperation& operation, MediaTrack* master,
+                                  ReaperLookupCache& cache) {
     if (!cache.masterGuid) {
         std::string text = readTrackGuid(operation.api(), master, operation.adapter());
         if (!operation.current()) {
-            return std::nullopt;
+            return nullptr;
         }
         cache.masterGuid = std::move(text);
     }
-    return cache.masterGuid;
+    return &*cache.masterGuid;
 }
 
 // Walks on from the last track walked under the key until the GUID is met, learning every
@@ -169,10 +173,8 @@ const std::vector<std::string>* fxChainGuids(const NativeOperation& operation, M
     return &cache.fxChainGuids.emplace(track, std::move(guids)).first->second;
 }
 
-} // namespace
-
-MediaTrack* findTrackByGuid(const reaper_plugin_info_t& api, const std::string& guid,
-                            HostAdapter* adapter) {
+MediaTrack* trackByGuidNow(const reaper_plugin_info_t& api, const std::string& guid,
+                           HostAdapter* adapter) {
     const NativeOperation operation(api, adapter);
     LookupCertainty certainty(operation.reaper());
     if (guid.empty()) {
@@ -203,8 +205,8 @@ MediaTrack* findTrackByGuid(const reaper_plugin_info_t& api, const std::string& 
     if (master == nullptr) {
         certainty.doubt();
     } else {
-        const std::optional<std::string> masterKey = masterGuidText(operation, master, cache);
-        if (!masterKey) {
+        const std::string* masterKey = masterGuidText(operation, master, cache);
+        if (masterKey == nullptr) {
             cache.forget();
             return nullptr;
         }
@@ -216,6 +218,25 @@ MediaTrack* findTrackByGuid(const reaper_plugin_info_t& api, const std::string& 
         }
     }
     return trackAmongTracks(operation, guid, cache, certainty);
+}
+
+} // namespace
+
+// Within a read batch the last track found stands for the lookups of its GUID that follow
+// while no lookup was unsure since, as the cache stands under the key it was found under (its
+// count of doubts included), which the lookups of the track's FX that follow read.
+MediaTrack* findTrackByGuid(const reaper_plugin_info_t& api, const std::string& guid,
+                            HostAdapter* adapter) {
+    const NativeOperation operation(api, adapter);
+    const ReaperHostAdapter* reaper = operation.reaper();
+    if (reaper == nullptr) {
+        return trackByGuidNow(api, guid, adapter);
+    }
+    // An answer read while a lookup was unsure is kept under a count that never comes again.
+    const std::uint64_t unsure = reaper->unsureLookups();
+    return batchRead(operation, &ReaperReadBatch::track, std::tie(guid, unsure),
+                     [&] { return trackByGuidNow(api, guid, adapter); })
+        .value_or(nullptr);
 }
 
 namespace {

@@ -61,6 +61,9 @@ struct ReaperReadBatch {
     // since that moves with the lookups of the batch.
     ReaperLookupKey key;
 
+    // The last track looked up, by its GUID text and the count of unsure lookups when it was
+    // found.
+    ReaperBatchLastAnswer<std::tuple<std::string, std::uint64_t>, MediaTrack*> track;
     // The last FX control looked up, by its kind and address, and what it resolved to.
     ReaperBatchLastAnswer<std::tuple<TargetKind, FxParameterAddress>,
                           std::optional<ResolvedFxTargetParameter>>

@@ -13,6 +13,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace tonvik {
 
@@ -184,11 +186,10 @@ std::string fxParameterLabel(const NativeOperation& operation,
                              const ResolvedFxTargetParameter& control, double value) {
     const reaper_plugin_info_t& api = operation.api();
     std::string fallback;
-    for (const std::string& text :
-         {formattedValue<reaperapi::TrackFX_FormatParamValueNormalized>(api, control, value),
-          operation.current()
-              ? formattedValue<reaperapi::TrackFX_FormatParamValue>(api, control, value)
-              : std::string()}) {
+    // The second formatter is asked only when the first said no more than a number.
+    for (const auto format : {&formattedValue<reaperapi::TrackFX_FormatParamValueNormalized>,
+                              &formattedValue<reaperapi::TrackFX_FormatParamValue>}) {
+        std::string text = format(api, control, value);
         if (!operation.current()) {
             return {};
         }
@@ -196,7 +197,7 @@ std::string fxParameterLabel(const NativeOperation& operation,
             return text;
         }
         if (fallback.empty()) {
-            fallback = text;
+            fallback = std::move(text);
         }
     }
     const auto getCurrent = reaperapi::fetch<reaperapi::TrackFX_GetParamNormalized>(api);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace tonvik::test {
 namespace {
@@ -157,6 +158,66 @@ TEST_F(ReaperLookupTest, ABatchReadsTheKeyOnceAndFollowsATabSwitchedDuringIt) {
     host.switchProjectAfterCall("CountTracks", 1, copy);
     (void)reaperapi::fetch<reaperapi::CountTracks>(api())(nullptr);
     EXPECT_EQ(findTrackByGuid(api(), guid, adapter.get()), copy->tracks.at(1));
+}
+
+// A track found in a batch is found again from what the batch kept only while that stands:
+// after a lookup that could not be sure, a tab switched away and back during a read, or the
+// batch's end, every lookup answers as a fresh walk would.
+TEST_F(ReaperLookupTest, ATrackKeptByABatchAnswersAsAFreshWalkAfterEachFault) {
+    ReaProject* otherProject = host.addProject();
+    host.selectProject(project);
+    TargetIdentity drumsVolume;
+    drumsVolume.kind = TargetKind::trackVolume;
+    drumsVolume.trackGuid = host.trackGuidText(drums);
+    struct Case {
+        const char* name;
+        MediaTrack* first;               // found before the fault, in the same batch
+        std::function<void()> fault;     // a read that meets the fault
+        std::function<void()> afterward; // what the host does before the lookups are compared
+        bool newBatch;                   // the lookups compared come in a batch of their own
+        MediaTrack* sought;              // looked up first of all then
+    };
+    const std::vector<Case> cases = {
+        {"a track's GUID could not be read during a walk", drums,
+         [&] {
+             host.failCall("GetTrackGUID");
+             findTrackByGuid(api(), host.trackGuidText(bass), adapter.get());
+         },
+         [] {}, false, bass},
+        {"the tab moved away during a read and back", drums,
+         [&] {
+             host.switchProjectAfterCall("GetTrackName", 1, otherProject);
+             adapter->currentTrackName(drumsVolume);
+         },
+         [&] { host.selectProject(project); }, false, drums},
+        {"the track was renamed and moved after the batch", bass, [] {},
+         [&] {
+             host.renameTrack(bass, "Bass 2");
+             host.moveTrack(bass, 0);
+         },
+         true, bass},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.touch(project); // every lookup walks afresh
+        std::optional<HostAdapter::ReadBatch> batch(std::in_place, *adapter);
+        findTrackByGuid(api(), host.trackGuidText(c.first), adapter.get());
+        c.fault();
+        host.clearCallFaults();
+        c.afterward();
+        if (c.newBatch) {
+            batch.emplace(*adapter);
+        }
+        std::vector<std::string> guids = {host.trackGuidText(c.sought)};
+        for (MediaTrack* track : project->tracks) {
+            guids.push_back(host.trackGuidText(track));
+        }
+        for (const std::string& guid : guids) {
+            const std::unique_ptr<HostAdapter> fresh = makeReaperHostAdapter(api());
+            EXPECT_EQ(findTrackByGuid(api(), guid, adapter.get()),
+                      findTrackByGuid(api(), guid, fresh.get()));
+        }
+    }
 }
 
 TEST_F(ReaperLookupTest, SendsResolveByDestinationAndFallBackToTheSlot) {

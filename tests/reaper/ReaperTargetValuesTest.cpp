@@ -1,6 +1,7 @@
 #include "ReaperScene.h"
 
 #include <cmath>
+#include <functional>
 #include <set>
 
 namespace tonvik::test {
@@ -142,6 +143,38 @@ TEST_F(ReaperTargetValuesTest, LabelsPreferTextsOverNumbersAndRememberWhatOnlyTh
         adapter->targetValueLabel(target, 0.7);
         EXPECT_LE(labelCalls(start), 4u) << targetKindName(target.kind);
     }
+
+    // The raw formatter is asked only when the normalised one said no more than a number; a
+    // project switch after either formatter labels nothing.
+    struct FormatterCase {
+        const char* name;
+        TargetIdentity target;
+        std::function<void()> fault;
+        std::string label;
+        int rawCalls;
+    };
+    const TargetIdentity gain = fxTarget(TargetKind::fxParameter, eq, 0);
+    ReaProject* other = host.addProject();
+    const std::vector<FormatterCase> formatterCases = {
+        {"a text", gain, [] {}, "700.0 Hz", 0},
+        {"the first fails", gain, [&] { host.failCall("TrackFX_FormatParamValueNormalized"); },
+         "700.0 Hz", 1},
+        {"bare numbers", level, [] {}, "0.700", 1},
+        {"a switch after the first", gain,
+         [&] { host.switchProjectAfterCall("TrackFX_FormatParamValueNormalized", 1, other); }, "",
+         0},
+        {"a switch after the second", level,
+         [&] { host.switchProjectAfterCall("TrackFX_FormatParamValue", 1, other); }, "", 1},
+    };
+    for (const FormatterCase& c : formatterCases) {
+        host.selectProject(project);
+        c.fault();
+        const int raw = host.callCount("TrackFX_FormatParamValue");
+        EXPECT_EQ(adapter->targetValueLabel(c.target, 0.7), c.label) << c.name;
+        EXPECT_EQ(host.callCount("TrackFX_FormatParamValue") - raw, c.rawCalls) << c.name;
+        host.clearCallFaults();
+    }
+    host.selectProject(project);
 
     // Without a control to ask, and without REAPER's formatters, the value speaks for itself.
     TargetIdentity gone = drive;
