@@ -76,6 +76,7 @@ class ListenRunCoordinator {
 
     // --- Audition ---
     ListenRunCommandResult resumeAudition();
+    // The panel's tick: in full only when the host or the run moved since the last check passed.
     ListenRunCommandResult validateAuditionRouting();
     ListenRunCommandResult prepareAuditionTransportStart();
     ListenRunCommandResult retryMutedAudition();

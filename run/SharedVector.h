@@ -9,8 +9,7 @@ namespace tonvik {
 
 // A list in a snapshot that every snapshot built from the same state shares, so a snapshot of a
 // large run copies none of its items. Reads and compares as the items themselves.
-template <typename T>
-class SharedVector {
+template <typename T> class SharedVector {
   public:
     using Items = std::vector<T>;
 
