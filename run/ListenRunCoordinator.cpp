@@ -184,12 +184,12 @@ std::int32_t ListenRunCoordinator::selectedCandidateIndex() const {
     return run.tournamentWinnerCandidateIndex();
 }
 
-std::optional<std::vector<LiveCandidateValue>> ListenRunCoordinator::winnerValues() const {
+const std::vector<LiveCandidateValue>* ListenRunCoordinator::winnerValues() const {
     const std::int32_t index = selectedCandidateIndex();
     if (index < 0 || static_cast<std::size_t>(index) >= committed_.liveValues.size()) {
-        return std::nullopt;
+        return nullptr;
     }
-    return committed_.liveValues[static_cast<std::size_t>(index)];
+    return &committed_.liveValues[static_cast<std::size_t>(index)];
 }
 
 } // namespace tonvik

@@ -76,6 +76,7 @@ class ListenRunCoordinator {
 
     // --- Audition ---
     ListenRunCommandResult resumeAudition();
+    // The panel's tick: in full only when the host or the run moved since the last check passed.
     ListenRunCommandResult validateAuditionRouting();
     ListenRunCommandResult prepareAuditionTransportStart();
     ListenRunCommandResult retryMutedAudition();
@@ -366,7 +367,9 @@ class ListenRunCoordinator {
     const CandidateRecord* recordAt(std::int32_t candidateIndex) const;
     // The candidate a decision refers to.
     std::int32_t selectedCandidateIndex() const;
-    std::optional<std::vector<LiveCandidateValue>> winnerValues() const;
+    // The live values of the candidate a decision refers to; null without one. Valid until the
+    // committed state changes.
+    const std::vector<LiveCandidateValue>* winnerValues() const;
     bool winnerRollbackPending() const { return winnerApply_.pendingRollback().has_value(); }
 
     // --- Apply Winner ---
@@ -401,7 +404,8 @@ class ListenRunCoordinator {
     std::uint64_t idleRunActions(const ListenRunSnapshot& partial, bool routingActive) const;
     std::uint64_t decisionActions() const;
     bool saveRenderAvailable(const ListenRunSnapshot& partial, bool routingActive) const;
-    std::vector<ListenRunTargetFeedback> targetFeedback() const;
+    // The targets with an adaptation message or votes, in row order.
+    const SharedVector<ListenRunTargetFeedback>& targetFeedback() const;
     // The run's histogram of each adjust target, in row order, with the targets' ids.
     struct FeedbackHistograms;
     const FeedbackHistograms& feedbackHistograms() const;
@@ -478,11 +482,14 @@ class ListenRunCoordinator {
     bool initialFadeRunning_ = false;
 
     // The adjust targets' vote histograms, kept while the match history and the targets are
-    // the ones they were built from: the panel asks for many snapshots between two votes.
+    // the ones they were built from: the panel asks for many snapshots between two votes. The
+    // snapshot's feedback made of them is kept while the adaptation stands too.
     struct FeedbackHistograms {
         std::vector<std::string> targetIds;
         std::uint64_t historyRevision = 0;
         std::vector<SharedVoteHistogram> histograms;
+        std::optional<std::uint64_t> feedbackAdaptationRevision;
+        SharedVector<ListenRunTargetFeedback> feedback;
     };
     mutable std::optional<FeedbackHistograms> feedbackHistograms_;
 };

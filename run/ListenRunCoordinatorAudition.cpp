@@ -98,7 +98,7 @@ bool ListenRunCoordinator::beginAudition() {
 
 ListenRunCommandResult ListenRunCoordinator::validateAuditionRouting() {
     const Operation operation(adapter_);
-    ListenRunCommandResult routing = validateAuditionRoutingInternal(false);
+    ListenRunCommandResult routing = validateTickRouting();
     return routing.status == ListenRunCommandStatus::applied ? applied("") : routing;
 }
 

@@ -118,11 +118,12 @@ bool ListenRunCoordinator::auditionLevelVerified() const {
 
 ListenRunCommandResult ListenRunCoordinator::saveCurrentAuditionRender() {
     const Operation operation(adapter_);
-    // Save Render reads the offered actions off the routing check's snapshot.
-    ListenRunCommandResult routing = validateAuditionRouting();
+    // Save Render checks the routing in full and reads the offered actions off the snapshot.
+    ListenRunCommandResult routing = validateAuditionRoutingInternal(false);
     if (routing.status != ListenRunCommandStatus::applied) {
         return routing;
     }
+    routing = applied("");
     if (!operation.current()) {
         return saveRenderInterrupted(std::move(routing.snapshot));
     }

@@ -171,7 +171,7 @@ bool ListenRunCoordinator::fillAutomationPrompts(ListenRunPresentation& presenta
                 presentation.previewAutomationPrompt)) {
         return false;
     }
-    const std::optional<std::vector<LiveCandidateValue>> winner = winnerValues();
+    const std::vector<LiveCandidateValue>* winner = winnerValues();
     return !winner || winner->empty() ||
            prompt(*winner, kWinnerAutomationPrompt, presentation.winnerReplacesAutomation,
                   presentation.winnerAutomationPrompt);
@@ -246,8 +246,12 @@ ListenRunPromptKind ListenRunCoordinator::promptKind() const {
                                                       : ListenRunPromptKind::none;
 }
 
-std::vector<ListenRunTargetFeedback> ListenRunCoordinator::targetFeedback() const {
+const SharedVector<ListenRunTargetFeedback>& ListenRunCoordinator::targetFeedback() const {
     const FeedbackHistograms& histograms = feedbackHistograms();
+    const std::uint64_t adaptationRevision = committed_.adaptation.revision();
+    if (histograms.feedbackAdaptationRevision == adaptationRevision) {
+        return histograms.feedback;
+    }
     std::vector<ListenRunTargetFeedback> feedback;
     for (std::size_t k = 0; k < histograms.targetIds.size(); ++k) {
         const std::string& id = histograms.targetIds[k];
@@ -257,7 +261,10 @@ std::vector<ListenRunTargetFeedback> ListenRunCoordinator::targetFeedback() cons
                 {id, state ? state->evaluationReason : std::string(), histograms.histograms[k]});
         }
     }
-    return feedback;
+    feedbackHistograms_->feedbackAdaptationRevision = adaptationRevision;
+    feedbackHistograms_->feedback = SharedVector<ListenRunTargetFeedback>(
+        std::make_shared<const std::vector<ListenRunTargetFeedback>>(std::move(feedback)));
+    return feedbackHistograms_->feedback;
 }
 
 namespace {
@@ -282,7 +289,7 @@ const ListenRunCoordinator::FeedbackHistograms& ListenRunCoordinator::feedbackHi
         sameTargetIds(feedbackHistograms_->targetIds, targets_.targets)) {
         return *feedbackHistograms_;
     }
-    FeedbackHistograms built{{}, run.historyRevision(), {}};
+    FeedbackHistograms built{{}, run.historyRevision(), {}, std::nullopt, {}};
     for (const CapturedTarget& target : targets_.targets) {
         built.targetIds.push_back(target.stableId);
     }

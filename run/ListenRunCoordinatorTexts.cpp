@@ -257,7 +257,7 @@ std::string ListenRunCoordinator::makeCandidateValueStatus(bool routingActive) c
             text += "BLIND MATCH " + formatInteger(run.currentMatchNumber()) + " OF " +
                     formatInteger(run.totalMatchCount());
         }
-        if (const std::optional<std::vector<LiveCandidateValue>> values = winnerValues()) {
+        if (const std::vector<LiveCandidateValue>* values = winnerValues()) {
             text += "\nCURRENT VALUES: " + displayValueSummary(*values, false);
         }
     } else {

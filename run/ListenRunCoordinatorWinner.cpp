@@ -107,7 +107,10 @@ ListenRunCommandResult ListenRunCoordinator::applyDecidedWinner(bool replaceAuto
         return unchanged(
             [&] { return rejected("Apply Winner refused: Baseline Match selection is invalid."); });
     }
-    const std::optional<std::vector<LiveCandidateValue>> values = winnerValues();
+    // A copy: the adaptation below changes the committed state the selection is read from.
+    const std::vector<LiveCandidateValue>* selected = winnerValues();
+    const std::optional<std::vector<LiveCandidateValue>> values =
+        selected ? std::optional(*selected) : std::nullopt;
     if (!winnerDecided() || !recordAt(selectedCandidateIndex()) || !values || values->empty()) {
         return unchanged([&] { return rejected(kSelectedCandidateUnavailable); });
     }

@@ -3,6 +3,7 @@
 #include "candidates/PreviewResolution.h"
 #include "model/ListenWindow.h"
 #include "run/ListenRunSafety.h"
+#include "run/SharedVector.h"
 #include "run/SharedVoteHistogram.h"
 #include "runstate/VoteHistogramFromHistory.h"
 
@@ -156,7 +157,8 @@ struct ListenRunSnapshot {
     std::optional<std::uint64_t> decisionCandidateId;
     std::optional<ResolvedListenWindow> listenWindow;
     ListenRunPreviewSnapshot preview;
-    std::vector<ListenRunTargetFeedback> targetFeedback;
+    // Shared by every snapshot built while the history, the targets and the adaptation stand.
+    SharedVector<ListenRunTargetFeedback> targetFeedback;
     ListenRunPresentation presentation;
     ListenRunTransitionPhase transitionPhase = ListenRunTransitionPhase::none;
     bool transitionActive = false; // a transition or the first fade-in is armed or running

@@ -1,5 +1,6 @@
 #include "runstate/SearchAdaptationSession.h"
 
+#include <atomic>
 #include <unordered_set>
 
 namespace tonvik {
@@ -52,7 +53,13 @@ SearchAdaptationAnchor searchAdaptationAnchor(const CandidateTargetPlan& plan) {
     return anchor;
 }
 
+void SearchAdaptationSession::changed() {
+    static std::atomic<std::uint64_t> revisions{0};
+    revision_ = ++revisions;
+}
+
 void SearchAdaptationSession::clear() {
+    changed();
     targetStates_.clear();
     ingestedCheckpointIds_.clear();
 }
@@ -66,6 +73,7 @@ void SearchAdaptationSession::begin(const std::vector<CandidateTargetPlan>& plan
 
 void SearchAdaptationSession::synchronizeTargets(const std::vector<CandidateTargetPlan>& plans,
                                                  std::uint64_t historySequence) {
+    changed();
     std::unordered_set<std::string> planned;
     for (const CandidateTargetPlan& plan : plans) {
         planned.insert(plan.targetId);
@@ -80,6 +88,7 @@ void SearchAdaptationSession::synchronizeTargets(const std::vector<CandidateTarg
 
 bool SearchAdaptationSession::rebaseTarget(const CandidateTargetPlan& plan,
                                            std::uint64_t historySequence) {
+    changed();
     const auto state = targetStates_.find(plan.targetId);
     if (state == targetStates_.end()) {
         return false;
@@ -94,6 +103,7 @@ bool SearchAdaptationSession::rebaseTarget(const CandidateTargetPlan& plan,
 bool SearchAdaptationSession::consumeAndReanchor(const CandidateTargetPlan& plan,
                                                  AdaptationEvaluationState evaluation,
                                                  const std::string& reason) {
+    changed();
     const auto state = targetStates_.find(plan.targetId);
     if (state == targetStates_.end()) {
         return false;
@@ -107,6 +117,7 @@ bool SearchAdaptationSession::consumeAndReanchor(const CandidateTargetPlan& plan
 bool SearchAdaptationSession::setEvaluation(const std::string& targetId,
                                             AdaptationEvaluationState evaluation,
                                             const std::string& reason) {
+    changed();
     const auto state = targetStates_.find(targetId);
     if (state == targetStates_.end()) {
         return false;
@@ -119,6 +130,7 @@ bool SearchAdaptationSession::setEvaluation(const std::string& targetId,
 bool SearchAdaptationSession::ingestCheckpoint(
     const SearchAdaptationCheckpoint& checkpoint,
     const std::vector<ListenMatchHistoryEntry>& history) {
+    changed();
     if (checkpoint.checkpointId == 0) {
         return false;
     }

@@ -79,6 +79,10 @@ struct TargetAdaptationState {
 // the run's committed state; it does no host access.
 class SearchAdaptationSession {
   public:
+    // Moves at every change of the session, counted over every session: two sessions that
+    // carry the same revision hold the same state, so a reader may keep what it built of one.
+    std::uint64_t revision() const { return revision_; }
+
     void clear();
     void begin(const std::vector<CandidateTargetPlan>& plans);
     void synchronizeTargets(const std::vector<CandidateTargetPlan>& plans,
@@ -96,11 +100,18 @@ class SearchAdaptationSession {
     const TargetAdaptationState* target(const std::string& targetId) const;
     const std::map<std::string, TargetAdaptationState>& targets() const { return targetStates_; }
 
-    bool operator==(const SearchAdaptationSession&) const = default;
+    // The state alone: a copy that changed back still equals its source.
+    bool operator==(const SearchAdaptationSession& other) const {
+        return targetStates_ == other.targetStates_ &&
+               ingestedCheckpointIds_ == other.ingestedCheckpointIds_;
+    }
 
   private:
+    void changed();
+
     std::map<std::string, TargetAdaptationState> targetStates_;
     std::set<std::uint64_t> ingestedCheckpointIds_;
+    std::uint64_t revision_ = 0;
 };
 
 // The anchor a plan's search setup gives.

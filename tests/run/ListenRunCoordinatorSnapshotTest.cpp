@@ -337,7 +337,7 @@ TEST(ListenRunCoordinatorSnapshot, TheSnapshotCarriesTheRunsCountersFeedbackAndP
     CoordinatorScene adapted(1);
     adapted.prepare();
     adapted.finishFirstPass();
-    const std::vector<ListenRunTargetFeedback> moved = adapted.snapshot().targetFeedback;
+    const std::vector<ListenRunTargetFeedback> moved = adapted.snapshot().targetFeedback.items();
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_TRUE(moved[0].adaptationMessage.starts_with("Continuous range adjusted: "))
         << moved[0].adaptationMessage;
@@ -370,7 +370,8 @@ TEST(ListenRunCoordinatorSnapshot, TheFeedbackFollowsEveryChangeOfTheHistoryAndT
     const ListenRunCoordinatorTestAccess a = scene.access();
     const auto expectFeedbackOfTheRun = [&](const char* when) {
         SCOPED_TRACE(when);
-        const std::vector<ListenRunTargetFeedback> feedback = scene.snapshot().targetFeedback;
+        const std::vector<ListenRunTargetFeedback> feedback =
+            scene.snapshot().targetFeedback.items();
         std::size_t k = 0;
         for (const CapturedTarget& target : a.targets().targets) {
             const std::vector<VoteHistogramBin> expected =
@@ -398,6 +399,80 @@ TEST(ListenRunCoordinatorSnapshot, TheFeedbackFollowsEveryChangeOfTheHistoryAndT
     scene.access().voteFirstMatchAgainForB();
     ASSERT_EQ(scene.run().history().size(), 1u);
     expectFeedbackOfTheRun("another vote in a history as long");
+}
+
+// Every step of a run that moves what the feedback is made of (the history, the targets, the
+// search adaptation) shows in the next snapshot exactly as a feedback built afresh says it.
+TEST(ListenRunCoordinatorSnapshot, TheKeptFeedbackEqualsAFreshOneAfterEveryStep) {
+    struct Step {
+        const char* name;
+        std::function<void(CoordinatorScene&)> take;
+        bool movesFeedback;
+    };
+    const auto settingsChanged = [](CoordinatorScene& s, ListenRunTargetSettingsChange change,
+                                    const std::function<void(AdjustTargetList&)>& edit) {
+        ListenRunTargetSettingsCommand command;
+        command.targets = s.access().targets();
+        edit(command.targets);
+        command.change = change;
+        command.targetId = change == ListenRunTargetSettingsChange::rebaseTarget ? s.id(0) : "";
+        fixture::require(s.coordinator->targetSettingsChanged(command).status ==
+                             ListenRunCommandStatus::applied,
+                         "the target settings change is refused");
+    };
+    const std::vector<Step> steps = {
+        {"a vote", [](CoordinatorScene& s) { s.voteFor(s.run().currentMatchIndexA()); }, true},
+        {"the side switched",
+         [](CoordinatorScene& s) {
+             fixture::require(s.coordinator->switchCandidate().status ==
+                                  ListenRunCommandStatus::applied,
+                              "the switch is refused");
+         },
+         false},
+        {"the first pass finished, its ranges adapted",
+         [](CoordinatorScene& s) { s.finishFirstPass(); }, true},
+        {"the adapted target's range edited",
+         [&](CoordinatorScene& s) {
+             settingsChanged(s, ListenRunTargetSettingsChange::rebaseTarget,
+                             [&s](AdjustTargetList& list) {
+                                 CapturedTarget& edited = list.targets.at(0);
+                                 edited.searchSetup->continuous->minimum = s.resolved(edited, 0.2);
+                             });
+         },
+         true},
+        {"a tournament vote", [](CoordinatorScene& s) { s.voteFor(s.run().currentMatchIndexA()); },
+         true},
+        {"a refinement prepared: the history and the messages carry on",
+         [](CoordinatorScene& s) {
+             ListenRunPreparationCommand refinement = s.preparationCommand(2);
+             refinement.refine = true;
+             fixture::require(s.coordinator->prepareCandidates(refinement).status ==
+                                  ListenRunCommandStatus::applied,
+                              "the refinement is refused");
+         },
+         false},
+        {"the run cancelled",
+         [](CoordinatorScene& s) {
+             fixture::require(s.coordinator->cancelRun().status == ListenRunCommandStatus::applied,
+                              "the cancel is refused");
+         },
+         true},
+    };
+    CoordinatorScene scene(1);
+    scene.prepare();
+    scene.beginAudition();
+    ListenRunCoordinatorTestAccess access = scene.access();
+    std::vector<ListenRunTargetFeedback> before = scene.snapshot().targetFeedback.items();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.take(scene);
+        const std::vector<ListenRunTargetFeedback> kept = scene.snapshot().targetFeedback.items();
+        access.forgetKeptFeedback();
+        const std::vector<ListenRunTargetFeedback> fresh = scene.snapshot().targetFeedback.items();
+        EXPECT_EQ(kept, fresh);
+        EXPECT_EQ(kept != before, step.movesFeedback) << "the step moves the feedback or not";
+        before = fresh;
+    }
 }
 
 TEST(ListenRunCoordinatorSnapshot, AnotherProjectTabSeesOnlyTheWayBack) {

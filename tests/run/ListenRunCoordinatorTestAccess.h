@@ -51,7 +51,8 @@ class ListenRunCoordinatorTestAccess {
     // The candidate a decision refers to, and the values Apply Winner would write.
     std::int32_t selectedCandidateIndex() const { return c_.selectedCandidateIndex(); }
     std::optional<std::vector<LiveCandidateValue>> winnerValues() const {
-        return c_.winnerValues();
+        const std::vector<LiveCandidateValue>* values = c_.winnerValues();
+        return values ? std::optional(*values) : std::nullopt;
     }
     VoteHistogramMap runVoteHistograms() const { return c_.runVoteHistograms(); }
     // The value summary the automation prompts show with diagnostics, of any values.
@@ -71,6 +72,9 @@ class ListenRunCoordinatorTestAccess {
     }
 
     // --- Writers: states no command leaves behind ---
+
+    // The snapshot's kept feedback dropped: the next snapshot builds it afresh.
+    void forgetKeptFeedback() { c_.feedbackHistograms_.reset(); }
 
     // Keep Before confirms Before only on its way to ending the run; when the cancel fails it
     // gives the run back unconfirmed, so no command leaves a run that kept Before.

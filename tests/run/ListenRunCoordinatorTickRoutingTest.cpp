@@ -1,5 +1,5 @@
-// A fade tick reads the project only when the host's change key moved since the last tick's
-// check; an edit between two ticks is still found by the second.
+// A fade tick, and the capture tick's routing check, read the project only when the host's change
+// key moved since the last check passed; an edit between two checks is still found by the second.
 
 #include "tests/run/ListenRunPreparationFixtures.h"
 
@@ -44,6 +44,32 @@ TEST(ListenRunCoordinatorTickRouting, ATickWhileNothingMovedReadsOnlyTheChangeKe
     EXPECT_EQ(scene.host.callCount("renderRelevantProjectContext"), 1U);
 }
 
+// A playing audition, no fade running, its routing checked once by the capture tick.
+struct PlayingScene : PreparedRunScene {
+    PlayingScene() {
+        playAudition(0.5);
+        fixture::require(check().status == ListenRunCommandStatus::applied,
+                         "the routing check fails");
+    }
+    ListenRunCommandResult check() { return coordinator->validateAuditionRouting(); }
+};
+
+TEST(ListenRunCoordinatorTickRouting, ACaptureTickWhileNothingMovedReadsOnlyTheChangeKey) {
+    PlayingScene scene;
+    scene.host.calls.clear();
+    EXPECT_EQ(scene.check().status, ListenRunCommandStatus::applied);
+    EXPECT_EQ(scene.host.callCount("renderRelevantProjectContext") +
+                  scene.host.callCount("auditionMuteAwaitingConfirmation"),
+              0U);
+    EXPECT_EQ(scene.host.callCount("projectChangeKey"), 1U);
+
+    // Save Render checks in full.
+    scene.host.calls.clear();
+    scene.coordinator->saveCurrentAuditionRender();
+    EXPECT_GE(scene.host.callCount("renderRelevantProjectContext"), 1U);
+    EXPECT_GE(scene.host.callCount("auditionMuteAwaitingConfirmation"), 1U);
+}
+
 TEST(ListenRunCoordinatorTickRouting, AnEditBetweenTwoTicksIsFoundByTheSecond) {
     struct Edit {
         const char* name;
@@ -75,6 +101,14 @@ TEST(ListenRunCoordinatorTickRouting, AnEditBetweenTwoTicksIsFoundByTheSecond) {
         const ListenRunCommandResult result = scene.tick();
         EXPECT_EQ(result.status, edit.status);
         EXPECT_EQ(result.message, edit.message);
+
+        SCOPED_TRACE("the capture tick's check");
+        PlayingScene playing;
+        edit.make(playing);
+        const ListenRunCommandResult checked = playing.check();
+        EXPECT_EQ(checked.status, edit.status);
+        EXPECT_EQ(checked.message,
+                  edit.status == ListenRunCommandStatus::applied ? "" : edit.message);
     }
 }
 
