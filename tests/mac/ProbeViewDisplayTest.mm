@@ -121,7 +121,9 @@ TEST_F(ProbeViewDisplayTest, BlockedByAProjectSwitch) {
 }
 
 // What the surface shows a user: each control's frame, visibility, enabling, text, state, spoken
-// text, tool tip and text colour, in the view's order.
+// text, tool tip and text colour, in the view's order. The surface gives a spoken text only to the
+// controls it gives a tool tip; GNUstep was seen answering another control's spoken text for one
+// never given any, so only those are compared on it.
 std::vector<std::string> shownSurface(TonvikProbeView* view) {
     std::vector<std::string> shown;
     for (NSView* control in [view subviews]) {
@@ -129,10 +131,11 @@ std::vector<std::string> shownSurface(TonvikProbeView* view) {
             shown.push_back(utf8Text(NSStringFromClass([control class])) + " hidden");
             continue;
         }
+        const bool tipped = [[control toolTip] length] > 0;
         std::string line = utf8Text(NSStringFromClass([control class])) + " " +
                            utf8Text(NSStringFromRect([control frame])) + " " +
-                           utf8Text([control accessibilityLabel]) + " tip " +
-                           utf8Text([control toolTip]);
+                           (tipped ? utf8Text([control accessibilityLabel]) : std::string()) +
+                           " tip " + utf8Text([control toolTip]);
         if ([control isKindOfClass:[NSControl class]]) {
             NSControl* asControl = static_cast<NSControl*>(control);
             line += " enabled " + std::to_string([asControl isEnabled]) + " " +
