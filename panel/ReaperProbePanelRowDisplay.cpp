@@ -142,6 +142,7 @@ void ReaperProbePanel::buildAdjustTargetRowSnapshots(const std::vector<TargetRea
     std::vector<TargetRowSnapshot>& rows = adjustRows_;
     std::vector<AdjustTargetRowSource>& sources = adjustRowSources_;
     bool changed = false;
+    bool idsMoved = false;
     std::size_t count = 0;
     for (std::size_t k = 0; k < reads.size(); ++k) {
         if (!reads[k].row) {
@@ -158,8 +159,10 @@ void ReaperProbePanel::buildAdjustTargetRowSnapshots(const std::vector<TargetRea
         }
         // Assigned over the row built before, so that its texts keep their storage.
         if (count < rows.size()) {
+            idsMoved = idsMoved || rows[count].stableId != read.stableId;
             rows[count] = read;
         } else {
+            idsMoved = true;
             rows.push_back(read);
         }
         presentAdjustTargetRow(rows[count], run, outcomeSites);
@@ -174,10 +177,16 @@ void ReaperProbePanel::buildAdjustTargetRowSnapshots(const std::vector<TargetRea
         changed = true;
         ++count;
     }
-    changed = changed || count != rows.size();
+    idsMoved = idsMoved || count != rows.size();
+    changed = changed || idsMoved;
     rows.resize(count);
     sources.resize(count);
-    rowPresentation_.forgetRowsOtherThan(rows);
+    // While the rows' ids stand and the presentation remembered nothing since it was last told
+    // of them, there is nothing it could forget.
+    if (idsMoved || !adjustRowsSource_ ||
+        adjustRowsSource_->presentationRevision != rowPresentation_.revision()) {
+        rowPresentation_.forgetRowsOtherThan(rows);
+    }
     AdjustTargetRowsSource source{targetReads_.revision(),
                                   rowPresentation_.revision(),
                                   newWorkAvailable(),

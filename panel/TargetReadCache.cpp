@@ -98,14 +98,18 @@ const std::vector<TargetRead>& TargetReadCache::reads(const AdjustTargetList& li
     ++revision_;
     // A target at the place of an equal one keeps its row while the answers stand.
     const std::size_t kept = list_.targets.size();
+    bool sameList =
+        kept == list.targets.size() && list_.rangeFollowsCenter == list.rangeFollowsCenter;
     reads_.resize(list.targets.size());
     rowReads_.resize(list.targets.size());
     rowRevisions_.resize(list.targets.size());
     for (std::size_t k = 0; k < list.targets.size(); ++k) {
         const CapturedTarget& target = list.targets[k];
-        read(k, target, k < kept && list_.targets[k] == target, host);
+        const bool samePlace = k < kept && list_.targets[k] == target;
+        sameList = sameList && samePlace;
+        read(k, target, samePlace, host);
     }
-    if (!(list_ == list)) {
+    if (!sameList) {
         list_ = list;
     }
     // Kept only when nothing moved while it was read: a change, a doubt, a project switch or a

@@ -51,8 +51,14 @@ template <typename Key, typename AnswerType> struct ReaperBatchLastAnswer {
     template <typename Probe> const Answer* find(const Probe& key) const {
         return last && last->first == key ? &last->second : nullptr;
     }
+    // The kept key is assigned over, so that its texts reuse their storage.
     template <typename Probe> void keep(const Probe& key, const Answer& answer) {
-        last.emplace(Key(key), answer);
+        if (last) {
+            last->first = key;
+            last->second = answer;
+        } else {
+            last.emplace(Key(key), answer);
+        }
     }
 };
 

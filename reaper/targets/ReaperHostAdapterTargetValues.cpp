@@ -326,7 +326,7 @@ void ReaperHostAdapter::rememberCurrentFxValueLabel(const TargetIdentity& target
 // A remembered FX parameter label answers without asking REAPER; every other label costs at
 // most four calls beyond finding the control.
 std::string ReaperHostAdapter::targetValueLabel(const TargetIdentity& target, double value) {
-    if (target.kind == TargetKind::fxParameter) {
+    if (target.kind == TargetKind::fxParameter && !fxValueLabels_.empty()) {
         const auto cached = fxValueLabels_.find(fxValueLabelCacheKey(target, value));
         if (cached != fxValueLabels_.end()) {
             return cached->second;
