@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -406,6 +407,7 @@ class ReaperStandin {
 
     std::vector<std::unique_ptr<ReaProject>> allProjects_;
     std::vector<std::unique_ptr<MediaTrack>> allTracks_;
+    std::unordered_set<const MediaTrack*> ownedTracks_; // those of allTracks_, to know a pointer
     std::vector<std::unique_ptr<TrackEnvelope>> allEnvelopes_;
     std::vector<std::unique_ptr<MediaItem>> allItems_;
     std::vector<ReaProject*> tabs_;

@@ -150,6 +150,7 @@ MediaTrack* ReaperStandin::newTrack(ReaProject* project, const SavedTrack& saved
     track->fx = saved.fx;
     track->hardwareOutputs = saved.hardwareOutputs;
     MediaTrack* added = track.get();
+    ownedTracks_.insert(added);
     allTracks_.push_back(std::move(track));
     for (const TrackEnvelope& envelope : saved.envelopes) {
         TrackEnvelope* opened = newEnvelope(added, envelope.chunkName, 0.0);

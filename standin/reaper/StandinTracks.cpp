@@ -171,6 +171,7 @@ MediaTrack* ReaperStandin::addTrack(ReaProject* project, std::string name) {
     track->guid = newGuid();
     track->name = std::move(name);
     MediaTrack* added = track.get();
+    ownedTracks_.insert(added);
     allTracks_.push_back(std::move(track));
     project->tracks.push_back(added);
     touch(project);
@@ -209,9 +210,7 @@ bool ReaperStandin::trackAlive(MediaTrack* track) {
     if (track == nullptr) {
         return false;
     }
-    const bool known = std::any_of(allTracks_.begin(), allTracks_.end(),
-                                   [track](const auto& owned) { return owned.get() == track; });
-    if (!known || track->deleted) {
+    if (!ownedTracks_.contains(track) || track->deleted) {
         ++deletedTrackUses_;
         return false;
     }
