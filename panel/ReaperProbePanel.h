@@ -688,7 +688,8 @@ class ReaperProbePanel {
     ContextualPreparationFlags contextualPreparationFlags_;
     std::optional<ListenPreflightSection> openSection_;
     std::optional<std::chrono::steady_clock::time_point> lastMatchTransitionTick_;
-    // One read of the adjust targets shared by the rows, the preflight and the counts.
+    // One read of the adjust targets shared by the rows, the preflight and the counts; once
+    // for a whole refresh pass, and again only after a project switch.
     const std::vector<TargetRead>& adjustTargetReads() const;
     mutable TargetReadCache targetReads_;
     std::vector<TargetRowSnapshot> adjustRows_;
@@ -703,6 +704,8 @@ class ReaperProbePanel {
     };
     mutable std::int32_t refreshPasses_ = 0;
     mutable std::optional<PassSnapshot> passSnapshot_;
+    // The project the open refresh pass read the adjust targets in.
+    mutable std::optional<std::uint64_t> passReadsProject_;
 };
 
 } // namespace tonvik

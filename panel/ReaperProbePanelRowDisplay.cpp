@@ -92,8 +92,18 @@ bool ReaperProbePanel::owningRowsReadable() const {
     return hostAdapter_->currentProjectIdentity() == owningProject_;
 }
 
+// Nothing the reads are taken from changes while the views only read, but a switch of tabs
+// seen by any REAPER call of theirs.
 const std::vector<TargetRead>& ReaperProbePanel::adjustTargetReads() const {
-    return targetReads_.reads(adjustTargets_, *hostAdapter_);
+    if (refreshPasses_ == 0) {
+        return targetReads_.reads(adjustTargets_, *hostAdapter_);
+    }
+    const std::uint64_t project = hostAdapter_->currentProjectIdentity();
+    if (passReadsProject_ != project) {
+        passReadsProject_ = project;
+        return targetReads_.reads(adjustTargets_, *hostAdapter_);
+    }
+    return targetReads_.last();
 }
 
 const std::vector<TargetRowSnapshot>& ReaperProbePanel::adjustTargetRowSnapshots() {

@@ -26,6 +26,7 @@ ReaperProbePanel::RefreshPass::RefreshPass(const ReaperProbePanel& panel) : pane
 ReaperProbePanel::RefreshPass::~RefreshPass() {
     if (--panel_.refreshPasses_ == 0) {
         panel_.passSnapshot_.reset();
+        panel_.passReadsProject_.reset();
     }
 }
 

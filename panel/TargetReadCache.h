@@ -40,6 +40,8 @@ class TargetReadCache {
   public:
     // One read per target of the list, in its order.
     const std::vector<TargetRead>& reads(const AdjustTargetList& list, HostAdapter& host);
+    // The reads last answered.
+    const std::vector<TargetRead>& last() const { return reads_; }
     // Moves whenever the reads answered may differ from those answered before: they were read
     // anew, or an automated target read again answered otherwise.
     std::uint64_t revision() const { return revision_; }

@@ -1,5 +1,6 @@
-// A refresh of the views asks the panel many questions of the run; while the refresh holds its
-// pass, the run's snapshot is built once for all of them, and again after a switch of tabs.
+// A refresh of the views asks the panel many questions of the run and of the targets; while the
+// refresh holds its pass, the run's snapshot is built and the targets are read once for all of
+// them, and again after a switch of tabs.
 
 #include "reaper/audition/ReaperAuditionRestoreMarker.h"
 #include "reaper/projectstate/ReaperProjectState.h"
@@ -7,10 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
 namespace tonvik {
 namespace {
 
 using fixture::SimulatedReaperPanel;
+
+std::size_t callsStartingWith(const standin::ReaperStandin& reaper, const std::string& name) {
+    const std::vector<std::string>& log = reaper.callLog();
+    return static_cast<std::size_t>(std::count_if(
+        log.begin(), log.end(), [&](const std::string& call) { return call.starts_with(name); }));
+}
 
 TEST(ReaperProbePanelRefreshPass, TheRunIsReadOnceAPassAndAgainAfterATabSwitch) {
     SimulatedReaperPanel scene;
@@ -28,6 +40,41 @@ TEST(ReaperProbePanelRefreshPass, TheRunIsReadOnceAPassAndAgainAfterATabSwitch) 
     scene.reaper.selectProject(scene.copy);
     EXPECT_TRUE(panel.staleAuditionRecoveryRequired());
     EXPECT_TRUE(panel.auditionRoutingHandoffActive());
+}
+
+TEST(ReaperProbePanelRefreshPass, TheTargetsAreReadOnceAPassAndAgainAfterATabSwitch) {
+    SimulatedReaperPanel scene;
+    ReaperProbePanel& panel = scene.open();
+    // While playing, an automated target follows the play position: outside a pass it is read
+    // again at every use.
+    TrackEnvelope* envelope = scene.reaper.addFxEnvelope(scene.vocals, 0, 0);
+    envelope->points = {{.time = 0.0, .value = 0.2}, {.time = 10.0, .value = 0.8}};
+    scene.reaper.touch(scene.owning);
+    scene.reaper.playState = 1;
+    const std::size_t varying = panel.varyingTargetCount();
+    scene.reaper.clearCallLog();
+    EXPECT_EQ(panel.varyingTargetCount(), varying);
+    ASSERT_GT(callsStartingWith(scene.reaper, "Envelope_Evaluate"), 0u);
+
+    ListenTargetReadinessFacts inTheCopy;
+    {
+        const ReaperProbePanel::RefreshPass pass(panel);
+        EXPECT_EQ(panel.varyingTargetCount(), varying);
+        const ListenTargetReadinessFacts owning = panel.listenPreflightSnapshot().targets;
+        const std::vector<TargetRowSnapshot> rows = panel.adjustTargetRowSnapshots();
+        scene.reaper.clearCallLog();
+        EXPECT_EQ(panel.varyingTargetCount(), varying);
+        EXPECT_EQ(panel.listenPreflightSnapshot().targets, owning);
+        EXPECT_EQ(panel.adjustTargetRowSnapshots(), rows);
+        EXPECT_EQ(callsStartingWith(scene.reaper, "Envelope_Evaluate"), 0u);
+        EXPECT_EQ(callsStartingWith(scene.reaper, "TrackFX_"), 0u);
+
+        // The copy holds the same targets, none of them automated.
+        scene.reaper.selectProject(scene.copy);
+        inTheCopy = panel.listenPreflightSnapshot().targets;
+        EXPECT_NE(inTheCopy, owning);
+    }
+    EXPECT_EQ(inTheCopy, panel.listenPreflightSnapshot().targets);
 }
 
 } // namespace
