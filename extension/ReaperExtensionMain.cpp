@@ -1,9 +1,11 @@
-// The extension's one exported function and the callbacks it hands to REAPER: the panel
-// action, the command hooks, the Extensions-menu hook, the project-config callbacks that carry
-// the adjust targets through REAPER's undo, and the timer that writes an undone list back.
-// Nothing but registrations happens at load: the panel and its host adapter are made on the
-// first run of the action. All of it runs on REAPER's main thread.
+// The extension's entry and the callbacks it hands to REAPER: the panel action, the command
+// hooks, the Extensions-menu hook, the project-config callbacks that carry the adjust targets
+// through REAPER's undo, and the timer that writes an undone list back. Nothing but
+// registrations happens at load: the panel and its host adapter are made on the first run of
+// the action. All of it runs on REAPER's main thread. Beside the entry the library exports the
+// fixed preparation seed's way in, which only a host program other than REAPER calls.
 
+#include "extension/FixedPreparationSeedEntry.h"
 #include "extension/ReaperNormGainWindow.h"
 #include "mac/MacExtensionMenu.h"
 #include "mac/ReaperProbePanelNativeWindow.h"
@@ -15,6 +17,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace tonvik {
 
@@ -40,6 +43,8 @@ bool g_hookCustomMenuRegistered = false;
 bool g_timerRegistered = false;
 // Also destroyed by the library's static destruction when REAPER never unloads it.
 std::unique_ptr<ReaperProbePanel> g_panel;
+// Given by a host program for the panel of this load; never under REAPER.
+std::optional<std::uint64_t> g_fixedSeed;
 
 bool registerName(const char* name, void* info) {
     return g_record->Register(name, info) != 0;
@@ -115,7 +120,7 @@ bool hookCommand(KbdSectionInfo* /*section*/, int command, int /*value*/, int /*
     if (!g_panel) {
         g_panel = std::make_unique<ReaperProbePanel>(
             *g_record, g_instance, makeReaperHostAdapter(*g_record),
-            std::make_unique<ReaperProbePanelNativeWindow>());
+            std::make_unique<ReaperProbePanelNativeWindow>(), g_fixedSeed);
     }
     g_panel->showOrRaise(TonvikPanelSurface::product);
     return true;
@@ -170,7 +175,7 @@ void unregisterHooks() {
     g_hookCustomMenuRegistered = false;
 }
 
-// Pending undo texts stay: they belong to projects, not to this load.
+// Pending undo texts stay: they belong to projects, not to this load. A fixed seed goes with it.
 void unregisterExtension() {
     if (g_record == nullptr) {
         return;
@@ -195,6 +200,7 @@ void unregisterExtension() {
     g_record = nullptr;
     g_instance = nullptr;
     g_commandId = 0;
+    g_fixedSeed.reset();
 }
 
 bool registerCommandHooks() {
@@ -260,4 +266,12 @@ extern "C" [[gnu::visibility("default")]] int ReaperPluginEntry(void* instance,
     }
     tonvik::reaperapi::functionSetChanged();
     return tonvik::loadExtension(instance, record);
+}
+
+extern "C" [[gnu::visibility("default")]] int TonvikFixPreparationSeed(std::uint64_t seed) {
+    if (tonvik::g_panel) {
+        return 0;
+    }
+    tonvik::g_fixedSeed = seed;
+    return 1;
 }

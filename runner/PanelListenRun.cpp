@@ -1,7 +1,8 @@
 #include "runner/PanelListenRun.h"
 
+#include "candidates/CandidateRandomStream.h"
+#include "extension/FixedPreparationSeedEntry.h"
 #include "reaper/ReaperHostAdapter.h"
-#include "runner/ExtensionChance.h"
 #include "runner/OutputListener.h"
 #include "runner/PanelSurface.h"
 #include "runner/RunRecording.h"
@@ -41,10 +42,12 @@ constexpr std::uint16_t kRightArrowKeyCode = 124;
 constexpr std::uint16_t kReturnKeyCode = 36;
 constexpr std::uint16_t kSpaceKeyCode = 49;
 
-// The extension library, opened once for the program as REAPER does; never closed.
+// The extension library, opened once for the program as REAPER does; never closed. Beside
+// REAPER's entry, the way in that fixes the preparations' seed, which REAPER never calls.
 struct ExtensionLibrary {
     void* handle = nullptr;
     PluginEntry entry = nullptr;
+    FixedPreparationSeedEntry fixPreparationSeed = nullptr;
     explicit ExtensionLibrary(const std::string& path) {
         handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         const char* error = handle == nullptr ? dlerror() : nullptr;
@@ -52,8 +55,18 @@ struct ExtensionLibrary {
                 "the extension does not load: " + std::string(error ? error : ""));
         entry = reinterpret_cast<PluginEntry>(dlsym(handle, "ReaperPluginEntry"));
         require(entry != nullptr, "the extension exports no ReaperPluginEntry");
+        fixPreparationSeed = reinterpret_cast<FixedPreparationSeedEntry>(
+            dlsym(handle, kFixedPreparationSeedEntryName));
+        require(fixPreparationSeed != nullptr,
+                "the extension exports no " + std::string(kFixedPreparationSeedEntryName));
     }
 };
+
+// The preparations' seed of a scene: SplitMix64's first output from the scene's seed, which
+// spreads its small number over 64 bits.
+std::uint64_t scenePreparationSeed(std::uint64_t sceneSeed) {
+    return splitMix64Finalizer(sceneSeed + 0x9e3779b97f4a7c15ULL);
+}
 
 class PanelRun final : public ListenerControls {
   public:
@@ -179,12 +192,17 @@ class PanelRun final : public ListenerControls {
                 "the refinement batch's count is not stored");
     }
 
+    // Every preparation of the run takes the scene's seed: the same scene gives the same run.
     void load() {
-        followSceneSeed(scene_.seed);
+        const std::uint64_t seed = scenePreparationSeed(scene_.seed);
+        require(library_.fixPreparationSeed(seed) == 1,
+                "the extension did not take the scene's preparation seed");
         require(library_.entry(library_.handle, host_.api()) == 1, "the extension refused to load");
         loaded_ = true;
         host_.pumpTimers();
-        log_.events.push_back("Loaded the extension through ReaperPluginEntry");
+        log_.events.push_back("Loaded the extension through ReaperPluginEntry, its preparations' "
+                              "seed fixed at " +
+                              std::to_string(seed));
     }
 
     void openPanel() {
@@ -317,10 +335,7 @@ class PanelRun final : public ListenerControls {
             button, [&] { return log_.renders.size() > renders; }, kRenderSeconds);
         require(screen_.runUntil([&] { return panel_->decisionStripShown(); }, kRenderSeconds),
                 "the preparation gave no match");
-        const std::vector<std::uint64_t> seeds = preparationSeedsGiven();
-        log_.events.push_back(
-            "Rendered batch " + std::to_string(batch_) + " (seed " +
-            (seeds.empty() ? std::string("not the scene's") : std::to_string(seeds.back())) + ")");
+        log_.events.push_back("Rendered batch " + std::to_string(batch_));
         startPlaying();
         screenshot("run" + std::to_string(run_) + "-batch" + std::to_string(batch_) + "-match");
     }

@@ -7,6 +7,7 @@
 
 #import <AppKit/AppKit.h>
 
+#include "extension/FixedPreparationSeedEntry.h"
 #include "standin/reaper/ReaperStandin.h"
 #include "standin/reaper/appkit/StandinReaperScreen.h"
 
@@ -19,6 +20,13 @@ namespace tonvik::shell::test {
 
 inline constexpr const char* kOpenPanelAction = "TONVIK_OPEN_PANEL";
 inline constexpr const char* kPanelMenuItem = "Open Tonvik Panel";
+
+// Whether the library opened and exports ReaperPluginEntry.
+bool extensionOpened();
+// ReaperPluginEntry with the record: a load, or with null an unload.
+int enterExtension(reaper_plugin_info_t* record);
+// The library's way in that fixes the preparations' seed; null when it exports none.
+FixedPreparationSeedEntry fixedPreparationSeedEntry();
 
 // The visible windows of this process whose title begins with the text.
 std::vector<NSWindow*> windowsTitled(const std::string& prefix);

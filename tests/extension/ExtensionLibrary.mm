@@ -11,6 +11,7 @@ using PluginEntry = int (*)(void* instance, reaper_plugin_info_t* record);
 struct Library {
     void* handle = nullptr;
     PluginEntry entry = nullptr;
+    FixedPreparationSeedEntry fixPreparationSeed = nullptr;
 };
 
 const Library& library() {
@@ -19,6 +20,8 @@ const Library& library() {
         result.handle = dlopen(TONVIK_EXTENSION_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (result.handle != nullptr) {
             result.entry = reinterpret_cast<PluginEntry>(dlsym(result.handle, "ReaperPluginEntry"));
+            result.fixPreparationSeed = reinterpret_cast<FixedPreparationSeedEntry>(
+                dlsym(result.handle, kFixedPreparationSeedEntryName));
         }
         return result;
     }();
@@ -27,9 +30,21 @@ const Library& library() {
 
 } // namespace
 
+bool extensionOpened() {
+    return library().entry != nullptr;
+}
+
+int enterExtension(reaper_plugin_info_t* record) {
+    return library().entry(library().handle, record);
+}
+
+FixedPreparationSeedEntry fixedPreparationSeedEntry() {
+    return library().fixPreparationSeed;
+}
+
 void ExtensionTest::SetUp() {
     pool_ = [[NSAutoreleasePool alloc] init];
-    ASSERT_NE(library().entry, nullptr) << dlerror();
+    ASSERT_TRUE(extensionOpened()) << dlerror();
     project = host.addProject();
 }
 
@@ -40,7 +55,7 @@ void ExtensionTest::TearDown() {
 }
 
 int ExtensionTest::load(reaper_plugin_info_t* record) {
-    const int result = library().entry(library().handle, record == nullptr ? host.api() : record);
+    const int result = enterExtension(record == nullptr ? host.api() : record);
     loaded_ = loaded_ || result == 1;
     return result;
 }
@@ -50,7 +65,7 @@ int ExtensionTest::unload() {
         return 0;
     }
     loaded_ = false;
-    return library().entry(library().handle, nullptr);
+    return enterExtension(nullptr);
 }
 
 std::vector<NSWindow*> windowsTitled(const std::string& prefix) {

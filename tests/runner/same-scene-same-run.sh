@@ -1,5 +1,5 @@
 #!/bin/bash
-# Runs one scene twice and compares what the search did: the seeds it took, every render's
+# Runs one scene twice and compares what the search did: the seed it fixed, every render's
 # candidate and values, every match's sides and vote, and the winner. (What the listener heard
 # is measured as REAPER plays, so its levels may differ in the last digit.)
 # usage: same-scene-same-run.sh RUNNER SCENE OUTPUT-PREFIX
@@ -9,7 +9,7 @@ here=$(dirname "$0")
 
 search() {
     awk -F'|' '
-        /^- Rendered batch/ { print }
+        /^- Loaded the extension/ || /^- Rendered batch/ { print }
         /^\| Winner \(applied\)/ { print "winner", $3 }
         /^## Batches/ { table = "renders" } /^## Matches/ { table = "matches" }
         /^\| [0-9]/ && table == "renders" { print "render", $2, $3, $5, $6, $10 }
