@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -214,6 +215,16 @@ int sweep(const std::string& scene, const fs::path& root, std::uint64_t firstSee
     return passed == kills ? 0 : 1;
 }
 
+// A run's temporary files (the simulated REAPER's resource folder with its renders) go into
+// its folder: a killed child never removes its own, and the saved project it leaves names its
+// renders there for the fresh REAPER. The kill's folder goes when the kill passed and stays,
+// with what it failed on, when it did not.
+void keepTemporaryFilesIn(const fs::path& folder) {
+    const fs::path temporary = folder / "tmp";
+    fs::create_directories(temporary);
+    setenv("TMPDIR", temporary.c_str(), 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -225,13 +236,17 @@ int main(int argc, char** argv) {
     // The project's items and renders name their files by absolute paths, as REAPER's do: a
     // work folder given relative is taken from where the program was started.
     const bool child = (args.size() == 5 || args.size() == 6) && args[0] == "child";
-    const std::size_t folderAt = child                                     ? 2
-                                 : args.size() == 2 && args[0] == "reopen" ? 1
-                                 : args.size() == 4 && args[0] == "one"    ? 2
-                                 : args.size() == 4 || args.size() == 5    ? 1
-                                                                           : 0;
+    const bool reopen = args.size() == 2 && args[0] == "reopen";
+    const std::size_t folderAt = child                                  ? 2
+                                 : reopen                               ? 1
+                                 : args.size() == 4 && args[0] == "one" ? 2
+                                 : args.size() == 4 || args.size() == 5 ? 1
+                                                                        : 0;
     if (folderAt != 0) {
         args[folderAt] = fs::absolute(args[folderAt]).string();
+    }
+    if (child || reopen) {
+        keepTemporaryFilesIn(args[folderAt]);
     }
     if (child) {
         const SceneReadResult read = readListenScene(args[1]);
@@ -244,7 +259,7 @@ int main(int argc, char** argv) {
                               .saveAtCall = args.size() == 6 ? std::stoll(args[5]) : -1,
                               .killAtCall = std::stoll(args[4])});
     }
-    if (args.size() == 2 && args[0] == "reopen") {
+    if (reopen) {
         const ReopenOutcome outcome = reopenAfterCrash(args[1]);
         std::ofstream(fs::path(args[1]) / "reopen.txt")
             << "restore: " << outcome.restoreMessage

@@ -8,46 +8,57 @@
 
 namespace tonvik::standin {
 
-struct StandinPcmSource::OpenFile {
-    SNDFILE* file;
-};
+namespace {
 
-void StandinPcmSource::CloseFile::operator()(OpenFile* open) const {
-    sf_close(open->file);
-    delete open;
+// The file's header, or none when it cannot be opened or announces no audio. The file is
+// closed again before this returns.
+std::optional<SF_INFO> audioFileHeader(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    sf_close(file);
+    if (info.channels <= 0 || info.samplerate <= 0 || info.frames <= 0) {
+        return std::nullopt;
+    }
+    return info;
 }
+
+} // namespace
 
 StandinPcmSource::StandinPcmSource(int channels, double sampleRate, std::vector<double> interleaved)
     : channels_(std::max(channels, 1)), sampleRate_(sampleRate),
       frames_(interleaved.size() / static_cast<std::size_t>(channels_)),
       samples_(std::move(interleaved)) {}
 
-StandinPcmSource::~StandinPcmSource() = default;
-
 std::unique_ptr<StandinPcmSource> StandinPcmSource::fromFile(const std::string& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) {
+    const std::optional<SF_INFO> header = audioFileHeader(path);
+    if (!header) {
         return nullptr;
     }
-    std::unique_ptr<OpenFile, CloseFile> open(new OpenFile{file});
-    if (info.channels <= 0 || info.samplerate <= 0 || info.frames <= 0) {
-        return nullptr;
-    }
-    auto source =
-        std::make_unique<StandinPcmSource>(info.channels, info.samplerate, std::vector<double>{});
-    source->frames_ = static_cast<std::size_t>(info.frames);
-    source->undecoded_ = std::move(open);
+    auto source = std::make_unique<StandinPcmSource>(header->channels, header->samplerate,
+                                                     std::vector<double>{});
+    source->frames_ = static_cast<std::size_t>(header->frames);
+    source->undecoded_ = path;
     source->fileName_ = path;
     return source;
 }
 
 const std::vector<double>& StandinPcmSource::interleaved() const {
-    if (undecoded_) {
-        samples_.assign(frames_ * static_cast<std::size_t>(channels_), 0.0);
-        sf_readf_double(undecoded_->file, samples_.data(), static_cast<sf_count_t>(frames_));
-        undecoded_.reset();
+    if (!undecoded_) {
+        return samples_;
     }
+    samples_.assign(frames_ * static_cast<std::size_t>(channels_), 0.0);
+    SF_INFO info{};
+    if (SNDFILE* file = sf_open(undecoded_->c_str(), SFM_READ, &info)) {
+        // A file that no longer has the header's layout reads as silence, as one gone does.
+        if (info.channels == channels_ && static_cast<double>(info.samplerate) == sampleRate_) {
+            sf_readf_double(file, samples_.data(), static_cast<sf_count_t>(frames_));
+        }
+        sf_close(file);
+    }
+    undecoded_.reset();
     return samples_;
 }
 

@@ -15,7 +15,6 @@ namespace tonvik::standin {
 class StandinPcmSource final : public PCM_source {
   public:
     StandinPcmSource(int channels, double sampleRate, std::vector<double> interleaved);
-    ~StandinPcmSource() override;
 
     PCM_source* Duplicate() override;
     bool IsAvailable() override;
@@ -47,10 +46,12 @@ class StandinPcmSource final : public PCM_source {
     std::vector<std::string> calls;
 
     // A WAV (or any file libsndfile reads) as the file's own samples; null when it cannot be
-    // opened or its header announces no audio. As REAPER does, the source keeps the file open
-    // and decodes its samples on the first read: until then it costs its header only, and a
-    // file removed meanwhile still reads what it held. Frames the header announces but the file
-    // cannot deliver read as silence; the length stays the header's.
+    // opened or its header announces no audio. The source reads the header now and the samples
+    // on the first read, and holds the file open for neither longer than the read: a project
+    // holds thousands of sources, more than a process may keep files open. Until its first
+    // read a source costs its header only. A file gone by then, or no longer of the header's
+    // channels and rate, reads as silence; frames the header announces but the file cannot
+    // deliver read as silence too. The length stays the header's.
     static std::unique_ptr<StandinPcmSource> fromFile(const std::string& path);
     // A sine of the given peak amplitude on every channel, starting at phase 0.
     static std::unique_ptr<StandinPcmSource>
@@ -66,17 +67,12 @@ class StandinPcmSource final : public PCM_source {
     std::optional<double> truePeak;
 
   private:
-    struct OpenFile;
-    struct CloseFile {
-        void operator()(OpenFile* file) const;
-    };
-
     int channels_;
     double sampleRate_;
     std::size_t frames_;
-    // Decoded from the open file on the first read, which closes it.
+    // Decoded from the file named here on the first read, which clears the name.
     mutable std::vector<double> samples_;
-    mutable std::unique_ptr<OpenFile, CloseFile> undecoded_;
+    mutable std::optional<std::string> undecoded_;
     std::string fileName_;
     bool available_ = true;
 };

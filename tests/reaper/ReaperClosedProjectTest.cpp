@@ -2,8 +2,9 @@
 // of the hand-off's apply and restore, of a solo/mute restore, and while a batch's settling
 // question is open, the other tab's batches are never refused for the closed project, and the
 // project opened again (at a new address or at the closed one's) gets its outputs back
-// through the stale restore.
+// through the stale restore. A closed tab keeps no file of its media open.
 
+#include "OpenFileRoom.h"
 #include "ReaperRenderProbeScene.h"
 #include "reaper/audition/ReaperAuditionRestoreMarker.h"
 #include "reaper/normgain/ReaperNormGainBypassRecord.h"
@@ -247,6 +248,20 @@ TEST_F(ReaperClosedProjectTest, ACloseWhileTheSettlingQuestionIsOpenLeavesNothin
         expectOtherTabFree();
         reopenAndRecover(*file, reopen == Move::closeReopenedInPlace ? tab : nullptr);
     }
+}
+
+// A closed tab's tracks stay allocated, so that a stale pointer is counted rather than a crash,
+// and with them the audition media its renders were loaded into: none of it holds a file open.
+// Under a limit of a few more open files than the process holds, many tabs load their pair
+// and close, and the other tab still renders a batch.
+TEST_F(ReaperClosedProjectTest, ClosedTabsHoldNoFileOfTheirMediaOpen) {
+    const OpenFileRoom room(16);
+    ASSERT_TRUE(room.lowered());
+    for (int k = 0; k < 24; ++k) {
+        SCOPED_TRACE(k);
+        host.closeProject(openHandoffTab());
+    }
+    expectOtherTabFree();
 }
 
 TEST_F(ReaperClosedProjectTest, WorkHeldForAClosedTabGoesAndItsStaleRestoreIsOffered) {

@@ -1,6 +1,7 @@
 // The simulated host's file sources: what a source opened on a file answers, before and after
-// its first read, and which files it refuses.
+// its first read, which files it refuses, and that it holds no file open.
 
+#include "OpenFileRoom.h"
 #include "standin/reaper/StandinPcmSource.h"
 
 #include <gtest/gtest.h>
@@ -48,11 +49,14 @@ class StandinPcmSourceFileTest : public ::testing::Test {
 };
 
 // The header answers before any sample is read; the samples are the file's, also once the file
-// is gone, and a copy made before the first read reads them too.
+// is gone after the first read, and a copy reads them too. A file gone before the first read
+// reads as silence of the header's length, as a file offline does.
 TEST_F(StandinPcmSourceFileTest, ASourceAnswersFromTheFileItOpened) {
     const std::string path = file("tone.wav");
     const auto source = standin::StandinPcmSource::fromFile(path);
+    const auto unread = standin::StandinPcmSource::fromFile(path);
     ASSERT_NE(source, nullptr);
+    ASSERT_NE(unread, nullptr);
     EXPECT_EQ(source->GetNumChannels(), 2);
     EXPECT_EQ(source->GetSampleRate(), 8000.0);
     EXPECT_EQ(source->frameCount(), 3u);
@@ -66,12 +70,32 @@ TEST_F(StandinPcmSourceFileTest, ASourceAnswersFromTheFileItOpened) {
               std::vector<double>(written.end() - 2, written.end()));
     EXPECT_EQ(source->interleaved(), written);
     EXPECT_EQ(read(*static_cast<standin::StandinPcmSource*>(copy.get()), 0.0, 3), written);
+    EXPECT_DOUBLE_EQ(unread->GetLength(), 3.0 / 8000.0);
+    EXPECT_EQ(read(*unread, 0.0, 3), std::vector<double>(written.size(), 0.0));
 
     // The same for an AIFF file, its 24-bit samples being exact at these values.
     const auto aiff = standin::StandinPcmSource::fromFile(file("tone.aif", false));
     ASSERT_NE(aiff, nullptr);
     EXPECT_EQ(aiff->frameCount(), 3u);
     EXPECT_EQ(aiff->interleaved(), written);
+}
+
+// A project holds more sources than a process may hold files open: under a limit of a few
+// more files than the process holds, many times that many sources open, read their file, and
+// leave room for a render to be written.
+TEST_F(StandinPcmSourceFileTest, SourcesHoldNoFileOpen) {
+    const std::string path = file("tone.wav");
+    const OpenFileRoom room(16);
+    ASSERT_TRUE(room.lowered());
+    std::vector<std::unique_ptr<standin::StandinPcmSource>> sources;
+    for (int k = 0; k < 160; ++k) {
+        sources.push_back(standin::StandinPcmSource::fromFile(path));
+        ASSERT_NE(sources.back(), nullptr) << "source " << k;
+    }
+    EXPECT_TRUE(standin::writeAudioFile((folder / "render.wav").string(), written, 2, 8000.0));
+    for (const auto& source : sources) {
+        EXPECT_EQ(read(*source, 0.0, 3), written);
+    }
 }
 
 TEST_F(StandinPcmSourceFileTest, FilesWithoutAudioOpenNoSource) {
