@@ -2,15 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace tonvik {
 
 namespace {
-
-// Measurable shares and distances lie in [0, 1]; infinity marks the ones that cannot be
-// measured, so that sums and minimums carry it along.
-constexpr double kNotMeasurable = std::numeric_limits<double>::infinity();
 
 CandidateBatchScorer::Arrangement identityArrangement(std::size_t columns, std::size_t size) {
     CandidateBatchScorer::Arrangement arrangement(columns, std::vector<std::int32_t>(size));

@@ -3,14 +3,11 @@
 #include "candidates/CandidateCoverageSignature.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 namespace tonvik {
 
 namespace {
-
-constexpr double kNotMeasurable = std::numeric_limits<double>::infinity();
 
 CandidateBatchTables::SignaturePart
 signaturePart(const CandidateTargetPlan& plan, std::size_t index, std::size_t column,

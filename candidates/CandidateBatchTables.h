@@ -6,11 +6,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace tonvik {
+
+// Measurable shares and distances lie in [0, 1]; infinity marks the ones that cannot be
+// measured, so that sums and minimums carry it along.
+inline constexpr double kNotMeasurable = std::numeric_limits<double>::infinity();
 
 // Everything a batch search looks up, computed once from the values the batch holds: each
 // target's tokens as numbers and each dimension's shares between entries, so that scoring an

@@ -3,16 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <numeric>
 
 namespace tonvik {
-
-namespace {
-
-constexpr double kNotMeasurable = std::numeric_limits<double>::infinity();
-
-} // namespace
 
 CandidateExhaustiveBatchSearch::CandidateExhaustiveBatchSearch(const CandidateBatchTables& tables,
                                                                std::size_t planCount)

@@ -79,12 +79,18 @@ struct ListenPreflightSnapshot {
     bool ordinaryPreparationReady = false;
 };
 
-// The four collapsible headers of the preflight band.
+// The four collapsible headers of the preflight band, each with the issues it shows.
 enum class ListenPreflightSection : std::int32_t {
-    listenWindow = 0,     // issues 0, 1
-    candidateRenders = 1, // issues 2-5
-    levelTarget = 2,      // issue 6
-    normalization = 3,    // issues 7-9
+    // no usable time selection (0), a render cap that is no finite positive duration (1)
+    listenWindow = 0,
+    // no target (2), no varying target (3), unreadable targets skipped (4), automated targets
+    // the run cannot vary (5)
+    candidateRenders = 1,
+    // a Level Target that is not valid (6)
+    levelTarget = 2,
+    // duplicate Norm Gain stages (7), a stage nested, stale or legacy (8), no stage while a
+    // Level Target is set, a hint (9)
+    normalization = 3,
 };
 
 struct ListenPreflightPresentation {

@@ -178,7 +178,11 @@ class AdjustTargetRowCommands {
     bool abortLiveChange(const TargetIdentity& identity, double prior, UndoBlock& block,
                          std::string message);
 
-    std::optional<double> gestureCoordinateValue(double coordinate, const char* unresolved);
+    std::optional<ResolvedTargetValue> resolveGestureCoordinate(double coordinate,
+                                                                const char* unresolved);
+    // The continuous gesture's row while it may move: still continuous, its target available.
+    CapturedTarget* continuousGestureRow();
+    bool moveContinuousGesture(CapturedTarget& row, const ResolvedTargetValue& resolved);
     CapturedTarget* discreteGestureRow(const std::string& rowId, const std::string& pillId);
     bool moveLiveCenter(CapturedTarget& row, const ResolvedTargetValue& resolved,
                         const TargetSearchCapabilities& capabilities);

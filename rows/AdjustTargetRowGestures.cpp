@@ -176,55 +176,74 @@ bool AdjustTargetRowCommands::beginContinuousGesture(const std::string& rowId,
     return succeed();
 }
 
-std::optional<double> AdjustTargetRowCommands::gestureCoordinateValue(double coordinate,
-                                                                      const char* unresolved) {
+std::optional<ResolvedTargetValue>
+AdjustTargetRowCommands::resolveGestureCoordinate(double coordinate, const char* unresolved) {
     const CapturedTarget* row = findTarget(gesture->rowId);
     if (!row) {
         fail(kIdentityUnavailable);
         return std::nullopt;
     }
-    const std::optional<ResolvedTargetValue> resolved =
+    std::optional<ResolvedTargetValue> resolved =
         host.resolveTargetSearchCoordinate(row->identity, clampedCoordinate(coordinate));
     if (!resolved) {
         fail(unresolved);
-        return std::nullopt;
     }
-    return resolved->value;
+    return resolved;
 }
 
+CapturedTarget* AdjustTargetRowCommands::continuousGestureRow() {
+    CapturedTarget* row = findTarget(gesture->rowId);
+    if (!hasContinuousSetup(row)) {
+        fail(kIdentityUnavailable);
+        return nullptr;
+    }
+    if (targetIsUnavailable(*row, host)) {
+        fail(kWetUnavailable);
+        return nullptr;
+    }
+    return row;
+}
+
+// The coordinate is resolved once: the value it resolves to is the value the gesture moves to.
 bool AdjustTargetRowCommands::updateContinuousGestureCoordinate(double coordinate) {
     if (!continuousGestureActive()) {
         return fail(kNoContinuous);
     }
-    const std::optional<double> value = gestureCoordinateValue(
+    const std::optional<ResolvedTargetValue> resolved = resolveGestureCoordinate(
         coordinate, "Host could not resolve the continuous target coordinate");
-    return value && updateContinuousGesture(*value);
+    if (!resolved) {
+        return false;
+    }
+    CapturedTarget* row = continuousGestureRow();
+    return row && moveContinuousGesture(*row, *resolved);
 }
 
 bool AdjustTargetRowCommands::updateContinuousGesture(double hostValue) {
     if (!continuousGestureActive()) {
         return fail(kNoContinuous);
     }
-    CapturedTarget* row = findTarget(gesture->rowId);
-    if (!hasContinuousSetup(row)) {
-        return fail(kIdentityUnavailable);
-    }
-    if (targetIsUnavailable(*row, host)) {
-        return fail(kWetUnavailable);
+    CapturedTarget* row = continuousGestureRow();
+    if (!row) {
+        return false;
     }
     const std::optional<ResolvedTargetValue> resolved =
         host.resolveTargetSearchValue(row->identity, hostValue);
     if (!resolved) {
         return fail("Host could not resolve the continuous target value");
     }
-    const TargetSearchCapabilities capabilities = host.targetSearchCapabilities(row->identity);
+    return moveContinuousGesture(*row, *resolved);
+}
+
+bool AdjustTargetRowCommands::moveContinuousGesture(CapturedTarget& row,
+                                                    const ResolvedTargetValue& resolved) {
+    const TargetSearchCapabilities capabilities = host.targetSearchCapabilities(row.identity);
     if (followsLiveValue(gesture->role)) {
-        return moveLiveCenter(*row, *resolved, capabilities);
+        return moveLiveCenter(row, resolved, capabilities);
     }
     const SearchSetupEditResult moved =
         gesture->role == ContinuousTargetGesture::Minimum
-            ? setContinuousMinimum(*row->searchSetup, *resolved, capabilities)
-            : setContinuousMaximum(*row->searchSetup, *resolved, capabilities);
+            ? setContinuousMinimum(*row.searchSetup, resolved, capabilities)
+            : setContinuousMaximum(*row.searchSetup, resolved, capabilities);
     if (!moved.applied) {
         return fail(refusalOf(moved));
     }
@@ -423,9 +442,9 @@ bool AdjustTargetRowCommands::updateDiscreteValueGestureCoordinate(double coordi
     if (!discreteValueGestureActive() || !gesture->pillId) {
         return fail(kNoPillValue);
     }
-    const std::optional<double> value = gestureCoordinateValue(
+    const std::optional<ResolvedTargetValue> resolved = resolveGestureCoordinate(
         coordinate, "Host could not resolve the Discrete Value Pill coordinate");
-    return value && updateDiscreteValueGesture(*value);
+    return resolved && updateDiscreteValueGesture(resolved->value);
 }
 
 bool AdjustTargetRowCommands::updateDiscreteValueGesture(double hostValue) {

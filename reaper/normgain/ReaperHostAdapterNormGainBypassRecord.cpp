@@ -28,9 +28,7 @@ bool ReaperHostAdapter::staleNormGainBypassRecorded(const NativeOperation& opera
     if (!operation.current() || operation.project() == normGainBypassRecordProject_) {
         return false;
     }
-    const NormGainBypassRecordRead read = loadNormGainBypassRecord(operation);
-    return read.status == NormGainBypassRecordRead::Status::present ||
-           read.status == NormGainBypassRecordRead::Status::damaged;
+    return loadNormGainBypassRecord(operation).recorded();
 }
 
 std::optional<bool>

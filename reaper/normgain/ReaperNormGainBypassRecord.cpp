@@ -93,19 +93,9 @@ std::optional<NormGainBypassRecord> deserializeNormGainBypassRecord(std::string_
 }
 
 NormGainBypassRecordRead loadNormGainBypassRecord(const NativeOperation& operation) {
-    NormGainBypassRecordRead result;
-    const ExtStateRecordText read = readExtStateRecord(operation, kNormGainBypassRecordKey);
-    if (read.status == ExtStateRecordText::Status::unavailable) {
-        result.status = NormGainBypassRecordRead::Status::unavailable;
-    } else if (read.status == ExtStateRecordText::Status::present) {
-        result.record = deserializeNormGainBypassRecord(read.text);
-        result.status = result.record ? NormGainBypassRecordRead::Status::present
-                                      : NormGainBypassRecordRead::Status::damaged;
-        if (!result.record) {
-            result.damagedText = read.text;
-        }
-    }
-    return result;
+    return loadExtStateRecord<NormGainBypassRecord>(
+        operation, kNormGainBypassRecordKey,
+        [](std::string_view text) { return deserializeNormGainBypassRecord(text); });
 }
 
 bool saveNormGainBypassRecord(const NativeOperation& operation,

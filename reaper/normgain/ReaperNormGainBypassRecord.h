@@ -8,6 +8,7 @@
 // when none), recognised by name, the enabled state to give back.
 
 #include "model/NormGainStage.h"
+#include "reaper/ReaperRecordRead.h"
 
 #include <optional>
 #include <span>
@@ -41,12 +42,7 @@ std::string serializeNormGainBypassRecord(const NormGainBypassRecord& record);
 // None when the text breaks the format.
 std::optional<NormGainBypassRecord> deserializeNormGainBypassRecord(std::string_view text);
 
-struct NormGainBypassRecordRead {
-    enum class Status { absent, present, damaged, unavailable };
-    Status status = Status::absent;
-    std::optional<NormGainBypassRecord> record; // present only with status present
-    std::string damagedText;                    // the text as stored, with status damaged only
-};
+using NormGainBypassRecordRead = RecordRead<NormGainBypassRecord>;
 
 // The record of the guard's project, read whole; unavailable when it cannot be read or the
 // guard fails.

@@ -13,8 +13,7 @@ bool ReaperHostAdapter::staleRenderSettingsRecorded(const NativeOperation& opera
         return false;
     }
     const RenderSettingsRecordRead read = loadRenderSettingsRecord(api_, operation.project());
-    return operation.current() && (read.status == RenderSettingsRecordRead::Status::present ||
-                                   read.status == RenderSettingsRecordRead::Status::damaged);
+    return operation.current() && read.recorded();
 }
 
 std::optional<bool>

@@ -8,6 +8,7 @@
 // the rate; "N", the name and the number; "T", the name and the text with backslash, TAB and
 // line feed escaped as the adjust-target text escapes its fields.
 
+#include "reaper/ReaperRecordRead.h"
 #include "reaper/render/ReaperRenderSettings.h"
 
 #include <optional>
@@ -24,12 +25,8 @@ std::string serializeRenderSettingsRecord(const RenderSettingsSnapshot& snapshot
 std::optional<RenderSettingsSnapshot> deserializeRenderSettingsRecord(std::string_view text);
 bool sameRenderSettings(const RenderSettingsSnapshot& a, const RenderSettingsSnapshot& b);
 
-struct RenderSettingsRecordRead {
-    enum class Status { absent, present, damaged, unavailable };
-    Status status = Status::absent;
-    std::optional<RenderSettingsSnapshot> record; // with status present, for the project read
-    std::string damagedText;                      // with status damaged only
-};
+// With status present, the record is of the project read.
+using RenderSettingsRecordRead = RecordRead<RenderSettingsSnapshot>;
 
 // The record of an open project, whether active or not.
 RenderSettingsRecordRead loadRenderSettingsRecord(const reaper_plugin_info_t& api,

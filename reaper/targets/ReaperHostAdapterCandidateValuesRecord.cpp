@@ -15,27 +15,13 @@ namespace {
 constexpr const char* kGiveBackUndo = "Tonvik probe: restore values left by candidates";
 constexpr const char* kRecordKeys[] = {kFirstCandidateValuesRecordKey, kCandidateValuesRecordKey};
 
-WinnerApplyRecordRead::Status statusOf(LivePreviewRecordRead::Status status) {
-    switch (status) {
-    case LivePreviewRecordRead::Status::absent:
-        return WinnerApplyRecordRead::Status::absent;
-    case LivePreviewRecordRead::Status::present:
-        return WinnerApplyRecordRead::Status::present;
-    case LivePreviewRecordRead::Status::damaged:
-        return WinnerApplyRecordRead::Status::damaged;
-    case LivePreviewRecordRead::Status::unavailable:
-        break;
-    }
-    return WinnerApplyRecordRead::Status::unavailable;
-}
-
 // The record under the key, the first version's read as the plain values it holds.
 WinnerApplyRecordRead loadCandidateValuesRecord(const NativeOperation& operation, const char* key) {
     if (std::string_view(key) != kFirstCandidateValuesRecordKey) {
         return loadWinnerApplyRecord(operation, key);
     }
     const LivePreviewRecordRead first = loadLivePreviewRecord(operation, key);
-    WinnerApplyRecordRead read{statusOf(first.status), std::nullopt, first.damagedText};
+    WinnerApplyRecordRead read{first.status, std::nullopt, first.damagedText};
     if (first.record) {
         read.record.emplace();
         read.record->stageGain = first.record->normGain;
@@ -44,11 +30,6 @@ WinnerApplyRecordRead loadCandidateValuesRecord(const NativeOperation& operation
         }
     }
     return read;
-}
-
-bool recorded(const WinnerApplyRecordRead& read) {
-    return read.status == WinnerApplyRecordRead::Status::present ||
-           read.status == WinnerApplyRecordRead::Status::damaged;
 }
 
 } // namespace
@@ -93,7 +74,7 @@ bool ReaperHostAdapter::staleCandidateValuesRecorded(const NativeOperation& oper
         return false;
     }
     for (const char* key : kRecordKeys) {
-        if (recorded(loadCandidateValuesRecord(operation, key))) {
+        if (loadCandidateValuesRecord(operation, key).recorded()) {
             return true;
         }
     }

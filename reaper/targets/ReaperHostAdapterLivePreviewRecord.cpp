@@ -39,9 +39,7 @@ bool ReaperHostAdapter::staleLivePreviewRecorded(const NativeOperation& operatio
     if (!operation.current() || operation.project() == livePreviewRecordProject_) {
         return false;
     }
-    const LivePreviewRecordRead read = loadLivePreviewRecord(operation);
-    return read.status == LivePreviewRecordRead::Status::present ||
-           read.status == LivePreviewRecordRead::Status::damaged;
+    return loadLivePreviewRecord(operation).recorded();
 }
 
 bool ReaperHostAdapter::giveBackLivePreviewValues(const NativeOperation& operation,

@@ -167,9 +167,7 @@ bool ReaperHostAdapter::staleWinnerApplyRecorded(const NativeOperation& operatio
         (winnerApplyRecord_ && winnerApplyRecord_->project == operation.project())) {
         return false;
     }
-    const WinnerApplyRecordRead read = loadWinnerApplyRecord(operation);
-    return read.status == WinnerApplyRecordRead::Status::present ||
-           read.status == WinnerApplyRecordRead::Status::damaged;
+    return loadWinnerApplyRecord(operation).recorded();
 }
 
 // The project had no stage before the apply added one: the one stage on its master goes.

@@ -190,19 +190,9 @@ std::optional<LivePreviewRestoreRecord> deserializeLivePreviewRecord(std::string
 }
 
 LivePreviewRecordRead loadLivePreviewRecord(const NativeOperation& operation, const char* key) {
-    LivePreviewRecordRead result;
-    const ExtStateRecordText read = readExtStateRecord(operation, key);
-    if (read.status == ExtStateRecordText::Status::unavailable) {
-        result.status = LivePreviewRecordRead::Status::unavailable;
-    } else if (read.status == ExtStateRecordText::Status::present) {
-        result.record = deserializeLivePreviewRecord(read.text, key);
-        result.status = result.record ? LivePreviewRecordRead::Status::present
-                                      : LivePreviewRecordRead::Status::damaged;
-        if (!result.record) {
-            result.damagedText = read.text;
-        }
-    }
-    return result;
+    return loadExtStateRecord<LivePreviewRestoreRecord>(
+        operation, key,
+        [key](std::string_view text) { return deserializeLivePreviewRecord(text, key); });
 }
 
 bool saveLivePreviewRecord(const NativeOperation& operation, const LivePreviewRestoreRecord& record,

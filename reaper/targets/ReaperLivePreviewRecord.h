@@ -12,6 +12,7 @@
 // recorded in the same format under a key of their own (ReaperCandidateValuesRecord.h).
 
 #include "model/LivePreviewRestoreRecord.h"
+#include "reaper/ReaperRecordRead.h"
 
 #include <optional>
 #include <string>
@@ -43,12 +44,7 @@ std::string serializeLivePreviewRecord(const LivePreviewRestoreRecord& record,
 std::optional<LivePreviewRestoreRecord>
 deserializeLivePreviewRecord(std::string_view text, std::string_view key = kLivePreviewRecordKey);
 
-struct LivePreviewRecordRead {
-    enum class Status { absent, present, damaged, unavailable };
-    Status status = Status::absent;
-    std::optional<LivePreviewRestoreRecord> record; // present only with status present
-    std::string damagedText;                        // the text as stored, with status damaged only
-};
+using LivePreviewRecordRead = RecordRead<LivePreviewRestoreRecord>;
 
 // The record of the guard's project, read whole; unavailable when it cannot be read or the
 // guard fails.

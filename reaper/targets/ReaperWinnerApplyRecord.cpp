@@ -173,19 +173,9 @@ std::optional<WinnerApplyRestoreRecord> deserializeWinnerApplyRecord(std::string
 }
 
 WinnerApplyRecordRead loadWinnerApplyRecord(const NativeOperation& operation, const char* key) {
-    WinnerApplyRecordRead result;
-    const ExtStateRecordText read = readExtStateRecord(operation, key);
-    if (read.status == ExtStateRecordText::Status::unavailable) {
-        result.status = WinnerApplyRecordRead::Status::unavailable;
-    } else if (read.status == ExtStateRecordText::Status::present) {
-        result.record = deserializeWinnerApplyRecord(read.text, key);
-        result.status = result.record ? WinnerApplyRecordRead::Status::present
-                                      : WinnerApplyRecordRead::Status::damaged;
-        if (!result.record) {
-            result.damagedText = read.text;
-        }
-    }
-    return result;
+    return loadExtStateRecord<WinnerApplyRestoreRecord>(
+        operation, key,
+        [key](std::string_view text) { return deserializeWinnerApplyRecord(text, key); });
 }
 
 bool saveWinnerApplyRecord(const NativeOperation& operation, const WinnerApplyRestoreRecord& record,

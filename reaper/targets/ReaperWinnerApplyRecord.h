@@ -14,6 +14,7 @@
 // under a key of their own (ReaperCandidateValuesRecord.h).
 
 #include "model/LivePreviewRestoreRecord.h"
+#include "reaper/ReaperRecordRead.h"
 #include "reaper/automation/ReaperEnvelopePoints.h"
 
 #include <optional>
@@ -51,12 +52,7 @@ std::string serializeWinnerApplyRecord(const WinnerApplyRestoreRecord& record,
 std::optional<WinnerApplyRestoreRecord>
 deserializeWinnerApplyRecord(std::string_view text, std::string_view key = kWinnerApplyRecordKey);
 
-struct WinnerApplyRecordRead {
-    enum class Status { absent, present, damaged, unavailable };
-    Status status = Status::absent;
-    std::optional<WinnerApplyRestoreRecord> record; // present only with status present
-    std::string damagedText;                        // the text as stored, with status damaged only
-};
+using WinnerApplyRecordRead = RecordRead<WinnerApplyRestoreRecord>;
 
 WinnerApplyRecordRead loadWinnerApplyRecord(const NativeOperation& operation,
                                             const char* key = kWinnerApplyRecordKey);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,6 +110,28 @@ TEST(AdjustTargetRowGestures, BoundDrags) {
          {},
          [](RowCommandBench& b) { EXPECT_EQ(continuousOf(b, b.volume).maximum, hostValue(0.6)); }},
     });
+}
+
+// A drag by coordinate asks the host for the value there once, as a plain resolution of the same
+// coordinate does, and moves the bound to what it answered.
+TEST(AdjustTargetRowGestures, ADraggedCoordinateIsResolvedOnce) {
+    const auto resolutions = [](const fake::FakeHostAdapter& host, std::size_t from) {
+        return std::count_if(
+            host.calls.begin() + static_cast<std::ptrdiff_t>(from), host.calls.end(),
+            [](const std::string& name) { return name.starts_with("resolveTargetSearch"); });
+    };
+    RowCommandBench b;
+    std::size_t from = b.host.calls.size();
+    const std::optional<ResolvedTargetValue> there =
+        b.host.resolveTargetSearchCoordinate(b.cutoff.capture.identity, 0.3);
+    ASSERT_TRUE(there);
+    const auto plain = resolutions(b.host, from);
+
+    ASSERT_TRUE(b.commands->beginContinuousGesture(RowCommandBench::id(b.cutoff), Role::Minimum));
+    from = b.host.calls.size();
+    ASSERT_TRUE(b.commands->updateContinuousGestureCoordinate(0.3));
+    EXPECT_EQ(resolutions(b.host, from), plain);
+    EXPECT_EQ(continuousOf(b, b.cutoff).minimum, *there);
 }
 
 TEST(AdjustTargetRowGestures, CenterDrags) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -16,8 +17,14 @@ using fixture::PreparedRunScene;
 
 constexpr const char* kNextMatch = "Next match...";
 
-double raisedCosine(double t, double duration) {
-    return 0.5 - 0.5 * std::cos(std::numbers::pi * t / duration);
+// The rising raised cosine a fade of 0.5 s follows, at the end of each of its 0.125 s ticks:
+// the curve's known values at a quarter, a half and three quarters, not a restatement of it.
+double raisedCosine(double t) {
+    const double quarters[] = {0.0, 0.5 - std::numbers::sqrt2 / 4.0, 0.5,
+                               0.5 + std::numbers::sqrt2 / 4.0, 1.0};
+    const double quarter = t / 0.125;
+    EXPECT_EQ(quarter, std::round(quarter)) << "a tick ends on a quarter of the fade";
+    return quarters[static_cast<std::size_t>(std::clamp(quarter, 0.0, 4.0))];
 }
 
 // The gain scale written by the next tick, and that tick's result.
@@ -77,7 +84,7 @@ TEST(ListenRunCoordinatorTransition, FadesOutAndInAlongTheRaisedCosine) {
         const std::size_t silencedLoads =
             scene.host.callCount("loadAuditionCandidateHandlesSilenced");
         const TickedGain ticked = tickAndReadGain(scene, 0.125);
-        const double x = raisedCosine(row.t, 0.5);
+        const double x = raisedCosine(row.t);
         EXPECT_NEAR(ticked.gain, row.fadingOut ? 1.0 - x : x, 1e-12);
         EXPECT_EQ(ticked.result.status, ListenRunCommandStatus::applied);
         EXPECT_EQ(ticked.result.message, row.message);
@@ -142,7 +149,7 @@ TEST(ListenRunCoordinatorTransition, AVoteDuringAFadeInFadesOutFromTheCurrentGai
     EXPECT_NEAR(scene.host.audition.gainScales[heardSide(scene)], 0.5, 1e-12);
     EXPECT_EQ(scene.coordinator->voteCurrentCandidate(nullptr).message, kNextMatch);
     EXPECT_EQ(scene.snapshot().transitionPhase, ListenRunTransitionPhase::fadeOut);
-    EXPECT_NEAR(tickAndReadGain(scene, 0.125).gain, 0.5 * (1.0 - raisedCosine(0.125, 0.5)), 1e-12);
+    EXPECT_NEAR(tickAndReadGain(scene, 0.125).gain, 0.5 * (1.0 - raisedCosine(0.125)), 1e-12);
     EXPECT_EQ(scene.tickThrough().message, "Vote recorded.");
     EXPECT_EQ(scene.run().history().size(), 2u);
 }
@@ -182,7 +189,7 @@ TEST(ListenRunCoordinatorTransition, TheFirstFadeInWaitsForPlayback) {
     for (const double t : {0.125, 0.25, 0.375, 0.5}) {
         SCOPED_TRACE(t);
         const TickedGain ticked = tickAndReadGain(scene, 0.125);
-        EXPECT_NEAR(ticked.gain, raisedCosine(t, 0.5), 1e-12);
+        EXPECT_NEAR(ticked.gain, raisedCosine(t), 1e-12);
         EXPECT_EQ(ticked.result.message, t < 0.5 ? kNextMatch : "Audition playing.");
     }
     EXPECT_FALSE(scene.coordinator->matchTransitionInProgress());
@@ -238,7 +245,7 @@ TEST(ListenRunCoordinatorTransition, AnElapsedTimeThatIsNotAPlainDurationChanges
     // Zero, negative or not, is a tick that moves nothing on.
     EXPECT_EQ(scene.coordinator->advanceMatchTransition(-0.0).message, kNextMatch);
     // The fade goes on from where the first tick left it.
-    EXPECT_NEAR(tickAndReadGain(scene, 0.125).gain, 1.0 - raisedCosine(0.25, 0.5), 1e-12);
+    EXPECT_NEAR(tickAndReadGain(scene, 0.125).gain, 1.0 - raisedCosine(0.25), 1e-12);
 
     PreparedRunScene idle;
     idle.playAudition(0.5);
