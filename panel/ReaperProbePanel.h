@@ -535,11 +535,8 @@ class ReaperProbePanel {
     // The values automated targets hold after a winner or a preview was applied.
     void updateAutomatedTargetAppliedValues();
     bool outputNormal(const ListenRunSnapshot& snapshot) const;
-    bool runCompletedIdle(const ListenRunSnapshot& snapshot) const;
     // The winner-level texts of a presentation whose winner can be applied.
     void describeWinnerLevel(ComparisonPresentation& shown) const;
-    bool furtherCandidatesAvailable(const ListenRunSnapshot& run,
-                                    const ComparisonPresentation& shown) const;
 
     // --- Candidate preview ---
     // A preview entry with its follow-up; a refusal's message goes to the log.
@@ -552,9 +549,6 @@ class ReaperProbePanel {
     bool restoreForContextualAction();
 
     // --- Run preparation and settings ---
-    // The project switch is blocked, or the run is not idle, previews, holds the output or
-    // needs stale audition recovery.
-    bool setupLocked(const ListenRunSnapshot& snapshot) const;
     bool setLevelTargetValue(CandidateAppliedGainMode mode,
                              std::optional<double> CandidateAppliedGainRequest::*field,
                              std::optional<double> value);

@@ -66,13 +66,15 @@ std::string reviewTime(double seconds) {
     return text;
 }
 
-} // namespace
-
-bool ReaperProbePanel::setupLocked(const ListenRunSnapshot& snapshot) const {
-    return lifecycle_.switchBlocked || snapshot.phase != ListenRunPhase::idle ||
+// The project switch is blocked, or the run is not idle, previews, holds the output or needs
+// stale audition recovery.
+bool setupLocked(const PanelLifecycleState& lifecycle, const ListenRunSnapshot& snapshot) {
+    return lifecycle.switchBlocked || snapshot.phase != ListenRunPhase::idle ||
            snapshot.preview.liveApplyActive || snapshot.outputActive ||
            snapshot.staleAuditionRecovery;
 }
+
+} // namespace
 
 // --- Candidate count ---
 
@@ -155,7 +157,7 @@ std::string ReaperProbePanel::matchFadeDurationLabel() const {
 
 bool ReaperProbePanel::setLowerQualityCandidateRendering(bool lowerQuality) {
     const HostAdapter::ControlOperation operation(*hostAdapter_);
-    if (setupLocked(runSnapshot())) {
+    if (setupLocked(lifecycle_, runSnapshot())) {
         return false;
     }
     return hostAdapter_->saveLowerQualityCandidateRendering(lowerQuality);
@@ -164,12 +166,12 @@ bool ReaperProbePanel::setLowerQualityCandidateRendering(bool lowerQuality) {
 // --- Level Target ---
 
 bool ReaperProbePanel::canEditOptimizerLevelTarget() const {
-    return !setupLocked(runSnapshot());
+    return !setupLocked(lifecycle_, runSnapshot());
 }
 
 bool ReaperProbePanel::setOptimizerLevelTargetMode(CandidateAppliedGainMode mode) {
     const HostAdapter::ControlOperation operation(*hostAdapter_);
-    if (setupLocked(runSnapshot())) {
+    if (setupLocked(lifecycle_, runSnapshot())) {
         logToReaper(&pluginInfo_,
                     "Tonvik Level Target change skipped: Cancel Run before changing setup.\n");
         return false;
@@ -190,7 +192,7 @@ bool ReaperProbePanel::setLevelTargetValue(
     CandidateAppliedGainMode mode, std::optional<double> CandidateAppliedGainRequest::*field,
     std::optional<double> value) {
     const HostAdapter::ControlOperation operation(*hostAdapter_);
-    if (setupLocked(runSnapshot()) || runSettings_.levelTarget.mode != mode) {
+    if (setupLocked(lifecycle_, runSnapshot()) || runSettings_.levelTarget.mode != mode) {
         return false;
     }
     runSettings_.levelTarget.*field = value;

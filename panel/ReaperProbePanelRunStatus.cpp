@@ -42,13 +42,28 @@ void insertSecondLine(std::string& text, const std::string& line) {
     }
 }
 
-} // namespace
-
-bool ReaperProbePanel::runCompletedIdle(const ListenRunSnapshot& snapshot) const {
+bool runCompletedIdle(const ListenRunSnapshot& snapshot) {
     return snapshot.decisionKind == ListenRunDecisionKind::noContender &&
            snapshot.phase == ListenRunPhase::prepared && !snapshot.preparedSetStale &&
            !snapshot.staleAuditionRecovery && !snapshot.statusIsAttention;
 }
+
+bool furtherCandidatesAvailable(const PanelLifecycleState& lifecycle, const ListenRunSnapshot& run,
+                                const ComparisonPresentation& shown) {
+    if (run.preparedSetStale || run.preview.liveApplyActive || lifecycle.switchBlocked ||
+        run.staleAuditionRecovery || run.recoverySafety != ListenRunSafety::none ||
+        run.promptKind != ListenRunPromptKind::none ||
+        run.recoveryKind == ListenRunRecoveryKind::restoration ||
+        run.recoveryKind == ListenRunRecoveryKind::projectChangePending) {
+        return false;
+    }
+    return unfinishedFirstPass(run.decisionKind) ||
+           (run.completedIterationCount >= 1 &&
+            (run.decisionKind == ListenRunDecisionKind::tournamentMatch ||
+             shown.furtherRefinementOffered));
+}
+
+} // namespace
 
 std::string ReaperProbePanel::productRunStatus(const ListenRunSnapshot& snapshot) const {
     if (lifecycle_.switchBlocked) {
@@ -115,7 +130,7 @@ ComparisonPresentation ReaperProbePanel::comparisonPresentation() const {
         !lifecycle_.switchBlocked && !unfinishedFirstPass(run.decisionKind) &&
         hasAction(run, kListenActionFurtherRefinement | kListenActionTournament |
                            kListenActionExtendIteration);
-    shown.furtherCandidatesAvailable = furtherCandidatesAvailable(run, shown);
+    shown.furtherCandidatesAvailable = furtherCandidatesAvailable(lifecycle_, run, shown);
     if (shown.furtherCandidatesAvailable) {
         shown.furtherCandidateCount = run.tournamentCandidateCount;
         shown.extendsUnfinishedIteration = unfinishedFirstPass(run.decisionKind);
@@ -140,21 +155,6 @@ void ReaperProbePanel::describeWinnerLevel(ComparisonPresentation& shown) const 
     shown.applyWithLevelLabel = level.stage ? "Apply winner with audition level"
                                             : "Apply winner with audition level\n"
                                               "(Norm Gain will be added to end of master chain)";
-}
-
-bool ReaperProbePanel::furtherCandidatesAvailable(const ListenRunSnapshot& run,
-                                                  const ComparisonPresentation& shown) const {
-    if (run.preparedSetStale || run.preview.liveApplyActive || lifecycle_.switchBlocked ||
-        run.staleAuditionRecovery || run.recoverySafety != ListenRunSafety::none ||
-        run.promptKind != ListenRunPromptKind::none ||
-        run.recoveryKind == ListenRunRecoveryKind::restoration ||
-        run.recoveryKind == ListenRunRecoveryKind::projectChangePending) {
-        return false;
-    }
-    return unfinishedFirstPass(run.decisionKind) ||
-           (run.completedIterationCount >= 1 &&
-            (run.decisionKind == ListenRunDecisionKind::tournamentMatch ||
-             shown.furtherRefinementOffered));
 }
 
 ListenDecisionSnapshot ReaperProbePanel::listenDecisionSnapshot() const {
