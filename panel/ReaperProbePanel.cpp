@@ -17,9 +17,11 @@ ReaperProbePanel::ReaperProbePanel(reaper_plugin_info_t& pluginInfo, void* modul
       presetController_(std::make_unique<FxTargetPresetController>(*hostAdapter_)),
       captureSession_(std::make_unique<TargetCaptureSession>(*hostAdapter_)),
       runCoordinator_(std::make_unique<ListenRunCoordinator>(*hostAdapter_)),
+      liveRestore_(*hostAdapter_, *captureSession_),
       rowCommands_(std::make_unique<AdjustTargetRowCommands>(adjustTargets_, *hostAdapter_)),
-      window_(std::move(window)), fixedSeed_(fixedSeed) {
-    owningProject_ = hostAdapter_->currentProjectIdentity();
+      window_(std::move(window)) {
+    runSettings_.fixedSeed = fixedSeed;
+    lifecycle_.owningProject = hostAdapter_->currentProjectIdentity();
 }
 
 ReaperProbePanel::ReaperProbePanel(reaper_plugin_info_t& pluginInfo, void* moduleInstance,
@@ -35,7 +37,7 @@ ReaperProbePanel::~ReaperProbePanel() {
 }
 
 std::string_view ReaperProbePanel::surfaceTitle() const {
-    return panelSurface_ == TonvikPanelSurface::diagnostics ? "Tonvik Diagnostics Panel"
+    return core_.surface == TonvikPanelSurface::diagnostics ? "Tonvik Diagnostics Panel"
                                                             : "Tonvik Panel";
 }
 
@@ -69,17 +71,17 @@ bool ReaperProbePanel::setSelectedModeSegment(std::int32_t segment) {
         return false;
     }
     dismissPillSuggestion();
-    selectedMode_ = 1;
+    core_.selectedMode = 1;
     captureSession_->setCaptureEnabled(false);
     if (!runSnapshot().listenWindow) {
-        blindReviewVisible_ = true;
+        runSettings_.blindReviewVisible = true;
     }
     return true;
 }
 
 void ReaperProbePanel::handleSpaceKeyForNativePanel() {
     dispatchTransportPlayStop();
-    ++transportDispatches_;
+    ++core_.transportDispatches;
 }
 
 void ReaperProbePanel::dispatchTransportPlayStop() const {
@@ -93,11 +95,11 @@ void ReaperProbePanel::setRenderProgressCallback(std::function<void(const std::s
 }
 
 bool ReaperProbePanel::togglePreflightSection(ListenPreflightSection section) {
-    if (openSection_ == section) {
-        openSection_.reset();
+    if (core_.openSection == section) {
+        core_.openSection.reset();
         return false;
     }
-    openSection_ = section;
+    core_.openSection = section;
     return true;
 }
 
@@ -135,11 +137,11 @@ bool ReaperProbePanel::targetMatchesStableId(const CapturedTarget& target, const
 // --- The window ---
 
 bool ReaperProbePanel::showOrRaise(TonvikPanelSurface surface) {
-    panelSurface_ = surface;
-    visualMode_ = hostAdapter_->visualModeEnabled();
-    decisionConfirmationStyle_ = hostAdapter_->decisionConfirmationStyle();
+    core_.surface = surface;
+    core_.visualMode = hostAdapter_->visualModeEnabled();
+    core_.decisionConfirmationStyle = hostAdapter_->decisionConfirmationStyle();
     refreshProjectStateIfChanged(true);
-    if (windowOpen_) {
+    if (core_.windowOpen) {
         reloadTargetsForRaise();
         window_->renew();
         window_->show();
@@ -147,22 +149,22 @@ bool ReaperProbePanel::showOrRaise(TonvikPanelSurface surface) {
     }
     reloadAdjustTargetsFromProject();
     window_->open(*this);
-    windowOpen_ = true;
+    core_.windowOpen = true;
     captureSession_->enterAdjust();
     window_->show();
     return true;
 }
 
 void ReaperProbePanel::close() {
-    if (windowOpen_) {
+    if (core_.windowOpen) {
         window_->close();
     }
 }
 
 void ReaperProbePanel::markNativePanelClosed() {
     forgetClosedWindowState();
-    if (windowOpen_) {
-        windowOpen_ = false;
+    if (core_.windowOpen) {
+        core_.windowOpen = false;
         window_->release();
     }
     // Capture leaves Adjust once the window is gone.
@@ -179,10 +181,10 @@ void ReaperProbePanel::reloadTargetsForRaise() {
 }
 
 void ReaperProbePanel::forgetClosedWindowState() {
-    lastMatchTransitionTick_.reset();
+    runSettings_.lastMatchTransitionTick.reset();
     cancelAdjustTargetRowGesture();
-    rowPresentation_.clear();
-    openSection_.reset();
+    rows_.presentation.clear();
+    core_.openSection.reset();
 }
 
 } // namespace tonvik

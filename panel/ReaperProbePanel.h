@@ -19,12 +19,20 @@
 #include "panel/BlindPreparation.h"
 #include "panel/ComparisonPresentation.h"
 #include "panel/ContextualActions.h"
+#include "panel/HeldLiveRestore.h"
 #include "panel/ListenPreflight.h"
-#include "panel/NormGainDiscoveryCache.h"
+#include "panel/PanelCaptureState.h"
+#include "panel/PanelCoreState.h"
+#include "panel/PanelLifecycleState.h"
+#include "panel/PanelPresetState.h"
+#include "panel/PanelRefreshCaches.h"
+#include "panel/PanelRowState.h"
+#include "panel/PanelRunSettingsState.h"
 #include "panel/PreparationSeed.h"
 #include "panel/PreviewActions.h"
 #include "panel/ReaperProbePanelWindow.h"
-#include "panel/TargetReadCache.h"
+#include "panel/SuggestedRowEdit.h"
+#include "panel/TonvikPanelSurface.h"
 #include "presets/FxPresetLoadPreflight.h"
 #include "presets/FxTargetPresetController.h"
 #include "rows/AdjustTargetRowCommands.h"
@@ -51,38 +59,15 @@ namespace tonvik {
 
 class ReaperProbePanelTestAccess;
 
-// The face the panel window shows.
-enum class TonvikPanelSurface : std::int32_t {
-    product = 0,
-    diagnostics = 1,
-};
-
 class ReaperProbePanel {
   public:
     // A proposed pill layout of one row while it is previewed or after it was accepted.
-    struct SuggestedEdit {
-        TargetSearchSetup previousSetup; // written back by an undo
-        TargetSearchSetup proposedSetup;
-        std::string targetText; // the one-target list text the entry was made for
-        double hostValue = 0.0;
-        std::vector<TargetRowOutcomeSite> outcomeSites;
-        std::vector<GhostPill> ghostPills; // emptied once committed
-        bool committed = false;
-
-        bool operator==(const SuggestedEdit&) const = default;
-    };
+    using SuggestedEdit = SuggestedRowEdit;
 
     // A hide of targets that vary in the prepared candidates, waiting for confirmation.
-    struct PendingTargetHide {
-        std::vector<std::string> rowIds;
-        bool clearing = false;
-    };
-
+    using PendingTargetHide = PendingPreparedTargetHide;
     // The extend-unfinished and refine flags of the next candidate preparation.
-    struct ContextualPreparationFlags {
-        bool extendUnfinished = false;
-        bool refine = false;
-    };
+    using ContextualPreparationFlags = NextPreparationFlags;
 
     // --- Construction ---
     // Over any host adapter, in the window given; a fixed seed replaces every fresh
@@ -101,23 +86,23 @@ class ReaperProbePanel {
     ReaperProbePanel& operator=(const ReaperProbePanel&) = delete;
 
     // --- Core: surface, accessors, mode, Space key, candidate plans ---
-    TonvikPanelSurface surface() const { return panelSurface_; }
+    TonvikPanelSurface surface() const { return core_.surface; }
     std::string_view surfaceTitle() const;
     static std::string_view buildStamp();
     static std::string_view previewValueStatusLabel(PreviewValueSource status);
     const AdjustTargetList& adjustTargets() const { return adjustTargets_; }
-    bool visualMode() const { return visualMode_; }
+    bool visualMode() const { return core_.visualMode; }
     DecisionConfirmationStyle decisionConfirmationStyle() const {
-        return decisionConfirmationStyle_;
+        return core_.decisionConfirmationStyle;
     }
     bool nextPreparationIsFurther() const;
     HostAdapter& hostAdapter() const { return *hostAdapter_; }
-    std::int32_t selectedModeSegment() const { return selectedMode_; }
+    std::int32_t selectedModeSegment() const { return core_.selectedMode; }
     bool setSelectedModeSegment(std::int32_t segment);
-    std::uint32_t transportDispatchCount() const { return transportDispatches_; }
+    std::uint32_t transportDispatchCount() const { return core_.transportDispatches; }
     // Space always reaches the transport, whatever the panel refuses.
     void handleSpaceKeyForNativePanel();
-    std::optional<ListenPreflightSection> openPreflightSection() const { return openSection_; }
+    std::optional<ListenPreflightSection> openPreflightSection() const { return core_.openSection; }
     bool togglePreflightSection(ListenPreflightSection section);
     std::optional<CandidateTargetPlan> candidateTargetPlan(const CapturedTarget& target) const;
     // None when the project or the generation moved while the plans were resolved.
@@ -171,15 +156,15 @@ class ReaperProbePanel {
     // stands until the next call. A row that stands keeps its place and its contents.
     const std::vector<TargetRowSnapshot>& adjustTargetRowSnapshots();
     // Moves whenever adjustTargetRowSnapshots answers rows that may differ from the last.
-    std::uint64_t adjustTargetRowSnapshotsRevision() const { return adjustRowsRevision_; }
+    std::uint64_t adjustTargetRowSnapshotsRevision() const { return refresh_.rows().revision; }
     // The revision at which the row at `index` of the last answer was built: while it stands,
     // so does the row, at the same place and with its texts' storage.
     std::uint64_t adjustTargetRowRevision(std::size_t index) const {
-        return adjustRowSources_[index].revision;
+        return refresh_.rows().rowSources[index].revision;
     }
     // The snapshots as last answered, read from nothing.
     const std::vector<TargetRowSnapshot>& lastAdjustTargetRowSnapshots() const {
-        return adjustRows_;
+        return refresh_.rows().rows;
     }
     TargetRowDisplayText targetRowDisplay(const CapturedTarget& target) const;
     std::optional<double> currentTargetValue(const TargetIdentity& identity) const;
@@ -212,9 +197,11 @@ class ReaperProbePanel {
     bool setAdjustTargetsHidden(std::vector<std::string> rowIds, bool hidden, bool clearing,
                                 bool confirmed);
     bool clearAdjustTargets(bool confirmed);
-    bool preparedTargetHideConfirmationPending() const { return pendingTargetHide_.has_value(); }
+    bool preparedTargetHideConfirmationPending() const {
+        return rows_.pendingTargetHide.has_value();
+    }
     const std::string& preparedTargetHideConfirmationDetail() const {
-        return preparedTargetHideDetail_;
+        return rows_.preparedTargetHideDetail;
     }
     bool confirmPreparedTargetHide();
     void cancelPreparedTargetHide();
@@ -224,7 +211,7 @@ class ReaperProbePanel {
     bool setAdjustRangeFollowsCenter(bool follows);
     std::optional<ResolvedTargetValue> resolveAdjustTargetRowPillPreview(const std::string& rowId,
                                                                          double coordinate) const;
-    AutomationTargetPolicy automationTargetPolicy() const { return panelAutomationPolicy_; }
+    AutomationTargetPolicy automationTargetPolicy() const { return rows_.automationPolicy; }
     std::string_view automationTargetPolicyName() const;
     bool setAutomationTargetPolicy(AutomationTargetPolicy policy);
     bool setAdjustTargetAutomationPolicy(std::size_t row, AutomationTargetPolicy policy);
@@ -264,10 +251,10 @@ class ReaperProbePanel {
     bool fxTargetPresetEntryPointVisible() const;
     bool openFxTargetPresetLibrary();
     void closeFxTargetPresetLibrary();
-    bool fxTargetPresetLibraryOpen() const { return presetLibraryOpen_; }
+    bool fxTargetPresetLibraryOpen() const { return presets_.libraryOpen; }
     const std::vector<FxInstanceReference>& fxTargetPresetInstances() const;
     const FxPresetLibraryScan& fxTargetPresetScan() const;
-    const std::string& fxTargetPresetStatus() const { return presetStatus_; }
+    const std::string& fxTargetPresetStatus() const { return presets_.status; }
     std::string fxTargetPresetInstanceLabel(std::size_t instance) const;
     std::string fxTargetPresetEntryLabel(std::size_t entry) const;
     std::string fxTargetPresetTargetRowLabel(std::size_t row) const;
@@ -311,7 +298,9 @@ class ReaperProbePanel {
     std::optional<double> promptMatchFadeDurationSeconds();
     std::string matchFadeDurationLabel() const;
     bool setLowerQualityCandidateRendering(bool lowerQuality);
-    const CandidateAppliedGainRequest& optimizerLevelTarget() const { return levelTarget_; }
+    const CandidateAppliedGainRequest& optimizerLevelTarget() const {
+        return runSettings_.levelTarget;
+    }
     bool canEditOptimizerLevelTarget() const;
     bool setOptimizerLevelTargetMode(CandidateAppliedGainMode mode);
     bool setTargetLufsI(std::optional<double> value);
@@ -321,7 +310,7 @@ class ReaperProbePanel {
     ProductNormGainStatus productNormGainStatus() const;
     bool toggleProductNormGainEnabled();
     std::string preparationRangeText() const;
-    bool blindPreparationReviewVisible() const { return blindReviewVisible_; }
+    bool blindPreparationReviewVisible() const { return runSettings_.blindReviewVisible; }
     BlindPreparationReviewSnapshot blindPreparationReviewSnapshot() const;
     BlindPreparationDraft blindPreparationDraft() const;
 
@@ -408,7 +397,7 @@ class ReaperProbePanel {
     void notifyProjectLifecycleChange();
     void notifyProjectUndo();
     bool refreshProjectStateIfChanged(bool tick);
-    bool projectSwitchBlocked() const { return switchBlocked_; }
+    bool projectSwitchBlocked() const { return lifecycle_.switchBlocked; }
     bool returnToSourceProject();
     void reloadAdjustTargetsFromProject();
     void resetTransientStateForProjectChange();
@@ -458,52 +447,6 @@ class ReaperProbePanel {
     // The owning project is the one shown: only there can its rows be read. In another tab,
     // a twin's controls would answer for them.
     bool owningRowsReadable() const;
-    // Offers a pill suggestion on the row, or shows the valid pending one; drops a stale one.
-    void offerSuggestion(TargetRowSnapshot& row);
-    // What the row snapshots were built from besides the host and the list, whose reads the
-    // read cache's revision stands for.
-    struct AdjustTargetRowsSource {
-        std::uint64_t readsRevision = 0;
-        std::uint64_t presentationRevision = 0;
-        bool newWorkAvailable = false;
-        std::optional<VoteHistogramMap> outcomeSites; // none while they are not shown
-        std::optional<std::vector<ListenRunPreviewTargetSnapshot>> livePreview;
-        std::unordered_map<std::string, SuggestedEdit> suggestedEdits;
-    };
-    bool adjustTargetRowsSourceStands(const ListenRunSnapshot& run,
-                                      const VoteHistogramMap* outcomeSites) const;
-    void buildAdjustTargetRowSnapshots(const std::vector<TargetRead>& reads,
-                                       const ListenRunSnapshot& run,
-                                       const VoteHistogramMap* outcomeSites);
-    // What one shown row was made from: its read and the panel's additions to it.
-    struct AdjustTargetRowSource {
-        std::uint64_t revision = 0;     // adjustTargetRowSnapshotsRevision when it was built
-        std::uint64_t readRevision = 0; // the read cache's row revision
-        // The presentation's revision when `expanded` and `frontmostPill` were last known to
-        // be its own: while it stands, so do they.
-        std::uint64_t presentationRevision = 0;
-        bool expanded = false;
-        std::optional<std::string> frontmostPill; // as the presentation remembers it
-        bool newWorkAvailable = false;
-        bool outcomeSitesShown = false;
-        std::optional<std::vector<TargetRowOutcomeSite>> outcomeSites; // the row's own
-        bool suggestionPending = false; // a pending suggestion was offered: made again
-        bool livePreview = false;
-        std::optional<PreviewValueSource> previewSource; // the row's live preview entry
-    };
-    AdjustTargetRowSource adjustTargetRowSource(std::uint64_t readRevision,
-                                                const TargetRowSnapshot& row,
-                                                const ListenRunSnapshot& run,
-                                                const VoteHistogramMap* outcomeSites) const;
-    // The row built from the source would be built from the read and the state now.
-    bool adjustTargetRowSourceStands(const AdjustTargetRowSource& source,
-                                     std::uint64_t readRevision, const std::string& rowId,
-                                     const ListenRunSnapshot& run,
-                                     const VoteHistogramMap* outcomeSites) const;
-    // The panel's additions to a fresh copy of the row's read.
-    void presentAdjustTargetRow(TargetRowSnapshot& row, const ListenRunSnapshot& run,
-                                const VoteHistogramMap* outcomeSites);
-
     // --- Target row edits and gestures ---
     // The gate, the guard and the Adjust-mode rule around one row command, then its finish.
     template <typename Command>
@@ -526,10 +469,6 @@ class ReaperProbePanel {
                                                          double hostValue) const;
     // The live value as the host resolves it; none when it cannot be read or resolved.
     std::optional<ResolvedTargetValue> resolvedLiveValue(const TargetIdentity& identity) const;
-    // Writes the live value with capture told to ignore it, while the edit's project and
-    // generation still hold; answers false, writing nothing, once they moved.
-    bool writeLiveTargetValue(const HostAdapter::ControlOperation& operation,
-                              const TargetIdentity& identity, double hostValue);
     // Gives the host its value from before a failed edit, when there was one; answers false.
     bool restoreLiveTargetValue(const HostAdapter::ControlOperation& operation,
                                 const TargetIdentity& identity, std::optional<double> before);
@@ -539,6 +478,8 @@ class ReaperProbePanel {
     // An edit of the stored setup of one row, by index: the edit answers its result, or none
     // when it refused with its own text.
     template <typename Edit> bool editStoredSearchSetup(std::size_t row, Edit&& edit);
+    // An edit of the active discrete setup of one row's stored setup, refused without one.
+    template <typename Edit> bool editStoredDiscreteSetup(std::size_t row, Edit&& edit);
     bool setContinuousBound(std::size_t row, double hostValue, bool minimum);
     // An edit that writes the live value, of a row without automation: the edit gets the
     // copied list, its row and the guard.
@@ -552,29 +493,12 @@ class ReaperProbePanel {
     bool finishLiveSetupEdit();
 
     // --- Held live restores ---
-    // The prior value of a live edit that answered false and could not be given back.
-    struct HeldLiveRestore {
-        TargetIdentity identity;
-        double before = 0.0;
-    };
-    // Reads the target's value, runs the edit, and when it answers false makes sure the value
-    // is back, or holds the restore with a message saying so.
-    bool runLiveEdit(const TargetIdentity& identity, const std::function<bool()>& edit);
-    // Whether the host holds that value now (equal steps, or coordinates within rounding).
-    bool holdsPriorValue(const TargetIdentity& identity, double before);
-    // In the owning project, while the operation holds: the value is there, or written and
-    // read back.
-    bool writePriorValueBack(const HostAdapter::ControlOperation& operation,
-                             const TargetIdentity& identity, double before);
-    // The prior value is back, or its restore is held with a message saying so.
-    void giveBackOrHoldPriorValue(const HostAdapter::ControlOperation& operation,
-                                  const TargetIdentity& identity, double before);
-    // True when no restore is held, or the held one is done now.
-    bool restoreHeldLiveValue();
+    // What a live edit's restore acts under now.
+    LiveRestoreGround liveRestoreGround() const {
+        return {lifecycle_.owningProject, lifecycle_.lifecycleChangePending};
+    }
 
     // --- Pill suggestions ---
-    // The text an entry is matched against: the target alone in a list, the list flag off.
-    static std::string suggestionTargetText(CapturedTarget target);
     // Adjust mode, no row drag, new work allowed, and the owning project with nothing pending.
     bool pillSuggestionGateOpen();
     // Hides any preview, then proposes a layout for the row and shows it as ghost pills.
@@ -611,11 +535,8 @@ class ReaperProbePanel {
     // The values automated targets hold after a winner or a preview was applied.
     void updateAutomatedTargetAppliedValues();
     bool outputNormal(const ListenRunSnapshot& snapshot) const;
-    bool runCompletedIdle(const ListenRunSnapshot& snapshot) const;
     // The winner-level texts of a presentation whose winner can be applied.
     void describeWinnerLevel(ComparisonPresentation& shown) const;
-    bool furtherCandidatesAvailable(const ListenRunSnapshot& run,
-                                    const ComparisonPresentation& shown) const;
 
     // --- Candidate preview ---
     // A preview entry with its follow-up; a refusal's message goes to the log.
@@ -628,9 +549,6 @@ class ReaperProbePanel {
     bool restoreForContextualAction();
 
     // --- Run preparation and settings ---
-    // The project switch is blocked, or the run is not idle, previews, holds the output or
-    // needs stale audition recovery.
-    bool setupLocked(const ListenRunSnapshot& snapshot) const;
     bool setLevelTargetValue(CandidateAppliedGainMode mode,
                              std::optional<double> CandidateAppliedGainRequest::*field,
                              std::optional<double> value);
@@ -645,67 +563,25 @@ class ReaperProbePanel {
     std::unique_ptr<FxTargetPresetController> presetController_;
     std::unique_ptr<TargetCaptureSession> captureSession_;
     std::unique_ptr<ListenRunCoordinator> runCoordinator_;
+    HeldLiveRestore liveRestore_;
     AdjustTargetList adjustTargets_;
-    std::unordered_map<std::string, SuggestedEdit> suggestedEdits_;
-    ProjectTargetBrowserModel targetBrowser_;
-    std::optional<std::uint64_t> targetBrowserRevision_;
-    std::uint64_t targetBrowserProject_ = 0;
     std::unique_ptr<AdjustTargetRowCommands> rowCommands_;
-    AdjustTargetRowPresentation rowPresentation_;
-    std::vector<std::string> rowRevealIds_;
-    std::string rowGestureTargetId_;
-    bool rowGestureRestorePending_ = false;
-    std::optional<HeldLiveRestore> heldLiveRestore_;
-    std::optional<ContinuousTargetGesture> rowGestureKind_;
-    bool skipNextCaptureTick_ = false;
     std::unique_ptr<ReaperProbePanelWindow> window_;
-    bool windowOpen_ = false;
-    TonvikPanelSurface panelSurface_ = TonvikPanelSurface::product;
-    std::uint32_t transportDispatches_ = 0;
-    AutomationTargetPolicy panelAutomationPolicy_ = AutomationTargetPolicy::excludeAutomated;
-    CandidateAppliedGainRequest levelTarget_;
-    std::unordered_map<std::string, double> automatedTargetAppliedValues_;
-    std::int32_t selectedMode_ = 0; // 0 Adjust, 1 Blind
-    bool visualMode_ = false;
-    DecisionConfirmationStyle decisionConfirmationStyle_ = DecisionConfirmationStyle::standard;
-    std::optional<std::uint64_t> fixedSeed_;
-    RandomDrawSource randomDraws_ = systemRandomDraws;
+    // The status line of the edits, the rows and the project, shared by every area.
     std::string editStatus_;
-    std::optional<PendingTargetHide> pendingTargetHide_;
-    std::string preparedTargetHideDetail_;
-    bool presetLibraryOpen_ = false;
-    std::optional<FxPresetLoadPreflightResult> presetLoadPreflight_;
-    std::string presetStatus_;
-    // The key of the last unreadable stored list the user was told of.
-    std::optional<std::string> toldUnreadableTargets_;
-    std::uint64_t owningProject_ = 0;
-    bool projectLifecycleChangePending_ = false;
-    bool projectUndoPending_ = false;
-    bool switchBlocked_ = false;
-    std::uint64_t blockedProject_ = 0;
-    bool blindReviewVisible_ = false;
-    std::int32_t continuationPrompt_ = 0;
-    ContextualPreparationFlags contextualPreparationFlags_;
-    std::optional<ListenPreflightSection> openSection_;
-    std::optional<std::chrono::steady_clock::time_point> lastMatchTransitionTick_;
+    // Each area's own state, by the sections above.
+    PanelCoreState core_;
+    PanelCaptureState capture_;
+    PanelRowState rows_;
+    PanelPresetState presets_;
+    PanelLifecycleState lifecycle_;
+    PanelRunSettingsState runSettings_;
     // One read of the adjust targets shared by the rows, the preflight and the counts; once
     // for a whole refresh pass, and again only after a project switch.
     const std::vector<TargetRead>& adjustTargetReads() const;
-    mutable TargetReadCache targetReads_;
-    std::vector<TargetRowSnapshot> adjustRows_;
-    std::optional<AdjustTargetRowsSource> adjustRowsSource_; // none: build at the next call
-    std::vector<AdjustTargetRowSource> adjustRowSources_;    // one per row of adjustRows_
-    std::uint64_t adjustRowsRevision_ = 0;
-    mutable NormGainDiscoveryCache normGainDiscovery_;
-    // The run's snapshot of the open refresh pass, with the project it was built in.
-    struct PassSnapshot {
-        std::uint64_t project = 0;
-        ListenRunSnapshot run;
-    };
-    mutable std::int32_t refreshPasses_ = 0;
-    mutable std::optional<PassSnapshot> passSnapshot_;
-    // The project the open refresh pass read the adjust targets in.
-    mutable std::optional<std::uint64_t> passReadsProject_;
+    // The refresh pass and what it reads once: the target reads, the Norm Gain stage's
+    // discovery and the row snapshots built from the reads.
+    mutable PanelRefreshCaches refresh_;
 };
 
 } // namespace tonvik

@@ -42,11 +42,11 @@ bool ReaperProbePanel::rebaseAdaptationTarget(std::size_t row) {
 
 bool ReaperProbePanel::clearPreparedCandidateValues() {
     (void)runCoordinator_->cancelRun();
-    blindReviewVisible_ = false;
-    continuationPrompt_ = 0;
-    contextualPreparationFlags_ = {};
-    pendingTargetHide_.reset();
-    preparedTargetHideDetail_.clear();
+    runSettings_.blindReviewVisible = false;
+    runSettings_.continuationPrompt = 0;
+    runSettings_.contextualPreparationFlags = {};
+    rows_.pendingTargetHide.reset();
+    rows_.preparedTargetHideDetail.clear();
     return true;
 }
 

@@ -7,7 +7,7 @@
 namespace tonvik {
 
 std::string_view ReaperProbePanel::automationTargetPolicyName() const {
-    switch (panelAutomationPolicy_) {
+    switch (rows_.automationPolicy) {
     case AutomationTargetPolicy::replaceAutomation:
         return "Replace automation";
     case AutomationTargetPolicy::writeListenWindow:
@@ -23,13 +23,13 @@ bool ReaperProbePanel::setAutomationTargetPolicy(AutomationTargetPolicy policy) 
         return false;
     }
     const HostAdapter::ControlOperation guard(*hostAdapter_);
-    if (policy == panelAutomationPolicy_) {
+    if (policy == rows_.automationPolicy) {
         return true;
     }
     if (probeCandidateActive() || auditionRoutingHandoffActive()) {
         return false;
     }
-    panelAutomationPolicy_ = policy;
+    rows_.automationPolicy = policy;
     return true;
 }
 

@@ -34,8 +34,8 @@ bool ReaperProbePanel::tickTargetCaptureForAdjust() {
     }
     // An undo or redo handled here reloaded the rows: the view shows them at once.
     const bool projectChanged = refreshProjectStateIfChanged(false);
-    if (skipNextCaptureTick_) {
-        skipNextCaptureTick_ = false;
+    if (capture_.skipNextCaptureTick) {
+        capture_.skipNextCaptureTick = false;
         return true;
     }
     if (!captureSession_) {
@@ -53,16 +53,17 @@ bool ReaperProbePanel::tickTargetCaptureForAdjust() {
         captureSession_->setCaptureEnabled(false);
         return changed;
     }
-    if (selectedMode_ != 0) {
+    if (core_.selectedMode != 0) {
         return changed;
     }
     const TargetCaptureResult captured =
-        captureSession_->tick(adjustTargets_, panelAutomationPolicy_);
+        captureSession_->tick(adjustTargets_, rows_.automationPolicy);
     const bool reacted = reactToCapture(captured);
     // A range probe that could not put the touched control back is given back here, or held
     // as any live edit's prior value.
     if (const std::optional<UnrestoredProbe> probe = captureSession_->takeUnrestoredProbe()) {
-        giveBackOrHoldPriorValue(guard, probe->identity, probe->hostValueBefore);
+        liveRestore_.giveBackOrHold(liveRestoreGround(), guard, probe->identity,
+                                    probe->hostValueBefore, editStatus_);
     }
     return reacted || changed;
 }
@@ -101,9 +102,9 @@ bool ReaperProbePanel::reactToCapture(const TargetCaptureResult& captured) {
     }
     if (captured.stableId) {
         if (status == Status::added || status == Status::shownAgain) {
-            rowPresentation_.resetRow(*captured.stableId);
+            rows_.presentation.resetRow(*captured.stableId);
         }
-        rowRevealIds_ = {*captured.stableId};
+        rows_.revealIds = {*captured.stableId};
     }
     return true;
 }
@@ -139,48 +140,49 @@ bool ReaperProbePanel::targetIdentityChangesAvailable() const {
 }
 
 bool ReaperProbePanel::refreshProjectTargetBrowser() {
-    if (selectedMode_ != 0) {
+    if (core_.selectedMode != 0) {
         return false;
     }
     HostAdapter& host = *hostAdapter_;
     const HostAdapter::ControlOperation guard(host);
     const std::uint64_t project = guard.projectIdentity();
     const std::optional<std::uint64_t> revision = host.projectTargetBrowserRevision();
-    if (revision && targetBrowserRevision_ == revision && targetBrowserProject_ == project) {
-        targetBrowser_.refreshSelection(adjustTargets_);
+    if (revision && capture_.targetBrowserRevision == revision &&
+        capture_.targetBrowserProject == project) {
+        capture_.targetBrowser.refreshSelection(adjustTargets_);
         return true;
     }
     ProjectTargetBrowserTopology topology = host.enumerateProjectTargetBrowser();
     // A walk the ground moved under is no list of this project: the next refresh walks again.
     if (!guard.current()) {
-        targetBrowserRevision_.reset();
+        capture_.targetBrowserRevision.reset();
         return false;
     }
     // Without a host revision the next refresh rebuilds again.
-    targetBrowser_.refresh(std::move(topology), adjustTargets_);
-    targetBrowserRevision_ = revision;
-    targetBrowserProject_ = project;
+    capture_.targetBrowser.refresh(std::move(topology), adjustTargets_);
+    capture_.targetBrowserRevision = revision;
+    capture_.targetBrowserProject = project;
     return true;
 }
 
 std::vector<ProjectTargetBrowserVisibleItem> ReaperProbePanel::projectTargetBrowserItems() const {
-    return targetBrowser_.visibleItems();
+    return capture_.targetBrowser.visibleItems();
 }
 
 const std::string& ReaperProbePanel::projectTargetBrowserSearchText() const {
-    return targetBrowser_.searchText();
+    return capture_.targetBrowser.searchText();
 }
 
 void ReaperProbePanel::setProjectTargetBrowserSearchText(std::string text) {
-    targetBrowser_.setSearchText(std::move(text));
+    capture_.targetBrowser.setSearchText(std::move(text));
 }
 
 void ReaperProbePanel::setProjectTargetBrowserExpanded(const std::string& id, bool expanded) {
-    targetBrowser_.setExpanded(id, expanded);
+    capture_.targetBrowser.setExpanded(id, expanded);
 }
 
 void ReaperProbePanel::setProjectTargetBrowserFocusedItem(std::string id) {
-    targetBrowser_.setFocusedItem(id);
+    capture_.targetBrowser.setFocusedItem(id);
 }
 
 bool ReaperProbePanel::setProjectTargetBrowserLeafChecked(const std::string& id, bool checked) {
@@ -188,7 +190,7 @@ bool ReaperProbePanel::setProjectTargetBrowserLeafChecked(const std::string& id,
         return false;
     }
     const HostAdapter::ControlOperation guard(*hostAdapter_);
-    if (!targetIdentityChangesAvailable() || guard.projectIdentity() != owningProject_) {
+    if (!targetIdentityChangesAvailable() || guard.projectIdentity() != lifecycle_.owningProject) {
         return false;
     }
     if (rowIndexOf(adjustTargets_, id)) {
@@ -200,7 +202,7 @@ bool ReaperProbePanel::setProjectTargetBrowserLeafChecked(const std::string& id,
         refreshProjectTargetBrowser();
         return true;
     }
-    std::optional<CapturedTarget> leaf = checked ? targetBrowser_.target(id) : std::nullopt;
+    std::optional<CapturedTarget> leaf = checked ? capture_.targetBrowser.target(id) : std::nullopt;
     if (!leaf) {
         return false;
     }
@@ -208,20 +210,23 @@ bool ReaperProbePanel::setProjectTargetBrowserLeafChecked(const std::string& id,
     target.stableId = stableTargetId(target.identity);
     target.participates = true;
     target.hidden = false;
-    target.automationPolicy = panelAutomationPolicy_;
+    target.automationPolicy = rows_.automationPolicy;
     target.searchSetup.reset();
     TargetProbeReport report;
     bool initialized = false;
     // A probe that wrote and failed may have left the control moved.
-    const bool nothingLeftMoved = runLiveEdit(target.identity, [&] {
-        initialized = initializeDiscoveredTarget(target, *hostAdapter_, &report);
-        return initialized || !report.hostWritten;
-    });
+    const bool nothingLeftMoved = liveRestore_.runLiveEdit(
+        liveRestoreGround(), target.identity,
+        [&] {
+            initialized = initializeDiscoveredTarget(target, *hostAdapter_, &report);
+            return initialized || !report.hostWritten;
+        },
+        editStatus_);
     // The range probe's own writes are no touch of the user's, whether or not it succeeded.
     if (report.hostWritten) {
         captureSession_->ignoreNextProgrammaticTargetChanges();
     }
-    if (!nothingLeftMoved && heldLiveRestore_) {
+    if (!nothingLeftMoved && liveRestore_.held()) {
         return false;
     }
     if (!initialized) {
@@ -235,8 +240,8 @@ bool ReaperProbePanel::setProjectTargetBrowserLeafChecked(const std::string& id,
     if (!rowIndexOf(adjustTargets_, rowId)) {
         return false;
     }
-    rowPresentation_.resetRow(rowId);
-    rowRevealIds_ = {rowId};
+    rows_.presentation.resetRow(rowId);
+    rows_.revealIds = {rowId};
     refreshProjectTargetBrowser();
     return true;
 }

@@ -4,13 +4,13 @@ namespace tonvik {
 
 ContextualActionsPresentation ReaperProbePanel::contextualActionsPresentation() {
     ContextualActionEnvironment environment;
-    environment.blindPreparationReviewVisible = blindReviewVisible_;
+    environment.blindPreparationReviewVisible = runSettings_.blindReviewVisible;
     environment.fxPresetRecoveryActive = fxTargetPresetRecoveryActive();
     // Only the equality of keys matters, so the identity's bits are kept as they are.
-    environment.owningProjectIdentity = static_cast<std::int64_t>(owningProject_);
-    environment.owningProjectName = hostAdapter_->projectDisplayName(owningProject_);
+    environment.owningProjectIdentity = static_cast<std::int64_t>(lifecycle_.owningProject);
+    environment.owningProjectName = hostAdapter_->projectDisplayName(lifecycle_.owningProject);
     ListenRunSnapshot run = runSnapshot();
-    if (switchBlocked_) {
+    if (lifecycle_.switchBlocked) {
         // Nothing of the run can be done from another tab but going back to it.
         run.recoveryKind = ListenRunRecoveryKind::projectChangePending;
     }
@@ -80,7 +80,7 @@ bool ReaperProbePanel::restoreForContextualAction() {
     if (!endListenRun()) {
         return false;
     }
-    continuationPrompt_ = 0;
+    runSettings_.continuationPrompt = 0;
     return true;
 }
 

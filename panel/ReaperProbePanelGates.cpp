@@ -20,8 +20,8 @@ bool ReaperProbePanel::prepareListenCommand(bool newWork) {
         return false;
     }
     refreshProjectStateIfChanged(false);
-    if (switchBlocked_ || projectLifecycleChangePending_ ||
-        hostAdapter_->currentProjectIdentity() != owningProject_) {
+    if (lifecycle_.switchBlocked || lifecycle_.lifecycleChangePending ||
+        hostAdapter_->currentProjectIdentity() != lifecycle_.owningProject) {
         return false;
     }
     if (adjustTargetRowGestureActive() && !cancelAdjustTargetRowGesture()) {
@@ -34,13 +34,13 @@ bool ReaperProbePanel::requireNewWork() {
     if (hostAdapter_->operationDepth == 0) {
         refreshProjectStateIfChanged(false);
     }
-    const bool owning = !switchBlocked_ && !projectLifecycleChangePending_ &&
-                        hostAdapter_->currentProjectIdentity() == owningProject_;
+    const bool owning = !lifecycle_.switchBlocked && !lifecycle_.lifecycleChangePending &&
+                        hostAdapter_->currentProjectIdentity() == lifecycle_.owningProject;
     // A held live restore is tried again first; new work waits until it is done.
-    if (owning && heldLiveRestore_ && hostAdapter_->operationDepth == 0) {
-        restoreHeldLiveValue();
+    if (owning && liveRestore_.held() && hostAdapter_->operationDepth == 0) {
+        liveRestore_.restore(liveRestoreGround(), editStatus_);
     }
-    return owning && !rowGestureRestorePending_ && !heldLiveRestore_;
+    return owning && !rows_.gestureRestorePending && !liveRestore_.held();
 }
 
 bool ReaperProbePanel::requireNewEdit() {
@@ -55,7 +55,7 @@ bool ReaperProbePanel::requireNewEdit() {
 }
 
 bool ReaperProbePanel::newWorkAvailable() const {
-    return !switchBlocked_ && !rowGestureRestorePending_ && !heldLiveRestore_;
+    return !lifecycle_.switchBlocked && !rows_.gestureRestorePending && !liveRestore_.held();
 }
 
 } // namespace tonvik

@@ -20,22 +20,23 @@ constexpr const char* kNoDifferentLayout = "No different pill layout is availabl
 
 } // namespace
 
-std::string ReaperProbePanel::suggestionTargetText(CapturedTarget target) {
+std::string suggestionTargetText(CapturedTarget target) {
     AdjustTargetList list;
     list.targets.push_back(std::move(target));
     return serializeAdjustTargets(list);
 }
 
 bool ReaperProbePanel::pillSuggestionGateOpen() {
-    if (selectedMode_ != 0 || rowCommands_->continuousGestureActive() ||
+    if (core_.selectedMode != 0 || rowCommands_->continuousGestureActive() ||
         rowCommands_->discreteGestureActive()) {
         return false;
     }
     if (!requireNewWork()) {
         return false;
     }
-    return !projectLifecycleChangePending_ && !projectUndoPending_ && !switchBlocked_ &&
-           hostAdapter_->currentProjectIdentity() == owningProject_;
+    return !lifecycle_.lifecycleChangePending && !lifecycle_.undoPending &&
+           !lifecycle_.switchBlocked &&
+           hostAdapter_->currentProjectIdentity() == lifecycle_.owningProject;
 }
 
 bool ReaperProbePanel::activatePillSuggestion(std::string rowId,
@@ -93,13 +94,13 @@ bool ReaperProbePanel::previewPillSuggestion(const TargetRowSnapshot& row,
         !operation.current()) {
         return false;
     }
-    suggestedEdits_[row.stableId] = SuggestedEdit{setup,
-                                                  proposed,
-                                                  suggestionTargetText(*target),
-                                                  row.currentValue.value,
-                                                  row.outcomeSites,
-                                                  suggestion->ghostPills,
-                                                  false};
+    rows_.suggestedEdits[row.stableId] = SuggestedEdit{setup,
+                                                       proposed,
+                                                       suggestionTargetText(*target),
+                                                       row.currentValue.value,
+                                                       row.outcomeSites,
+                                                       suggestion->ghostPills,
+                                                       false};
     editStatus_.clear();
     return true;
 }
@@ -125,9 +126,9 @@ bool ReaperProbePanel::acceptPillSuggestion(std::string rowId, std::string ghost
 }
 
 bool ReaperProbePanel::dismissPillSuggestion() {
-    for (auto entry = suggestedEdits_.begin(); entry != suggestedEdits_.end(); ++entry) {
+    for (auto entry = rows_.suggestedEdits.begin(); entry != rows_.suggestedEdits.end(); ++entry) {
         if (!entry->second.committed) {
-            suggestedEdits_.erase(entry);
+            rows_.suggestedEdits.erase(entry);
             return true;
         }
     }
@@ -135,8 +136,8 @@ bool ReaperProbePanel::dismissPillSuggestion() {
 }
 
 bool ReaperProbePanel::commitPillSuggestion(std::string rowId, bool undo) {
-    const auto found = suggestedEdits_.find(rowId);
-    if (found == suggestedEdits_.end() || found->second.committed != undo) {
+    const auto found = rows_.suggestedEdits.find(rowId);
+    if (found == rows_.suggestedEdits.end() || found->second.committed != undo) {
         return false;
     }
     SuggestedEdit edit = found->second;
@@ -152,12 +153,12 @@ bool ReaperProbePanel::commitPillSuggestion(std::string rowId, bool undo) {
         return false;
     }
     if (undo) {
-        suggestedEdits_.erase(rowId);
+        rows_.suggestedEdits.erase(rowId);
     } else {
         edit.committed = true;
         edit.targetText = suggestionTargetText(*target);
         edit.ghostPills.clear();
-        suggestedEdits_[rowId] = std::move(edit);
+        rows_.suggestedEdits[rowId] = std::move(edit);
     }
     editStatus_.clear();
     return rebaseAdaptationTarget(static_cast<std::size_t>(target - rows.begin()));

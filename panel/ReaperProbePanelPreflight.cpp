@@ -87,10 +87,10 @@ ListenPreflightSnapshot ReaperProbePanel::listenPreflightSnapshot() const {
     input.renderCapSeconds = std::isfinite(cap) && cap > 0.0 ? cap : 8.0;
     input.candidatesToPrepare.value = host.preparationCount(run.listenWindow.has_value());
     input.candidatesToPrepare.locked = !canEditCandidateCount();
-    input.optimizerLevelTarget = levelTarget_;
+    input.optimizerLevelTarget = runSettings_.levelTarget;
     input.targets = targetReadiness(adjustTargets_, adjustTargetReads());
     input.appliedLevelTarget =
-        appliedLevelTarget(host, normGainDiscovery_.discovery(host), run.outputActive);
+        appliedLevelTarget(host, refresh_.normGainDiscovery(host), run.outputActive);
     ListenPreflightSnapshot snapshot = resolveListenPreflight(input);
     snapshot.preparedCandidateCount = run.preparedCandidateCount;
     return snapshot;

@@ -46,7 +46,7 @@ bool applyLevelTargetValues(ReaperProbePanel& panel, const CandidateAppliedGainR
 std::uint64_t ReaperProbePanel::freshPreparationSeed() const {
     // The clock is read before the draws.
     const std::int64_t clock = std::chrono::steady_clock::now().time_since_epoch().count();
-    return preparationSeed(fixedSeed_, randomDraws_, clock);
+    return preparationSeed(runSettings_.fixedSeed, runSettings_.randomDraws, clock);
 }
 
 bool ReaperProbePanel::beginContextualCandidatePreparation() {
@@ -54,26 +54,28 @@ bool ReaperProbePanel::beginContextualCandidatePreparation() {
         return false;
     }
     const ListenRunDecisionKind kind = runSnapshot().decisionKind;
-    contextualPreparationFlags_.extendUnfinished = kind == ListenRunDecisionKind::firstPassMatch ||
-                                                   kind == ListenRunDecisionKind::poolChallenge;
-    contextualPreparationFlags_.refine = kind == ListenRunDecisionKind::tournamentMatch ||
-                                         kind == ListenRunDecisionKind::tournamentWinner;
-    selectedMode_ = 1;
-    blindReviewVisible_ = true;
+    runSettings_.contextualPreparationFlags.extendUnfinished =
+        kind == ListenRunDecisionKind::firstPassMatch ||
+        kind == ListenRunDecisionKind::poolChallenge;
+    runSettings_.contextualPreparationFlags.refine =
+        kind == ListenRunDecisionKind::tournamentMatch ||
+        kind == ListenRunDecisionKind::tournamentWinner;
+    core_.selectedMode = 1;
+    runSettings_.blindReviewVisible = true;
     captureSession_->setCaptureEnabled(false);
     return true;
 }
 
 bool ReaperProbePanel::canPrepareCandidates() const {
     const ListenRunSnapshot run = runSnapshot();
-    if (switchBlocked_ || fxTargetPresetRecoveryActive() || run.staleAuditionRecovery) {
+    if (lifecycle_.switchBlocked || fxTargetPresetRecoveryActive() || run.staleAuditionRecovery) {
         return false;
     }
     const bool handoff = run.outputActive;
     if (run.preparedSetStale) {
         return !handoff && listenPreflightSnapshot().ordinaryPreparationReady;
     }
-    if (blindReviewVisible_) {
+    if (runSettings_.blindReviewVisible) {
         return listenPreflightSnapshot().ordinaryPreparationReady;
     }
     if (hasAction(run, kListenActionApplyWinner) || hasAction(run, kListenActionKeepBefore) ||
@@ -119,8 +121,8 @@ bool ReaperProbePanel::refuseReview(std::string* errorText, const char* reason) 
 }
 
 void ReaperProbePanel::reinstateLevelTarget(const CandidateAppliedGainRequest& levelTarget) {
-    levelTarget_ = levelTarget;
-    (void)hostAdapter_->saveOptimizerLevelTarget(levelTarget_);
+    runSettings_.levelTarget = levelTarget;
+    (void)hostAdapter_->saveOptimizerLevelTarget(runSettings_.levelTarget);
 }
 
 bool ReaperProbePanel::renderBlindPreparationReview(const BlindPreparationDraft& draft,
@@ -129,7 +131,7 @@ bool ReaperProbePanel::renderBlindPreparationReview(const BlindPreparationDraft&
         errorText->clear();
     }
     const HostAdapter::ControlOperation operation(*hostAdapter_);
-    if (!blindReviewVisible_ || switchBlocked_) {
+    if (!runSettings_.blindReviewVisible || lifecycle_.switchBlocked) {
         return refuseReview(errorText, kReviewUnavailable);
     }
     const BlindPreparationReviewSnapshot review = blindPreparationReviewSnapshot();
@@ -159,7 +161,7 @@ bool ReaperProbePanel::renderBlindPreparationReview(const BlindPreparationDraft&
             return refuseReview(errorText, invalid.c_str());
         }
     }
-    const CandidateAppliedGainRequest remembered = levelTarget_;
+    const CandidateAppliedGainRequest remembered = runSettings_.levelTarget;
     if (!setSelectedCandidateCount(draft.candidateCount)) {
         return refuseReview(errorText, "Candidates to Prepare could not be applied. Try again.");
     }
@@ -187,20 +189,20 @@ bool ReaperProbePanel::renderBlindPreparationReview(const BlindPreparationDraft&
 
 bool ReaperProbePanel::renderBlindPreparationReview() {
     const HostAdapter::ControlOperation operation(*hostAdapter_);
-    if (!blindReviewVisible_ || switchBlocked_ || !renderProbeCandidate()) {
+    if (!runSettings_.blindReviewVisible || lifecycle_.switchBlocked || !renderProbeCandidate()) {
         return false;
     }
-    blindReviewVisible_ = false;
-    contextualPreparationFlags_ = {};
+    runSettings_.blindReviewVisible = false;
+    runSettings_.contextualPreparationFlags = {};
     return auditionRoutingHandoffActive() || resumeAuditionProbe();
 }
 
 bool ReaperProbePanel::cancelBlindPreparationReview() {
-    if (!prepareListenCommand(false) || !blindReviewVisible_) {
+    if (!prepareListenCommand(false) || !runSettings_.blindReviewVisible) {
         return false;
     }
-    blindReviewVisible_ = false;
-    contextualPreparationFlags_ = {};
+    runSettings_.blindReviewVisible = false;
+    runSettings_.contextualPreparationFlags = {};
     if (!applied(runCoordinator_->restoreSuspendedPreview())) {
         return false;
     }
@@ -209,20 +211,21 @@ bool ReaperProbePanel::cancelBlindPreparationReview() {
 }
 
 bool ReaperProbePanel::renderSelectedPreparation() {
-    if (blindReviewVisible_) {
+    if (runSettings_.blindReviewVisible) {
         return canPrepareCandidates() && renderBlindPreparationReview();
     }
     if (!canEditCandidateCount() || !beginContextualCandidatePreparation()) {
         return false;
     }
     const bool rendered = renderBlindPreparationReview();
-    blindReviewVisible_ = false;
-    contextualPreparationFlags_.refine = false;
+    runSettings_.blindReviewVisible = false;
+    runSettings_.contextualPreparationFlags.refine = false;
     return rendered;
 }
 
 bool ReaperProbePanel::renderProbeCandidate() {
-    const std::string invalid = candidateAppliedGainRequestValidationMessage(levelTarget_);
+    const std::string invalid =
+        candidateAppliedGainRequestValidationMessage(runSettings_.levelTarget);
     if (!invalid.empty()) {
         std::string line = "Tonvik Prepare Candidates skipped: ";
         line += invalid;
@@ -230,7 +233,7 @@ bool ReaperProbePanel::renderProbeCandidate() {
         logToReaper(&pluginInfo_, line);
         return false;
     }
-    return prepareCandidateIteration(contextualPreparationFlags_.extendUnfinished);
+    return prepareCandidateIteration(runSettings_.contextualPreparationFlags.extendUnfinished);
 }
 
 bool ReaperProbePanel::prepareCandidateIteration(bool extend) {
@@ -258,7 +261,7 @@ bool ReaperProbePanel::prepareCandidateIteration(bool extend) {
     command.seed = freshPreparationSeed();
     command.requestedCount = selectedCandidateCount();
     command.listenWindow = *window;
-    command.levelTarget = levelTarget_;
+    command.levelTarget = runSettings_.levelTarget;
     for (const CandidateTargetPlan& plan : *plans) {
         const auto target =
             std::find_if(adjustTargets_.targets.begin(), adjustTargets_.targets.end(),
@@ -272,7 +275,7 @@ bool ReaperProbePanel::prepareCandidateIteration(bool extend) {
     }
     captureSession_->ignoreNextProgrammaticTargetChanges();
     command.adjustTargets = adjustTargets_;
-    command.refine = contextualPreparationFlags_.refine;
+    command.refine = runSettings_.contextualPreparationFlags.refine;
     const ListenRunCommandResult result = extend
                                               ? runCoordinator_->extendUnfinishedIteration(command)
                                               : runCoordinator_->prepareCandidates(command);
@@ -283,26 +286,27 @@ bool ReaperProbePanel::prepareCandidateIteration(bool extend) {
         return false;
     }
     adjustTargets_ = hostAdapter_->loadAdjustTargets();
-    selectedMode_ = 1;
+    core_.selectedMode = 1;
     captureSession_->ignoreNextProgrammaticTargetChanges();
     captureSession_->setCaptureEnabled(false);
     return true;
 }
 
 bool ReaperProbePanel::prepareAuditionProbe() {
-    if (!prepareListenCommand(true) || switchBlocked_) {
+    if (!prepareListenCommand(true) || lifecycle_.switchBlocked) {
         return false;
     }
-    if (blindReviewVisible_) {
+    if (runSettings_.blindReviewVisible) {
         return renderBlindPreparationReview();
     }
     const ListenRunSnapshot run = runSnapshot();
     if (run.staleAuditionRecovery ||
-        (run.decisionKind == ListenRunDecisionKind::soleSelection && selectedMode_ == 1)) {
+        (run.decisionKind == ListenRunDecisionKind::soleSelection && core_.selectedMode == 1)) {
         return false;
     }
     bool ok = false;
-    if (run.preview.liveApplyActive || (selectedMode_ == 0 && run.phase != ListenRunPhase::idle)) {
+    if (run.preview.liveApplyActive ||
+        (core_.selectedMode == 0 && run.phase != ListenRunPhase::idle)) {
         ok = renderProbeCandidate();
     } else {
         ok = hasAction(run, kListenActionResumeAudition) ||

@@ -41,14 +41,14 @@ std::string commitFailureText(const FxPresetLoadCommitResult& commit,
 bool ReaperProbePanel::beginFxTargetPresetLoadSelection() {
     if (!requireNewWork()) {
         // The sheet says why a load cannot start while the switch is blocked.
-        if (switchBlocked_) {
-            presetStatus_ = activeSafetyStatus();
+        if (lifecycle_.switchBlocked) {
+            presets_.status = activeSafetyStatus();
         }
         return false;
     }
     const HostAdapter::OperationDepthScope depth(*hostAdapter_);
     if (runSnapshot().phase != ListenRunPhase::idle) {
-        presetStatus_ =
+        presets_.status =
             "FX Target Preset load unavailable: a Blind Run or Candidate Preview is active";
         return false;
     }
@@ -56,12 +56,12 @@ bool ReaperProbePanel::beginFxTargetPresetLoadSelection() {
 }
 
 std::string ReaperProbePanel::materializeFactoryPresetForInstance(std::size_t instance) {
-    if (!presetLibraryOpen_) {
+    if (!presets_.libraryOpen) {
         return {};
     }
     const HostAdapter::OperationDepthScope depth(*hostAdapter_);
     if (!beginFxTargetPresetLoadSelection()) {
-        return presetStatus_;
+        return presets_.status;
     }
     const std::vector<FxInstanceReference>& instances = presetController_->instances();
     if (instance >= instances.size()) {
@@ -90,7 +90,7 @@ bool ReaperProbePanel::loadFxTargetPreset(std::size_t entry, std::optional<std::
         return false;
     }
     if (!destination) {
-        presetStatus_ = "Choose one explicit destination FX instance";
+        presets_.status = "Choose one explicit destination FX instance";
         return false;
     }
     const std::vector<FxInstanceReference>& instances = presetController_->instances();
@@ -98,18 +98,18 @@ bool ReaperProbePanel::loadFxTargetPreset(std::size_t entry, std::optional<std::
         return false;
     }
     const bool runOrPreviewActive = runSnapshot().phase != ListenRunPhase::idle;
-    presetLoadPreflight_ =
+    presets_.loadPreflight =
         presetController_->preflightLoad(entries[entry], instances[*destination], adjustTargets_,
                                          runOrPreviewActive, automationReviewConfirmed, members);
-    FxPresetLoadPreflightResult& preflight = *presetLoadPreflight_;
+    FxPresetLoadPreflightResult& preflight = *presets_.loadPreflight;
     if (preflight.status == FxPresetLoadPreflightStatus::automationReviewRequired) {
-        presetStatus_ = "Automation review required before FX Target Preset load";
+        presets_.status = "Automation review required before FX Target Preset load";
         return false;
     }
     if (preflight.status != FxPresetLoadPreflightStatus::ready) {
-        presetStatus_ = joinPreflightFaults(preflight.faults, "\n");
-        if (presetStatus_.empty()) {
-            presetStatus_ = "FX Target Preset load preflight failed";
+        presets_.status = joinPreflightFaults(preflight.faults, "\n");
+        if (presets_.status.empty()) {
+            presets_.status = "FX Target Preset load preflight failed";
         }
         return false;
     }
@@ -121,15 +121,15 @@ bool ReaperProbePanel::loadFxTargetPreset(std::size_t entry, std::optional<std::
             preflight.scope == FxPresetLoadScope::Full) {
             preflight.status = FxPresetLoadPreflightStatus::refused;
         }
-        presetStatus_ = commitFailureText(commit, hostAdapter_->currentProjectIdentity());
+        presets_.status = commitFailureText(commit, hostAdapter_->currentProjectIdentity());
         return false;
     }
     adjustTargets_ = *commit.projectTargets;
     promoteTargetRows(adjustTargets_, commit.loadedTargetIds);
-    rowRevealIds_ = commit.loadedTargetIds;
-    presetLoadPreflight_.reset();
+    rows_.revealIds = commit.loadedTargetIds;
+    presets_.loadPreflight.reset();
     if (!synchronizeAdaptationTargets()) {
-        presetStatus_ = editStatus_;
+        presets_.status = editStatus_;
         return false;
     }
     const std::vector<CapturedTarget>& rows = adjustTargets_.targets;
@@ -139,28 +139,29 @@ bool ReaperProbePanel::loadFxTargetPreset(std::size_t entry, std::optional<std::
         });
         if (row != rows.end() &&
             !rebaseAdaptationTarget(static_cast<std::size_t>(row - rows.begin()))) {
-            presetStatus_ = editStatus_;
+            presets_.status = editStatus_;
             return false;
         }
     }
-    presetStatus_ = "FX Target Preset loaded";
+    presets_.status = "FX Target Preset loaded";
     return true;
 }
 
 bool ReaperProbePanel::fxTargetPresetCompatibleSubsetAvailable() const {
-    return presetLoadPreflight_ &&
-           presetLoadPreflight_->status == FxPresetLoadPreflightStatus::refused;
+    return presets_.loadPreflight &&
+           presets_.loadPreflight->status == FxPresetLoadPreflightStatus::refused;
 }
 
 bool ReaperProbePanel::fxTargetPresetAutomationReviewPending() const {
-    return presetLoadPreflight_ &&
-           presetLoadPreflight_->status == FxPresetLoadPreflightStatus::automationReviewRequired;
+    return presets_.loadPreflight &&
+           presets_.loadPreflight->status == FxPresetLoadPreflightStatus::automationReviewRequired;
 }
 
 const std::vector<FxPresetAutomationReview>&
 ReaperProbePanel::fxTargetPresetAutomationReview() const {
     static const std::vector<FxPresetAutomationReview> none;
-    return fxTargetPresetAutomationReviewPending() ? presetLoadPreflight_->automationReview : none;
+    return fxTargetPresetAutomationReviewPending() ? presets_.loadPreflight->automationReview
+                                                   : none;
 }
 
 } // namespace tonvik

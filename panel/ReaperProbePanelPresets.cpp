@@ -30,11 +30,30 @@ std::string presetStatusOf(const FxPresetLibraryMutationResult& result, const ch
     return result.status == FxPresetLibraryStatus::done ? std::string(done) : result.message;
 }
 
+// The gate, the depth scope and the check of the scanned entry around one change of the
+// library that names only an entry, then the status line of its result.
+template <typename Change>
+bool changeLibraryEntry(ReaperProbePanel& panel, const FxTargetPresetController& presets,
+                        PanelPresetState& state, std::size_t entry, const char* done,
+                        Change&& change) {
+    if (!panel.requireNewWork()) {
+        return false;
+    }
+    const HostAdapter::OperationDepthScope depth(panel.hostAdapter());
+    const std::vector<FxPresetLibraryEntry>& entries = presets.lastScan().entries;
+    if (entry >= entries.size()) {
+        return false;
+    }
+    const FxPresetLibraryMutationResult result = change(entries[entry]);
+    state.status = presetStatusOf(result, done);
+    return result.status == FxPresetLibraryStatus::done;
+}
+
 } // namespace
 
 bool ReaperProbePanel::fxTargetPresetEntryPointVisible() const {
-    return panelSurface_ == TonvikPanelSurface::product && selectedMode_ == 0 &&
-           !blindReviewVisible_ && !probeCandidateActive();
+    return core_.surface == TonvikPanelSurface::product && core_.selectedMode == 0 &&
+           !runSettings_.blindReviewVisible && !probeCandidateActive();
 }
 
 bool ReaperProbePanel::openFxTargetPresetLibrary() {
@@ -44,9 +63,9 @@ bool ReaperProbePanel::openFxTargetPresetLibrary() {
     // A full load that was refused (or rolled back) left its reasons in the status.
     std::string previousIncompatibilities;
     if (fxTargetPresetCompatibleSubsetAvailable()) {
-        previousIncompatibilities = presetStatus_;
+        previousIncompatibilities = presets_.status;
     }
-    presetLibraryOpen_ = true;
+    presets_.libraryOpen = true;
     bool refreshed = false;
     {
         const HostAdapter::OperationDepthScope depth(*hostAdapter_);
@@ -54,23 +73,23 @@ bool ReaperProbePanel::openFxTargetPresetLibrary() {
     }
     const FxPresetLibraryScan& scan = presetController_->lastScan();
     if (!refreshed) {
-        presetStatus_ = scan.faults.empty() ? std::string("FX Target Preset Library unavailable")
-                                            : scan.faults.front().message;
+        presets_.status = scan.faults.empty() ? std::string("FX Target Preset Library unavailable")
+                                              : scan.faults.front().message;
     } else {
-        presetStatus_ = countText(scan.entries.size(), " FX Target Preset");
-        presetStatus_ += "; ";
-        presetStatus_ += countText(scan.faults.size(), " file fault");
+        presets_.status = countText(scan.entries.size(), " FX Target Preset");
+        presets_.status += "; ";
+        presets_.status += countText(scan.faults.size(), " file fault");
     }
     if (!previousIncompatibilities.empty()) {
-        presetStatus_ += "\n\nPrevious full-load incompatibilities:\n";
-        presetStatus_ += previousIncompatibilities;
+        presets_.status += "\n\nPrevious full-load incompatibilities:\n";
+        presets_.status += previousIncompatibilities;
     }
     return refreshed;
 }
 
 void ReaperProbePanel::closeFxTargetPresetLibrary() {
-    presetLibraryOpen_ = false;
-    presetLoadPreflight_.reset();
+    presets_.libraryOpen = false;
+    presets_.loadPreflight.reset();
 }
 
 const std::vector<FxInstanceReference>& ReaperProbePanel::fxTargetPresetInstances() const {
@@ -197,7 +216,7 @@ bool ReaperProbePanel::saveFxTargetPresetAs(std::size_t instance, const std::str
     }
     const FxPresetLibraryMutationResult result =
         presetController_->saveAs(instances[instance], adjustTargets_, name);
-    presetStatus_ = presetStatusOf(result, "FX Target Preset saved");
+    presets_.status = presetStatusOf(result, "FX Target Preset saved");
     return result.status == FxPresetLibraryStatus::done;
 }
 
@@ -213,37 +232,21 @@ bool ReaperProbePanel::replaceFxTargetPreset(std::size_t entry, std::size_t inst
     }
     const FxPresetLibraryMutationResult result =
         presetController_->replace(entries[entry], instances[instance], adjustTargets_);
-    presetStatus_ = presetStatusOf(result, "FX Target Preset replaced");
+    presets_.status = presetStatusOf(result, "FX Target Preset replaced");
     return result.status == FxPresetLibraryStatus::done;
 }
 
 bool ReaperProbePanel::renameFxTargetPreset(std::size_t entry, const std::string& name) {
-    if (!requireNewWork()) {
-        return false;
-    }
-    const HostAdapter::OperationDepthScope depth(*hostAdapter_);
-    const std::vector<FxPresetLibraryEntry>& entries = presetController_->lastScan().entries;
-    if (entry >= entries.size()) {
-        return false;
-    }
-    const FxPresetLibraryMutationResult result = presetController_->rename(entries[entry], name);
-    presetStatus_ = presetStatusOf(result, "FX Target Preset renamed");
-    return result.status == FxPresetLibraryStatus::done;
+    return changeLibraryEntry(
+        *this, *presetController_, presets_, entry, "FX Target Preset renamed",
+        [&](const FxPresetLibraryEntry& found) { return presetController_->rename(found, name); });
 }
 
 bool ReaperProbePanel::deleteFxTargetPreset(std::size_t entry, bool confirmed) {
-    if (!requireNewWork()) {
-        return false;
-    }
-    const HostAdapter::OperationDepthScope depth(*hostAdapter_);
-    const std::vector<FxPresetLibraryEntry>& entries = presetController_->lastScan().entries;
-    if (entry >= entries.size()) {
-        return false;
-    }
-    const FxPresetLibraryMutationResult result =
-        presetController_->erase(entries[entry], confirmed);
-    presetStatus_ = presetStatusOf(result, "FX Target Preset deleted");
-    return result.status == FxPresetLibraryStatus::done;
+    return changeLibraryEntry(*this, *presetController_, presets_, entry,
+                              "FX Target Preset deleted", [&](const FxPresetLibraryEntry& found) {
+                                  return presetController_->erase(found, confirmed);
+                              });
 }
 
 bool ReaperProbePanel::fxTargetPresetRecoveryActive() const {
@@ -256,13 +259,13 @@ bool ReaperProbePanel::presetRecoveryInOwningProject() const {
         return true; // nothing to act on: the controller answers for itself
     }
     const std::uint64_t project = hostAdapter_->currentProjectIdentity();
-    return project == owningProject_ && project == recovery->projectIdentity;
+    return project == lifecycle_.owningProject && project == recovery->projectIdentity;
 }
 
 // In another tab (a copy of the project shows the same FX) a retry would rewrite the record's
 // failures and an accept would drop the record for a project it is not about.
 bool ReaperProbePanel::refusePresetRecovery() {
-    presetStatus_ = paneltext::kProjectSwitchBlocked;
+    presets_.status = paneltext::kProjectSwitchBlocked;
     return false;
 }
 
@@ -271,8 +274,8 @@ bool ReaperProbePanel::retryFxTargetPresetRestore() {
         return refusePresetRecovery();
     }
     const bool restored = presetController_->retryRestore();
-    presetStatus_ = restored ? "FX Target Preset Load Recovery restored prior state"
-                             : "FX Target Preset Load Recovery restore is still incomplete";
+    presets_.status = restored ? "FX Target Preset Load Recovery restored prior state"
+                               : "FX Target Preset Load Recovery restore is still incomplete";
     if (restored) {
         reloadAdjustTargetsFromProject();
     }
@@ -284,8 +287,8 @@ bool ReaperProbePanel::acceptFxTargetPresetCurrentState(bool confirmed) {
         return refusePresetRecovery();
     }
     const bool accepted = presetController_->acceptCurrentState(confirmed);
-    presetStatus_ = accepted ? "Current FX and project target state accepted"
-                             : "Accept Current State requires revalidation and confirmation";
+    presets_.status = accepted ? "Current FX and project target state accepted"
+                               : "Accept Current State requires revalidation and confirmation";
     if (accepted) {
         reloadAdjustTargetsFromProject();
     }

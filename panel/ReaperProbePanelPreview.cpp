@@ -18,8 +18,8 @@ bool ReaperProbePanel::enterPreviewFor(ListenRunPreviewChoice choice) {
     }
     // The preview writes the project: the rows show it in Adjust, and capture must not take
     // the written values for the user's touches.
-    selectedMode_ = 0;
-    openSection_.reset();
+    core_.selectedMode = 0;
+    core_.openSection.reset();
     captureSession_->ignoreNextProgrammaticTargetChanges();
     return true;
 }
@@ -33,7 +33,7 @@ bool ReaperProbePanel::enterBeforePreview() {
 }
 
 bool ReaperProbePanel::renderedForPreview() {
-    if (!prepareListenCommand(true) || switchBlocked_) {
+    if (!prepareListenCommand(true) || lifecycle_.switchBlocked) {
         return false;
     }
     return runSnapshot().phase != ListenRunPhase::idle || renderProbeCandidate();
@@ -78,7 +78,7 @@ bool ReaperProbePanel::applyPreviewCandidate(bool confirmed) {
     }
     updateAutomatedTargetAppliedValues();
     captureSession_->ignoreNextProgrammaticTargetChanges();
-    selectedMode_ = 0;
+    core_.selectedMode = 0;
     return true;
 }
 
@@ -125,7 +125,7 @@ bool ReaperProbePanel::activeStateFocusWarningRequired() const {
 
 PreviewActionsPresentation ReaperProbePanel::previewActionsPresentation() const {
     using Action = NativePanelPreviewAction;
-    if (selectedMode_ != 0) {
+    if (core_.selectedMode != 0) {
         return {};
     }
     const ListenRunSnapshot run = runSnapshot();
@@ -149,10 +149,10 @@ PreviewActionsPresentation ReaperProbePanel::previewActionsPresentation() const 
 }
 
 std::string ReaperProbePanel::activeSafetyStatus() const {
-    if (switchBlocked_) {
+    if (lifecycle_.switchBlocked) {
         return paneltext::kProjectSwitchBlocked;
     }
-    if (rowGestureRestorePending_) {
+    if (rows_.gestureRestorePending) {
         return "Target gesture restoration is incomplete. Press Escape in the target row or retry "
                "a restore action before continuing.";
     }

@@ -55,26 +55,26 @@ bool ReaperProbePanel::handlePreviewFocusDecision(PreviewFocusDecision decision,
 bool ReaperProbePanel::tickMatchTransitionForNativePanel(
     std::chrono::steady_clock::time_point now) {
     if (hostAdapter_->operationDepth != 0 || adjustTargetRowGestureActive() ||
-        fxTargetPresetRecoveryActive() || switchBlocked_) {
+        fxTargetPresetRecoveryActive() || lifecycle_.switchBlocked) {
         return false;
     }
     if (!runCoordinator_->matchTransitionInProgress()) {
-        lastMatchTransitionTick_.reset();
+        runSettings_.lastMatchTransitionTick.reset();
         return false;
     }
     double elapsedSeconds = 0.0;
-    if (!lastMatchTransitionTick_) {
-        lastMatchTransitionTick_ = now;
-    } else if (now > *lastMatchTransitionTick_) {
+    if (!runSettings_.lastMatchTransitionTick) {
+        runSettings_.lastMatchTransitionTick = now;
+    } else if (now > *runSettings_.lastMatchTransitionTick) {
         elapsedSeconds = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                 now - *lastMatchTransitionTick_)
+                                                 now - *runSettings_.lastMatchTransitionTick)
                                                  .count()) /
                          1e9;
-        lastMatchTransitionTick_ = now;
+        runSettings_.lastMatchTransitionTick = now;
     }
     const ListenRunCommandResult result = runCoordinator_->advanceMatchTransition(elapsedSeconds);
     if (!result.snapshot.transitionActive) {
-        lastMatchTransitionTick_.reset();
+        runSettings_.lastMatchTransitionTick.reset();
     }
     return acceptRunResult(result);
 }

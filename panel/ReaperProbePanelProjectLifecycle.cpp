@@ -34,11 +34,11 @@ CandidateAppliedGainRequest productLevelTarget(const CandidateAppliedGainRequest
 
 void ReaperProbePanel::notifyProjectLifecycleChange() {
     ++hostAdapter_->generation;
-    projectLifecycleChangePending_ = true;
+    lifecycle_.lifecycleChangePending = true;
 }
 
 void ReaperProbePanel::notifyProjectUndo() {
-    projectUndoPending_ = true;
+    lifecycle_.undoPending = true;
 }
 
 bool ReaperProbePanel::refreshProjectStateIfChanged(bool tick) {
@@ -46,16 +46,16 @@ bool ReaperProbePanel::refreshProjectStateIfChanged(bool tick) {
         return false;
     }
     const std::uint64_t seen = hostAdapter_->currentProjectIdentity();
-    if (switchBlocked_) {
-        if (seen != owningProject_ && owningProjectClosed()) {
+    if (lifecycle_.switchBlocked) {
+        if (seen != lifecycle_.owningProject && owningProjectClosed()) {
             return letGoOfClosedProject();
         }
-        if (seen != owningProject_ || seen == blockedProject_) {
+        if (seen != lifecycle_.owningProject || seen == lifecycle_.blockedProject) {
             return true;
         }
         return handleProjectChange(seen);
     }
-    if (projectLifecycleChangePending_ || seen != owningProject_) {
+    if (lifecycle_.lifecycleChangePending || seen != lifecycle_.owningProject) {
         return handleProjectChange(seen);
     }
     return tick ? tickChecksInOwningProject(seen) : handleUndoCheck(seen);
@@ -63,19 +63,19 @@ bool ReaperProbePanel::refreshProjectStateIfChanged(bool tick) {
 
 bool ReaperProbePanel::tickChecksInOwningProject(std::uint64_t seenProject) {
     const bool changed = refreshProjectStateIfChanged(false);
-    if (switchBlocked_) {
+    if (lifecycle_.switchBlocked) {
         return true;
     }
     if (adjustTargetRowGestureActive() || fxTargetPresetRecoveryActive()) {
         return changed;
     }
     const ListenRunCommandResult routing = runCoordinator_->validateAuditionRouting();
-    if (routing.snapshot.phase == ListenRunPhase::idle && selectedMode_ == 1 &&
-        (!succeeded(routing) || !blindReviewVisible_)) {
-        selectedMode_ = 0;
-        blindReviewVisible_ = false;
-        continuationPrompt_ = 0;
-        contextualPreparationFlags_ = {};
+    if (routing.snapshot.phase == ListenRunPhase::idle && core_.selectedMode == 1 &&
+        (!succeeded(routing) || !runSettings_.blindReviewVisible)) {
+        core_.selectedMode = 0;
+        runSettings_.blindReviewVisible = false;
+        runSettings_.continuationPrompt = 0;
+        runSettings_.contextualPreparationFlags = {};
         return true;
     }
     if (!succeeded(routing)) {
@@ -85,14 +85,15 @@ bool ReaperProbePanel::tickChecksInOwningProject(std::uint64_t seenProject) {
 }
 
 bool ReaperProbePanel::handleUndoCheck(std::uint64_t seenProject) {
-    if (!projectUndoPending_ || seenProject != owningProject_ || projectLifecycleChangePending_) {
+    if (!lifecycle_.undoPending || seenProject != lifecycle_.owningProject ||
+        lifecycle_.lifecycleChangePending) {
         return false;
     }
-    projectUndoPending_ = false;
+    lifecycle_.undoPending = false;
     const bool restorationActive = fxTargetPresetRecoveryActive() || adjustTargetRowGestureActive();
     if (!succeeded(runCoordinator_->projectUndoNotification(restorationActive))) {
-        switchBlocked_ = true;
-        blockedProject_ = seenProject;
+        lifecycle_.switchBlocked = true;
+        lifecycle_.blockedProject = seenProject;
         return true;
     }
     reloadAdjustTargetsFromProject();
@@ -104,12 +105,11 @@ bool ReaperProbePanel::owningProjectHoldsState() {
     const ListenRunSnapshot snapshot = runSnapshot();
     return snapshot.phase != ListenRunPhase::idle ||
            snapshot.recoveryKind != ListenRunRecoveryKind::none || snapshot.staleAuditionRecovery ||
-           adjustTargetRowGestureActive() || fxTargetPresetRecoveryActive() ||
-           heldLiveRestore_.has_value();
+           adjustTargetRowGestureActive() || fxTargetPresetRecoveryActive() || liveRestore_.held();
 }
 
 bool ReaperProbePanel::restoreOwningProjectState() {
-    if (!restoreHeldLiveValue()) {
+    if (!liveRestore_.restore(liveRestoreGround(), editStatus_)) {
         return false;
     }
     if (adjustTargetRowGestureActive()) {
@@ -122,9 +122,9 @@ bool ReaperProbePanel::restoreOwningProjectState() {
 }
 
 void ReaperProbePanel::blockSwitch(std::uint64_t blockedProject) {
-    switchBlocked_ = true;
-    blockedProject_ = blockedProject;
-    projectLifecycleChangePending_ = true;
+    lifecycle_.switchBlocked = true;
+    lifecycle_.blockedProject = blockedProject;
+    lifecycle_.lifecycleChangePending = true;
 }
 
 // The depth stays raised on every way out, so no timer tick re-enters while the run engine
@@ -132,12 +132,12 @@ void ReaperProbePanel::blockSwitch(std::uint64_t blockedProject) {
 bool ReaperProbePanel::handleProjectChange(std::uint64_t seenProject) {
     HostAdapter& host = *hostAdapter_;
     const HostAdapter::OperationDepthScope depth(host);
-    skipNextCaptureTick_ = true;
+    capture_.skipNextCaptureTick = true;
     ++host.generation;
     const bool holdsState = owningProjectHoldsState();
-    if (holdsState && seenProject != owningProject_ &&
-        (!host.activateProject(owningProject_) ||
-         host.currentProjectIdentity() != owningProject_)) {
+    if (holdsState && seenProject != lifecycle_.owningProject &&
+        (!host.activateProject(lifecycle_.owningProject) ||
+         host.currentProjectIdentity() != lifecycle_.owningProject)) {
         if (owningProjectClosed()) {
             return letGoOfClosedProject();
         }
@@ -145,8 +145,8 @@ bool ReaperProbePanel::handleProjectChange(std::uint64_t seenProject) {
         blockSwitch(seenProject);
         return true;
     }
-    const std::uint64_t heldProject = holdsState ? owningProject_ : seenProject;
-    projectLifecycleChangePending_ = false;
+    const std::uint64_t heldProject = holdsState ? lifecycle_.owningProject : seenProject;
+    lifecycle_.lifecycleChangePending = false;
     const std::uint64_t generation = host.generation;
     const bool restored = restoreOwningProjectState();
     const bool projectHeld =
@@ -156,7 +156,7 @@ bool ReaperProbePanel::handleProjectChange(std::uint64_t seenProject) {
     const bool accepted = succeeded(engine) && projectHeld && host.generation == generation;
 
     bool selected = host.currentProjectIdentity() == seenProject;
-    if (!selected && host.currentProjectIdentity() == owningProject_) {
+    if (!selected && host.currentProjectIdentity() == lifecycle_.owningProject) {
         selected =
             host.activateProject(seenProject) && host.currentProjectIdentity() == seenProject;
     }
@@ -164,11 +164,11 @@ bool ReaperProbePanel::handleProjectChange(std::uint64_t seenProject) {
         blockSwitch(host.currentProjectIdentity());
         return true;
     }
-    owningProject_ = host.currentProjectIdentity();
-    projectLifecycleChangePending_ = false;
-    projectUndoPending_ = false;
-    switchBlocked_ = false;
-    blockedProject_ = 0;
+    lifecycle_.owningProject = host.currentProjectIdentity();
+    lifecycle_.lifecycleChangePending = false;
+    lifecycle_.undoPending = false;
+    lifecycle_.switchBlocked = false;
+    lifecycle_.blockedProject = 0;
     resetTransientStateForProjectChange();
     if (!selected) {
         editStatus_ = kRequestedProjectNotSelected;
@@ -178,12 +178,14 @@ bool ReaperProbePanel::handleProjectChange(std::uint64_t seenProject) {
 
 bool ReaperProbePanel::owningProjectClosed() {
     HostAdapter& host = *hostAdapter_;
-    if (owningProject_ == 0 || !host.projectDisplayName(owningProject_).empty()) {
+    if (lifecycle_.owningProject == 0 ||
+        !host.projectDisplayName(lifecycle_.owningProject).empty()) {
         return false;
     }
     const std::uint64_t current = host.currentProjectIdentity();
-    return current != 0 && current != owningProject_ && !host.projectDisplayName(current).empty() &&
-           host.projectDisplayName(owningProject_).empty();
+    return current != 0 && current != lifecycle_.owningProject &&
+           !host.projectDisplayName(current).empty() &&
+           host.projectDisplayName(lifecycle_.owningProject).empty();
 }
 
 bool ReaperProbePanel::letGoOfClosedProject() {
@@ -191,17 +193,17 @@ bool ReaperProbePanel::letGoOfClosedProject() {
     ++hostAdapter_->generation;
     rowCommands_->forgetGesture();
     endRowGesture();
-    rowGestureRestorePending_ = false;
-    heldLiveRestore_.reset();
+    rows_.gestureRestorePending = false;
+    liveRestore_.forget();
     presetController_->forgetLoadRecovery();
     runCoordinator_->forgetRunOfClosedProject();
     cancelPreparedTargetHide();
-    owningProject_ = hostAdapter_->currentProjectIdentity();
-    projectLifecycleChangePending_ = false;
-    projectUndoPending_ = false;
-    switchBlocked_ = false;
-    blockedProject_ = 0;
-    skipNextCaptureTick_ = true;
+    lifecycle_.owningProject = hostAdapter_->currentProjectIdentity();
+    lifecycle_.lifecycleChangePending = false;
+    lifecycle_.undoPending = false;
+    lifecycle_.switchBlocked = false;
+    lifecycle_.blockedProject = 0;
+    capture_.skipNextCaptureTick = true;
     resetTransientStateForProjectChange();
     editStatus_ = kSourceProjectClosed;
     return true;
@@ -210,21 +212,21 @@ bool ReaperProbePanel::letGoOfClosedProject() {
 void ReaperProbePanel::resetTransientStateForProjectChange() {
     const bool wasInAdjust = captureSession_->isAdjustActive();
     captureSession_->leaveAdjust();
-    selectedMode_ = 0;
-    blindReviewVisible_ = false;
-    lastMatchTransitionTick_.reset();
-    panelAutomationPolicy_ = AutomationTargetPolicy::excludeAutomated;
+    core_.selectedMode = 0;
+    runSettings_.blindReviewVisible = false;
+    runSettings_.lastMatchTransitionTick.reset();
+    rows_.automationPolicy = AutomationTargetPolicy::excludeAutomated;
     editStatus_.clear();
-    presetLibraryOpen_ = false;
-    presetLoadPreflight_.reset();
-    presetStatus_.clear();
-    continuationPrompt_ = 0;
-    contextualPreparationFlags_ = {};
-    openSection_.reset();
-    rowRevealIds_.clear();
-    rowPresentation_.clear();
-    targetBrowser_ = ProjectTargetBrowserModel{};
-    targetBrowserRevision_.reset();
+    presets_.libraryOpen = false;
+    presets_.loadPreflight.reset();
+    presets_.status.clear();
+    runSettings_.continuationPrompt = 0;
+    runSettings_.contextualPreparationFlags = {};
+    core_.openSection.reset();
+    rows_.revealIds.clear();
+    rows_.presentation.clear();
+    capture_.targetBrowser = ProjectTargetBrowserModel{};
+    capture_.targetBrowserRevision.reset();
     reloadAdjustTargetsFromProject();
     if (wasInAdjust) {
         captureSession_->enterAdjust();
@@ -232,10 +234,10 @@ void ReaperProbePanel::resetTransientStateForProjectChange() {
 }
 
 void ReaperProbePanel::reloadAdjustTargetsFromProject() {
-    if (switchBlocked_) {
+    if (lifecycle_.switchBlocked) {
         return;
     }
-    suggestedEdits_.clear();
+    rows_.suggestedEdits.clear();
     std::unordered_set<std::string> visibleBefore;
     for (const CapturedTarget& target : adjustTargets_.targets) {
         if (!target.hidden) {
@@ -245,20 +247,20 @@ void ReaperProbePanel::reloadAdjustTargetsFromProject() {
     adjustTargets_ = hostAdapter_->loadAdjustTargets();
     for (const CapturedTarget& target : adjustTargets_.targets) {
         if (!target.hidden && !visibleBefore.contains(target.stableId)) {
-            rowPresentation_.resetRow(target.stableId);
+            rows_.presentation.resetRow(target.stableId);
         }
     }
     // Told once for each text kept, however often the list is loaded again.
     const std::optional<std::string> unreadable = hostAdapter_->unreadableAdjustTargetsKey();
-    if (unreadable && unreadable != toldUnreadableTargets_) {
+    if (unreadable && unreadable != lifecycle_.toldUnreadableTargets) {
         editStatus_ =
             unreadable->empty()
                 ? "The stored targets could not be read; they stay stored as they are."
                 : "The stored targets could not be read; they are kept as " + *unreadable + ".";
-        toldUnreadableTargets_ = unreadable;
+        lifecycle_.toldUnreadableTargets = unreadable;
     }
-    levelTarget_ = productLevelTarget(hostAdapter_->loadOptimizerLevelTarget());
-    automatedTargetAppliedValues_.clear();
+    runSettings_.levelTarget = productLevelTarget(hostAdapter_->loadOptimizerLevelTarget());
+    runSettings_.automatedTargetAppliedValues.clear();
     tellRunOfReloadedTargets();
 }
 
@@ -287,19 +289,20 @@ void ReaperProbePanel::tellRunOfReloadedTargets() {
 }
 
 bool ReaperProbePanel::returnToSourceProject() {
-    if (!switchBlocked_ || owningProject_ == 0) {
+    if (!lifecycle_.switchBlocked || lifecycle_.owningProject == 0) {
         return false;
     }
-    if (!hostAdapter_->activateProject(owningProject_)) {
+    if (!hostAdapter_->activateProject(lifecycle_.owningProject)) {
         // A closed owning project never comes back: the panel lets go of it.
         if (hostAdapter_->operationDepth == 0 && owningProjectClosed()) {
             letGoOfClosedProject();
         }
         return false;
     }
-    blockedProject_ = 0;
+    lifecycle_.blockedProject = 0;
     refreshProjectStateIfChanged(true);
-    return !switchBlocked_ && hostAdapter_->currentProjectIdentity() == owningProject_;
+    return !lifecycle_.switchBlocked &&
+           hostAdapter_->currentProjectIdentity() == lifecycle_.owningProject;
 }
 
 } // namespace tonvik

@@ -67,8 +67,7 @@ bool suggestionPossible(const TargetRowSnapshot& row) {
            !hostResolvedTargetValuesEqual(row.continuous->minimum, row.continuous->maximum, 0.0);
 }
 
-std::string suggestionLabel(const TargetRowSnapshot& row,
-                            const ReaperProbePanel::SuggestedEdit& edit) {
+std::string suggestionLabel(const TargetRowSnapshot& row, const SuggestedRowEdit& edit) {
     if (row.searchSetup.activeMode != TargetSearchMode::discrete || !row.discrete) {
         return "Switch to Discrete";
     }
@@ -86,71 +85,151 @@ std::string suggestionLabel(const TargetRowSnapshot& row,
     return label;
 }
 
-} // namespace
+// What the rows are built with besides their reads: the panel's state they show.
+struct RowBuild {
+    AdjustTargetRowPresentation& presentation;
+    SuggestedRowEdits& suggestedEdits;
+    const AdjustTargetList& targets;
+    const ListenRunSnapshot& run;
+    const VoteHistogramMap* outcomeSites;
+    bool newWorkAvailable;
+};
 
-bool ReaperProbePanel::owningRowsReadable() const {
-    return hostAdapter_->currentProjectIdentity() == owningProject_;
-}
-
-// Nothing the reads are taken from changes while the views only read, but a switch of tabs
-// seen by any REAPER call of theirs.
-const std::vector<TargetRead>& ReaperProbePanel::adjustTargetReads() const {
-    if (refreshPasses_ == 0) {
-        return targetReads_.reads(adjustTargets_, *hostAdapter_);
-    }
-    const std::uint64_t project = hostAdapter_->currentProjectIdentity();
-    if (passReadsProject_ != project) {
-        passReadsProject_ = project;
-        return targetReads_.reads(adjustTargets_, *hostAdapter_);
-    }
-    return targetReads_.last();
-}
-
-const std::vector<TargetRowSnapshot>& ReaperProbePanel::adjustTargetRowSnapshots() {
-    if (!owningRowsReadable()) {
-        if (adjustRowsSource_ || !adjustRows_.empty()) {
-            adjustRowsSource_.reset();
-            adjustRows_.clear();
-            adjustRowSources_.clear();
-            ++adjustRowsRevision_;
-        }
-        return adjustRows_;
-    }
-    const RefreshPass pass(*this);
-    const std::vector<TargetRead>& reads = adjustTargetReads();
-    const ListenRunSnapshot run = runSnapshot();
-    const VoteHistogramMap* sites = nullptr;
-    if (!projectLifecycleChangePending_ && !switchBlocked_) {
-        sites = &runCoordinator_->adjustVoteHistograms();
-    }
-    if (!adjustTargetRowsSourceStands(run, sites)) {
-        buildAdjustTargetRowSnapshots(reads, run, sites);
-    }
-    return adjustRows_;
-}
-
-bool ReaperProbePanel::adjustTargetRowsSourceStands(const ListenRunSnapshot& run,
-                                                    const VoteHistogramMap* outcomeSites) const {
-    if (!adjustRowsSource_) {
+bool rowsSourceStands(const AdjustTargetRowCache& cache, std::uint64_t readsRevision,
+                      const RowBuild& build) {
+    if (!cache.source) {
         return false;
     }
-    const AdjustTargetRowsSource& source = *adjustRowsSource_;
+    const AdjustTargetRowsSource& source = *cache.source;
+    const ListenRunSnapshot& run = build.run;
     const bool live = run.preview.liveApplyActive;
-    return source.readsRevision == targetReads_.revision() &&
-           source.presentationRevision == rowPresentation_.revision() &&
-           source.newWorkAvailable == newWorkAvailable() &&
-           source.outcomeSites.has_value() == (outcomeSites != nullptr) &&
-           (!outcomeSites || *source.outcomeSites == *outcomeSites) &&
+    return source.readsRevision == readsRevision &&
+           source.presentationRevision == build.presentation.revision() &&
+           source.newWorkAvailable == build.newWorkAvailable &&
+           source.outcomeSites.has_value() == (build.outcomeSites != nullptr) &&
+           (!build.outcomeSites || *source.outcomeSites == *build.outcomeSites) &&
            source.livePreview.has_value() == live &&
            (!live || *source.livePreview == run.preview.targets) &&
-           source.suggestedEdits == suggestedEdits_;
+           source.suggestedEdits == build.suggestedEdits;
 }
 
-void ReaperProbePanel::buildAdjustTargetRowSnapshots(const std::vector<TargetRead>& reads,
-                                                     const ListenRunSnapshot& run,
-                                                     const VoteHistogramMap* outcomeSites) {
-    std::vector<TargetRowSnapshot>& rows = adjustRows_;
-    std::vector<AdjustTargetRowSource>& sources = adjustRowSources_;
+// Offers a pill suggestion on the row, or shows the valid pending one; drops a stale one.
+void offerSuggestion(TargetRowSnapshot& row, const RowBuild& build) {
+    row.suggestion = TargetRowSnapshot::Suggestion::Available;
+    const auto entry = build.suggestedEdits.find(row.stableId);
+    if (entry == build.suggestedEdits.end()) {
+        return;
+    }
+    const SuggestedRowEdit& edit = entry->second;
+    const std::vector<CapturedTarget>& targets = build.targets.targets;
+    const auto target = std::find_if(targets.begin(), targets.end(), [&](const CapturedTarget& t) {
+        return !t.hidden && ReaperProbePanel::targetMatchesStableId(t, row.stableId);
+    });
+    // An entry made for another live value, setup or vote record no longer applies.
+    if (target == targets.end() || edit.hostValue != row.currentValue.value ||
+        suggestionTargetText(*target) != edit.targetText || edit.outcomeSites != row.outcomeSites) {
+        build.suggestedEdits.erase(entry);
+        return;
+    }
+    if (edit.committed) {
+        row.suggestion = TargetRowSnapshot::Suggestion::Committed;
+        return;
+    }
+    row.suggestion = TargetRowSnapshot::Suggestion::Previewing;
+    row.ghostPills = edit.ghostPills;
+    row.suggestionLabel = suggestionLabel(row, edit);
+}
+
+// The panel's additions to a fresh copy of the row's read.
+void presentRow(TargetRowSnapshot& row, const RowBuild& build) {
+    build.presentation.applyRow(row);
+    if (!build.newWorkAvailable) {
+        makeReadOnly(row);
+    }
+    if (const VoteHistogramMap* outcomeSites = build.outcomeSites) {
+        if (const auto found = outcomeSites->find(row.stableId); found != outcomeSites->end()) {
+            row.outcomeSites = found->second;
+        }
+        if (build.newWorkAvailable && !row.automatedExcluded && !row.unavailable &&
+            suggestionPossible(row)) {
+            offerSuggestion(row, build);
+        }
+    }
+    if (build.run.preview.liveApplyActive) {
+        row.varyEnabled = false;
+        row.hideEnabled = false;
+        if (const ListenRunPreviewTargetSnapshot* entry = previewEntry(build.run, row.stableId)) {
+            const std::string label(ReaperProbePanel::previewValueStatusLabel(entry->valueSource));
+            row.detailParts.insert(row.detailParts.begin(), label);
+            std::string accessible = label;
+            if (!row.accessibilityLabel.empty()) {
+                accessible += ", ";
+                accessible += row.accessibilityLabel;
+            }
+            row.accessibilityLabel = std::move(accessible);
+        }
+    }
+}
+
+AdjustTargetRowSource rowSource(std::uint64_t readRevision, const TargetRowSnapshot& row,
+                                const RowBuild& build) {
+    AdjustTargetRowSource source;
+    source.readRevision = readRevision;
+    source.presentationRevision = build.presentation.revision();
+    source.expanded = build.presentation.isExpanded(row.stableId);
+    source.frontmostPill = build.presentation.frontmostPill(row.stableId);
+    source.newWorkAvailable = build.newWorkAvailable;
+    source.outcomeSitesShown = build.outcomeSites != nullptr;
+    if (const VoteHistogramMap* outcomeSites = build.outcomeSites) {
+        if (const auto found = outcomeSites->find(row.stableId); found != outcomeSites->end()) {
+            source.outcomeSites = found->second;
+        }
+    }
+    // What a pending suggestion shows depends on more than the row: it is offered afresh.
+    source.suggestionPending = row.suggestion != TargetRowSnapshot::Suggestion::None &&
+                               row.suggestion != TargetRowSnapshot::Suggestion::Available;
+    source.livePreview = build.run.preview.liveApplyActive;
+    if (const ListenRunPreviewTargetSnapshot* entry = previewEntry(build.run, row.stableId)) {
+        source.previewSource = entry->valueSource;
+    }
+    return source;
+}
+
+// The row built from the source would be built from the read and the state now.
+bool rowSourceStands(const AdjustTargetRowSource& source, std::uint64_t readRevision,
+                     const std::string& rowId, const RowBuild& build) {
+    if (source.readRevision != readRevision || source.suggestionPending ||
+        build.suggestedEdits.contains(rowId) || source.newWorkAvailable != build.newWorkAvailable ||
+        source.outcomeSitesShown != (build.outcomeSites != nullptr) ||
+        source.livePreview != build.run.preview.liveApplyActive) {
+        return false;
+    }
+    const AdjustTargetRowPresentation& presentation = build.presentation;
+    if (source.presentationRevision != presentation.revision() &&
+        (source.expanded != presentation.isExpanded(rowId) ||
+         source.frontmostPill != presentation.frontmostPill(rowId))) {
+        return false;
+    }
+    if (const VoteHistogramMap* outcomeSites = build.outcomeSites) {
+        const auto found = outcomeSites->find(rowId);
+        const bool has = found != outcomeSites->end();
+        if (has != source.outcomeSites.has_value() ||
+            (has && found->second != *source.outcomeSites)) {
+            return false;
+        }
+    }
+    const ListenRunPreviewTargetSnapshot* entry = previewEntry(build.run, rowId);
+    if ((entry != nullptr) != source.previewSource.has_value()) {
+        return false;
+    }
+    return !entry || entry->valueSource == *source.previewSource;
+}
+
+// Builds anew only the rows whose read or additions moved.
+void buildRows(AdjustTargetRowCache& cache, const TargetReadCache& readCache,
+               const std::vector<TargetRead>& reads, const RowBuild& build) {
+    std::vector<TargetRowSnapshot>& rows = cache.rows;
+    std::vector<AdjustTargetRowSource>& sources = cache.rowSources;
     bool changed = false;
     bool idsMoved = false;
     std::size_t count = 0;
@@ -159,11 +238,10 @@ void ReaperProbePanel::buildAdjustTargetRowSnapshots(const std::vector<TargetRea
             continue;
         }
         const TargetRowSnapshot& read = *reads[k].row;
-        const std::uint64_t readRevision = targetReads_.rowRevision(k);
+        const std::uint64_t readRevision = readCache.rowRevision(k);
         if (count < sources.size() &&
-            adjustTargetRowSourceStands(sources[count], readRevision, read.stableId, run,
-                                        outcomeSites)) {
-            sources[count].presentationRevision = rowPresentation_.revision();
+            rowSourceStands(sources[count], readRevision, read.stableId, build)) {
+            sources[count].presentationRevision = build.presentation.revision();
             ++count;
             continue;
         }
@@ -175,10 +253,9 @@ void ReaperProbePanel::buildAdjustTargetRowSnapshots(const std::vector<TargetRea
             idsMoved = true;
             rows.push_back(read);
         }
-        presentAdjustTargetRow(rows[count], run, outcomeSites);
-        AdjustTargetRowSource source =
-            adjustTargetRowSource(readRevision, rows[count], run, outcomeSites);
-        source.revision = adjustRowsRevision_ + 1;
+        presentRow(rows[count], build);
+        AdjustTargetRowSource source = rowSource(readRevision, rows[count], build);
+        source.revision = cache.revision + 1;
         if (count < sources.size()) {
             sources[count] = std::move(source);
         } else {
@@ -193,138 +270,57 @@ void ReaperProbePanel::buildAdjustTargetRowSnapshots(const std::vector<TargetRea
     sources.resize(count);
     // While the rows' ids stand and the presentation remembered nothing since it was last told
     // of them, there is nothing it could forget.
-    if (idsMoved || !adjustRowsSource_ ||
-        adjustRowsSource_->presentationRevision != rowPresentation_.revision()) {
-        rowPresentation_.forgetRowsOtherThan(rows);
+    if (idsMoved || !cache.source ||
+        cache.source->presentationRevision != build.presentation.revision()) {
+        build.presentation.forgetRowsOtherThan(rows);
     }
-    AdjustTargetRowsSource source{targetReads_.revision(),
-                                  rowPresentation_.revision(),
-                                  newWorkAvailable(),
-                                  std::nullopt,
-                                  std::nullopt,
-                                  suggestedEdits_};
-    if (outcomeSites) {
-        source.outcomeSites = *outcomeSites;
+    AdjustTargetRowsSource source{readCache.revision(),   build.presentation.revision(),
+                                  build.newWorkAvailable, std::nullopt,
+                                  std::nullopt,           build.suggestedEdits};
+    if (build.outcomeSites) {
+        source.outcomeSites = *build.outcomeSites;
     }
-    if (run.preview.liveApplyActive) {
-        source.livePreview = run.preview.targets;
+    if (build.run.preview.liveApplyActive) {
+        source.livePreview = build.run.preview.targets;
     }
-    adjustRowsSource_ = std::move(source);
-    adjustRowsRevision_ += changed ? 1 : 0;
+    cache.source = std::move(source);
+    cache.revision += changed ? 1 : 0;
 }
 
-void ReaperProbePanel::presentAdjustTargetRow(TargetRowSnapshot& row, const ListenRunSnapshot& run,
-                                              const VoteHistogramMap* outcomeSites) {
-    rowPresentation_.applyRow(row);
-    const bool available = newWorkAvailable();
-    if (!available) {
-        makeReadOnly(row);
-    }
-    if (outcomeSites) {
-        if (const auto found = outcomeSites->find(row.stableId); found != outcomeSites->end()) {
-            row.outcomeSites = found->second;
-        }
-        if (available && !row.automatedExcluded && !row.unavailable && suggestionPossible(row)) {
-            offerSuggestion(row);
-        }
-    }
-    if (run.preview.liveApplyActive) {
-        row.varyEnabled = false;
-        row.hideEnabled = false;
-        if (const ListenRunPreviewTargetSnapshot* entry = previewEntry(run, row.stableId)) {
-            const std::string label(previewValueStatusLabel(entry->valueSource));
-            row.detailParts.insert(row.detailParts.begin(), label);
-            std::string accessible = label;
-            if (!row.accessibilityLabel.empty()) {
-                accessible += ", ";
-                accessible += row.accessibilityLabel;
-            }
-            row.accessibilityLabel = std::move(accessible);
-        }
-    }
+} // namespace
+
+bool ReaperProbePanel::owningRowsReadable() const {
+    return hostAdapter_->currentProjectIdentity() == lifecycle_.owningProject;
 }
 
-ReaperProbePanel::AdjustTargetRowSource
-ReaperProbePanel::adjustTargetRowSource(std::uint64_t readRevision, const TargetRowSnapshot& row,
-                                        const ListenRunSnapshot& run,
-                                        const VoteHistogramMap* outcomeSites) const {
-    AdjustTargetRowSource source;
-    source.readRevision = readRevision;
-    source.presentationRevision = rowPresentation_.revision();
-    source.expanded = rowPresentation_.isExpanded(row.stableId);
-    source.frontmostPill = rowPresentation_.frontmostPill(row.stableId);
-    source.newWorkAvailable = newWorkAvailable();
-    source.outcomeSitesShown = outcomeSites != nullptr;
-    if (outcomeSites) {
-        if (const auto found = outcomeSites->find(row.stableId); found != outcomeSites->end()) {
-            source.outcomeSites = found->second;
-        }
-    }
-    // What a pending suggestion shows depends on more than the row: it is offered afresh.
-    source.suggestionPending = row.suggestion != TargetRowSnapshot::Suggestion::None &&
-                               row.suggestion != TargetRowSnapshot::Suggestion::Available;
-    source.livePreview = run.preview.liveApplyActive;
-    if (const ListenRunPreviewTargetSnapshot* entry = previewEntry(run, row.stableId)) {
-        source.previewSource = entry->valueSource;
-    }
-    return source;
+const std::vector<TargetRead>& ReaperProbePanel::adjustTargetReads() const {
+    return refresh_.targetReads(adjustTargets_, *hostAdapter_);
 }
 
-bool ReaperProbePanel::adjustTargetRowSourceStands(const AdjustTargetRowSource& source,
-                                                   std::uint64_t readRevision,
-                                                   const std::string& rowId,
-                                                   const ListenRunSnapshot& run,
-                                                   const VoteHistogramMap* outcomeSites) const {
-    if (source.readRevision != readRevision || source.suggestionPending ||
-        suggestedEdits_.contains(rowId) || source.newWorkAvailable != newWorkAvailable() ||
-        source.outcomeSitesShown != (outcomeSites != nullptr) ||
-        source.livePreview != run.preview.liveApplyActive) {
-        return false;
-    }
-    if (source.presentationRevision != rowPresentation_.revision() &&
-        (source.expanded != rowPresentation_.isExpanded(rowId) ||
-         source.frontmostPill != rowPresentation_.frontmostPill(rowId))) {
-        return false;
-    }
-    if (outcomeSites) {
-        const auto found = outcomeSites->find(rowId);
-        const bool has = found != outcomeSites->end();
-        if (has != source.outcomeSites.has_value() ||
-            (has && found->second != *source.outcomeSites)) {
-            return false;
+const std::vector<TargetRowSnapshot>& ReaperProbePanel::adjustTargetRowSnapshots() {
+    AdjustTargetRowCache& cache = refresh_.rows();
+    if (!owningRowsReadable()) {
+        if (cache.source || !cache.rows.empty()) {
+            cache.source.reset();
+            cache.rows.clear();
+            cache.rowSources.clear();
+            ++cache.revision;
         }
+        return cache.rows;
     }
-    const ListenRunPreviewTargetSnapshot* entry = previewEntry(run, rowId);
-    if ((entry != nullptr) != source.previewSource.has_value()) {
-        return false;
+    const RefreshPass pass(*this);
+    const std::vector<TargetRead>& reads = adjustTargetReads();
+    const ListenRunSnapshot run = runSnapshot();
+    const VoteHistogramMap* sites = nullptr;
+    if (!lifecycle_.lifecycleChangePending && !lifecycle_.switchBlocked) {
+        sites = &runCoordinator_->adjustVoteHistograms();
     }
-    return !entry || entry->valueSource == *source.previewSource;
-}
-
-void ReaperProbePanel::offerSuggestion(TargetRowSnapshot& row) {
-    row.suggestion = TargetRowSnapshot::Suggestion::Available;
-    const auto entry = suggestedEdits_.find(row.stableId);
-    if (entry == suggestedEdits_.end()) {
-        return;
+    const RowBuild build{rows_.presentation, rows_.suggestedEdits, adjustTargets_, run, sites,
+                         newWorkAvailable()};
+    if (!rowsSourceStands(cache, refresh_.readCache().revision(), build)) {
+        buildRows(cache, refresh_.readCache(), reads, build);
     }
-    const SuggestedEdit& edit = entry->second;
-    const std::vector<CapturedTarget>& targets = adjustTargets_.targets;
-    const auto target = std::find_if(targets.begin(), targets.end(), [&](const CapturedTarget& t) {
-        return !t.hidden && targetMatchesStableId(t, row.stableId);
-    });
-    // An entry made for another live value, setup or vote record no longer applies.
-    if (target == targets.end() || edit.hostValue != row.currentValue.value ||
-        suggestionTargetText(*target) != edit.targetText || edit.outcomeSites != row.outcomeSites) {
-        suggestedEdits_.erase(entry);
-        return;
-    }
-    if (edit.committed) {
-        row.suggestion = TargetRowSnapshot::Suggestion::Committed;
-        return;
-    }
-    row.suggestion = TargetRowSnapshot::Suggestion::Previewing;
-    row.ghostPills = edit.ghostPills;
-    row.suggestionLabel = suggestionLabel(row, edit);
+    return cache.rows;
 }
 
 TargetRowDisplayText ReaperProbePanel::targetRowDisplay(const CapturedTarget& target) const {
@@ -333,8 +329,8 @@ TargetRowDisplayText ReaperProbePanel::targetRowDisplay(const CapturedTarget& ta
     const bool excluded =
         target.automationPolicy == AutomationTargetPolicy::excludeAutomated && automated;
     std::optional<double> value;
-    const auto applied = automatedTargetAppliedValues_.find(target.stableId);
-    if (applied != automatedTargetAppliedValues_.end() &&
+    const auto applied = runSettings_.automatedTargetAppliedValues.find(target.stableId);
+    if (applied != runSettings_.automatedTargetAppliedValues.end() &&
         target.automationPolicy != AutomationTargetPolicy::excludeAutomated && automated) {
         value = applied->second;
     } else if (!excluded) {
@@ -393,28 +389,28 @@ bool ReaperProbePanel::finishAdjustTargetRowCommand(bool succeeded, std::string 
 }
 
 bool ReaperProbePanel::setAdjustTargetRowExpanded(std::string rowId, bool expanded) {
-    return selectedMode_ == 0 && rowPresentation_.setExpanded(rowId, expanded);
+    return core_.selectedMode == 0 && rows_.presentation.setExpanded(rowId, expanded);
 }
 
 bool ReaperProbePanel::anyAdjustTargetRowExpanded() const {
-    if (selectedMode_ != 0) {
+    if (core_.selectedMode != 0) {
         return false;
     }
     return std::any_of(adjustTargets_.targets.begin(), adjustTargets_.targets.end(),
                        [&](const CapturedTarget& target) {
-                           return !target.hidden && rowPresentation_.isExpanded(target.stableId);
+                           return !target.hidden && rows_.presentation.isExpanded(target.stableId);
                        });
 }
 
 bool ReaperProbePanel::toggleAllAdjustTargetRows() {
-    if (selectedMode_ != 0) {
+    if (core_.selectedMode != 0) {
         return false;
     }
-    return rowPresentation_.toggleAll(adjustTargetRowSnapshots());
+    return rows_.presentation.toggleAll(adjustTargetRowSnapshots());
 }
 
 std::vector<std::string> ReaperProbePanel::takeAdjustTargetRowRevealIds() {
-    return std::exchange(rowRevealIds_, {});
+    return std::exchange(rows_.revealIds, {});
 }
 
 } // namespace tonvik

@@ -30,7 +30,7 @@ bool ReaperProbePanel::forwardRowCommand(const std::string& rowId, bool suppress
         return false;
     }
     const HostAdapter::ControlOperation guard(*hostAdapter_);
-    if (selectedModeSegment() != 0 || guard.projectIdentity() != owningProject_) {
+    if (selectedModeSegment() != 0 || guard.projectIdentity() != lifecycle_.owningProject) {
         return false;
     }
     if (!suppressCapture) {
@@ -46,9 +46,10 @@ bool ReaperProbePanel::forwardRowCommand(const std::string& rowId, bool suppress
         return finishAdjustTargetRowCommand(command(*rowCommands_), rowId);
     }
     const TargetIdentity identity = row->identity;
-    const bool done = runLiveEdit(identity, [&] { return command(*rowCommands_); });
+    const bool done = liveRestore_.runLiveEdit(
+        liveRestoreGround(), identity, [&] { return command(*rowCommands_); }, editStatus_);
     // A held restore's message says what the user must do.
-    return heldLiveRestore_ && !done ? false : finishAdjustTargetRowCommand(done, rowId);
+    return liveRestore_.held() && !done ? false : finishAdjustTargetRowCommand(done, rowId);
 }
 
 bool ReaperProbePanel::applyAdjustTargetRowSetup(std::string rowId,
@@ -94,7 +95,7 @@ bool ReaperProbePanel::setAdjustTargetRowParticipation(std::string rowId, bool p
         return false;
     }
     const HostAdapter::ControlOperation guard(*hostAdapter_);
-    if (!targetIdentityChangesAvailable() || guard.projectIdentity() != owningProject_) {
+    if (!targetIdentityChangesAvailable() || guard.projectIdentity() != lifecycle_.owningProject) {
         return false;
     }
     if (participates) {
@@ -126,17 +127,17 @@ bool ReaperProbePanel::setAdjustTargetsHidden(std::vector<std::string> rowIds, b
     }
     const HostAdapter::ControlOperation guard(*hostAdapter_);
     if (!targetIdentityChangesAvailable() || rowIds.empty() ||
-        guard.projectIdentity() != owningProject_) {
+        guard.projectIdentity() != lifecycle_.owningProject) {
         return false;
     }
     std::vector<std::string> prepared = runCoordinator_->preparedVariationTargetIds(rowIds);
     if (hidden && !prepared.empty() && !confirmed) {
-        pendingTargetHide_ = PendingTargetHide{rowIds, clearing};
-        preparedTargetHideDetail_ = kPreparedTargetHideDetail;
+        rows_.pendingTargetHide = PendingTargetHide{rowIds, clearing};
+        rows_.preparedTargetHideDetail = kPreparedTargetHideDetail;
         return false;
     }
-    pendingTargetHide_.reset();
-    preparedTargetHideDetail_.clear();
+    rows_.pendingTargetHide.reset();
+    rows_.preparedTargetHideDetail.clear();
     AdjustTargetList edited = adjustTargets_;
     for (CapturedTarget& target : edited.targets) {
         if (!listed(rowIds, target.stableId)) {
@@ -157,10 +158,10 @@ bool ReaperProbePanel::setAdjustTargetsHidden(std::vector<std::string> rowIds, b
     if (result.saved) {
         adjustTargets_ = std::move(edited);
         for (const std::string& id : rowIds) {
-            rowPresentation_.resetRow(id);
+            rows_.presentation.resetRow(id);
         }
         if (!hidden) {
-            rowRevealIds_ = rowIds;
+            rows_.revealIds = rowIds;
         }
     }
     if (result.result.status == ListenRunCommandStatus::applied) {
@@ -185,17 +186,17 @@ bool ReaperProbePanel::clearAdjustTargets(bool confirmed) {
 }
 
 bool ReaperProbePanel::confirmPreparedTargetHide() {
-    if (!pendingTargetHide_) {
+    if (!rows_.pendingTargetHide) {
         return false;
     }
-    const PendingTargetHide pending = std::move(*pendingTargetHide_);
+    const PendingTargetHide pending = std::move(*rows_.pendingTargetHide);
     cancelPreparedTargetHide();
     return setAdjustTargetsHidden(pending.rowIds, true, pending.clearing, true);
 }
 
 void ReaperProbePanel::cancelPreparedTargetHide() {
-    pendingTargetHide_.reset();
-    preparedTargetHideDetail_.clear();
+    rows_.pendingTargetHide.reset();
+    rows_.preparedTargetHideDetail.clear();
 }
 
 std::vector<std::string>
@@ -224,7 +225,7 @@ bool ReaperProbePanel::setAdjustRangeFollowsCenter(bool follows) {
         return false;
     }
     const HostAdapter::ControlOperation guard(*hostAdapter_);
-    if (selectedModeSegment() != 0 || guard.projectIdentity() != owningProject_) {
+    if (selectedModeSegment() != 0 || guard.projectIdentity() != lifecycle_.owningProject) {
         return false;
     }
     if (adjustTargets_.rangeFollowsCenter == follows) {

@@ -31,9 +31,9 @@ bool ReaperProbePanel::refuseGestureOutsideAdjust() {
 }
 
 std::string ReaperProbePanel::endRowGesture() {
-    std::string rowId = std::move(rowGestureTargetId_);
-    rowGestureTargetId_.clear();
-    rowGestureKind_.reset();
+    std::string rowId = std::move(rows_.gestureTargetId);
+    rows_.gestureTargetId.clear();
+    rows_.gestureKind.reset();
     return rowId;
 }
 
@@ -51,8 +51,8 @@ bool ReaperProbePanel::runRowGestureStep(bool completing, const std::function<bo
     {
         const HostAdapter::ControlOperation guard(*hostAdapter_);
         succeeded = step();
-        groundMoved = !guard.current() || projectLifecycleChangePending_ ||
-                      hostAdapter_->currentProjectIdentity() != owningProject_;
+        groundMoved = !guard.current() || lifecycle_.lifecycleChangePending ||
+                      hostAdapter_->currentProjectIdentity() != lifecycle_.owningProject;
     }
     // A completion that still holds its drag could not restore the drag's start.
     const bool cut = completing || groundMoved || rowCommands_->gestureLiveValueAdrift();
@@ -86,8 +86,8 @@ bool ReaperProbePanel::beginAdjustTargetRowGesture(std::string rowId,
     if (!reportGestureStep(rowCommands_->beginContinuousGesture(rowId, role))) {
         return false;
     }
-    rowGestureTargetId_ = rowId;
-    rowGestureKind_ = role;
+    rows_.gestureTargetId = rowId;
+    rows_.gestureKind = role;
     return true;
 }
 
@@ -100,7 +100,7 @@ bool ReaperProbePanel::updateAdjustTargetRowGesture(double coordinate) {
     }
     return runRowGestureStep(false, [&] {
         if (rowCommands_->continuousGestureActive() &&
-            rowGestureKind_ == ContinuousTargetGesture::Center) {
+            rows_.gestureKind == ContinuousTargetGesture::Center) {
             captureSession_->ignoreNextProgrammaticTargetChanges();
         }
         return reportGestureStep(rowCommands_->updateContinuousGestureCoordinate(coordinate));
@@ -115,8 +115,8 @@ bool ReaperProbePanel::completeAdjustTargetRowGesture() {
         return false;
     }
     // Formatting a dragged bound of an FX parameter writes the live value on the way.
-    if (rowGestureKind_ && *rowGestureKind_ != ContinuousTargetGesture::Center) {
-        const std::optional<TargetIdentity> identity = rowIdentity(rowGestureTargetId_);
+    if (rows_.gestureKind && *rows_.gestureKind != ContinuousTargetGesture::Center) {
+        const std::optional<TargetIdentity> identity = rowIdentity(rows_.gestureTargetId);
         if (identity && identity->kind == TargetKind::fxParameter) {
             captureSession_->ignoreNextProgrammaticTargetChanges();
         }
@@ -142,14 +142,15 @@ bool ReaperProbePanel::beginAdjustTargetRowPillValueGesture(std::string rowId, s
     captureSession_->ignoreNextProgrammaticTargetChanges();
     // The begin makes the pill the live value: a begin that fails gives the value back, or
     // holds it for the owning project.
-    const bool begun = runLiveEdit(*identity, [&] {
-        return reportGestureStep(rowCommands_->beginDiscreteValueGesture(rowId, pillId));
-    });
+    const bool begun = liveRestore_.runLiveEdit(
+        liveRestoreGround(), *identity,
+        [&] { return reportGestureStep(rowCommands_->beginDiscreteValueGesture(rowId, pillId)); },
+        editStatus_);
     if (!begun) {
         return false;
     }
-    rowGestureTargetId_ = rowId;
-    rowGestureKind_.reset();
+    rows_.gestureTargetId = rowId;
+    rows_.gestureKind.reset();
     return true;
 }
 
@@ -204,8 +205,8 @@ bool ReaperProbePanel::beginAdjustTargetRowPillWeightGesture(std::string rowId,
     if (!reportGestureStep(rowCommands_->beginDiscreteWeightGesture(rowId, pillId))) {
         return false;
     }
-    rowGestureTargetId_ = rowId;
-    rowGestureKind_.reset();
+    rows_.gestureTargetId = rowId;
+    rows_.gestureKind.reset();
     return true;
 }
 
@@ -237,21 +238,21 @@ bool ReaperProbePanel::cancelAdjustTargetRowGesture() {
     const HostAdapter::ControlOperation guard(*hostAdapter_);
     // The start of a drag can only be written back in the project it belongs to.
     if (adjustTargetRowGestureActive() &&
-        (hostAdapter_->currentProjectIdentity() != owningProject_ ||
-         projectLifecycleChangePending_)) {
-        rowGestureRestorePending_ = true;
+        (hostAdapter_->currentProjectIdentity() != lifecycle_.owningProject ||
+         lifecycle_.lifecycleChangePending)) {
+        rows_.gestureRestorePending = true;
         editStatus_ = kGestureRestoreNeedsSourceProject;
         return false;
     }
     if (rowCommands_->discreteValueGestureActive() ||
         (rowCommands_->continuousGestureActive() &&
-         rowGestureKind_ == ContinuousTargetGesture::Center)) {
+         rows_.gestureKind == ContinuousTargetGesture::Center)) {
         captureSession_->ignoreNextProgrammaticTargetChanges();
     }
     const bool cancelled = rowCommands_->discreteGestureActive()
                                ? rowCommands_->cancelDiscreteGesture()
                                : rowCommands_->cancelContinuousGesture();
-    rowGestureRestorePending_ = !cancelled;
+    rows_.gestureRestorePending = !cancelled;
     if (cancelled) {
         endRowGesture();
     }

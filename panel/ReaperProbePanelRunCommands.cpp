@@ -7,7 +7,7 @@
 namespace tonvik {
 
 bool ReaperProbePanel::gateRunCommand(bool newWork, bool refuseWhenBlocked) {
-    return prepareListenCommand(newWork) && !(refuseWhenBlocked && switchBlocked_);
+    return prepareListenCommand(newWork) && !(refuseWhenBlocked && lifecycle_.switchBlocked);
 }
 
 bool ReaperProbePanel::acceptRunResult(const ListenRunCommandResult& result) const {
@@ -31,9 +31,9 @@ bool ReaperProbePanel::endListenRun() {
     if (!gateRunCommand(false, true) || !acceptRunResult(runCoordinator_->cancelRun())) {
         return false;
     }
-    selectedMode_ = 0;
-    blindReviewVisible_ = false;
-    contextualPreparationFlags_ = {};
+    core_.selectedMode = 0;
+    runSettings_.blindReviewVisible = false;
+    runSettings_.contextualPreparationFlags = {};
     return true;
 }
 
@@ -41,7 +41,7 @@ bool ReaperProbePanel::resumeAuditionProbe() {
     if (!gateRunCommand(true, true) || !acceptRunResult(runCoordinator_->resumeAudition())) {
         return false;
     }
-    selectedMode_ = 1;
+    core_.selectedMode = 1;
     return true;
 }
 
@@ -54,7 +54,7 @@ bool ReaperProbePanel::applyAuditionWinner(bool replaceAutomationConfirmed,
     reloadTargetsAfterRunCommand();
     updateAutomatedTargetAppliedValues();
     captureSession_->ignoreNextProgrammaticTargetChanges();
-    selectedMode_ = 0;
+    core_.selectedMode = 0;
     return true;
 }
 
@@ -62,7 +62,7 @@ bool ReaperProbePanel::startBaselineMatchAgainstBefore() {
     if (!gateRunCommand(true, true) || !acceptRunResult(runCoordinator_->startBaselineMatch())) {
         return false;
     }
-    selectedMode_ = 1;
+    core_.selectedMode = 1;
     return true;
 }
 
@@ -70,7 +70,7 @@ bool ReaperProbePanel::continueBaselineMatch() {
     if (!gateRunCommand(true, true) || !acceptRunResult(runCoordinator_->continueBaselineMatch())) {
         return false;
     }
-    selectedMode_ = 1;
+    core_.selectedMode = 1;
     return true;
 }
 
@@ -79,7 +79,7 @@ bool ReaperProbePanel::keepBaselineAndEndRun() {
         return false;
     }
     reloadTargetsAfterRunCommand();
-    selectedMode_ = 0;
+    core_.selectedMode = 0;
     return true;
 }
 
@@ -106,14 +106,14 @@ bool ReaperProbePanel::retryMutedAudition() {
 }
 
 bool ReaperProbePanel::setAuditionLevel(double levelLufsI, bool final) {
-    if (!gateRunCommand(true, true) || selectedMode_ == 0 || blindReviewVisible_ ||
+    if (!gateRunCommand(true, true) || core_.selectedMode == 0 || runSettings_.blindReviewVisible ||
         !acceptRunResult(runCoordinator_->setAuditionLevel(final, levelLufsI))) {
         return false;
     }
     // The heard level becomes the Level Target of the next preparation; the project keeps its
     // stored one until the user saves a change.
-    levelTarget_ = CandidateAppliedGainRequest{CandidateAppliedGainMode::lufsIExact, levelLufsI,
-                                               std::nullopt, std::nullopt, std::nullopt};
+    runSettings_.levelTarget = CandidateAppliedGainRequest{
+        CandidateAppliedGainMode::lufsIExact, levelLufsI, std::nullopt, std::nullopt, std::nullopt};
     return true;
 }
 
@@ -158,7 +158,7 @@ bool ReaperProbePanel::setVisualModeEnabled(bool enabled) {
     if (!hostAdapter_->saveVisualModeEnabled(enabled)) {
         return false;
     }
-    visualMode_ = enabled;
+    core_.visualMode = enabled;
     return true;
 }
 
@@ -166,7 +166,7 @@ bool ReaperProbePanel::setDecisionConfirmationStyle(DecisionConfirmationStyle st
     if (!hostAdapter_->saveDecisionConfirmationStyle(style)) {
         return false;
     }
-    decisionConfirmationStyle_ = style;
+    core_.decisionConfirmationStyle = style;
     return true;
 }
 
@@ -174,11 +174,11 @@ void ReaperProbePanel::updateAutomatedTargetAppliedValues() {
     for (const CapturedTarget& target : adjustTargets_.targets) {
         if (target.automationPolicy == AutomationTargetPolicy::excludeAutomated ||
             !hostAdapter_->targetHasAutomation(target.identity)) {
-            automatedTargetAppliedValues_.erase(target.stableId);
+            runSettings_.automatedTargetAppliedValues.erase(target.stableId);
             continue;
         }
         if (const std::optional<double> value = hostAdapter_->getTargetValue(target.identity)) {
-            automatedTargetAppliedValues_[target.stableId] = *value;
+            runSettings_.automatedTargetAppliedValues[target.stableId] = *value;
         }
     }
 }

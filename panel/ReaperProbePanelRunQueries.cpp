@@ -20,27 +20,15 @@ bool tournamentDecision(ListenRunDecisionKind kind) {
 } // namespace
 
 ReaperProbePanel::RefreshPass::RefreshPass(const ReaperProbePanel& panel) : panel_(panel) {
-    ++panel_.refreshPasses_;
+    panel_.refresh_.openPass();
 }
 
 ReaperProbePanel::RefreshPass::~RefreshPass() {
-    if (--panel_.refreshPasses_ == 0) {
-        panel_.passSnapshot_.reset();
-        panel_.passReadsProject_.reset();
-    }
+    panel_.refresh_.closePass();
 }
 
-// Nothing the snapshot is built from changes while the views only read, but a switch of tabs
-// seen by any REAPER call of theirs.
 ListenRunSnapshot ReaperProbePanel::runSnapshot() const {
-    if (refreshPasses_ == 0) {
-        return runCoordinator_->snapshot(false);
-    }
-    const std::uint64_t project = hostAdapter_->currentProjectIdentity();
-    if (!passSnapshot_ || passSnapshot_->project != project) {
-        passSnapshot_ = PassSnapshot{project, runCoordinator_->snapshot(false)};
-    }
-    return passSnapshot_->run;
+    return refresh_.runSnapshot(*runCoordinator_, *hostAdapter_);
 }
 
 bool ReaperProbePanel::applyWinnerActionAvailable() const {
@@ -93,7 +81,7 @@ std::string ReaperProbePanel::candidateValueStatus() const {
 
 bool ReaperProbePanel::furtherRefinementActionAvailable() const {
     const ListenRunSnapshot run = runSnapshot();
-    if (switchBlocked_ || run.phase != ListenRunPhase::prepared || run.outputActive ||
+    if (lifecycle_.switchBlocked || run.phase != ListenRunPhase::prepared || run.outputActive ||
         run.preview.liveApplyActive || run.preparedSetStale) {
         return false;
     }
@@ -128,7 +116,7 @@ std::string ReaperProbePanel::auditionLevelText() const {
 }
 
 std::string ReaperProbePanel::visualCandidateTargetValues(std::int32_t side) const {
-    if (!visualMode_ || side < 0 || side > 1 || switchBlocked_) {
+    if (!core_.visualMode || side < 0 || side > 1 || lifecycle_.switchBlocked) {
         return {};
     }
     VisualAuditionPresentation visual = runCoordinator_->visualAuditionPresentation(true);
@@ -136,7 +124,7 @@ std::string ReaperProbePanel::visualCandidateTargetValues(std::int32_t side) con
 }
 
 bool ReaperProbePanel::outputNormal(const ListenRunSnapshot& snapshot) const {
-    return !switchBlocked_ && !snapshot.staleAuditionRecovery &&
+    return !lifecycle_.switchBlocked && !snapshot.staleAuditionRecovery &&
            snapshot.recoverySafety == ListenRunSafety::none &&
            snapshot.recoveryKind != ListenRunRecoveryKind::restoration &&
            snapshot.recoveryKind != ListenRunRecoveryKind::projectChangePending;

@@ -66,13 +66,15 @@ std::string reviewTime(double seconds) {
     return text;
 }
 
-} // namespace
-
-bool ReaperProbePanel::setupLocked(const ListenRunSnapshot& snapshot) const {
-    return switchBlocked_ || snapshot.phase != ListenRunPhase::idle ||
+// The project switch is blocked, or the run is not idle, previews, holds the output or needs
+// stale audition recovery.
+bool setupLocked(const PanelLifecycleState& lifecycle, const ListenRunSnapshot& snapshot) {
+    return lifecycle.switchBlocked || snapshot.phase != ListenRunPhase::idle ||
            snapshot.preview.liveApplyActive || snapshot.outputActive ||
            snapshot.staleAuditionRecovery;
 }
+
+} // namespace
 
 // --- Candidate count ---
 
@@ -86,15 +88,15 @@ std::int32_t ReaperProbePanel::selectedCandidateCount() const {
 
 bool ReaperProbePanel::canEditCandidateCount() const {
     const ListenRunSnapshot run = runSnapshot();
-    if (switchBlocked_ || run.staleAuditionRecovery) {
+    if (lifecycle_.switchBlocked || run.staleAuditionRecovery) {
         return false;
     }
-    if (blindReviewVisible_) {
+    if (runSettings_.blindReviewVisible) {
         return true;
     }
     constexpr std::uint64_t kMoreCandidates =
         kListenActionFurtherRefinement | kListenActionTournament | kListenActionExtendIteration;
-    return panelSurface_ == TonvikPanelSurface::product && selectedMode_ == 1 &&
+    return core_.surface == TonvikPanelSurface::product && core_.selectedMode == 1 &&
            run.decisionKind != ListenRunDecisionKind::firstPassMatch &&
            run.decisionKind != ListenRunDecisionKind::poolChallenge &&
            (run.availableActions & kMoreCandidates) != 0 && run.completedIterationCount >= 1 &&
@@ -119,12 +121,12 @@ bool ReaperProbePanel::setSelectedCandidateCount(std::int32_t count) {
 // --- Render window cap, match fade and render quality ---
 
 bool ReaperProbePanel::canEditListenRenderCap() const {
-    return !switchBlocked_;
+    return !lifecycle_.switchBlocked;
 }
 
 bool ReaperProbePanel::setListenRenderCapSeconds(double seconds) {
     const HostAdapter::ControlOperation operation(*hostAdapter_);
-    if (switchBlocked_ || !finitePositive(seconds)) {
+    if (lifecycle_.switchBlocked || !finitePositive(seconds)) {
         return false;
     }
     return hostAdapter_->saveListenRenderCapSeconds(seconds);
@@ -155,7 +157,7 @@ std::string ReaperProbePanel::matchFadeDurationLabel() const {
 
 bool ReaperProbePanel::setLowerQualityCandidateRendering(bool lowerQuality) {
     const HostAdapter::ControlOperation operation(*hostAdapter_);
-    if (setupLocked(runSnapshot())) {
+    if (setupLocked(lifecycle_, runSnapshot())) {
         return false;
     }
     return hostAdapter_->saveLowerQualityCandidateRendering(lowerQuality);
@@ -164,12 +166,12 @@ bool ReaperProbePanel::setLowerQualityCandidateRendering(bool lowerQuality) {
 // --- Level Target ---
 
 bool ReaperProbePanel::canEditOptimizerLevelTarget() const {
-    return !setupLocked(runSnapshot());
+    return !setupLocked(lifecycle_, runSnapshot());
 }
 
 bool ReaperProbePanel::setOptimizerLevelTargetMode(CandidateAppliedGainMode mode) {
     const HostAdapter::ControlOperation operation(*hostAdapter_);
-    if (setupLocked(runSnapshot())) {
+    if (setupLocked(lifecycle_, runSnapshot())) {
         logToReaper(&pluginInfo_,
                     "Tonvik Level Target change skipped: Cancel Run before changing setup.\n");
         return false;
@@ -177,24 +179,26 @@ bool ReaperProbePanel::setOptimizerLevelTargetMode(CandidateAppliedGainMode mode
     if (mode < CandidateAppliedGainMode::off || mode > CandidateAppliedGainMode::truePeakCeiling) {
         return false;
     }
-    if (mode == levelTarget_.mode) {
+    if (mode == runSettings_.levelTarget.mode) {
         return true;
     }
-    levelTarget_.mode = mode;
-    fillModeDefaults(levelTarget_);
-    return !validLevelTarget(levelTarget_) || hostAdapter_->saveOptimizerLevelTarget(levelTarget_);
+    runSettings_.levelTarget.mode = mode;
+    fillModeDefaults(runSettings_.levelTarget);
+    return !validLevelTarget(runSettings_.levelTarget) ||
+           hostAdapter_->saveOptimizerLevelTarget(runSettings_.levelTarget);
 }
 
 bool ReaperProbePanel::setLevelTargetValue(
     CandidateAppliedGainMode mode, std::optional<double> CandidateAppliedGainRequest::*field,
     std::optional<double> value) {
     const HostAdapter::ControlOperation operation(*hostAdapter_);
-    if (setupLocked(runSnapshot()) || levelTarget_.mode != mode) {
+    if (setupLocked(lifecycle_, runSnapshot()) || runSettings_.levelTarget.mode != mode) {
         return false;
     }
-    levelTarget_.*field = value;
+    runSettings_.levelTarget.*field = value;
     // An invalid request stays in the panel, where the preflight shows it, but is never saved.
-    return !validLevelTarget(levelTarget_) || hostAdapter_->saveOptimizerLevelTarget(levelTarget_);
+    return !validLevelTarget(runSettings_.levelTarget) ||
+           hostAdapter_->saveOptimizerLevelTarget(runSettings_.levelTarget);
 }
 
 bool ReaperProbePanel::setTargetLufsI(std::optional<double> value) {
@@ -226,13 +230,13 @@ ProductNormGainStatus ReaperProbePanel::productNormGainStatus() const {
     const AppliedLevelTargetFacts& stage = preflight.appliedLevelTarget;
     if (stage.state == 1 && stage.placement && stage.storedGainDb && stage.enabled) {
         status.toggleTitle = *stage.enabled ? "Bypass Norm Gain" : "Enable Norm Gain";
-        status.toggleEnabled = !switchBlocked_;
+        status.toggleEnabled = !lifecycle_.switchBlocked;
     }
     return status;
 }
 
 bool ReaperProbePanel::toggleProductNormGainEnabled() {
-    if (switchBlocked_) {
+    if (lifecycle_.switchBlocked) {
         return false;
     }
     return runCoordinator_->toggleNormGainEnabled().status == ListenRunCommandStatus::applied;
@@ -270,12 +274,12 @@ BlindPreparationReviewSnapshot ReaperProbePanel::blindPreparationReviewSnapshot(
     review.preflight = listenPreflightSnapshot();
     review.retainedCandidateCount = review.preflight.preparedCandidateCount;
     review.tournamentPoolCount = run.tournamentCandidateCount;
-    review.candidatesToPrepareEditable = !switchBlocked_;
+    review.candidatesToPrepareEditable = !lifecycle_.switchBlocked;
     if (run.phase != ListenRunPhase::idle || run.listenWindow) {
         review.windowLockReason = "Locked while compatible Before or candidate audio is retained";
         return review;
     }
-    review.renderWindowCapEditable = !switchBlocked_;
+    review.renderWindowCapEditable = !lifecycle_.switchBlocked;
     review.levelTargetEditable = canEditOptimizerLevelTarget();
     return review;
 }

@@ -42,27 +42,42 @@ void insertSecondLine(std::string& text, const std::string& line) {
     }
 }
 
-} // namespace
-
-bool ReaperProbePanel::runCompletedIdle(const ListenRunSnapshot& snapshot) const {
+bool runCompletedIdle(const ListenRunSnapshot& snapshot) {
     return snapshot.decisionKind == ListenRunDecisionKind::noContender &&
            snapshot.phase == ListenRunPhase::prepared && !snapshot.preparedSetStale &&
            !snapshot.staleAuditionRecovery && !snapshot.statusIsAttention;
 }
 
+bool furtherCandidatesAvailable(const PanelLifecycleState& lifecycle, const ListenRunSnapshot& run,
+                                const ComparisonPresentation& shown) {
+    if (run.preparedSetStale || run.preview.liveApplyActive || lifecycle.switchBlocked ||
+        run.staleAuditionRecovery || run.recoverySafety != ListenRunSafety::none ||
+        run.promptKind != ListenRunPromptKind::none ||
+        run.recoveryKind == ListenRunRecoveryKind::restoration ||
+        run.recoveryKind == ListenRunRecoveryKind::projectChangePending) {
+        return false;
+    }
+    return unfinishedFirstPass(run.decisionKind) ||
+           (run.completedIterationCount >= 1 &&
+            (run.decisionKind == ListenRunDecisionKind::tournamentMatch ||
+             shown.furtherRefinementOffered));
+}
+
+} // namespace
+
 std::string ReaperProbePanel::productRunStatus(const ListenRunSnapshot& snapshot) const {
-    if (switchBlocked_) {
+    if (lifecycle_.switchBlocked) {
         return "Project changed while Tonvik restore state is active\n"
                "Recovery is available only in the owning project";
     }
-    if (blindReviewVisible_) {
+    if (runSettings_.blindReviewVisible) {
         return reviewStatus(snapshot, listenPreflightSnapshot());
     }
     std::string text = snapshot.presentation.runStatus;
     if (runCompletedIdle(snapshot)) {
         return text;
     }
-    if (visualMode_ && !snapshot.statusIsAttention && snapshot.recoveryText.empty()) {
+    if (core_.visualMode && !snapshot.statusIsAttention && snapshot.recoveryText.empty()) {
         const VisualAuditionPresentation visual =
             runCoordinator_->visualAuditionPresentation(false);
         if (!visual.lastDecisionText.empty()) {
@@ -82,23 +97,25 @@ std::string ReaperProbePanel::productRunStatus(const ListenRunSnapshot& snapshot
 }
 
 std::string ReaperProbePanel::productRunStatus() const {
-    return productRunStatus(switchBlocked_ ? ListenRunSnapshot{} : runSnapshot());
+    return productRunStatus(lifecycle_.switchBlocked ? ListenRunSnapshot{} : runSnapshot());
 }
 
 ComparisonPresentation ReaperProbePanel::comparisonPresentation() const {
-    if (panelSurface_ != TonvikPanelSurface::product || selectedMode_ == 0 || blindReviewVisible_) {
+    if (core_.surface != TonvikPanelSurface::product || core_.selectedMode == 0 ||
+        runSettings_.blindReviewVisible) {
         return {};
     }
     const ListenRunSnapshot run = runSnapshot();
     ComparisonPresentation shown;
     shown.comparisonVisible = true;
-    shown.visualDecisionAvailable = visualMode_ && !run.statusIsAttention &&
+    shown.visualDecisionAvailable = core_.visualMode && !run.statusIsAttention &&
                                     run.recoveryText.empty() &&
                                     run.recoverySafety == ListenRunSafety::none;
-    shown.runCompleted = !switchBlocked_ && runCompletedIdle(run);
+    shown.runCompleted = !lifecycle_.switchBlocked && runCompletedIdle(run);
     shown.runStatus = productRunStatus(run);
     shown.outputNormal = outputNormal(run);
-    shown.mutedRetryAvailable = !switchBlocked_ && hasAction(run, kListenActionUnmuteAndRetry);
+    shown.mutedRetryAvailable =
+        !lifecycle_.switchBlocked && hasAction(run, kListenActionUnmuteAndRetry);
     shown.comparisonActionTitle = comparisonActionTitle(run);
     shown.comparisonAvailable = hasAction(run, kListenActionStartBaselineMatch) ||
                                 hasAction(run, kListenActionContinueBaselineMatch);
@@ -107,13 +124,13 @@ ComparisonPresentation ReaperProbePanel::comparisonPresentation() const {
         describeWinnerLevel(shown);
     }
     shown.keepBeforeAvailable = hasAction(run, kListenActionKeepBefore);
-    shown.winnerAuditionAvailable =
-        !switchBlocked_ && shown.applyWinnerAvailable && hasAction(run, kListenActionSaveRender);
+    shown.winnerAuditionAvailable = !lifecycle_.switchBlocked && shown.applyWinnerAvailable &&
+                                    hasAction(run, kListenActionSaveRender);
     shown.furtherRefinementOffered =
-        !switchBlocked_ && !unfinishedFirstPass(run.decisionKind) &&
+        !lifecycle_.switchBlocked && !unfinishedFirstPass(run.decisionKind) &&
         hasAction(run, kListenActionFurtherRefinement | kListenActionTournament |
                            kListenActionExtendIteration);
-    shown.furtherCandidatesAvailable = furtherCandidatesAvailable(run, shown);
+    shown.furtherCandidatesAvailable = furtherCandidatesAvailable(lifecycle_, run, shown);
     if (shown.furtherCandidatesAvailable) {
         shown.furtherCandidateCount = run.tournamentCandidateCount;
         shown.extendsUnfinishedIteration = unfinishedFirstPass(run.decisionKind);
@@ -140,31 +157,16 @@ void ReaperProbePanel::describeWinnerLevel(ComparisonPresentation& shown) const 
                                               "(Norm Gain will be added to end of master chain)";
 }
 
-bool ReaperProbePanel::furtherCandidatesAvailable(const ListenRunSnapshot& run,
-                                                  const ComparisonPresentation& shown) const {
-    if (run.preparedSetStale || run.preview.liveApplyActive || switchBlocked_ ||
-        run.staleAuditionRecovery || run.recoverySafety != ListenRunSafety::none ||
-        run.promptKind != ListenRunPromptKind::none ||
-        run.recoveryKind == ListenRunRecoveryKind::restoration ||
-        run.recoveryKind == ListenRunRecoveryKind::projectChangePending) {
-        return false;
-    }
-    return unfinishedFirstPass(run.decisionKind) ||
-           (run.completedIterationCount >= 1 &&
-            (run.decisionKind == ListenRunDecisionKind::tournamentMatch ||
-             shown.furtherRefinementOffered));
-}
-
 ListenDecisionSnapshot ReaperProbePanel::listenDecisionSnapshot() const {
     const ListenRunSnapshot run = runSnapshot();
     ListenDecisionSnapshot decision;
-    decision.transportEnabled = !switchBlocked_;
+    decision.transportEnabled = !lifecycle_.switchBlocked;
     decision.decisionsEnabled = hasAction(run, kListenActionResumeAudition | kListenActionDecide);
     decision.saveRenderEnabled = hasAction(run, kListenActionSaveRender);
     decision.confirmationPending =
         run.promptKind == ListenRunPromptKind::tournamentDropConfirmation;
     decision.armedPosition = run.heardSide;
-    if (visualMode_ && !switchBlocked_) {
+    if (core_.visualMode && !lifecycle_.switchBlocked) {
         const VisualAuditionPresentation visual =
             runCoordinator_->visualAuditionPresentation(false);
         decision.visualMode = visual.available;

@@ -35,21 +35,11 @@ ReaperProbePanel::resolvedLiveValue(const TargetIdentity& identity) const {
     return value ? resolvedHostValue(identity, *value) : std::nullopt;
 }
 
-bool ReaperProbePanel::writeLiveTargetValue(const HostAdapter::ControlOperation& operation,
-                                            const TargetIdentity& identity, double hostValue) {
-    if (!operation.current()) {
-        return false;
-    }
-    // The panel's own write is no touch of the user's.
-    captureSession_->ignoreNextProgrammaticTargetChanges();
-    return hostAdapter_->setTargetValue(identity, hostValue);
-}
-
 bool ReaperProbePanel::restoreLiveTargetValue(const HostAdapter::ControlOperation& operation,
                                               const TargetIdentity& identity,
                                               std::optional<double> before) {
     if (before) {
-        (void)writeLiveTargetValue(operation, identity, *before);
+        (void)liveRestore_.writeLiveValue(operation, identity, *before);
     }
     return false;
 }
@@ -59,7 +49,7 @@ template <typename Edit> bool ReaperProbePanel::editRowCopy(std::size_t row, Edi
         return false;
     }
     const HostAdapter::ControlOperation operation(*hostAdapter_);
-    if (operation.projectIdentity() != owningProject_) {
+    if (operation.projectIdentity() != lifecycle_.owningProject) {
         return false; // the tab moved right after the gate
     }
     if (row >= adjustTargets_.targets.size()) {
@@ -143,8 +133,8 @@ bool ReaperProbePanel::addAdjustTargetPill(std::size_t row, double hostValue,
         });
 }
 
-bool ReaperProbePanel::setAdjustTargetPillWeight(std::size_t row, const std::string& pillId,
-                                                 double weight) {
+template <typename Edit>
+bool ReaperProbePanel::editStoredDiscreteSetup(std::size_t row, Edit&& edit) {
     return editStoredSearchSetup(
         row, [&](CapturedTarget& target) -> std::optional<SearchSetupEditResult> {
             DiscreteSearchSetup* discrete =
@@ -153,21 +143,20 @@ bool ReaperProbePanel::setAdjustTargetPillWeight(std::size_t row, const std::str
                 rejectSearchSetupEdit(kDiscreteUnavailable);
                 return std::nullopt;
             }
-            return setDiscretePillWeight(*discrete, pillId, weight);
+            return edit(*discrete);
         });
 }
 
+bool ReaperProbePanel::setAdjustTargetPillWeight(std::size_t row, const std::string& pillId,
+                                                 double weight) {
+    return editStoredDiscreteSetup(row, [&](DiscreteSearchSetup& discrete) {
+        return setDiscretePillWeight(discrete, pillId, weight);
+    });
+}
+
 bool ReaperProbePanel::removeAdjustTargetPill(std::size_t row, const std::string& pillId) {
-    return editStoredSearchSetup(
-        row, [&](CapturedTarget& target) -> std::optional<SearchSetupEditResult> {
-            DiscreteSearchSetup* discrete =
-                target.searchSetup ? activeDiscreteSearchSetup(*target.searchSetup) : nullptr;
-            if (discrete == nullptr) {
-                rejectSearchSetupEdit(kDiscreteUnavailable);
-                return std::nullopt;
-            }
-            return removeDiscretePill(*discrete, pillId);
-        });
+    return editStoredDiscreteSetup(
+        row, [&](DiscreteSearchSetup& discrete) { return removeDiscretePill(discrete, pillId); });
 }
 
 template <typename Edit>
@@ -180,7 +169,9 @@ bool ReaperProbePanel::editLiveSearchSetup(std::size_t row, const char* automate
             return rejectSearchSetupEdit(automatedRefusal);
         }
         const TargetIdentity identity = target.identity;
-        return runLiveEdit(identity, [&] { return edit(edited, target, operation); });
+        return liveRestore_.runLiveEdit(
+            liveRestoreGround(), identity, [&] { return edit(edited, target, operation); },
+            editStatus_);
     });
 }
 
@@ -226,7 +217,7 @@ bool ReaperProbePanel::moveAdjustTargetCenter(std::size_t row, double hostValue)
                 !result.applied) {
                 return rejectSearchSetupEdit(result.message);
             }
-            if (!writeLiveTargetValue(operation, identity, requested->value)) {
+            if (!liveRestore_.writeLiveValue(operation, identity, requested->value)) {
                 return rejectSearchSetupEdit("Host could not write Target Search Center");
             }
             const std::optional<ResolvedTargetValue> readBack = resolvedLiveValue(identity);
@@ -267,7 +258,7 @@ bool ReaperProbePanel::selectAdjustTargetPill(std::size_t row, const std::string
             if (pill == discrete->pills.end()) {
                 return rejectSearchSetupEdit("Unknown Discrete Value Pill");
             }
-            if (!writeLiveTargetValue(operation, identity, pill->value.value)) {
+            if (!liveRestore_.writeLiveValue(operation, identity, pill->value.value)) {
                 return rejectSearchSetupEdit(
                     "Host could not write the selected Discrete Value Pill");
             }
@@ -293,7 +284,7 @@ bool ReaperProbePanel::moveAdjustTargetCurrentPill(std::size_t row, double hostV
                 return rejectSearchSetupEdit(kInvalidPill);
             }
             if (!target.searchSetup || activeDiscreteSearchSetup(*target.searchSetup) == nullptr ||
-                !writeLiveTargetValue(operation, identity, requested->value)) {
+                !liveRestore_.writeLiveValue(operation, identity, requested->value)) {
                 return rejectSearchSetupEdit("Host could not move the Current Value Pill");
             }
             const std::optional<ResolvedTargetValue> readBack = resolvedLiveValue(identity);

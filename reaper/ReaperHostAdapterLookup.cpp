@@ -1,9 +1,9 @@
 #include "reaper/NativeOperation.h"
-#include "reaper/ReaperBatchRead.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/ReaperLookup.h"
 #include "reaper/ReaperLookupCache.h"
 #include "reaper/ReaperObjectReaders.h"
+#include "reaper/ReaperReadThroughBatch.h"
 #include "reaper/audition/ReaperAuditionTrack.h"
 #include "reaper/normgain/ReaperNormGainRecognition.h"
 
@@ -234,8 +234,8 @@ MediaTrack* findTrackByGuid(const reaper_plugin_info_t& api, const std::string& 
     }
     // An answer read while a lookup was unsure is kept under a count that never comes again.
     const std::uint64_t unsure = reaper->unsureLookups();
-    return batchRead(operation, &ReaperReadBatch::track, std::tie(guid, unsure),
-                     [&] { return trackByGuidNow(api, guid, adapter); })
+    return readThroughBatch(operation, &ReaperReadBatch::track, std::tie(guid, unsure),
+                            [&] { return trackByGuidNow(api, guid, adapter); })
         .value_or(nullptr);
 }
 
@@ -433,7 +433,7 @@ std::optional<ResolvedFxTargetParameter> resolveFxTargetParameter(const reaper_p
         return fxTargetParameterNow(api, target, adapter);
     }
     const NativeOperation operation(api, adapter);
-    return batchRead(
+    return readThroughBatch(
                operation, &ReaperReadBatch::control, std::tie(target.kind, *target.fxParameter),
                [&] { return fxTargetParameterNow(api, target, adapter); }, BatchDoubts::refused)
         .value_or(std::nullopt);
@@ -448,8 +448,8 @@ bool ReaperHostAdapter::trackExists(const std::string& trackGuid) {
         return false;
     }
     const std::optional<bool> audition =
-        batchRead(operation, &ReaperReadBatch::auditionTracks, track,
-                  [&] { return isAuditionTrack(api_, track); });
+        readThroughBatch(operation, &ReaperReadBatch::auditionTracks, track,
+                         [&] { return isAuditionTrack(api_, track); });
     return audition && !*audition;
 }
 

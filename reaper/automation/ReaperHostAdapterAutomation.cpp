@@ -8,9 +8,9 @@
 // the Listen window form; a winner under "Replace automation" replaces every point.
 
 #include "reaper/NativeOperation.h"
-#include "reaper/ReaperBatchRead.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/ReaperLookup.h"
+#include "reaper/ReaperReadThroughBatch.h"
 #include "reaper/ReaperValueText.h"
 #include "reaper/automation/ReaperEnvelope.h"
 #include "reaper/automation/ReaperEnvelopeLookup.h"
@@ -103,8 +103,8 @@ bool ReaperHostAdapter::targetHasAutomation(const TargetIdentity& target) {
     if (!operation.current()) {
         return false;
     }
-    return batchRead(operation, &ReaperReadBatch::automation, target,
-                     [&] { return automatedNow(operation, target); })
+    return readThroughBatch(operation, &ReaperReadBatch::automation, target,
+                            [&] { return automatedNow(operation, target); })
         .value_or(false);
 }
 

@@ -3,9 +3,9 @@
 // (decibels for volumes) and the reliable discrete values of stepped controls.
 
 #include "reaper/NativeOperation.h"
-#include "reaper/ReaperBatchRead.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/ReaperLookup.h"
+#include "reaper/ReaperReadThroughBatch.h"
 
 #include <algorithm>
 #include <array>
@@ -69,8 +69,8 @@ std::optional<ParameterSteps> parameterSteps(const NativeOperation& operation,
         }
         return std::nullopt;
     };
-    return batchRead(operation, &ReaperReadBatch::steps,
-                     std::tuple{control.track, control.fx, control.parameter}, read)
+    return readThroughBatch(operation, &ReaperReadBatch::steps,
+                            std::tuple{control.track, control.fx, control.parameter}, read)
         .value_or(std::nullopt);
 }
 
@@ -107,15 +107,15 @@ double singlePrecisionSnap(double value, double mid) {
 // meanwhile. Within a read batch each FX's is read once.
 std::optional<std::string> fxType(const NativeOperation& operation,
                                   const ResolvedFxTargetParameter& control) {
-    return batchRead(operation, &ReaperReadBatch::fxTypes, std::pair{control.track, control.fx},
-                     [&] {
-                         std::array<char, 16> type{};
-                         const bool typed = reaperapi::fetch<reaperapi::TrackFX_GetNamedConfigParm>(
-                             operation.api())(control.track, control.fx, "fx_type", type.data(),
-                                              static_cast<int>(type.size()));
-                         type.back() = '\0';
-                         return typed ? std::string(type.data()) : std::string();
-                     });
+    return readThroughBatch(
+        operation, &ReaperReadBatch::fxTypes, std::pair{control.track, control.fx}, [&] {
+            std::array<char, 16> type{};
+            const bool typed = reaperapi::fetch<reaperapi::TrackFX_GetNamedConfigParm>(
+                operation.api())(control.track, control.fx, "fx_type", type.data(),
+                                 static_cast<int>(type.size()));
+            type.back() = '\0';
+            return typed ? std::string(type.data()) : std::string();
+        });
 }
 
 // Snaps a continuous value of a VST parameter whose raw scale is 0..1 with a mid inside it;

@@ -2,10 +2,10 @@
 // through the FX's normalised parameters, track and send controls through their info values.
 
 #include "reaper/NativeOperation.h"
-#include "reaper/ReaperBatchRead.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/ReaperLookup.h"
 #include "reaper/ReaperObjectReaders.h"
+#include "reaper/ReaperReadThroughBatch.h"
 #include "reaper/ReaperValueText.h"
 #include "reaper/automation/ReaperEnvelope.h"
 #include "reaper/automation/ReaperEnvelopeLookup.h"
@@ -229,7 +229,7 @@ std::string ReaperHostAdapter::currentTrackName(const TargetIdentity& target) {
     if (track == nullptr || !operation.current()) {
         return {};
     }
-    const std::optional<std::string> name = batchRead(
+    const std::optional<std::string> name = readThroughBatch(
         operation, &ReaperReadBatch::trackNames, track, [&] { return readTrackName(api_, track); });
     if (!name) {
         return {};

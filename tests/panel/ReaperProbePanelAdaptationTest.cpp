@@ -42,7 +42,7 @@ TEST(ReaperProbePanelAdaptation, ClearingPreparedValuesEndsTheRunAndClosesTheRev
     scene.prepareRun();
     EXPECT_TRUE(panel.clearPreparedCandidateValues());
     EXPECT_EQ(scene.access().run().snapshot(false).phase, ListenRunPhase::idle);
-    EXPECT_FALSE(scene.access().blindReviewVisible());
+    EXPECT_FALSE(scene.access().runSettings().blindReviewVisible);
     EXPECT_FALSE(panel.preparedTargetHideConfirmationPending());
 }
 

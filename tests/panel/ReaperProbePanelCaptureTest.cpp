@@ -88,7 +88,8 @@ TEST(ReaperProbePanelCapture, EachCaptureStatusGetsItsReaction) {
         const std::vector<std::string> revealed = panel.takeAdjustTargetRowRevealIds();
         EXPECT_EQ(revealed, step.revealed.empty() ? std::vector<std::string>{}
                                                   : std::vector<std::string>{step.revealed});
-        EXPECT_EQ(scene.access().rowPresentation().isExpanded(expandedId), !step.presentationReset);
+        EXPECT_EQ(scene.access().rows().presentation.isExpanded(expandedId),
+                  !step.presentationReset);
         EXPECT_EQ(panel.searchSetupEditStatus(), step.revealed.empty() ? "an older status" : "");
         panel.setAdjustTargetRowExpanded(expandedId, false);
     }
@@ -153,13 +154,13 @@ TEST(ReaperProbePanelCapture, TheTickWaitsForTheHostAndReportsAHandledProjectCha
     scene.host.switchToProject(PanelScene::kCopy);
     panel.notifyProjectLifecycleChange();
     ASSERT_TRUE(panel.refreshProjectStateIfChanged(false));
-    ASSERT_TRUE(scene.access().skipNextCaptureTick());
+    ASSERT_TRUE(scene.access().captureState().skipNextCaptureTick);
     scene.host.touch(guitarGainId());
     scene.host.calls.clear();
     EXPECT_TRUE(panel.tickTargetCaptureForAdjust());
     EXPECT_EQ(scene.host.callCount("currentTouchedTargetStableId"), 0U);
     EXPECT_EQ(scene.host.callCount("captureLastTouchedTarget"), 0U);
-    EXPECT_FALSE(scene.access().skipNextCaptureTick());
+    EXPECT_FALSE(scene.access().captureState().skipNextCaptureTick);
 }
 
 // An undo or redo notice reloads the rows on the next tick, and the tick says so, whether

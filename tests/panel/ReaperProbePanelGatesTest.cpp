@@ -77,7 +77,7 @@ TEST(ReaperProbePanelGates, EachStateAgainstEachGate) {
              s.beginGainDrag();
              s.host.control(PanelScene::gainId()).writable = false;
              ASSERT_FALSE(s.panel->cancelAdjustTargetRowGesture());
-             ASSERT_TRUE(s.access().gestureRestorePending());
+             ASSERT_TRUE(s.access().rows().gestureRestorePending);
              s.host.control(PanelScene::gainId()).writable = true;
          },
          false, true, false, false},

@@ -104,7 +104,7 @@ TEST(ReaperProbePanelLiveRestore, ACutLiveEditIsGivenBackOrHeldUntilItsProjectIs
             EXPECT_TRUE(panel.requireNewWork()) << panel.searchSetupEditStatus();
             EXPECT_TRUE(panel.newWorkAvailable());
             EXPECT_EQ(scene.host.currentProjectIdentity(), shown);
-            EXPECT_EQ(scene.access().owningProject(), shown);
+            EXPECT_EQ(scene.access().lifecycle().owningProject, shown);
             scene.host.switchToProject(PanelScene::kOwning);
             EXPECT_EQ(*scene.host.control(edit.control).value, before);
         }

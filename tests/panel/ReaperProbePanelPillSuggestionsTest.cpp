@@ -62,7 +62,7 @@ struct SuggestionScene : PanelScene {
         return panel->activatePillSuggestion(id, Suggestion::Available);
     }
     const ReaperProbePanel::SuggestedEdit& entry(const std::string& id) {
-        return access().suggestedEdits().at(id);
+        return access().rows().suggestedEdits.at(id);
     }
     std::vector<std::pair<std::string, bool>> undoEnds() const { return fixture::undoEnds(host); }
 };
@@ -75,7 +75,7 @@ TEST(ReaperProbePanelPillSuggestions, APressOfAStateTheRowNoLongerShowsChangesNo
          {Suggestion::Previewing, Suggestion::Committed, Suggestion::None}) {
         EXPECT_FALSE(panel.activatePillSuggestion(PanelScene::modeId(), pressed));
     }
-    EXPECT_TRUE(scene.access().suggestedEdits().empty());
+    EXPECT_TRUE(scene.access().rows().suggestedEdits.empty());
     ASSERT_TRUE(scene.preview(PanelScene::modeId()));
     EXPECT_FALSE(scene.preview(PanelScene::modeId())); // it shows Previewing now
     EXPECT_FALSE(panel.activatePillSuggestion(PanelScene::modeId(), Suggestion::Committed));
@@ -97,10 +97,10 @@ TEST(ReaperProbePanelPillSuggestions, PreviewingOneRowHidesThePreviewOfAnother) 
     EXPECT_EQ(scene.row(PanelScene::gainId()).suggestion, Suggestion::Available);
     EXPECT_TRUE(scene.row(PanelScene::gainId()).ghostPills.empty());
     EXPECT_EQ(scene.row(PanelScene::modeId()).suggestion, Suggestion::Previewing);
-    EXPECT_EQ(scene.access().suggestedEdits().size(), 1u);
+    EXPECT_EQ(scene.access().rows().suggestedEdits.size(), 1u);
     // Hiding it is the button's other state.
     EXPECT_TRUE(panel.activatePillSuggestion(PanelScene::modeId(), Suggestion::Previewing));
-    EXPECT_TRUE(scene.access().suggestedEdits().empty());
+    EXPECT_TRUE(scene.access().rows().suggestedEdits.empty());
     EXPECT_TRUE(scene.undoEnds().empty());
 }
 
@@ -154,7 +154,7 @@ TEST(ReaperProbePanelPillSuggestions, AContinuousRowTurnsDiscreteAndItsUndoRetur
     EXPECT_EQ(scene.storedSetup(PanelScene::gainId()), before);
     EXPECT_EQ(scene.undoEnds(),
               (std::vector<std::pair<std::string, bool>>{{kAccepted, true}, {kUndone, true}}));
-    EXPECT_TRUE(scene.access().suggestedEdits().empty());
+    EXPECT_TRUE(scene.access().rows().suggestedEdits.empty());
     EXPECT_EQ(scene.row(PanelScene::gainId()).suggestion, Suggestion::Available);
 }
 
@@ -183,7 +183,7 @@ TEST(ReaperProbePanelPillSuggestions, AProjectSwitchInsideTheProposalStoresNothi
     scene.host.afterNamedCall("resolveTargetSearchValue", before + 2 * perBuild + 1,
                               [&scene] { scene.host.switchToProject(PanelScene::kOther); });
     EXPECT_FALSE(scene.preview(PanelScene::gainId()));
-    EXPECT_TRUE(scene.access().suggestedEdits().empty());
+    EXPECT_TRUE(scene.access().rows().suggestedEdits.empty());
     EXPECT_EQ(panel.searchSetupEditStatus(), "");
 }
 
@@ -201,7 +201,7 @@ TEST(ReaperProbePanelPillSuggestions, ARowWithNoOtherLayoutSaysSo) {
     EXPECT_FALSE(scene.preview(PanelScene::modeId()));
     EXPECT_EQ(panel.searchSetupEditStatus(),
               "No different pill layout is available for this range.");
-    EXPECT_TRUE(scene.access().suggestedEdits().empty());
+    EXPECT_TRUE(scene.access().rows().suggestedEdits.empty());
 }
 
 // The change is saved either way; the row then says the search adaptation did not follow.

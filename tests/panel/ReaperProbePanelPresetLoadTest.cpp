@@ -126,7 +126,7 @@ TEST(ReaperProbePanelPresetLoad, ALoadedPresetLeadsTheRowsInMemberOrder) {
     EXPECT_EQ(scene.rowIds(),
               (std::vector<std::string>{loaded[0], loaded[1], loaded[2], PanelScene::gainId(),
                                         PanelScene::modeId()}));
-    EXPECT_EQ(scene.access().rowRevealIds(), loaded);
+    EXPECT_EQ(scene.access().rows().revealIds, loaded);
     EXPECT_FALSE(panel.fxTargetPresetCompatibleSubsetAvailable());
     EXPECT_TRUE(panel.fxTargetPresetAutomationReview().empty());
     // The rows are those the project now stores, the loaded ones moved to the front.

@@ -40,9 +40,9 @@ TEST(ReaperProbePanelPresetRecovery, InATabWithACopyRetryAndAcceptTouchNothing) 
     scene.host.writes.clear();
 
     EXPECT_FALSE(scene.panel->retryFxTargetPresetRestore());
-    EXPECT_EQ(scene.access().presetStatus(), paneltext::kProjectSwitchBlocked);
+    EXPECT_EQ(scene.access().presetState().status, paneltext::kProjectSwitchBlocked);
     EXPECT_FALSE(scene.panel->acceptFxTargetPresetCurrentState(true));
-    EXPECT_EQ(scene.access().presetStatus(), paneltext::kProjectSwitchBlocked);
+    EXPECT_EQ(scene.access().presetState().status, paneltext::kProjectSwitchBlocked);
 
     ASSERT_TRUE(scene.panel->fxTargetPresetRecoveryActive());
     EXPECT_EQ(failuresOf(scene.access().presets().loadRecovery()), failures);
@@ -57,11 +57,12 @@ TEST(ReaperProbePanelPresetRecovery, InTheOwningTabARetryRestoresAndEndsRecovery
     scene.open();
     scene.enterPresetRecovery();
     EXPECT_FALSE(scene.panel->retryFxTargetPresetRestore());
-    EXPECT_EQ(scene.access().presetStatus(),
+    EXPECT_EQ(scene.access().presetState().status,
               "FX Target Preset Load Recovery restore is still incomplete");
     scene.host.fxInstance("F2").refusesApply = false;
     EXPECT_TRUE(scene.panel->retryFxTargetPresetRestore());
-    EXPECT_EQ(scene.access().presetStatus(), "FX Target Preset Load Recovery restored prior state");
+    EXPECT_EQ(scene.access().presetState().status,
+              "FX Target Preset Load Recovery restored prior state");
     EXPECT_FALSE(scene.panel->fxTargetPresetRecoveryActive());
 }
 
@@ -70,10 +71,10 @@ TEST(ReaperProbePanelPresetRecovery, InTheOwningTabAConfirmedAcceptEndsRecovery)
     scene.open();
     scene.enterPresetRecovery();
     EXPECT_FALSE(scene.panel->acceptFxTargetPresetCurrentState(false));
-    EXPECT_EQ(scene.access().presetStatus(),
+    EXPECT_EQ(scene.access().presetState().status,
               "Accept Current State requires revalidation and confirmation");
     EXPECT_TRUE(scene.panel->acceptFxTargetPresetCurrentState(true));
-    EXPECT_EQ(scene.access().presetStatus(), "Current FX and project target state accepted");
+    EXPECT_EQ(scene.access().presetState().status, "Current FX and project target state accepted");
     EXPECT_FALSE(scene.panel->fxTargetPresetRecoveryActive());
 }
 

@@ -55,7 +55,7 @@ TEST(ReaperProbePanelLifecycle, ASwitchWithAPreparedRunEndsItInTheOwningTabThenA
               (std::vector<std::uint64_t>{PanelScene::kOwning, PanelScene::kOther}));
     EXPECT_EQ(runHeldAtActivation, std::vector<bool>{false}); // ended before leaving the tab
     EXPECT_FALSE(panel.projectSwitchBlocked());
-    EXPECT_EQ(scene.access().owningProject(), PanelScene::kOther);
+    EXPECT_EQ(scene.access().lifecycle().owningProject, PanelScene::kOther);
     EXPECT_EQ(panel.selectedModeSegment(), 0);
     EXPECT_EQ(rowIds(panel), std::vector<std::string>{kOtherRow});
     EXPECT_EQ(scene.access().run().snapshot(false).phase, ListenRunPhase::idle);
@@ -80,7 +80,7 @@ TEST(ReaperProbePanelLifecycle, AnOwningTabThatCannotBeBroughtBackBlocksUntilThe
         switchTab(scene, PanelScene::kOther);
         EXPECT_TRUE(panel.refreshProjectStateIfChanged(true));
         EXPECT_TRUE(panel.projectSwitchBlocked());
-        EXPECT_EQ(scene.access().blockedProject(), PanelScene::kOther);
+        EXPECT_EQ(scene.access().lifecycle().blockedProject, PanelScene::kOther);
         // The handling raised the depth and lowered it again on its way out.
         EXPECT_EQ(scene.host.operationDepth, 0);
         EXPECT_EQ(panel.activeSafetyStatus(), paneltext::kProjectSwitchBlocked);
@@ -94,7 +94,7 @@ TEST(ReaperProbePanelLifecycle, AnOwningTabThatCannotBeBroughtBackBlocksUntilThe
         EXPECT_TRUE(panel.returnToSourceProject());
         EXPECT_FALSE(panel.projectSwitchBlocked());
         EXPECT_EQ(scene.host.currentProjectIdentity(), PanelScene::kOwning);
-        EXPECT_EQ(scene.access().owningProject(), PanelScene::kOwning);
+        EXPECT_EQ(scene.access().lifecycle().owningProject, PanelScene::kOwning);
         EXPECT_EQ(scene.host.operationDepth, 0);
     }
 }
@@ -136,7 +136,7 @@ TEST(ReaperProbePanelLifecycle, AClosedOwningTabLetsGoOfWhatItHeldAndAdoptsTheTa
             EXPECT_TRUE(panel.refreshProjectStateIfChanged(true));
         }
         EXPECT_FALSE(panel.projectSwitchBlocked());
-        EXPECT_EQ(scene.access().owningProject(), PanelScene::kOther);
+        EXPECT_EQ(scene.access().lifecycle().owningProject, PanelScene::kOther);
         EXPECT_EQ(panel.searchSetupEditStatus(),
                   "The source project was closed; its comparison, target drag and restore "
                   "state were dropped.");
@@ -161,8 +161,8 @@ TEST(ReaperProbePanelLifecycle, NotificationsFromThePanelsOwnActivationsAreNotTa
     }
     EXPECT_TRUE(panel.refreshProjectStateIfChanged(true));
     EXPECT_FALSE(panel.projectSwitchBlocked());
-    EXPECT_FALSE(scene.access().lifecycleChangePending());
-    EXPECT_EQ(scene.access().owningProject(), PanelScene::kOther);
+    EXPECT_FALSE(scene.access().lifecycle().lifecycleChangePending);
+    EXPECT_EQ(scene.access().lifecycle().owningProject, PanelScene::kOther);
     scene.host.calls.clear();
     EXPECT_FALSE(panel.refreshProjectStateIfChanged(false));
     EXPECT_EQ(scene.host.callCount("activateProject"), 0u);
@@ -177,7 +177,7 @@ TEST(ReaperProbePanelLifecycle, ARequestedTabThatCannotBeSelectedIsReportedAfter
     EXPECT_TRUE(panel.refreshProjectStateIfChanged(true));
     EXPECT_FALSE(panel.projectSwitchBlocked());
     EXPECT_EQ(scene.host.currentProjectIdentity(), PanelScene::kOwning);
-    EXPECT_EQ(scene.access().owningProject(), PanelScene::kOwning);
+    EXPECT_EQ(scene.access().lifecycle().owningProject, PanelScene::kOwning);
     EXPECT_EQ(scene.access().editStatus(),
               "Comparison ended; the requested project could not be selected.");
     EXPECT_FALSE(scene.access().run().hasResumableRun());
@@ -190,10 +190,10 @@ TEST(ReaperProbePanelLifecycle, WithNothingHeldTheChosenTabIsAdoptedAtOnce) {
     EXPECT_TRUE(panel.refreshProjectStateIfChanged(false));
     EXPECT_EQ(scene.host.callCount("activateProject"), 0u);
     EXPECT_FALSE(panel.projectSwitchBlocked());
-    EXPECT_EQ(scene.access().owningProject(), PanelScene::kOther);
+    EXPECT_EQ(scene.access().lifecycle().owningProject, PanelScene::kOther);
     EXPECT_EQ(rowIds(panel), std::vector<std::string>{kOtherRow});
     EXPECT_EQ(scene.access().editStatus(), "");
-    EXPECT_TRUE(scene.access().skipNextCaptureTick());
+    EXPECT_TRUE(scene.access().captureState().skipNextCaptureTick);
     EXPECT_TRUE(panel.requireNewWork());
 }
 
@@ -204,7 +204,7 @@ TEST(ReaperProbePanelLifecycle, UndoDuringPresetRecoveryBlocksInTheOwningTabUnti
     panel.notifyProjectUndo();
     EXPECT_TRUE(panel.refreshProjectStateIfChanged(false));
     EXPECT_TRUE(panel.projectSwitchBlocked());
-    EXPECT_EQ(scene.access().blockedProject(), PanelScene::kOwning);
+    EXPECT_EQ(scene.access().lifecycle().blockedProject, PanelScene::kOwning);
     EXPECT_TRUE(panel.refreshProjectStateIfChanged(true)); // stays blocked in its own tab
     EXPECT_FALSE(panel.requireNewWork());
 
@@ -212,7 +212,7 @@ TEST(ReaperProbePanelLifecycle, UndoDuringPresetRecoveryBlocksInTheOwningTabUnti
     EXPECT_TRUE(panel.returnToSourceProject());
     EXPECT_FALSE(panel.projectSwitchBlocked());
     EXPECT_FALSE(panel.fxTargetPresetRecoveryActive());
-    EXPECT_EQ(scene.access().owningProject(), PanelScene::kOwning);
+    EXPECT_EQ(scene.access().lifecycle().owningProject, PanelScene::kOwning);
 }
 
 TEST(ReaperProbePanelLifecycle, TheProductSurfaceLevelTargetIsAnExactLoudnessInRange) {
@@ -256,7 +256,7 @@ TEST(ReaperProbePanelLifecycle, AReloadResetsThePresentationOfRowsThatBecameVisi
     stored.targets[0].hidden = true; // Gain
     scene.host.activeProject().storedTargetsText = serializeAdjustTargets(stored);
     ReaperProbePanel& panel = scene.open();
-    const AdjustTargetRowPresentation& presentation = scene.access().rowPresentation();
+    const AdjustTargetRowPresentation& presentation = scene.access().rows().presentation;
     panel.setAdjustTargetRowExpanded(PanelScene::gainId(), true);
     ASSERT_TRUE(panel.setAdjustTargetRowExpanded(PanelScene::modeId(), true));
 

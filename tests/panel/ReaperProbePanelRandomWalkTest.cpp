@@ -180,8 +180,8 @@ bool rowsAgree(WalkHost& host) {
     ReaperProbePanel& p = host.panel();
     const ReaperProbePanelTestAccess reader(p);
     if (p.projectSwitchBlocked() || !p.newWorkAvailable() || p.adjustTargetRowGestureActive() ||
-        reader.lifecycleChangePending() ||
-        p.hostAdapter().currentProjectIdentity() != reader.owningProject()) {
+        reader.lifecycle().lifecycleChangePending ||
+        p.hostAdapter().currentProjectIdentity() != reader.lifecycle().owningProject) {
         return true;
     }
     const std::optional<std::string> stored = host.storedInShownTab();

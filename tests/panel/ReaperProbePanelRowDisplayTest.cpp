@@ -59,7 +59,7 @@ TEST(ReaperProbePanelRowDisplay, RowsAreReadOnlyAndOfferNothingWhileAGestureRest
     EXPECT_EQ(panel.searchSetupEditStatus(),
               "Return to the source project before restoring the target gesture.");
     scene.host.switchToProject(PanelScene::kOwning);
-    EXPECT_TRUE(scene.access().gestureRestorePending());
+    EXPECT_TRUE(scene.access().rows().gestureRestorePending);
     EXPECT_FALSE(panel.newWorkAvailable());
     EXPECT_FALSE(panel.requireNewWork());
 
@@ -157,7 +157,7 @@ TEST(ReaperProbePanelRowDisplay, APendingSuggestionShowsWhatItProposes) {
         EXPECT_EQ(row.suggestion, c.suggestion);
         EXPECT_EQ(row.suggestionLabel, c.label);
         EXPECT_EQ(row.ghostPills, c.committed ? std::vector<GhostPill>{} : c.ghosts);
-        EXPECT_TRUE(scene.access().suggestedEdits().contains(id));
+        EXPECT_TRUE(scene.access().rows().suggestedEdits.contains(id));
     }
 }
 
@@ -191,13 +191,13 @@ TEST(ReaperProbePanelRowDisplay, ASuggestionNoLongerFittingTheRowIsDropped) {
         ASSERT_EQ(rowOf(panel.adjustTargetRowSnapshots(), PanelScene::gainId()).suggestion,
                   Suggestion::Previewing);
         ReaperProbePanel::SuggestedEdit changed =
-            scene.access().suggestedEdits().at(PanelScene::gainId());
+            scene.access().rows().suggestedEdits.at(PanelScene::gainId());
         c.change(scene, changed);
         scene.access().putSuggestedEdit(PanelScene::gainId(), changed);
         const TargetRowSnapshot row = rowOf(panel.adjustTargetRowSnapshots(), PanelScene::gainId());
         EXPECT_EQ(row.suggestion, Suggestion::Available);
         EXPECT_TRUE(row.ghostPills.empty());
-        EXPECT_FALSE(scene.access().suggestedEdits().contains(PanelScene::gainId()));
+        EXPECT_FALSE(scene.access().rows().suggestedEdits.contains(PanelScene::gainId()));
     }
 }
 
@@ -340,7 +340,7 @@ TEST(ReaperProbePanelRowDisplay, ExpansionWorksOnlyInAdjustMode) {
     EXPECT_FALSE(panel.setAdjustTargetRowExpanded(PanelScene::gainId(), true));
     EXPECT_FALSE(panel.toggleAllAdjustTargetRows());
     EXPECT_FALSE(panel.anyAdjustTargetRowExpanded());
-    EXPECT_FALSE(scene.access().rowPresentation().isExpanded(PanelScene::gainId()));
+    EXPECT_FALSE(scene.access().rows().presentation.isExpanded(PanelScene::gainId()));
 }
 
 } // namespace

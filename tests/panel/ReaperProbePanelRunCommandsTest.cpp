@@ -146,7 +146,7 @@ TEST(ReaperProbePanelRunCommands, AVoteReloadsTheTargetsAndApplyWinnerEndsInAdju
     ASSERT_TRUE(panel.applyAuditionWinner(true, false));
     EXPECT_EQ(panel.selectedModeSegment(), 0);
     EXPECT_GE(scene.host.callCount("loadAdjustTargets"), 1u);
-    const auto& applied = scene.access().automatedTargetAppliedValues();
+    const auto& applied = scene.access().runSettings().automatedTargetAppliedValues;
     ASSERT_EQ(applied.size(), 1u) << "the unautomated Mode row has no entry";
     const CapturedTarget& gain = panel.adjustTargets().targets.at(0);
     EXPECT_EQ(applied.at(RunPanelScene::gainId()), scene.host.getTargetValue(gain.identity));

@@ -22,27 +22,17 @@ class ReaperProbePanelTestAccess {
     const ListenRunCoordinator& run() const { return *panel_.runCoordinator_; }
     const FxTargetPresetController& presets() const { return *panel_.presetController_; }
     const AdjustTargetRowCommands& rowCommands() const { return *panel_.rowCommands_; }
-    const AdjustTargetRowPresentation& rowPresentation() const { return panel_.rowPresentation_; }
     const TargetCaptureSession& capture() const { return *panel_.captureSession_; }
-    const std::unordered_map<std::string, ReaperProbePanel::SuggestedEdit>& suggestedEdits() const {
-        return panel_.suggestedEdits_;
-    }
-    const std::unordered_map<std::string, double>& automatedTargetAppliedValues() const {
-        return panel_.automatedTargetAppliedValues_;
-    }
-    std::uint64_t owningProject() const { return panel_.owningProject_; }
-    std::uint64_t blockedProject() const { return panel_.blockedProject_; }
-    bool lifecycleChangePending() const { return panel_.projectLifecycleChangePending_; }
-    bool undoPending() const { return panel_.projectUndoPending_; }
-    bool gestureRestorePending() const { return panel_.rowGestureRestorePending_; }
-    bool skipNextCaptureTick() const { return panel_.skipNextCaptureTick_; }
     const std::string& editStatus() const { return panel_.editStatus_; }
-    const std::string& presetStatus() const { return panel_.presetStatus_; }
-    const std::vector<std::string>& rowRevealIds() const { return panel_.rowRevealIds_; }
-    bool blindReviewVisible() const { return panel_.blindReviewVisible_; }
-    // The window the panel was handed, and whether it is open.
+    // Each area's own state.
+    const PanelCoreState& core() const { return panel_.core_; }
+    const PanelCaptureState& captureState() const { return panel_.capture_; }
+    const PanelRowState& rows() const { return panel_.rows_; }
+    const PanelPresetState& presetState() const { return panel_.presets_; }
+    const PanelLifecycleState& lifecycle() const { return panel_.lifecycle_; }
+    const PanelRunSettingsState& runSettings() const { return panel_.runSettings_; }
+    // The window the panel was handed.
     const ReaperProbePanelWindow& window() const { return *panel_.window_; }
-    bool windowOpen() const { return panel_.windowOpen_; }
 
     // --- Writers ---
     // A run the run engine prepared with the panel left in its mode: the panel's own
@@ -67,8 +57,8 @@ class ReaperProbePanelTestAccess {
         if (!panel_.rowCommands_->beginContinuousGesture(rowId, role)) {
             return false;
         }
-        panel_.rowGestureTargetId_ = rowId;
-        panel_.rowGestureKind_ = role;
+        panel_.rows_.gestureTargetId = rowId;
+        panel_.rows_.gestureKind = role;
         return true;
     }
     // A preset load whose rollback failed, from a preflight the test made: the panel's load
@@ -78,28 +68,26 @@ class ReaperProbePanelTestAccess {
     }
     // A target-row gesture whose restoration failed: the panel refuses new work until it is
     // done. Reaching it takes a host that refuses the restore at the gesture's end.
-    void setGestureRestorePending(bool pending) { panel_.rowGestureRestorePending_ = pending; }
+    void setGestureRestorePending(bool pending) { panel_.rows_.gestureRestorePending = pending; }
     // Where fresh preparation seeds take their random draws from: the system's draws cannot be
     // made to fail.
-    void setRandomDraws(RandomDrawSource draws) { panel_.randomDraws_ = std::move(draws); }
+    void setRandomDraws(RandomDrawSource draws) {
+        panel_.runSettings_.randomDraws = std::move(draws);
+    }
     // A pill suggestion of the test's own making: the suggestion proposer offers one layout
     // per row, and the tests of the row display need every kind of proposal.
     void putSuggestedEdit(const std::string& rowId, ReaperProbePanel::SuggestedEdit edit) {
-        panel_.suggestedEdits_[rowId] = std::move(edit);
+        panel_.rows_.suggestedEdits[rowId] = std::move(edit);
     }
     // The value an automated target holds after an applied winner, as a winner apply records
     // it: applying one takes a whole run to its Baseline Match.
     void setAutomatedTargetAppliedValue(const std::string& rowId, double value) {
-        panel_.automatedTargetAppliedValues_[rowId] = value;
+        panel_.runSettings_.automatedTargetAppliedValues[rowId] = value;
     }
 
     // The panel forgets what it read of the targets and the rows it built from them: its next
     // rows are what a first refresh shows, the reference a kept answer is held to.
-    void forgetTargetReads() {
-        panel_.targetReads_ = TargetReadCache();
-        panel_.adjustRowsSource_.reset();
-        panel_.adjustRowSources_.clear();
-    }
+    void forgetTargetReads() { panel_.refresh_.forgetTargetReads(); }
 
   private:
     ReaperProbePanel& panel_;

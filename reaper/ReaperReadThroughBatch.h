@@ -19,9 +19,9 @@ enum class BatchDoubts { kept, refused };
 // operation is still current after it (and, where doubts are refused, no lookup was unsure
 // meanwhile); none when the project moved under it.
 template <typename Memo, typename Key, typename Read>
-std::optional<typename Memo::Answer> batchRead(const NativeOperation& operation,
-                                               Memo ReaperReadBatch::*memo, const Key& key,
-                                               Read read, BatchDoubts doubts = BatchDoubts::kept) {
+std::optional<typename Memo::Answer>
+readThroughBatch(const NativeOperation& operation, Memo ReaperReadBatch::*memo, const Key& key,
+                 Read read, BatchDoubts doubts = BatchDoubts::kept) {
     ReaperHostAdapter* reaper = operation.reaper();
     if (reaper != nullptr) {
         if (const ReaperReadBatch* batch = reaper->readBatch(operation.project())) {
