@@ -79,8 +79,9 @@ class FxTargetPresetLibrary {
     std::optional<FxPresetLibraryEntry> reread(const FxPresetLibraryEntry& entry,
                                                std::string& error,
                                                FxPresetLibraryScan& listing) const;
-    // Makes the folder and its missing parents; the system's message when that fails.
-    std::string createFolder() const;
+    // Makes the folder's missing parents (the folder itself comes with its first file); the
+    // system's message when that fails.
+    std::string createParentFolders() const;
 
     std::filesystem::path folder_;
 };

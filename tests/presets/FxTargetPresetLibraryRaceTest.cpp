@@ -193,12 +193,12 @@ TEST_F(PresetLibraryRace, TwoReplacesOfOneListedPresetNeverBothSucceed) {
 TEST_F(PresetLibraryRace, AReplacementOfAnotherFileThanTheListedOnePutsItBack) {
     const FxPresetLibraryEntry entry = listedSample();
     swapIn(entry.path, "theirs");
-    EXPECT_EQ(presetfiles::replacePreservingOld(entry.path, "ours", entry.fingerprint),
+    EXPECT_EQ(presetfiles::replaceListedFile(entry.path, "ours", entry.fingerprint),
               presetfiles::ListedFileOutcome::changed);
     EXPECT_EQ(files(),
               (std::map<std::string, std::string>{{entry.path.filename().string(), "theirs"}}));
     fs::remove(entry.path);
-    EXPECT_EQ(presetfiles::replacePreservingOld(entry.path, "ours", entry.fingerprint),
+    EXPECT_EQ(presetfiles::replaceListedFile(entry.path, "ours", entry.fingerprint),
               presetfiles::ListedFileOutcome::vanished);
     EXPECT_TRUE(files().empty());
 }
@@ -241,7 +241,8 @@ TEST_F(PresetLibraryRace, AFifoALinkToOneOrAFolderAtAListedNameIsRefusedAtOnce) 
 }
 
 // The listing sees a preset file; by the time it is read, a FIFO, a link to one or a folder
-// may stand there instead. Every scan returns, and lists the file, faults it, or skips it.
+// stands there instead: the seam between the two steps puts it there. The scan returns, lists
+// every other preset, and faults the raced name as unreadable, telling where it is.
 TEST_F(PresetLibraryRace, ASwapAtReadTimeNeverHoldsTheScan) {
     for (const HostileEntry& hostile : hostileEntries) {
         SCOPED_TRACE(hostile.name);
@@ -258,35 +259,24 @@ TEST_F(PresetLibraryRace, ASwapAtReadTimeNeverHoldsTheScan) {
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         hostile.make(side, fifo);
 
-        std::atomic<bool> stop{false};
-        std::thread swapper([&] {
-            while (!stop) {
+        int swaps = 0;
+        const presetfiles::ReadSeam seam([&](const fs::path& path) {
+            if (path == raced) {
                 fixture::exchangeEntries(raced, side);
+                ++swaps;
             }
         });
-        std::map<std::string, int> outcomes;
-        for (int round = 0; round < 50; ++round) {
-            FxPresetLibraryScan scan;
-            const bool inTime =
-                fixture::returnsInTime([&] { scan = library.scan(); }, {raced, side, fifo});
-            ASSERT_TRUE(inTime) << "round " << round;
-            const bool listed = std::ranges::any_of(
-                scan.entries, [&](const FxPresetLibraryEntry& e) { return e.path == raced; });
-            std::vector<std::string> faults;
-            for (const FxPresetPreflightFault& fault : scan.faults) {
-                EXPECT_EQ(fault.subject, raced.string());
-                faults.push_back(fault.message);
-            }
-            EXPECT_EQ(scan.entries.size(), 40u + (listed ? 1u : 0u));
-            EXPECT_LE(faults.size() + (listed ? 1u : 0u), 1u);
-            ++outcomes[listed ? "listed" : faults.empty() ? "skipped" : faults.front()];
-        }
-        stop = true;
-        swapper.join();
-        EXPECT_GT(outcomes["file could not be read"], 0);
-        for (const auto& [outcome, count] : outcomes) {
-            std::printf("%s: %d x %s\n", hostile.name.c_str(), count, outcome.c_str());
-        }
+        FxPresetLibraryScan scan;
+        ASSERT_TRUE(fixture::returnsInTime([&] { scan = library.scan(); }, {raced, side, fifo}));
+        EXPECT_EQ(swaps, 1);
+        EXPECT_EQ(scan.entries.size(), 40u);
+        EXPECT_FALSE(std::ranges::any_of(
+            scan.entries, [&](const FxPresetLibraryEntry& e) { return e.path == raced; }));
+        ASSERT_EQ(scan.faults.size(), 1u);
+        EXPECT_EQ(scan.faults[0].subject, raced.string());
+        EXPECT_EQ(scan.faults[0].message,
+                  "file could not be read. The file is kept unchanged at " + raced.string() +
+                      "; move that file out of the folder to clear this fault.");
     }
 }
 

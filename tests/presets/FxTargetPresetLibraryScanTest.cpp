@@ -1,5 +1,6 @@
 #include "presets/FxPresetLibraryFiles.h"
 #include "presets/FxTargetPresetLibrary.h"
+#include "tests/presets/PresetChecks.h"
 #include "tests/presets/PresetFixtures.h"
 #include "tests/presets/PresetFolder.h"
 
@@ -8,6 +9,7 @@
 #include <regex>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -48,22 +50,69 @@ TEST(FxPresetLibraryFiles, PresetNamesAreTheHashOfIdentifierAndNameZeroPadded) {
     EXPECT_EQ(presetfiles::presetPath(folder, padded), folder / "preset-0f9bbc4e6ba160b3.json");
 }
 
-TEST(FxPresetLibraryFiles, TemporaryNamesEndInASequenceNumberThatNeverRepeats) {
+// A hidden name tells a later listing where its file belongs, what the change found and
+// wrote, and who made it; it is never taken for a preset and stays short for any file name.
+TEST(FxPresetLibraryFiles, HiddenNamesCarryPlaceFingerprintsAndWriterAndNeverRepeat) {
     const std::filesystem::path file = "/library/preset-8469d03813dc6416.json";
-    const std::filesystem::path first = presetfiles::temporarySibling(file, "tmp");
-    const std::filesystem::path second = presetfiles::temporarySibling(file, "bak");
+    const std::filesystem::path first =
+        presetfiles::hiddenSibling(file, presetfiles::HiddenRole::swap, 0x1234, 0xabcdef);
+    const std::filesystem::path second =
+        presetfiles::hiddenSibling(file, presetfiles::HiddenRole::aside, 1, 2);
     EXPECT_EQ(first.parent_path(), file.parent_path());
-    const std::regex pattern(R"(\.[0-9a-f]{16}\.(tmp|bak)\.(\d+)\.(\d+))");
+    const std::regex pattern(R"(\.preset-8469d03813dc6416\.json\.(swap|aside)\.[0-9a-f]{16}\.)"
+                             R"([0-9a-f]{16}\.\d+-\d+-\d+-\d+\.(\d+))");
     std::smatch one;
     std::smatch two;
     const std::string firstName = first.filename().string();
     const std::string secondName = second.filename().string();
     ASSERT_TRUE(std::regex_match(firstName, one, pattern)) << firstName;
     ASSERT_TRUE(std::regex_match(secondName, two, pattern)) << secondName;
-    EXPECT_EQ(one[1], "tmp");
-    EXPECT_EQ(two[1], "bak");
-    // Even within one clock tick the two names differ: the sequence moves by one per name.
-    EXPECT_EQ(std::stoull(two[3]), std::stoull(one[3]) + 1);
+    EXPECT_EQ(std::stoull(two[2]), std::stoull(one[2]) + 1);
+
+    const std::optional<presetfiles::HiddenFileName> parsed =
+        presetfiles::parseHiddenFileName(firstName);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->place, "preset-8469d03813dc6416.json");
+    EXPECT_EQ(parsed->role, presetfiles::HiddenRole::swap);
+    EXPECT_EQ(parsed->listed, 0x1234u);
+    EXPECT_EQ(parsed->written, 0xabcdefu);
+    EXPECT_EQ(parsed->writer, presetfiles::thisWriter());
+    EXPECT_FALSE(presetfiles::writerGone(parsed->writer));
+
+    const std::string longName(200, 'x');
+    const std::string hidden =
+        presetfiles::hiddenSibling("/library/" + longName + ".json", presetfiles::HiddenRole::part,
+                                   0, 0)
+            .filename()
+            .string();
+    EXPECT_LT(hidden.size(), 160u);
+    EXPECT_EQ(presetfiles::parseHiddenFileName(hidden)->place.front(), '#');
+    for (const char* other : {".preset.json", ".a.swap.0.0.1-2-3-4.5", "preset-1.json",
+                              ".a.swap.0000000000000000.0000000000000000.1-2-3.5"}) {
+        EXPECT_FALSE(presetfiles::parseHiddenFileName(other)) << other;
+    }
+}
+
+// A process that ran and ended is surely gone; one that runs, or ran on another machine, is not.
+TEST(FxPresetLibraryFiles, AWriterIsGoneOnlyOnceItsProcessEnded) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    presetfiles::FileWriter ended = presetfiles::thisWriter();
+    ended.pid = child;
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    EXPECT_TRUE(presetfiles::writerGone(ended));
+    presetfiles::FileWriter restarted = presetfiles::thisWriter();
+    restarted.started += 1; // the same id, taken again by a later process
+    EXPECT_TRUE(presetfiles::writerGone(restarted));
+    presetfiles::FileWriter elsewhere = ended;
+    elsewhere.host += 1;
+    EXPECT_FALSE(presetfiles::writerGone(elsewhere));
+    presetfiles::FileWriter earlierBoot = presetfiles::thisWriter();
+    earlierBoot.boot += 1;
+    EXPECT_TRUE(presetfiles::writerGone(earlierBoot));
 }
 
 TEST_F(FxTargetPresetLibraryScan, AMissingFolderIsEmptyAndTheFirstSaveMakesEveryLevel) {
@@ -111,7 +160,7 @@ TEST_F(FxTargetPresetLibraryScan, ReadsOnlyJsonFilesAndListsALinkUnderItsOwnPath
     EXPECT_FALSE(scan.entries[1].migrated);
     ASSERT_EQ(scan.faults.size(), 1u);
     EXPECT_EQ(scan.faults[0].subject, pathOf("broken.json"));
-    EXPECT_EQ(scan.faults[0].message, "unexpected end of JSON");
+    EXPECT_EQ(fixture::faultReason(scan.faults[0].message), "unexpected end of JSON");
 }
 
 TEST_F(FxTargetPresetLibraryScan, SortsByPluginThenNameThenPathBytewise) {
@@ -137,7 +186,7 @@ TEST_F(FxTargetPresetLibraryScan, CollisionsFaultEveryNeighbourPairAfterTheFileF
               (std::vector<std::string>{"a.json", "b.json", "c.json", "other.json"}));
     std::vector<std::pair<std::string, std::string>> faults;
     for (const FxPresetPreflightFault& fault : scan.faults) {
-        faults.emplace_back(fault.subject, fault.message);
+        faults.emplace_back(fault.subject, fixture::faultReason(fault.message));
     }
     const std::string collision = "same-identity preset name collision";
     EXPECT_EQ(faults, (std::vector<std::pair<std::string, std::string>>{
@@ -187,7 +236,7 @@ TEST_F(FxTargetPresetLibraryScan, RefusesFilesAboveTheLimitWithoutReadingThem) {
     EXPECT_TRUE(scan.entries.empty());
     std::map<std::string, std::string> faults;
     for (const FxPresetPreflightFault& fault : scan.faults) {
-        faults[fault.subject] = fault.message;
+        faults[fault.subject] = fixture::faultReason(fault.message);
     }
     EXPECT_EQ(faults, (std::map<std::string, std::string>{
                           {pathOf("huge.json"), "file is too large to be a preset"},
@@ -240,7 +289,7 @@ TEST_F(FxTargetPresetLibraryScan, ReportsAListingOrAFileTheSystemRefuses) {
     EXPECT_TRUE(unread.entries.empty());
     ASSERT_EQ(unread.faults.size(), 1u);
     EXPECT_EQ(unread.faults[0].subject, pathOf("only.json"));
-    EXPECT_EQ(unread.faults[0].message, "file could not be read");
+    EXPECT_EQ(fixture::faultReason(unread.faults[0].message), "file could not be read");
 }
 
 } // namespace
