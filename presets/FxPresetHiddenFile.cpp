@@ -82,7 +82,7 @@ std::optional<std::uint64_t> processStart(std::int64_t pid) {
         return std::nullopt;
     }
     std::size_t at = command + 1;
-    for (int field = 0; field < 20 && at != std::string::npos; ++field) {
+    for (int field = 0; field < 19 && at != std::string::npos; ++field) {
         at = stat.find(' ', at + 1);
     }
     std::uint64_t start = 0;
@@ -142,8 +142,12 @@ std::string hex16(std::uint64_t value) {
 }
 
 const FileWriter& thisWriter() {
-    static const FileWriter writer{hostHash(), bootHash(), static_cast<std::int64_t>(::getpid()),
-                                   processStart(::getpid()).value_or(0)};
+    // Made again in a child a fork made, which is a writer of its own.
+    thread_local FileWriter writer;
+    if (writer.pid != ::getpid()) {
+        writer = {hostHash(), bootHash(), static_cast<std::int64_t>(::getpid()),
+                  processStart(::getpid()).value_or(0)};
+    }
     return writer;
 }
 
@@ -220,7 +224,9 @@ std::optional<HiddenFileName> parseHiddenFileName(std::string_view text) {
     const std::size_t placeLength =
         static_cast<std::size_t>(parts[fields].data() - text.data()) - 2;
     name.place = std::string(text.substr(1, placeLength));
-    if (name.place.empty()) {
+    // Any program may name a file so: its place must be a name in the same folder.
+    if (name.place.empty() || name.place == "." || name.place == ".." ||
+        name.place.find('/') != std::string::npos) {
         return std::nullopt;
     }
     name.role = static_cast<HiddenRole>(role - kRoleTags.begin());

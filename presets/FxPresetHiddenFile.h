@@ -34,10 +34,10 @@ bool writerGone(const FileWriter& writer);
 
 // What a hidden file is for.
 enum class HiddenRole {
-    part,  // the new bytes while they are written
-    swap,  // the whole new bytes, about to be exchanged with the file; afterwards what that held
-    aside, // the file moved aside where the system exchanges nothing, until the new one is placed
-    drop,  // the file moved aside to be deleted
+    part,   // the new bytes while they are written
+    swap,   // the whole new bytes, about to be exchanged with the file; afterwards what that held
+    aside,  // the file moved aside where the system exchanges nothing, until the new one is placed
+    drop,   // the file moved aside to be deleted
     folder, // beside a missing folder: that folder with its first file, until it takes its name
 };
 

@@ -141,7 +141,7 @@ ListedFileOutcome replaceMovingAside(const fs::path& destination, const fs::path
     if (error) {
         removeQuietly(swap);
         return error == std::errc::no_such_file_or_directory ? ListedFileOutcome::vanished
-                                                              : ListedFileOutcome::failed;
+                                                             : ListedFileOutcome::failed;
     }
     if (!holdsListed(aside, listed)) {
         putBackOrSettle(aside, destination);
@@ -212,9 +212,8 @@ fs::path presetPath(const fs::path& folder, const FxTargetPreset& preset) {
 
 fs::path hiddenSibling(const fs::path& path, HiddenRole role, std::uint64_t listedHash,
                        std::uint64_t writtenHash) {
-    return path.parent_path() /
-           hiddenFileText(
-               newHiddenFileName(path.filename().string(), role, listedHash, writtenHash));
+    return path.parent_path() / hiddenFileText(newHiddenFileName(path.filename().string(), role,
+                                                                 listedHash, writtenHash));
 }
 
 NewFileOutcome moveWithoutReplacing(const fs::path& from, const fs::path& to) {
@@ -286,7 +285,7 @@ ListedFileOutcome removeListedFile(const fs::path& path, const FxPresetFingerpri
     fs::rename(path, drop, error);
     if (error) {
         return error == std::errc::no_such_file_or_directory ? ListedFileOutcome::vanished
-                                                              : ListedFileOutcome::failed;
+                                                             : ListedFileOutcome::failed;
     }
     if (!holdsListed(drop, listed)) {
         putBackOrSettle(drop, path);

@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::chrono::seconds kOldFileAge{60};
-
 void removeQuietly(const fs::path& path) {
     std::error_code ignored;
     fs::remove(path, ignored);
@@ -49,8 +47,7 @@ std::optional<fs::path> placeOf(const fs::path& folder, const HiddenFileName& na
     }
     std::uint64_t hash = 0;
     const std::string digits = name.place.substr(1);
-    if (std::from_chars(digits.data(), digits.data() + digits.size(), hash, 16).ec !=
-        std::errc{}) {
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), hash, 16).ec != std::errc{}) {
         return std::nullopt;
     }
     return storedPlace(folder, bytes, hash);
@@ -127,8 +124,7 @@ bool standsSince(const fs::path& path, std::chrono::seconds age) {
 void settleHiddenFile(const fs::path& hidden) {
     const std::string text = hidden.filename().string();
     const std::optional<HiddenFileName> name = parseHiddenFileName(text);
-    const std::optional<OldHiddenFileName> old =
-        name ? std::nullopt : parseOldHiddenFileName(text);
+    const std::optional<OldHiddenFileName> old = name ? std::nullopt : parseOldHiddenFileName(text);
     if (!name && !old) {
         return;
     }
@@ -166,7 +162,7 @@ void settleStagedFolders(const fs::path& folder) {
     }
 }
 
-void settleLeftovers(const fs::path& folder) {
+void settleLeftovers(const fs::path& folder, std::chrono::seconds oldFileAge) {
     // Settled after the listing, which the moves would otherwise disturb.
     std::vector<fs::path> leftovers;
     std::error_code error;
@@ -180,7 +176,7 @@ void settleLeftovers(const fs::path& folder) {
             if (writerGone(name->writer)) {
                 leftovers.push_back(child->path());
             }
-        } else if (parseOldHiddenFileName(text) && standsSince(child->path(), kOldFileAge)) {
+        } else if (parseOldHiddenFileName(text) && standsSince(child->path(), oldFileAge)) {
             leftovers.push_back(child->path());
         }
     }

@@ -4,6 +4,7 @@
 // the folder lists the old or the new version of every preset it was changing, and nothing
 // hidden stays.
 
+#include <chrono>
 #include <filesystem>
 
 namespace tonvik::presetfiles {
@@ -22,9 +23,11 @@ namespace tonvik::presetfiles {
 void settleHiddenFile(const std::filesystem::path& hidden);
 
 // Settles every hidden file of the folder whose writer is surely gone, and those of earlier
-// versions, which name no writer, once they have stood a minute: their writers held them
-// for moments.
-void settleLeftovers(const std::filesystem::path& folder);
+// versions, which name no writer, once they have stood the age (by the time of the rename
+// that made the name): their writers held them for moments.
+inline constexpr std::chrono::seconds kOldHiddenFileAge{60};
+void settleLeftovers(const std::filesystem::path& folder,
+                     std::chrono::seconds oldFileAge = kOldHiddenFileAge);
 
 // Removes the staged first folders (with their first file, never reported saved) that
 // writers now surely gone left beside the folder.

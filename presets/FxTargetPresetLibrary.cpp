@@ -111,11 +111,10 @@ void scanChild(const fs::directory_entry& child, FxPresetLibraryScan& scan) {
     const presetfiles::FileRead file = presetfiles::readFile(child.path());
     if (file.status != FileReadStatus::read) {
         scan.faults.push_back(
-            {child.path().string(),
-             unreadablePresetFault(child.path(), std::nullopt,
-                                   file.status == FileReadStatus::tooLarge
-                                       ? "file is too large to be a preset"
-                                       : "file could not be read")});
+            {child.path().string(), unreadablePresetFault(child.path(), std::nullopt,
+                                                          file.status == FileReadStatus::tooLarge
+                                                              ? "file is too large to be a preset"
+                                                              : "file could not be read")});
         return;
     }
     std::string readError;

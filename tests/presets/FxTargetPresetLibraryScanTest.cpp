@@ -80,15 +80,15 @@ TEST(FxPresetLibraryFiles, HiddenNamesCarryPlaceFingerprintsAndWriterAndNeverRep
     EXPECT_FALSE(presetfiles::writerGone(parsed->writer));
 
     const std::string longName(200, 'x');
-    const std::string hidden =
-        presetfiles::hiddenSibling("/library/" + longName + ".json", presetfiles::HiddenRole::part,
-                                   0, 0)
-            .filename()
-            .string();
+    const std::string hidden = presetfiles::hiddenSibling("/library/" + longName + ".json",
+                                                          presetfiles::HiddenRole::part, 0, 0)
+                                   .filename()
+                                   .string();
     EXPECT_LT(hidden.size(), 160u);
     EXPECT_EQ(presetfiles::parseHiddenFileName(hidden)->place.front(), '#');
     for (const char* other : {".preset.json", ".a.swap.0.0.1-2-3-4.5", "preset-1.json",
-                              ".a.swap.0000000000000000.0000000000000000.1-2-3.5"}) {
+                              ".a.swap.0000000000000000.0000000000000000.1-2-3.5",
+                              "....swap.0000000000000000.0000000000000000.1-2-3-4.5"}) {
         EXPECT_FALSE(presetfiles::parseHiddenFileName(other)) << other;
     }
 }
@@ -107,6 +107,18 @@ TEST(FxPresetLibraryFiles, AWriterIsGoneOnlyOnceItsProcessEnded) {
     presetfiles::FileWriter restarted = presetfiles::thisWriter();
     restarted.started += 1; // the same id, taken again by a later process
     EXPECT_TRUE(presetfiles::writerGone(restarted));
+    // A writer stays itself however it grows, and a child it forks is another.
+    const pid_t grown = ::fork();
+    if (grown == 0) {
+        const presetfiles::FileWriter before = presetfiles::thisWriter();
+        std::vector<char> held(64u << 20, 1);
+        const bool same = !presetfiles::writerGone(before) && held.back() == 1 &&
+                          presetfiles::thisWriter() == before && before.pid == ::getpid();
+        ::_exit(same ? 0 : 1);
+    }
+    int status = 1;
+    ASSERT_EQ(::waitpid(grown, &status, 0), grown);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     presetfiles::FileWriter elsewhere = ended;
     elsewhere.host += 1;
     EXPECT_FALSE(presetfiles::writerGone(elsewhere));
@@ -126,6 +138,55 @@ TEST_F(FxTargetPresetLibraryScan, AMissingFolderIsEmptyAndTheFirstSaveMakesEvery
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_EQ(listedNames(library.scan()),
               std::vector<std::string>{"preset-8469d03813dc6416.json"});
+}
+
+// A preset file cut or damaged is faulted under the preset any part of it still names, or
+// else under its file name, saying so; either way the fault tells where the file is kept and
+// what to do, and a Save As of that name says the same instead of only refusing.
+TEST_F(FxTargetPresetLibraryScan, ADamagedPresetIsFaultedUnderItsNameWithWhatToDo) {
+    const std::string text = serializeFxTargetPresetJson(samplePreset());
+    const std::string file = "preset-8469d03813dc6416.json";
+    const std::string kept = ". The file is kept unchanged at " + pathOf(file);
+    const std::string named = "preset \"Vocal air\" does not read: ";
+    const std::string whatToDo =
+        "; Save As with another name works, or move that file out of the folder to use this "
+        "name again.";
+    const std::string unnamed = "file " + file + " names no preset and does not read: ";
+    const std::string clearIt = "; move that file out of the folder to clear this fault.";
+    const struct {
+        std::string label;
+        std::string bytes;
+        std::string message;
+    } damaged[] = {
+        {"cut after its name", text.substr(0, text.find("\"plugin\"")),
+         named + "expected JSON string" + kept + whatToDo},
+        {"cut inside its name", text.substr(0, text.find("air")),
+         unnamed + "unterminated JSON string" + kept + clearIt},
+        {"a newer version",
+         std::string(text).replace(text.find("\"version\": 8"), 12, "\"version\": 9"),
+         named + "unsupported schema version" + kept + whatToDo},
+        {"a name given by a key of a member only", "{\"members\": [{\"name\": \"Gain\"}",
+         unnamed + "expected comma in JSON array" + kept + clearIt},
+    };
+    for (const auto& [label, bytes, message] : damaged) {
+        SCOPED_TRACE(label);
+        write(folder / file, bytes);
+        const FxPresetLibraryScan scan = library.scan();
+        EXPECT_TRUE(scan.entries.empty());
+        ASSERT_EQ(scan.faults.size(), 1u);
+        EXPECT_EQ(scan.faults[0].subject, pathOf(file));
+        EXPECT_EQ(scan.faults[0].message, message);
+    }
+
+    const FxPresetLibraryMutationResult refused = library.saveAs(samplePreset());
+    EXPECT_EQ(refused.status, FxPresetLibraryStatus::refused);
+    EXPECT_EQ(refused.message, "destination file appeared externally: " + pathOf(file) +
+                                   " is kept unchanged; Save As with another name works, or "
+                                   "move that file out of the folder to use this name again");
+    EXPECT_EQ(
+        library.saveAs(presetOf(samplePreset(), samplePreset().plugin.fxIdent, "Vocal 2")).status,
+        FxPresetLibraryStatus::done);
+    EXPECT_EQ(read(folder / file), damaged[3].bytes);
 }
 
 TEST_F(FxTargetPresetLibraryScan, AFolderPathNamingAFileIsOneFault) {
