@@ -59,28 +59,16 @@ class LenientJsonWalk {
                 return std::nullopt;
             }
             const char escaped = text_[at_++];
-            switch (escaped) {
-            case 'n':
-                out.push_back('\n');
-                break;
-            case 't':
-                out.push_back('\t');
-                break;
-            case 'r':
-                out.push_back('\r');
-                break;
-            case 'b':
-                out.push_back('\b');
-                break;
-            case 'f':
-                out.push_back('\f');
-                break;
-            case 'u':
-                // Kept as written: enough to tell the name by.
+            // Each escape letter with what it stands for; \u stays as written, which is
+            // enough to tell the name by.
+            constexpr std::string_view kEscapes = "n\nt\tr\rb\bf\f";
+            const std::size_t known = kEscapes.find(escaped);
+            if (escaped == 'u') {
                 out += "\\u";
-                break;
-            default:
-                out.push_back(escaped);
+            } else {
+                out.push_back(known != std::string_view::npos && known % 2 == 0
+                                  ? kEscapes[known + 1]
+                                  : escaped);
             }
         }
         return std::nullopt;

@@ -1,3 +1,4 @@
+#include "presets/FxPresetFileFault.h"
 #include "presets/FxPresetLibraryFiles.h"
 #include "presets/FxTargetPresetLibrary.h"
 #include "tests/presets/PresetChecks.h"
@@ -138,6 +139,25 @@ TEST_F(FxTargetPresetLibraryScan, AMissingFolderIsEmptyAndTheFirstSaveMakesEvery
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_EQ(listedNames(library.scan()),
               std::vector<std::string>{"preset-8469d03813dc6416.json"});
+}
+
+// Only the outermost object's own "name" counts, read as far as the text goes.
+TEST(FxPresetFileFault, ANameIsReadFromTheOutermostObjectAsFarAsTheTextGoes) {
+    const struct {
+        std::string text;
+        std::optional<std::string> name;
+    } cases[] = {
+        {R"({"name": "A \"B\" \\ C\tD")", "A \"B\" \\ C\tD"},
+        {R"({"plugin": {"name": "X", "fx_ident": "Y"}, "name": "Z", "members": [)", "Z"},
+        {R"({"members": [{"name": "Gain"}], "name")", std::nullopt},
+        {R"({"name": "cut)", std::nullopt},
+        {R"(["name", "X"])", std::nullopt},
+        {R"({"name": ""})", std::nullopt},
+        {R"({"label": "name", "name": 3, "x": "Y"})", std::nullopt},
+    };
+    for (const auto& [text, name] : cases) {
+        EXPECT_EQ(presetNameIn(text), name) << text;
+    }
 }
 
 // A preset file cut or damaged is faulted under the preset any part of it still names, or
