@@ -24,6 +24,13 @@ constexpr std::size_t kReadChunkBytes = 64 * 1024;
 void removeQuietly(const fs::path& path) {
     std::error_code ignored;
     fs::remove(path, ignored);
+    afterChangeStep();
+}
+
+// A rename that may take another entry's place, as a step of a change.
+void renameStep(const fs::path& from, const fs::path& to, std::error_code& error) {
+    fs::rename(from, to, error);
+    afterChangeStep();
 }
 
 // Closes the descriptor it holds when it goes out of scope.
@@ -84,6 +91,9 @@ Exchange exchange(const fs::path& first, const fs::path& second) {
     const int result =
         ::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE);
 #endif
+    const int failure = errno;
+    afterChangeStep();
+    errno = failure;
     if (result == 0) {
         return Exchange::done;
     }
@@ -113,7 +123,7 @@ std::optional<fs::path> writeSwapFile(const fs::path& destination, std::string_v
     const fs::path part = hiddenSibling(destination, HiddenRole::part, listed, written);
     fs::path swap = hiddenSibling(destination, HiddenRole::swap, listed, written);
     std::error_code error;
-    if (!writeNewFile(part, bytes) || (fs::rename(part, swap, error), error)) {
+    if (!writeNewFile(part, bytes) || (renameStep(part, swap, error), error)) {
         removeQuietly(part);
         return std::nullopt;
     }
@@ -137,7 +147,7 @@ ListedFileOutcome replaceMovingAside(const fs::path& destination, const fs::path
                                      const FxPresetFingerprint& listed, std::uint64_t written) {
     const fs::path aside = hiddenSibling(destination, HiddenRole::aside, listed.hash, written);
     std::error_code error;
-    fs::rename(destination, aside, error);
+    renameStep(destination, aside, error);
     if (error) {
         removeQuietly(swap);
         return error == std::errc::no_such_file_or_directory ? ListedFileOutcome::vanished
@@ -166,9 +176,14 @@ ListedFileOutcome replaceMovingAside(const fs::path& destination, const fs::path
     return ListedFileOutcome::failed;
 }
 
-// Seam of the tests.
+// The tests' seams.
 std::function<void(const fs::path&)>& readSeam() {
     static std::function<void(const fs::path&)> seam;
+    return seam;
+}
+
+std::function<void()>& changeSeam() {
+    static std::function<void()> seam;
     return seam;
 }
 
@@ -194,11 +209,13 @@ FileRead readFile(const fs::path& path, std::uintmax_t limit) {
 
 bool writeNewFile(const fs::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    afterChangeStep();
     if (!out.is_open()) {
         return false;
     }
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
+    afterChangeStep();
     return !out.fail();
 }
 
@@ -222,6 +239,9 @@ NewFileOutcome moveWithoutReplacing(const fs::path& from, const fs::path& to) {
 #else
     const int renamed = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
 #endif
+    const int failure = errno;
+    afterChangeStep();
+    errno = failure;
     if (renamed == 0) {
         return NewFileOutcome::created;
     }
@@ -231,8 +251,11 @@ NewFileOutcome moveWithoutReplacing(const fs::path& from, const fs::path& to) {
     if (errno != EINVAL && errno != ENOTSUP && errno != ENOSYS) {
         return NewFileOutcome::failed;
     }
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        return errno == EEXIST ? NewFileOutcome::nameTaken : NewFileOutcome::failed;
+    const int linked = ::link(from.c_str(), to.c_str());
+    const int linkFailure = errno;
+    afterChangeStep();
+    if (linked != 0) {
+        return linkFailure == EEXIST ? NewFileOutcome::nameTaken : NewFileOutcome::failed;
     }
     removeQuietly(from);
     return NewFileOutcome::created;
@@ -282,7 +305,7 @@ ListedFileOutcome moveListedFile(const fs::path& from, const fs::path& to,
 ListedFileOutcome removeListedFile(const fs::path& path, const FxPresetFingerprint& listed) {
     const fs::path drop = hiddenSibling(path, HiddenRole::drop, listed.hash, 0);
     std::error_code error;
-    fs::rename(path, drop, error);
+    renameStep(path, drop, error);
     if (error) {
         return error == std::errc::no_such_file_or_directory ? ListedFileOutcome::vanished
                                                              : ListedFileOutcome::failed;
@@ -291,7 +314,9 @@ ListedFileOutcome removeListedFile(const fs::path& path, const FxPresetFingerpri
         putBackOrSettle(drop, path);
         return ListedFileOutcome::changed;
     }
-    if (!fs::remove(drop, error) || error) {
+    const bool removed = fs::remove(drop, error);
+    afterChangeStep();
+    if (!removed || error) {
         putBackOrSettle(drop, path);
         return ListedFileOutcome::failed;
     }
@@ -320,7 +345,9 @@ NewFileOutcome createNewFileAndFolder(const fs::path& destination, std::string_v
     }
     const fs::path staging =
         hiddenSibling(folder, HiddenRole::folder, 0, fingerprintPresetBytes(bytes).hash);
-    if (!fs::create_directory(staging, error) || error) {
+    const bool made = fs::create_directory(staging, error);
+    afterChangeStep();
+    if (!made || error) {
         return NewFileOutcome::failed;
     }
     if (createNewFile(staging / destination.filename(), bytes) != NewFileOutcome::created) {
@@ -351,6 +378,20 @@ ReadSeam::~ReadSeam() {
 void beforeListedRead(const fs::path& path) {
     if (readSeam()) {
         readSeam()(path);
+    }
+}
+
+ChangeSeam::ChangeSeam(std::function<void()> afterChange) {
+    changeSeam() = std::move(afterChange);
+}
+
+ChangeSeam::~ChangeSeam() {
+    changeSeam() = nullptr;
+}
+
+void afterChangeStep() {
+    if (changeSeam()) {
+        changeSeam()();
     }
 }
 

@@ -98,8 +98,9 @@ NewFileOutcome createNewFile(const std::filesystem::path& destination, std::stri
 NewFileOutcome createNewFileAndFolder(const std::filesystem::path& destination,
                                       std::string_view bytes);
 
-// Called by a listing between seeing a file and reading it, so that a test can put something
-// else there at exactly that moment. Unset outside tests.
+// The tests' seams: called by a listing between seeing a file and reading it, so that a test
+// can put something else there at exactly that moment, and after every step that changes the
+// folder, so that a test can kill the process at exactly that moment. Unset outside tests.
 class ReadSeam {
   public:
     explicit ReadSeam(std::function<void(const std::filesystem::path&)> beforeRead);
@@ -108,5 +109,14 @@ class ReadSeam {
     ReadSeam& operator=(const ReadSeam&) = delete;
 };
 void beforeListedRead(const std::filesystem::path& path);
+
+class ChangeSeam {
+  public:
+    explicit ChangeSeam(std::function<void()> afterChange);
+    ~ChangeSeam();
+    ChangeSeam(const ChangeSeam&) = delete;
+    ChangeSeam& operator=(const ChangeSeam&) = delete;
+};
+void afterChangeStep();
 
 } // namespace tonvik::presetfiles

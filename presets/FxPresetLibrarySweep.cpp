@@ -21,6 +21,7 @@ namespace {
 void removeQuietly(const fs::path& path) {
     std::error_code ignored;
     fs::remove(path, ignored);
+    afterChangeStep();
 }
 
 // Where the content's preset would be stored, when that file name has the hash.
@@ -159,6 +160,7 @@ void settleStagedFolders(const fs::path& folder) {
     }
     for (const fs::path& leftover : leftovers) {
         fs::remove_all(leftover, error);
+        afterChangeStep();
     }
 }
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <spawn.h>
@@ -55,6 +56,23 @@ bool killedWriter(const fs::path& folder, std::chrono::microseconds delay) {
     int status = 0;
     return ::waitpid(writer, &status, 0) == writer && started && WIFSIGNALED(status) &&
            WTERMSIG(status) == SIGKILL;
+}
+
+// Runs the writer's one operation, killed after the step; the writer's status.
+int writerStatus(const fs::path& folder, const std::string& operation, int step) {
+    const std::string folderText = folder.string();
+    const std::string stepText = std::to_string(step);
+    char* arguments[] = {
+        const_cast<char*>(TONVIK_PRESET_CRASH_WRITER), const_cast<char*>(folderText.c_str()),
+        const_cast<char*>(operation.c_str()), const_cast<char*>(stepText.c_str()), nullptr};
+    pid_t writer = 0;
+    int status = -1;
+    if (::posix_spawn(&writer, TONVIK_PRESET_CRASH_WRITER, nullptr, nullptr, arguments, environ) !=
+            0 ||
+        ::waitpid(writer, &status, 0) != writer) {
+        return -1;
+    }
+    return status;
 }
 
 std::vector<std::string> hiddenEntries(const fs::path& folder) {
@@ -102,6 +120,33 @@ class PresetLibraryCrash : public fixture::PresetFolderTest {
                     leftHidden);
     }
 
+    // Each operation killed after each of its steps in turn, until one runs to its end.
+    void killAtEveryStep(const std::string& operation, const std::function<void()>& prepare,
+                         const std::string& changedName) {
+        int step = 1;
+        for (;; ++step) {
+            const std::string trace = operation + " killed after step " + std::to_string(step);
+            fs::remove_all(folder);
+            prepare();
+            const std::map<std::string, int> before = checkListing({}, trace + ", before");
+            const int status = writerStatus(folder, operation, step);
+            ASSERT_TRUE(WIFEXITED(status) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL))
+                << trace;
+            ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << trace;
+            const std::map<std::string, int> after = checkListing(before, trace);
+            if (WIFEXITED(status)) {
+                // A replace keeps its name; its new text is checked by the caller.
+                EXPECT_TRUE(changedName.empty() ||
+                            after.contains(changedName) != before.contains(changedName))
+                    << trace;
+                break;
+            }
+            ASSERT_LT(step, 40) << trace << ": the operation never ends";
+        }
+        EXPECT_GT(step, 2) << operation;
+        std::printf("%s: killed after each of its %d steps\n", operation.c_str(), step - 1);
+    }
+
   private:
     // The listing after a kill, by preset name, checked against the one before it.
     std::map<std::string, int> checkListing(const std::map<std::string, int>& before,
@@ -139,12 +184,30 @@ class PresetLibraryCrash : public fixture::PresetFolderTest {
         }
         EXPECT_EQ(hiddenEntries(folder), std::vector<std::string>{}) << trace;
         std::error_code error;
-        if (fs::exists(folder, error)) {
+        // Where nothing was listed before, only a first save can have made the folder.
+        if (before.empty() && fs::exists(folder, error)) {
             EXPECT_FALSE(fs::is_empty(folder, error)) << trace << ": an empty folder";
         }
         return listed;
     }
 };
+
+// The steps of each change, each one the last before a kill: the folder then lists the old
+// or the new version, a renamed preset once, and nothing hidden stays.
+TEST_F(PresetLibraryCrash, AKillAfterAnyStepOfAChangeLeavesTheOldOrTheNewVersion) {
+    const auto holding = [this](const FxTargetPreset& preset) {
+        return [this, preset] { writePreset("preset.json", preset); };
+    };
+    killAtEveryStep("replace", holding(crash::replacedVersion(0)), "");
+    const std::string replaced = read(library.scan().entries.front().path);
+    EXPECT_EQ(replaced, crash::replacedText(1));
+    killAtEveryStep("rename", holding(crash::renamed(crash::kBefore)), crash::kBefore);
+    killAtEveryStep("erase", holding(crash::renamed(crash::kSaved)), crash::kSaved);
+    killAtEveryStep("save", holding(crash::replacedVersion(0)), crash::kSaved);
+    // The first save into a folder that is not there yet.
+    killAtEveryStep(
+        "save", [] {}, crash::kSaved);
+}
 
 TEST_F(PresetLibraryCrash, AKilledWriterLeavesEveryPresetListedOnceAndWhole) {
     sweep(40);
