@@ -27,6 +27,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Starts the writer with the arguments after its own name; 0 when it could not be started.
+pid_t startWriter(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), TONVIK_PRESET_CRASH_WRITER);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    pid_t writer = 0;
+    return ::posix_spawn(&writer, TONVIK_PRESET_CRASH_WRITER, nullptr, nullptr, pointers.data(),
+                         environ) == 0
+               ? writer
+               : 0;
+}
+
 // Runs the writer on the folder and kills it the delay after it started; false when it ended
 // on its own or could not be run.
 bool killedWriter(const fs::path& folder, std::chrono::microseconds delay) {
@@ -34,19 +49,12 @@ bool killedWriter(const fs::path& folder, std::chrono::microseconds delay) {
     if (::pipe(ready) != 0) {
         return false;
     }
-    const std::string writeEnd = std::to_string(ready[1]);
-    const std::string folderText = folder.string();
-    char* arguments[] = {const_cast<char*>(TONVIK_PRESET_CRASH_WRITER),
-                         const_cast<char*>(folderText.c_str()), const_cast<char*>(writeEnd.c_str()),
-                         nullptr};
-    pid_t writer = 0;
-    const bool spawned = ::posix_spawn(&writer, TONVIK_PRESET_CRASH_WRITER, nullptr, nullptr,
-                                       arguments, environ) == 0;
+    const pid_t writer = startWriter({folder.string(), std::to_string(ready[1])});
     ::close(ready[1]);
     char running = 0;
-    const bool started = spawned && ::read(ready[0], &running, 1) == 1;
+    const bool started = writer != 0 && ::read(ready[0], &running, 1) == 1;
     ::close(ready[0]);
-    if (!spawned) {
+    if (writer == 0) {
         return false;
     }
     if (started) {
@@ -60,16 +68,9 @@ bool killedWriter(const fs::path& folder, std::chrono::microseconds delay) {
 
 // Runs the writer's one operation, killed after the step; the writer's status.
 int writerStatus(const fs::path& folder, const std::string& operation, int step) {
-    const std::string folderText = folder.string();
-    const std::string stepText = std::to_string(step);
-    char* arguments[] = {
-        const_cast<char*>(TONVIK_PRESET_CRASH_WRITER), const_cast<char*>(folderText.c_str()),
-        const_cast<char*>(operation.c_str()), const_cast<char*>(stepText.c_str()), nullptr};
-    pid_t writer = 0;
+    const pid_t writer = startWriter({folder.string(), operation, std::to_string(step)});
     int status = -1;
-    if (::posix_spawn(&writer, TONVIK_PRESET_CRASH_WRITER, nullptr, nullptr, arguments, environ) !=
-            0 ||
-        ::waitpid(writer, &status, 0) != writer) {
+    if (writer == 0 || ::waitpid(writer, &status, 0) != writer) {
         return -1;
     }
     return status;
