@@ -11,10 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <map>
-#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -26,7 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using fixture::samplePreset;
 using Status = FxPresetLibraryStatus;
-using Clock = std::chrono::steady_clock;
 
 // The sample preset with its range moved: one more version of the same preset.
 FxTargetPreset version(double maximum) {
@@ -87,54 +84,38 @@ const RacedOperation racedOperations[] = {
 };
 
 constexpr int kRounds = 300;
-// On a loaded machine the other writer can keep landing after the operation; rounds go on
-// until both outcomes were met, so that the race is really run.
-constexpr int kMostRounds = 10 * kRounds;
 
-// The other writer's version lands before, during or after the operation, at random. Whatever
-// the library answers, that version is in place afterwards, nothing of the library's own is
-// left beside it, and a refusal says why.
+// The other writer's version lands before the operation, right after each step of it that
+// changes the folder, or after it: the seam after every step puts it there. Whatever the
+// library answers, that version is in place afterwards, nothing of the library's own is left
+// beside it, and a refusal says why.
 TEST_F(PresetLibraryRace, ANewVersionPutInPlaceMeanwhileIsNeverLost) {
     const std::string theirs = serializeFxTargetPresetJson(version(0.7));
-    std::mt19937 random(std::random_device{}());
     for (const RacedOperation& operation : racedOperations) {
-        // How long the operation takes alone, so the other version lands all over it.
-        Clock::duration alone{};
-        for (int i = 0; i < 10; ++i) {
-            const FxPresetLibraryEntry entry = listedSample();
-            const Clock::time_point start = Clock::now();
-            ASSERT_EQ(operation.run(library, entry).status, Status::done) << operation.name;
-            alone += (Clock::now() - start) / 10;
-        }
-        std::uniform_int_distribution<long> delay(
-            0, std::chrono::duration_cast<std::chrono::microseconds>(alone).count() * 3 / 2);
         std::map<std::string, int> outcomes;
-        for (int round = 0; round < kRounds || (round < kMostRounds && outcomes.size() < 2);
-             ++round) {
+        bool landedAfter = false;
+        for (int step = 0; !landedAfter; ++step) {
             const FxPresetLibraryEntry entry = listedSample();
-            const auto wait = std::chrono::microseconds(delay(random));
-            // The delay counts from the moment both sides run: a thread's start or a sleep's
-            // wake-up would otherwise outlast the whole operation.
-            std::atomic<bool> started{false};
-            std::atomic<Clock::time_point::rep> begun{0};
-            std::thread other([&] {
-                started = true;
-                while (begun.load() == 0) {
-                }
-                const Clock::time_point due{Clock::duration(begun.load())};
-                while (Clock::now() - due < wait) {
-                }
+            if (step == 0) {
                 swapIn(entry.path, theirs);
-            });
-            while (!started) {
-                std::this_thread::yield();
             }
-            begun = Clock::now().time_since_epoch().count();
-            const FxPresetLibraryMutationResult result = operation.run(library, entry);
-            other.join();
+            int steps = 0;
+            FxPresetLibraryMutationResult result;
+            {
+                const presetfiles::ChangeSeam seam([&] {
+                    if (++steps == step) {
+                        swapIn(entry.path, theirs);
+                    }
+                });
+                result = operation.run(library, entry);
+            }
+            if (step > steps) {
+                swapIn(entry.path, theirs);
+                landedAfter = true;
+            }
             ++outcomes[result.message.empty() ? "done" : result.message];
             const std::string trace =
-                operation.name + ", round " + std::to_string(round) + ": " + result.message;
+                operation.name + ", after step " + std::to_string(step) + ": " + result.message;
             std::map<std::string, std::string> expected{{entry.path.filename().string(), theirs}};
             if (result.status == Status::done && !operation.createdFile.empty()) {
                 expected[operation.createdFile] = serializeFxTargetPresetJson(
@@ -145,6 +126,7 @@ TEST_F(PresetLibraryRace, ANewVersionPutInPlaceMeanwhileIsNeverLost) {
                 EXPECT_EQ(result.status, Status::refused) << trace;
                 EXPECT_EQ(result.message, "preset changed externally") << trace;
             }
+            ASSERT_LT(step, 40) << trace;
         }
         EXPECT_GT(outcomes["done"], 0) << operation.name;
         EXPECT_GT(outcomes["preset changed externally"], 0) << operation.name;
