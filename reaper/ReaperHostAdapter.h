@@ -342,8 +342,9 @@ class ReaperHostAdapter : public HostAdapter {
                                                    const CapturedTarget& stored, bool& unsure);
     bool storedAdjustTargetsOverwritable(const NativeOperation& operation,
                                          const ProjectExtStateRead& read);
-    // Keeps a record the stale restore cannot read under a key of its own before it is
-    // cleared, and tells the user; false when it could not be kept (the record then stays).
+    // Keeps a record the stale restore cannot read under a key of its own before anything may
+    // clear it, and tells the user, once however often one command meets it; false when it
+    // could not be kept (the record then stays).
     bool keepUnreadableRecord(const NativeOperation& operation, const char* key,
                               const std::string& text, const char* what);
     // Keeps REAPER's text of the FX parameter's current value, which some plug-ins can give
@@ -586,6 +587,10 @@ class ReaperHostAdapter : public HostAdapter {
     // The audition routing hand-off held in memory; its marker is in the project.
     void holdHandoff(const RoutingSnapshot& snapshot, ReaProject* project);
     void dropHandoff();
+    // What a restore over a damaged marker restores; none while it must fail.
+    std::optional<RoutingSnapshot> restorableOverDamagedMarker(const NativeOperation& operation,
+                                                               const std::string& damagedText,
+                                                               std::optional<RoutingSnapshot> held);
     std::unique_ptr<RoutingSnapshot> handoffSnapshot_;
     ReaProject* handoffProject_ = nullptr;
 };

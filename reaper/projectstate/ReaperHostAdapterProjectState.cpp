@@ -77,11 +77,16 @@ bool ReaperHostAdapter::keepUnreadableRecord(const NativeOperation& operation, c
     if (!kept) {
         return false;
     }
+    // Told once however often one command meets it.
+    const std::string sentence =
+        std::string(what) + " could not be read; it is kept as " + *kept + ".";
+    if (unreadableRecordNotice_.find(sentence) != std::string::npos) {
+        return true;
+    }
     if (!unreadableRecordNotice_.empty()) {
         unreadableRecordNotice_ += ' ';
     }
-    unreadableRecordNotice_ +=
-        std::string(what) + " could not be read; it is kept as " + *kept + ".";
+    unreadableRecordNotice_ += sentence;
     return true;
 }
 
