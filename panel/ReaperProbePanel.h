@@ -678,6 +678,7 @@ class ReaperProbePanel {
     std::string presetStatus_;
     // The key of the last unreadable stored list the user was told of.
     std::optional<std::string> toldUnreadableTargets_;
+    std::optional<std::string> toldUnreadableLevelTarget_; // the same for the Level Target
     std::uint64_t owningProject_ = 0;
     bool projectLifecycleChangePending_ = false;
     bool projectUndoPending_ = false;

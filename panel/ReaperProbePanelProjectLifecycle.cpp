@@ -250,7 +250,8 @@ void ReaperProbePanel::reloadAdjustTargetsFromProject() {
     }
     // Told once for each text kept, however often the list is loaded again.
     const std::optional<std::string> unreadable = hostAdapter_->unreadableAdjustTargetsKey();
-    if (unreadable && unreadable != toldUnreadableTargets_) {
+    const bool toldTargets = unreadable && unreadable != toldUnreadableTargets_;
+    if (toldTargets) {
         editStatus_ =
             unreadable->empty()
                 ? "The stored targets could not be read; they stay stored as they are."
@@ -258,6 +259,15 @@ void ReaperProbePanel::reloadAdjustTargetsFromProject() {
         toldUnreadableTargets_ = unreadable;
     }
     levelTarget_ = productLevelTarget(hostAdapter_->loadOptimizerLevelTarget());
+    const std::optional<std::string> level = hostAdapter_->unreadableLevelTargetKey();
+    if (level && level != toldUnreadableLevelTarget_) {
+        const std::string told =
+            level->empty()
+                ? "The stored Level Target could not be read; it stays stored as it is."
+                : "The stored Level Target could not be read; it is kept as " + *level + ".";
+        editStatus_ = toldTargets ? editStatus_ + " " + told : told;
+        toldUnreadableLevelTarget_ = level;
+    }
     automatedTargetAppliedValues_.clear();
     tellRunOfReloadedTargets();
 }
