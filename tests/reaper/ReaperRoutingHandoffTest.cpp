@@ -174,6 +174,22 @@ TEST_F(ReaperRoutingHandoffTest, ADamagedMarkerIsKeptAndRefusedUntilTheUserGives
     }
 }
 
+// With the hand-off still in memory the outputs come back from it (the timeline, which only
+// the marker held, stays), and the damaged marker's bytes are kept before it is cleared.
+TEST_F(ReaperRoutingHandoffTest, ADamagedMarkerBesideTheHandoffInMemoryIsKeptBeforeItIsCleared) {
+    ASSERT_TRUE(adapter->applyAuditionRoutingHandoff(window));
+    const std::string damaged = cutAfterMastersBlock(*storedMarker(project));
+    host.setProjectExtState(project, "Tonvik", kAuditionRestoreMarkerKey, damaged);
+    ASSERT_TRUE(adapter->restoreAuditionRoutingHandoff());
+    EXPECT_EQ(outputs(project->master), (std::vector{left, right}));
+    EXPECT_EQ(outputs(click), std::vector{clickOut});
+    EXPECT_EQ(storedMarker(project), std::nullopt);
+    EXPECT_EQ(host.projectExtState(project, "Tonvik", keptMarkerKey.c_str()), damaged);
+    EXPECT_EQ(adapter->takeUnreadableRecordNotice(),
+              "The audition restore record could not be read; it is kept as " + keptMarkerKey +
+                  ".");
+}
+
 // Through the run engine: every Cancel, Stop and output recovery over the kept marker answers as
 // the first did, and none says the run was cancelled while the outputs are missing.
 TEST_F(ReaperRoutingHandoffTest, EveryCancelStopOrRecoveryOverADamagedMarkerAnswersAsTheFirst) {
