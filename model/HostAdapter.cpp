@@ -293,6 +293,9 @@ std::optional<std::string> HostAdapter::storedAdjustTargetsText() {
 std::optional<std::string> HostAdapter::unreadableAdjustTargetsKey() {
     return std::nullopt;
 }
+std::optional<std::string> HostAdapter::unreadableLevelTargetKey() {
+    return std::nullopt;
+}
 std::string HostAdapter::takeUnreadableRecordNotice() {
     return {};
 }

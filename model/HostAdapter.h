@@ -232,6 +232,9 @@ class HostAdapter {
     virtual bool saveAdjustTargets(const AdjustTargetList& list) = 0;
     virtual CandidateAppliedGainRequest loadOptimizerLevelTarget();
     virtual bool saveOptimizerLevelTarget(const CandidateAppliedGainRequest& levelTarget);
+    // As unreadableAdjustTargetsKey, for the stored Level Target and the last
+    // loadOptimizerLevelTarget (a text that does not read loads as off).
+    virtual std::optional<std::string> unreadableLevelTargetKey();
 
     // --- Audition output ---
     // Levels in LUFS; with remeasure every retained render is measured again at the new level,
