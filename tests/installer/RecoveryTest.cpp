@@ -26,7 +26,8 @@ struct InterruptedInstall {
         backupFolderName,
         {{std::string(libraryPath), sha256(bytes("old library")), sha256(bytes("new library")),
           "0.bak"},
-         {std::string(templatePath), std::nullopt, sha256(bytes("new template")), "1.bak"}}};
+         {std::string(templatePath), std::nullopt, sha256(bytes("new template")), "1.bak"}},
+        {}};
     Snapshot before;
 
     InterruptedInstall() {
@@ -126,6 +127,10 @@ TEST(Recovery, RefusesAJournalItCannotTrustAndKeepsIt) {
         {[](Journal& j) { j.changes.clear(); }, recordMessage},
         {sixChanges, recordMessage},
         {[](Journal& j) { j.changes[1].path = j.changes[0].path; }, recordMessage},
+        // A folder the run made is one on the way to an installer path, nothing else.
+        {[](Journal& j) { j.madeFolders = {"Tonvik/Install Backups"}; }, recordMessage},
+        {[](Journal& j) { j.madeFolders = {"../Effects"}; }, recordMessage},
+        {[](Journal& j) { j.madeFolders = {""}; }, recordMessage},
         {[](Journal& j) { j.changes[0].backup = "1.bak"; }, "Invalid recovery destination."},
         {[](Journal& j) { j.changes[1].backup = "../1.bak"; }, "Invalid recovery destination."},
         {[](Journal& j) { j.changes[1].path = std::string(journalPath); },
