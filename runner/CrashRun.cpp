@@ -8,10 +8,13 @@
 #include "runner/RunChecks.h"
 #include "standin/reaper/StandinProjectFileText.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <set>
 #include <sstream>
 
 namespace tonvik::host {
@@ -106,6 +109,8 @@ void addEnvelopesAndItems(ProjectState& state, const ReaProject& project,
     tracks.insert(tracks.end(), project.tracks.begin(), project.tracks.end());
     int index = 0;
     std::size_t auditionHeard = 0;
+    std::string missing; // files items name that are not there: a kill may remove them
+    std::error_code error;
     for (const MediaTrack* track : tracks) {
         const std::string name =
             track == project.master ? "master" : std::to_string(index++) + " " + track->name;
@@ -138,6 +143,9 @@ void addEnvelopesAndItems(ProjectState& state, const ReaProject& project,
                     : nullptr;
             const char* file =
                 take != nullptr && take->source != nullptr ? take->source->GetFileName() : nullptr;
+            if (file != nullptr && *file != '\0' && !fs::exists(file, error)) {
+                missing += (missing.empty() ? "" : ", ") + folderFile(file, folder);
+            }
             items += "(" + numberText(item->info.at("D_POSITION")) + " " +
                      numberText(item->info.at("D_LENGTH")) + " " +
                      (take != nullptr ? numberText(take->info.at("D_VOL")) : "-") + " " +
@@ -146,6 +154,7 @@ void addEnvelopesAndItems(ProjectState& state, const ReaProject& project,
         state.entries["items " + name] = items.empty() ? "(none)" : items;
     }
     state.entries["audition tracks/reaching the outputs"] = std::to_string(auditionHeard);
+    state.entries["items/files gone"] = missing.empty() ? "(none)" : missing;
 }
 
 // The stored target list but the value each row last showed ("C" lines end in the value, as
@@ -169,10 +178,12 @@ std::string targetListSetup(const std::string& text) {
 
 // The extension's part of the project: the stored target list, vote histograms, Level Target,
 // settings and any record, each as stored.
+constexpr std::string_view kStoredText = "extension state/";
+
 void addExtensionState(ProjectState& state, const standin::ExtStateMap& extState) {
     for (const auto& [key, value] : extState) {
         if (key.first == kExtensionSection && !value.empty()) {
-            state.entries["extension state/" + key.second] =
+            state.entries[std::string(kStoredText) + key.second] =
                 key.second == kAdjustTargetsKey ? targetListSetup(value) : value;
         }
     }
@@ -197,6 +208,67 @@ bool restoreRecordKey(const std::string& key) {
            key.find_first_not_of("0123456789", at + kMark.size()) == std::string::npos;
 }
 
+bool recordEntry(const std::string& key) {
+    return key.starts_with(kStoredText) && restoreRecordKey(key.substr(kStoredText.size()));
+}
+
+// The work folder's files as they stand, linked into another folder: what stood at a moment
+// stays there whatever the run writes next (it writes new files; it never changes one in place).
+void linkFiles(const fs::path& from, const fs::path& to) {
+    for (const auto& entry : fs::recursive_directory_iterator(from)) {
+        const fs::path target = to / fs::relative(entry.path(), from);
+        if (entry.is_directory()) {
+            fs::create_directory(target);
+        } else {
+            fs::create_hard_link(entry.path(), target);
+        }
+    }
+}
+
+std::string textOf(const fs::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The text with every path into one folder moved into another.
+std::string moved(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// The REAPER calls that may change the project: where a crash can cut a command's work in two.
+bool changeCall(std::string_view name) {
+    constexpr std::string_view kChanges[] = {"Set",
+                                             "Create",
+                                             "Delete",
+                                             "Remove",
+                                             "Insert",
+                                             "GetSet",
+                                             "Undo_",
+                                             "Main_OnCommand",
+                                             "TrackFX_Set",
+                                             "TrackFX_AddByName",
+                                             "TrackFX_Delete",
+                                             "AddMediaItemToTrack",
+                                             "AddTakeToMediaItem"};
+    return std::any_of(std::begin(kChanges), std::end(kChanges),
+                       [name](std::string_view prefix) { return name.starts_with(prefix); });
+}
+
+// The records the project holds, by key, as "a, b" or "(none)".
+std::string recordsIn(const ProjectState& state) {
+    std::string records;
+    for (const auto& [key, value] : state.entries) {
+        if (recordEntry(key)) {
+            records += (records.empty() ? "" : ", ") + key.substr(kStoredText.size());
+        }
+    }
+    return records.empty() ? "(none)" : records;
+}
+
 } // namespace
 
 int runCrashChild(const ListenScene& scene, const std::string& workFolder, const CrashPlan& plan) {
@@ -204,47 +276,65 @@ int runCrashChild(const ListenScene& scene, const std::string& workFolder, const
     fs::create_directories(work / "project");
     fs::create_directories(work / "output");
     const std::string folder = (work / "project").string();
+    const bool measuring = plan.saveAtIdle < 0 && plan.saveAtCall < 0;
+    if (measuring) {
+        fs::create_directories(work / "steps");
+    }
     std::string phase = "preparation";
     std::int64_t idles = 0;
     std::int64_t settledPoints = 0;
     std::string settledAt; // "point idles" lines
     bool saved = false;
+    bool steppedAfterSave = false;
     std::string profile;
+    std::string changes; // the calls after which the project may have changed
+    std::size_t callsSeen = 0;
 
     RunObserver observer;
     observer.projectFolder = folder;
     observer.livePreview = true;
     observer.phase = [&](const std::string& next) { phase = next; };
+    std::string known;    // the project as the user last knew it
+    std::string lastStep; // the project at the last step between two commands
     observer.settled = [&](standin::ReaperStandin& host, ReaProject* project) {
-        if (saved) {
-            return;
-        }
         if (!fs::exists(work / "before.rpp")) {
             standin::writeProjectFileText(host.saveProject(project),
                                           (work / "before.rpp").string());
         }
-        const std::string reference = stateText(crashState(host, *project, folder));
-        writeText(work / "reference.txt", reference);
+        known = stateText(crashState(host, *project, folder));
         ++settledPoints;
+        if (saved) {
+            return;
+        }
+        const std::string& reference = known;
+        writeText(work / "reference.txt", reference);
         // The run without save or kill keeps every point the user knew and the idle points
         // passed by then, for a save inside the command that ends at one.
-        if (plan.saveAtIdle < 0 && plan.saveAtCall < 0) {
+        if (measuring) {
             writeText(work / ("settled-" + std::to_string(settledPoints) + ".txt"), reference);
             settledAt += std::to_string(settledPoints) + " " + std::to_string(idles) + "\n";
             writeText(work / "settled.txt", settledAt);
         }
     };
+    // The project as it stands, written before it may change again: so the harness knows what
+    // stood at the step a kill cut, whatever the kill leaves of this process.
+    const auto report = [&](standin::ReaperStandin& host, ReaProject* project,
+                            const std::string& file) {
+        writeText(work / file, stateText(crashState(host, *project, folder)));
+    };
     // The autosave writes the project as it is now: between two of the extension's commands,
     // or inside one, between two of its REAPER calls.
     const auto save = [&](standin::ReaperStandin& host, ReaProject* project) {
         saved = true;
+        report(host, project, "at-save.txt");
         standin::writeProjectFileText(host.saveProject(project), (work / "saved.rpp").string());
         writeText(work / "save.txt", callsAndPhase(host, phase));
         if (plan.saveAtCall >= 0) {
             writeText(work / "save-point.txt",
                       std::to_string(settledPoints) + " " + std::to_string(idles) + "\n");
         }
-        const auto kill = [&host, &phase, work] {
+        const auto kill = [&host, &phase, &report, project, work] {
+            report(host, project, "at-kill.txt");
             writeText(work / "kill.txt", callsAndPhase(host, phase));
             std::raise(SIGKILL);
         };
@@ -255,14 +345,65 @@ int runCrashChild(const ListenScene& scene, const std::string& workFolder, const
             host.afterCall("", static_cast<int>(plan.killAtCall - calls), kill);
         }
     };
+    // An earlier autosave: the project and the reports as they stand, with the files linked,
+    // in a folder of its own whose paths the saved project names.
+    std::vector<fs::path> awaitingNextStep;
+    const auto autosave = [&](standin::ReaperStandin& host, ReaProject* project, std::size_t n) {
+        const fs::path copy = work.string() + ".save-" + std::to_string(n + 1);
+        fs::remove_all(copy);
+        for (const char* files : {"project", "output"}) {
+            fs::create_directories(copy / files);
+            linkFiles(work / files, copy / files);
+        }
+        fs::copy_file(work / "before.rpp", copy / "before.rpp");
+        writeText(copy / "reference.txt", known);
+        writeText(copy / "step-before-save.txt", lastStep);
+        standin::writeProjectFileText(host.saveProject(project), (copy / "saved.rpp").string());
+        writeText(copy / "saved.rpp",
+                  moved(textOf(copy / "saved.rpp"), work.string() + "/", copy.string() + "/"));
+        writeText(copy / "at-save.txt", stateText(crashState(host, *project, folder)));
+        writeText(copy / "save.txt", callsAndPhase(host, phase));
+        writeText(copy / "save-point.txt",
+                  std::to_string(settledPoints) + " " + std::to_string(idles) + "\n");
+        awaitingNextStep.push_back(copy);
+    };
     bool saveArmed = false;
     observer.idle = [&](standin::ReaperStandin& host, ReaProject* project, const std::string&) {
         ++idles;
-        if (plan.saveAtIdle < 0 && plan.saveAtCall < 0) {
+        // Each step between two commands is reported as it stands: the last before the save,
+        // the first after it, and in the run without save or kill every one.
+        if (measuring) {
             profile += callsAndPhase(host, phase);
+            report(host, project, "steps/" + std::to_string(idles) + ".txt");
+            const std::vector<std::string>& calls = host.callLog();
+            for (; callsSeen < calls.size(); ++callsSeen) {
+                if (changeCall(calls[callsSeen])) {
+                    changes += std::to_string(callsSeen + 1) + " " + calls[callsSeen] + "\n";
+                }
+            }
             return;
         }
+        lastStep = stateText(crashState(host, *project, folder));
+        if (!saved) {
+            writeText(work / "step-before-save.txt", lastStep);
+        } else if (!steppedAfterSave) {
+            steppedAfterSave = true;
+            writeText(work / "step-after-save.txt", lastStep);
+        }
+        for (const fs::path& copy : awaitingNextStep) {
+            writeText(copy / "step-after-save.txt", lastStep);
+        }
+        awaitingNextStep.clear();
         const auto calls = static_cast<std::int64_t>(host.callLog().size());
+        if (idles == 1) {
+            for (std::size_t n = 0; n < plan.autosavesAtCall.size(); ++n) {
+                const std::int64_t at = plan.autosavesAtCall[n];
+                if (at > calls) {
+                    host.afterCall("", static_cast<int>(at - calls),
+                                   [&autosave, &host, project, n] { autosave(host, project, n); });
+                }
+            }
+        }
         if (plan.saveAtCall >= 0 && !saveArmed && !saved) {
             saveArmed = true;
             if (plan.saveAtCall <= calls) {
@@ -278,8 +419,9 @@ int runCrashChild(const ListenScene& scene, const std::string& workFolder, const
         }
     };
     const RunLog log = runListenScene(scene, (work / "output").string(), observer);
-    if (plan.saveAtIdle < 0) {
+    if (measuring) {
         writeText(work / "profile.txt", profile);
+        writeText(work / "changes.txt", changes);
     }
     if (!log.failure.empty()) {
         std::cerr << "the run stopped: " << log.failure << "\n";
@@ -321,15 +463,56 @@ std::vector<ProjectState> referencesAtSave(const fs::path& work) {
     return references;
 }
 
-// The reference with the extension's part as the project held it at the save, but for the
-// records a restore gives back and clears.
-ProjectState withExtensionStateAtSave(ProjectState reference, const standin::ProjectFile& saved) {
-    std::erase_if(reference.entries,
-                  [](const auto& entry) { return entry.first.starts_with("extension state/"); });
-    standin::ExtStateMap kept = saved.extState;
-    std::erase_if(kept, [](const auto& entry) { return restoreRecordKey(entry.first.second); });
-    addExtensionState(reference, kept);
-    return reference;
+// The stored texts the user may know at the save, as the run reported them: as they stood at
+// the step the save fell in (an autosave between two commands finds them so) and, for a save
+// inside a command, as the command left them at the next step, from the run itself where it
+// got there before its kill, else from the run without save or kill.
+std::vector<ProjectState> storedTextsAtSave(const fs::path& work) {
+    std::vector<ProjectState> texts{stateFrom(work / "step-before-save.txt")};
+    const auto save = pairsOf(work / "save-point.txt");
+    if (save.empty()) {
+        return texts;
+    }
+    const fs::path next = work.parent_path() / "measure" / "steps" /
+                          (std::to_string(save.front().second + 1) + ".txt");
+    texts.push_back(
+        stateFrom(fs::exists(work / "step-after-save.txt") ? work / "step-after-save.txt" : next));
+    return texts;
+}
+
+// The project the user knew with each stored text as it stood at one of the steps, the one the
+// reopened project holds where it holds one (a command may write one text and be cut before the
+// next), but for the records a restore gives back and clears: none may be left.
+ProjectState withStoredTexts(ProjectState known, const std::vector<ProjectState>& steps,
+                             const ProjectState& reopened) {
+    std::erase_if(known.entries,
+                  [](const auto& entry) { return entry.first.starts_with(kStoredText); });
+    std::set<std::string> keys;
+    for (const ProjectState& step : steps) {
+        for (const auto& [key, value] : step.entries) {
+            if (key.starts_with(kStoredText) && !recordEntry(key)) {
+                keys.insert(key);
+            }
+        }
+    }
+    for (const std::string& key : keys) {
+        const auto held = reopened.entries.find(key);
+        const auto atStep = [&key](const ProjectState& step) {
+            const auto found = step.entries.find(key);
+            return found == step.entries.end() ? std::optional<std::string>() : found->second;
+        };
+        const auto matches = [&](const ProjectState& step) {
+            return atStep(step) == (held == reopened.entries.end()
+                                        ? std::optional<std::string>()
+                                        : std::optional<std::string>(held->second));
+        };
+        const auto step = std::find_if(steps.begin(), steps.end(), matches);
+        if (const std::optional<std::string> value =
+                atStep(step != steps.end() ? *step : steps[0])) {
+            known.entries[key] = *value;
+        }
+    }
+    return known;
 }
 
 } // namespace
@@ -358,18 +541,25 @@ ReopenOutcome reopenAfterCrash(const std::string& workFolder) {
     const ListenRunCommandResult restored = coordinator.cancelRun();
     outcome.restoreMessage = restored.message;
 
-    // Judged by what the reopened project holds: it must be one of the projects the user knew.
+    // Judged by what the reopened project holds: it must be one of the projects the user knew,
+    // with the texts as they stood when the save came.
     const ProjectState reopened = crashState(host, *project, folder);
     std::string lost;
-    for (const ProjectState& reference : referencesAtSave(work)) {
+    bool known = false;
+    const std::vector<ProjectState> texts = storedTextsAtSave(work);
+    for (const ProjectState& values : referencesAtSave(work)) {
         const std::string difference =
-            stateDifference(withExtensionStateAtSave(reference, *saved), reopened, kNotReopened);
-        if (difference.empty()) {
-            lost.clear();
-            break;
-        }
+            stateDifference(withStoredTexts(values, texts, reopened), reopened, kNotReopened);
+        known = known || difference.empty();
         lost += (lost.empty() ? "" : "; or, as the command would have left it: ") + difference;
     }
+    if (known) {
+        lost.clear();
+    }
+    outcome.records = "records at the save: " + recordsIn(stateFrom(work / "at-save.txt")) +
+                      (fs::exists(work / "at-kill.txt")
+                           ? "; at the kill: " + recordsIn(stateFrom(work / "at-kill.txt"))
+                           : std::string());
     // One edit cursor and one folder serve both tabs here: the other project's own state counts.
     const std::string written = stateDifference(otherBefore, crashState(host, *other, folder),
                                                 {"transport/", "project folder/"});

@@ -58,8 +58,7 @@ TEST_F(RunOutputFolderTest, EveryNameOfAFolderStagesBesideIt) {
         ASSERT_TRUE(folder) << c.named << ": " << error;
         EXPECT_EQ(folder->output, c.output) << c.named;
         EXPECT_EQ(folder->staging.parent_path(), c.output.parent_path()) << c.named;
-        EXPECT_EQ(folder->staging.filename(), c.output.filename().string() + ".partial")
-            << c.named;
+        EXPECT_EQ(folder->staging.filename(), c.output.filename().string() + ".partial") << c.named;
     }
 }
 
