@@ -12,7 +12,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -367,6 +369,32 @@ int runCrashChild(const ListenScene& scene, const std::string& workFolder, const
                   std::to_string(settledPoints) + " " + std::to_string(idles) + "\n");
         awaitingNextStep.push_back(copy);
     };
+    // Which of the extension's texts each write of the project's extension state changed, a
+    // record or a stored text: where a crash finds what a restore rests on.
+    std::map<std::size_t, std::string> extensionWrites; // by call
+    standin::ExtStateMap extensionState;
+    std::function<void()> extensionWritten;
+    const auto watchExtensionWrites = [&](standin::ReaperStandin& host, ReaProject* project) {
+        extensionState = project->extState;
+        extensionWritten = [&host, project, &extensionWrites, &extensionState, &extensionWritten] {
+            for (const auto& [key, value] : project->extState) {
+                const auto before = extensionState.find(key);
+                if (before == extensionState.end() || before->second != value) {
+                    extensionWrites[host.callLogSize()] =
+                        restoreRecordKey(key.second) ? "record" : "text";
+                }
+            }
+            for (const auto& [key, value] : extensionState) {
+                if (project->extState.count(key) == 0) {
+                    extensionWrites[host.callLogSize()] =
+                        restoreRecordKey(key.second) ? "record" : "text";
+                }
+            }
+            extensionState = project->extState;
+            host.afterCall("SetProjExtState", 1, extensionWritten);
+        };
+        host.afterCall("SetProjExtState", 1, extensionWritten);
+    };
     bool saveArmed = false;
     observer.idle = [&](standin::ReaperStandin& host, ReaProject* project, const std::string&) {
         ++idles;
@@ -375,10 +403,15 @@ int runCrashChild(const ListenScene& scene, const std::string& workFolder, const
         if (measuring) {
             profile += callsAndPhase(host, phase);
             report(host, project, "steps/" + std::to_string(idles) + ".txt");
+            if (idles == 1) {
+                watchExtensionWrites(host, project);
+            }
             const std::vector<std::string>& calls = host.callLog();
             for (; callsSeen < calls.size(); ++callsSeen) {
+                const auto write = extensionWrites.find(callsSeen + 1);
                 if (changeCall(calls[callsSeen])) {
-                    changes += std::to_string(callsSeen + 1) + " " + calls[callsSeen] + "\n";
+                    changes += std::to_string(callsSeen + 1) + " " + calls[callsSeen] +
+                               (write != extensionWrites.end() ? " " + write->second : "") + "\n";
                 }
             }
             return;

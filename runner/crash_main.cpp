@@ -6,9 +6,9 @@
 // may have changed the project), the kill right after it or after a random number of calls;
 // then a fresh process opens the saved project, restores it and compares it with the project
 // the user knew at the save, and the stored texts with those the run reported as it went. Each
-// kill comes with 12 earlier autosaves inside commands, half right after a write of the
-// project's extension state (its records and stored texts), each reopened as a crash right
-// after it would leave it. Every failure prints its seed and its save and kill points; exits 1
+// kill comes with 12 earlier autosaves inside commands, a third right after a write of a
+// record, a third right after a write of a stored text, each reopened as a crash right after it
+// would leave it. Every failure prints its seed and its save and kill points; exits 1
 // when any kill lost something. JOBS kills (4 unless given) run at once.
 //   tonvik_crash_run one SCENE.json WORK-FOLDER SEED                (one kill of a sweep)
 //   tonvik_crash_run child SCENE.json FOLDER SAVE-IDLE KILL-CALL [SAVE-CALL [AUTOSAVE-CALLS]]
@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -71,24 +72,26 @@ std::vector<IdlePoint> changesInside(const fs::path& measured,
 
 // How many earlier autosaves each kill comes with: each is a project a crash right after it
 // would leave, so that one run tries many moments of its commands.
-constexpr int kAutosaves = 12;
+constexpr std::size_t kAutosaves = 12;
 
-// The autosaves before the call: half right after a write of the project's extension state
-// (the records a restore rests on, and the stored texts), half after any other change.
+// The autosaves before the call: a third right after a write of a record a restore rests on,
+// a third right after a write of a stored text, a third after any other change.
 std::vector<std::int64_t> autosavesBefore(const std::vector<IdlePoint>& changes,
                                           std::int64_t before, std::mt19937_64& random) {
-    std::vector<std::int64_t> any, records;
+    std::array<std::vector<std::int64_t>, 3> kinds; // records, stored texts, any change
     for (const IdlePoint& change : changes) {
         if (change.calls < before) {
-            any.push_back(change.calls);
-            if (change.phase == "SetProjExtState") {
-                records.push_back(change.calls);
+            kinds[2].push_back(change.calls);
+            if (change.phase == "SetProjExtState record") {
+                kinds[0].push_back(change.calls);
+            } else if (change.phase == "SetProjExtState text") {
+                kinds[1].push_back(change.calls);
             }
         }
     }
     std::vector<std::int64_t> autosaves;
-    for (int n = 0; n < kAutosaves && !any.empty(); ++n) {
-        const std::vector<std::int64_t>& from = n % 2 == 0 && !records.empty() ? records : any;
+    for (std::size_t n = 0; n < kAutosaves && !kinds[2].empty(); ++n) {
+        const std::vector<std::int64_t>& from = kinds[n % 3].empty() ? kinds[2] : kinds[n % 3];
         autosaves.push_back(
             from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)]);
     }
@@ -187,7 +190,7 @@ int oneKill(const std::string& scene, const fs::path& root, std::uint64_t seed) 
     // Every earlier autosave the run got to, as a crash right after it would have left it.
     int autosavesKnown = 0, autosavesTried = 0;
     std::string autosaveLost;
-    for (int n = 1; n <= kAutosaves; ++n) {
+    for (std::size_t n = 1; n <= kAutosaves; ++n) {
         const fs::path copy = work.string() + ".save-" + std::to_string(n);
         if (!fs::exists(copy / "saved.rpp")) {
             continue;
