@@ -1,11 +1,9 @@
 #include "runner/CrashRun.h"
 
 #include "reaper/ReaperHostAdapter.h"
-#include "reaper/audition/ReaperAuditionTrack.h"
-#include "reaper/projectstate/ReaperProjectState.h"
 #include "run/ListenRunCoordinator.h"
+#include "runner/CrashState.h"
 #include "runner/ListenRunDriver.h"
-#include "runner/RunChecks.h"
 #include "standin/reaper/StandinProjectFileText.h"
 
 #include <algorithm>
@@ -15,9 +13,9 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <set>
-#include <sstream>
 
 namespace tonvik::host {
 
@@ -37,181 +35,8 @@ void writeText(const fs::path& path, const std::string& text) {
     fs::rename(partial, path);
 }
 
-// A value's line breaks and backslashes escaped, so that a stored text of many lines keeps to
-// its one line.
-std::string escaped(const std::string& value) {
-    std::string text;
-    for (const char c : value) {
-        text += c == '\n'   ? std::string("\\n")
-                : c == '\\' ? std::string("\\\\")
-                            : std::string(1, c);
-    }
-    return text;
-}
-
-std::string unescaped(const std::string& text) {
-    std::string value;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-            value += text[++i] == 'n' ? '\n' : text[i];
-        } else {
-            value += text[i];
-        }
-    }
-    return value;
-}
-
-std::string stateText(const ProjectState& state) {
-    std::string text;
-    for (const auto& [key, value] : state.entries) {
-        text += key + "\t" + escaped(value) + "\n";
-    }
-    return text;
-}
-
-ProjectState stateFrom(const fs::path& path) {
-    ProjectState state;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::size_t tab = line.find('\t');
-        if (tab != std::string::npos) {
-            state.entries[line.substr(0, tab)] = unescaped(line.substr(tab + 1));
-        }
-    }
-    return state;
-}
-
 std::string callsAndPhase(const standin::ReaperStandin& host, const std::string& phase) {
     return std::to_string(host.callLog().size()) + " " + phase + "\n";
-}
-
-std::string numberText(double value) {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out.precision(17);
-    out << value;
-    return out.str();
-}
-
-// A file the project names, relative to the work folder (the project folder's parent) where it
-// lies inside it, so that two runs in two work folders name it alike.
-std::string folderFile(const std::string& file, const std::string& folder) {
-    const std::string work = fs::path(folder).parent_path().string() + "/";
-    return file.starts_with(work) ? file.substr(work.size()) : file;
-}
-
-// What readProjectState leaves out and a reopened project must give back as well: every
-// envelope's points and automation items and every track's items, and that no audition track
-// reaches the outputs (outside a hand-off they keep only their own setup: no master send, no
-// hardware output; the renders they hold stay retained for the run).
-void addEnvelopesAndItems(ProjectState& state, const ReaProject& project,
-                          const std::string& folder) {
-    std::vector<const MediaTrack*> tracks{project.master};
-    tracks.insert(tracks.end(), project.tracks.begin(), project.tracks.end());
-    int index = 0;
-    std::size_t auditionHeard = 0;
-    std::string missing; // files items name that are not there: a kill may remove them
-    std::error_code error;
-    for (const MediaTrack* track : tracks) {
-        const std::string name =
-            track == project.master ? "master" : std::to_string(index++) + " " + track->name;
-        if (track->strings.count(kAuditionRoleKey) != 0) {
-            const bool heard =
-                track->info.count("B_MAINSEND") != 0 && track->info.at("B_MAINSEND") != 0.0;
-            auditionHeard += heard || !track->hardwareOutputs.empty() ? 1 : 0;
-            continue;
-        }
-        for (std::size_t e = 0; e < track->envelopes.size(); ++e) {
-            const TrackEnvelope& envelope = *track->envelopes[e];
-            std::string points;
-            for (const standin::EnvelopePoint& point : envelope.points) {
-                points += "(" + numberText(point.time) + " " + numberText(point.value) + " " +
-                          std::to_string(point.shape) + " " + numberText(point.tension) +
-                          (point.selected ? " selected)" : ")");
-            }
-            const std::string key =
-                "envelope " + name + "/" + std::to_string(e) + " " + envelope.chunkName;
-            state.entries[key] = points.empty() ? "(no points)" : points;
-            state.entries[key + "/automation items"] =
-                std::to_string(envelope.automationItems.size());
-        }
-        std::string items;
-        for (const MediaItem* item : track->items) {
-            const MediaItem_Take* take =
-                item->activeTake >= 0 &&
-                        static_cast<std::size_t>(item->activeTake) < item->takes.size()
-                    ? item->takes[static_cast<std::size_t>(item->activeTake)].get()
-                    : nullptr;
-            const char* file =
-                take != nullptr && take->source != nullptr ? take->source->GetFileName() : nullptr;
-            if (file != nullptr && *file != '\0' && !fs::exists(file, error)) {
-                missing += (missing.empty() ? "" : ", ") + folderFile(file, folder);
-            }
-            items += "(" + numberText(item->info.at("D_POSITION")) + " " +
-                     numberText(item->info.at("D_LENGTH")) + " " +
-                     (take != nullptr ? numberText(take->info.at("D_VOL")) : "-") + " " +
-                     folderFile(file != nullptr ? file : "", folder) + ")";
-        }
-        state.entries["items " + name] = items.empty() ? "(none)" : items;
-    }
-    state.entries["audition tracks/reaching the outputs"] = std::to_string(auditionHeard);
-    state.entries["items/files gone"] = missing.empty() ? "(none)" : missing;
-}
-
-// The stored target list but the value each row last showed ("C" lines end in the value, as
-// number, normalised number and label), which follows the project as a load reads it.
-std::string targetListSetup(const std::string& text) {
-    std::istringstream lines(text);
-    std::string setup;
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.starts_with("C\t")) {
-            std::size_t end = 0;
-            for (int field = 0; field < 7 && end != std::string::npos; ++field) {
-                end = line.find('\t', end + 1);
-            }
-            line = line.substr(0, end);
-        }
-        setup += line + "\n";
-    }
-    return setup;
-}
-
-// The extension's part of the project: the stored target list, vote histograms, Level Target,
-// settings and any record, each as stored.
-constexpr std::string_view kStoredText = "extension state/";
-
-void addExtensionState(ProjectState& state, const standin::ExtStateMap& extState) {
-    for (const auto& [key, value] : extState) {
-        if (key.first == kExtensionSection && !value.empty()) {
-            state.entries[std::string(kStoredText) + key.second] =
-                key.second == kAdjustTargetsKey ? targetListSetup(value) : value;
-        }
-    }
-}
-
-// The project as the crash harness compares it.
-ProjectState crashState(const standin::ReaperStandin& host, const ReaProject& project,
-                        const std::string& folder) {
-    ProjectState state = readProjectState(host, project, folder);
-    addEnvelopesAndItems(state, project, folder);
-    addExtensionState(state, project.extState);
-    return state;
-}
-
-// The records a restore gives back and clears: what the project held at the save but them is
-// what the user's extension state was.
-// Their keys end in "_restore_v" and the record's version.
-bool restoreRecordKey(const std::string& key) {
-    constexpr std::string_view kMark = "_restore_v";
-    const std::size_t at = key.rfind(kMark);
-    return at != std::string::npos && at + kMark.size() < key.size() &&
-           key.find_first_not_of("0123456789", at + kMark.size()) == std::string::npos;
-}
-
-bool recordEntry(const std::string& key) {
-    return key.starts_with(kStoredText) && restoreRecordKey(key.substr(kStoredText.size()));
 }
 
 // The work folder's files as they stand, linked into another folder: what stood at a moment
@@ -258,17 +83,6 @@ bool changeCall(std::string_view name) {
                                              "AddTakeToMediaItem"};
     return std::any_of(std::begin(kChanges), std::end(kChanges),
                        [name](std::string_view prefix) { return name.starts_with(prefix); });
-}
-
-// The records the project holds, by key, as "a, b" or "(none)".
-std::string recordsIn(const ProjectState& state) {
-    std::string records;
-    for (const auto& [key, value] : state.entries) {
-        if (recordEntry(key)) {
-            records += (records.empty() ? "" : ", ") + key.substr(kStoredText.size());
-        }
-    }
-    return records.empty() ? "(none)" : records;
 }
 
 } // namespace
@@ -324,27 +138,43 @@ int runCrashChild(const ListenScene& scene, const std::string& workFolder, const
                             const std::string& file) {
         writeText(work / file, stateText(crashState(host, *project, folder)));
     };
+    // The REAPER calls the run itself made: the harness's own saves call the extension's
+    // project callbacks, which call REAPER, and must not move the moments the plan names,
+    // which the run without save or kill counted.
+    std::int64_t harnessCalls = 0;
+    bool inHarness = false;
+    const auto runCalls = [&harnessCalls](const standin::ReaperStandin& host) {
+        return static_cast<std::int64_t>(host.callLogSize()) - harnessCalls;
+    };
+    const auto savedProject = [&](standin::ReaperStandin& host, ReaProject* project) {
+        const std::size_t before = host.callLogSize();
+        inHarness = true;
+        standin::ProjectFile file = host.saveProject(project);
+        inHarness = false;
+        harnessCalls += static_cast<std::int64_t>(host.callLogSize() - before);
+        return file;
+    };
+    const auto callsAndPhaseNow = [&](const standin::ReaperStandin& host) {
+        return std::to_string(runCalls(host)) + " " + phase + "\n";
+    };
+    const auto kill = [&](standin::ReaperStandin& host, ReaProject* project) {
+        report(host, project, "at-kill.txt");
+        writeText(work / "kill.txt", callsAndPhaseNow(host));
+        std::raise(SIGKILL);
+    };
     // The autosave writes the project as it is now: between two of the extension's commands,
     // or inside one, between two of its REAPER calls.
     const auto save = [&](standin::ReaperStandin& host, ReaProject* project) {
         saved = true;
         report(host, project, "at-save.txt");
-        standin::writeProjectFileText(host.saveProject(project), (work / "saved.rpp").string());
-        writeText(work / "save.txt", callsAndPhase(host, phase));
+        standin::writeProjectFileText(savedProject(host, project), (work / "saved.rpp").string());
+        writeText(work / "save.txt", callsAndPhaseNow(host));
         if (plan.saveAtCall >= 0) {
             writeText(work / "save-point.txt",
                       std::to_string(settledPoints) + " " + std::to_string(idles) + "\n");
         }
-        const auto kill = [&host, &phase, &report, project, work] {
-            report(host, project, "at-kill.txt");
-            writeText(work / "kill.txt", callsAndPhase(host, phase));
-            std::raise(SIGKILL);
-        };
-        const auto calls = static_cast<std::int64_t>(host.callLog().size());
         if (plan.killAtCall == 0) {
-            kill();
-        } else if (plan.killAtCall > calls) {
-            host.afterCall("", static_cast<int>(plan.killAtCall - calls), kill);
+            kill(host, project);
         }
     };
     // An earlier autosave: the project and the reports as they stand, with the files linked,
@@ -360,14 +190,50 @@ int runCrashChild(const ListenScene& scene, const std::string& workFolder, const
         fs::copy_file(work / "before.rpp", copy / "before.rpp");
         writeText(copy / "reference.txt", known);
         writeText(copy / "step-before-save.txt", lastStep);
-        standin::writeProjectFileText(host.saveProject(project), (copy / "saved.rpp").string());
+        standin::writeProjectFileText(savedProject(host, project), (copy / "saved.rpp").string());
         writeText(copy / "saved.rpp",
                   moved(textOf(copy / "saved.rpp"), work.string() + "/", copy.string() + "/"));
         writeText(copy / "at-save.txt", stateText(crashState(host, *project, folder)));
-        writeText(copy / "save.txt", callsAndPhase(host, phase));
+        writeText(copy / "save.txt", callsAndPhaseNow(host));
         writeText(copy / "save-point.txt",
                   std::to_string(settledPoints) + " " + std::to_string(idles) + "\n");
         awaitingNextStep.push_back(copy);
+    };
+    // After every call of the run from its first idle point on: the autosaves, the save and the
+    // kill the plan names fall at the calls the run itself made.
+    std::vector<std::int64_t> autosaveCalls = plan.autosavesAtCall;
+    std::vector<std::size_t> autosaveOrder(autosaveCalls.size());
+    std::iota(autosaveOrder.begin(), autosaveOrder.end(), std::size_t{0});
+    std::stable_sort(autosaveOrder.begin(), autosaveOrder.end(), [&](std::size_t x, std::size_t y) {
+        return autosaveCalls[x] < autosaveCalls[y];
+    });
+    std::size_t nextAutosave = 0;
+    const auto due = [&](standin::ReaperStandin& host, ReaProject* project) {
+        const std::int64_t now = runCalls(host);
+        for (; nextAutosave < autosaveOrder.size() &&
+               autosaveCalls[autosaveOrder[nextAutosave]] <= now;
+             ++nextAutosave) {
+            if (autosaveCalls[autosaveOrder[nextAutosave]] == now) {
+                autosave(host, project, autosaveOrder[nextAutosave]);
+            }
+        }
+        if (plan.saveAtCall >= 0 && !saved && now >= plan.saveAtCall) {
+            save(host, project);
+        }
+        if (saved && plan.killAtCall > 0 && now >= plan.killAtCall) {
+            kill(host, project);
+        }
+    };
+    std::function<void()> afterEachCall;
+    const auto followCalls = [&](standin::ReaperStandin& host, ReaProject* project) {
+        afterEachCall = [&host, project, &due, &inHarness, &afterEachCall] {
+            if (!inHarness) {
+                due(host, project);
+            }
+            host.afterCall("", 1, afterEachCall);
+        };
+        due(host, project);
+        host.afterCall("", 1, afterEachCall);
     };
     // Which of the extension's texts each write of the project's extension state changed, a
     // record or a stored text: where a crash finds what a restore rests on.
@@ -395,7 +261,6 @@ int runCrashChild(const ListenScene& scene, const std::string& workFolder, const
         };
         host.afterCall("SetProjExtState", 1, extensionWritten);
     };
-    bool saveArmed = false;
     observer.idle = [&](standin::ReaperStandin& host, ReaProject* project, const std::string&) {
         ++idles;
         // Each step between two commands is reported as it stands: the last before the save,
@@ -427,28 +292,11 @@ int runCrashChild(const ListenScene& scene, const std::string& workFolder, const
             writeText(copy / "step-after-save.txt", lastStep);
         }
         awaitingNextStep.clear();
-        const auto calls = static_cast<std::int64_t>(host.callLog().size());
-        if (idles == 1) {
-            for (std::size_t n = 0; n < plan.autosavesAtCall.size(); ++n) {
-                const std::int64_t at = plan.autosavesAtCall[n];
-                if (at > calls) {
-                    host.afterCall("", static_cast<int>(at - calls),
-                                   [&autosave, &host, project, n] { autosave(host, project, n); });
-                }
-            }
-        }
-        if (plan.saveAtCall >= 0 && !saveArmed && !saved) {
-            saveArmed = true;
-            if (plan.saveAtCall <= calls) {
-                save(host, project);
-            } else {
-                host.afterCall("", static_cast<int>(plan.saveAtCall - calls),
-                               [&save, &host, project] { save(host, project); });
-            }
-            return;
-        }
         if (idles == plan.saveAtIdle) {
             save(host, project);
+        }
+        if (idles == 1) {
+            followCalls(host, project);
         }
     };
     const RunLog log = runListenScene(scene, (work / "output").string(), observer);
