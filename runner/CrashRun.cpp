@@ -7,13 +7,13 @@
 #include "standin/reaper/StandinProjectFileText.h"
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
-#include <numeric>
 #include <optional>
 #include <set>
 
@@ -180,8 +180,9 @@ int runCrashChild(const ListenScene& scene, const std::string& workFolder, const
     // An earlier autosave: the project and the reports as they stand, with the files linked,
     // in a folder of its own whose paths the saved project names.
     std::vector<fs::path> awaitingNextStep;
-    const auto autosave = [&](standin::ReaperStandin& host, ReaProject* project, std::size_t n) {
-        const fs::path copy = work.string() + ".save-" + std::to_string(n + 1);
+    int autosavesMade = 0;
+    const auto autosave = [&](standin::ReaperStandin& host, ReaProject* project) {
+        const fs::path copy = work.string() + ".save-" + std::to_string(++autosavesMade);
         fs::remove_all(copy);
         for (const char* files : {"project", "output"}) {
             fs::create_directories(copy / files);
@@ -202,19 +203,14 @@ int runCrashChild(const ListenScene& scene, const std::string& workFolder, const
     // After every call of the run from its first idle point on: the autosaves, the save and the
     // kill the plan names fall at the calls the run itself made.
     std::vector<std::int64_t> autosaveCalls = plan.autosavesAtCall;
-    std::vector<std::size_t> autosaveOrder(autosaveCalls.size());
-    std::iota(autosaveOrder.begin(), autosaveOrder.end(), std::size_t{0});
-    std::stable_sort(autosaveOrder.begin(), autosaveOrder.end(), [&](std::size_t x, std::size_t y) {
-        return autosaveCalls[x] < autosaveCalls[y];
-    });
+    std::sort(autosaveCalls.begin(), autosaveCalls.end());
     std::size_t nextAutosave = 0;
     const auto due = [&](standin::ReaperStandin& host, ReaProject* project) {
         const std::int64_t now = runCalls(host);
-        for (; nextAutosave < autosaveOrder.size() &&
-               autosaveCalls[autosaveOrder[nextAutosave]] <= now;
+        for (; nextAutosave < autosaveCalls.size() && autosaveCalls[nextAutosave] <= now;
              ++nextAutosave) {
-            if (autosaveCalls[autosaveOrder[nextAutosave]] == now) {
-                autosave(host, project, autosaveOrder[nextAutosave]);
+            if (autosaveCalls[nextAutosave] == now) {
+                autosave(host, project);
             }
         }
         if (plan.saveAtCall >= 0 && !saved && now >= plan.saveAtCall) {
@@ -236,27 +232,46 @@ int runCrashChild(const ListenScene& scene, const std::string& workFolder, const
         host.afterCall("", 1, afterEachCall);
     };
     // Which of the extension's texts each write of the project's extension state changed, a
-    // record or a stored text: where a crash finds what a restore rests on.
+    // record or a stored text: where a crash finds what a restore rests on. The run without
+    // save or kill notes each by its call; a planned run autosaves right after the writes the
+    // plan names by their order, which no change in how many calls a render makes can move.
     std::map<std::size_t, std::string> extensionWrites; // by call
+    std::array<std::int64_t, 2> writesSeen{};           // records, stored texts
     standin::ExtStateMap extensionState;
     std::function<void()> extensionWritten;
+    const auto written = [&](standin::ReaperStandin& host, ReaProject* project, bool record) {
+        if (measuring) {
+            extensionWrites[host.callLogSize()] = record ? "record" : "text";
+            return;
+        }
+        const std::int64_t nth = ++writesSeen[record ? 0 : 1];
+        const std::vector<std::int64_t>& planned =
+            record ? plan.autosavesAtRecordWrite : plan.autosavesAtTextWrite;
+        for (const std::int64_t at : planned) {
+            if (at == nth) {
+                autosave(host, project);
+            }
+        }
+    };
     const auto watchExtensionWrites = [&](standin::ReaperStandin& host, ReaProject* project) {
         extensionState = project->extState;
-        extensionWritten = [&host, project, &extensionWrites, &extensionState, &extensionWritten] {
+        extensionWritten = [&host, project, &written, &extensionState, &extensionWritten] {
+            std::optional<bool> record; // what the call changed, if anything
             for (const auto& [key, value] : project->extState) {
                 const auto before = extensionState.find(key);
                 if (before == extensionState.end() || before->second != value) {
-                    extensionWrites[host.callLogSize()] =
-                        restoreRecordKey(key.second) ? "record" : "text";
+                    record = restoreRecordKey(key.second);
                 }
             }
             for (const auto& [key, value] : extensionState) {
                 if (project->extState.count(key) == 0) {
-                    extensionWrites[host.callLogSize()] =
-                        restoreRecordKey(key.second) ? "record" : "text";
+                    record = restoreRecordKey(key.second);
                 }
             }
             extensionState = project->extState;
+            if (record) {
+                written(host, project, *record);
+            }
             host.afterCall("SetProjExtState", 1, extensionWritten);
         };
         host.afterCall("SetProjExtState", 1, extensionWritten);
@@ -297,6 +312,7 @@ int runCrashChild(const ListenScene& scene, const std::string& workFolder, const
         }
         if (idles == 1) {
             followCalls(host, project);
+            watchExtensionWrites(host, project);
         }
     };
     const RunLog log = runListenScene(scene, (work / "output").string(), observer);

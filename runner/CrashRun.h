@@ -46,6 +46,10 @@ struct CrashPlan {
     // after one would leave, kept with the files as they stood in a folder of its own beside
     // the work folder (its name + ".save-N").
     std::vector<std::int64_t> autosavesAtCall;
+    // And right after the Nth write of a record a restore rests on, or of a stored text, from
+    // the first idle point on (1 the first).
+    std::vector<std::int64_t> autosavesAtRecordWrite;
+    std::vector<std::int64_t> autosavesAtTextWrite;
 };
 
 // Runs the scene under the plan; returns only when no kill came.

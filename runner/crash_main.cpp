@@ -11,7 +11,7 @@
 // would leave it. Every failure prints its seed and its save and kill points; exits 1
 // when any kill lost something. JOBS kills (4 unless given) run at once.
 //   tonvik_crash_run one SCENE.json WORK-FOLDER SEED                (one kill of a sweep)
-//   tonvik_crash_run child SCENE.json FOLDER SAVE-IDLE KILL-CALL [SAVE-CALL [AUTOSAVE-CALLS]]
+//   tonvik_crash_run child SCENE.json FOLDER SAVE-IDLE KILL-CALL [SAVE-CALL [AUTOSAVES]]
 //                                                                  (one run under a plan)
 //   tonvik_crash_run reopen FOLDER                                 (the fresh REAPER)
 
@@ -74,26 +74,37 @@ std::vector<IdlePoint> changesInside(const fs::path& measured,
 // would leave, so that one run tries many moments of its commands.
 constexpr std::size_t kAutosaves = 12;
 
-// The autosaves before the call: a third right after a write of a record a restore rests on,
-// a third right after a write of a stored text, a third after any other change.
-std::vector<std::int64_t> autosavesBefore(const std::vector<IdlePoint>& changes,
-                                          std::int64_t before, std::mt19937_64& random) {
-    std::array<std::vector<std::int64_t>, 3> kinds; // records, stored texts, any change
+// The autosaves before the call, as the child takes them ("cN" after the Nth call, "rN" and
+// "tN" after the Nth write of a record and of a stored text, counted from the first idle
+// point): a third right after a write of a record a restore rests on, a third right after a
+// write of a stored text, a third after any other change.
+std::string autosavesBefore(const std::vector<IdlePoint>& changes, std::int64_t before,
+                            std::mt19937_64& random) {
+    std::array<std::vector<std::int64_t>, 3> kinds; // records, stored texts, any change: calls
     for (const IdlePoint& change : changes) {
-        if (change.calls < before) {
-            kinds[2].push_back(change.calls);
-            if (change.phase == "SetProjExtState record") {
-                kinds[0].push_back(change.calls);
-            } else if (change.phase == "SetProjExtState text") {
-                kinds[1].push_back(change.calls);
-            }
+        if (change.phase == "SetProjExtState record") {
+            kinds[0].push_back(change.calls);
+        } else if (change.phase == "SetProjExtState text") {
+            kinds[1].push_back(change.calls);
         }
+        kinds[2].push_back(change.calls);
     }
-    std::vector<std::int64_t> autosaves;
-    for (std::size_t n = 0; n < kAutosaves && !kinds[2].empty(); ++n) {
-        const std::vector<std::int64_t>& from = kinds[n % 3].empty() ? kinds[2] : kinds[n % 3];
-        autosaves.push_back(
-            from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)]);
+    constexpr std::array<char, 3> kMarks = {'r', 't', 'c'};
+    std::string autosaves;
+    for (std::size_t n = 0; n < kAutosaves; ++n) {
+        std::size_t kind = n % 3;
+        const auto reached = [&](std::size_t k) {
+            return static_cast<std::size_t>(
+                std::lower_bound(kinds[k].begin(), kinds[k].end(), before) - kinds[k].begin());
+        };
+        kind = reached(kind) == 0 ? 2 : kind;
+        if (reached(kind) == 0) {
+            break;
+        }
+        const std::size_t at =
+            std::uniform_int_distribution<std::size_t>(0, reached(kind) - 1)(random);
+        autosaves += std::string(autosaves.empty() ? "" : ",") + kMarks[kind] +
+                     std::to_string(kind == 2 ? kinds[2][at] : static_cast<std::int64_t>(at + 1));
     }
     return autosaves;
 }
@@ -170,11 +181,8 @@ int oneKill(const std::string& scene, const fs::path& root, std::uint64_t seed) 
         : how == 1           ? savedCalls + std::uniform_int_distribution<std::int64_t>(
                                       1, std::min<std::int64_t>(400, room))(random)
                    : std::uniform_int_distribution<std::int64_t>(savedCalls + 1, lastCall)(random);
-    std::string autosaves;
-    for (const std::int64_t call :
-         autosavesBefore(changes, killAt == 0 ? savedCalls : killAt, random)) {
-        autosaves += (autosaves.empty() ? "" : ",") + std::to_string(call);
-    }
+    const std::string autosaves =
+        autosavesBefore(changes, killAt == 0 ? savedCalls : killAt, random);
     const fs::path work = root / ("seed-" + std::to_string(seed));
     const int status =
         runSelf({"child", scene, work.string(), std::to_string(saveAt), std::to_string(killAt),
@@ -321,16 +329,21 @@ int main(int argc, char** argv) {
             std::cerr << "tonvik_crash_run: " << read.error << "\n";
             return 2;
         }
-        std::vector<std::int64_t> autosaves;
-        std::istringstream calls(args.size() == 7 ? args[6] : "");
-        for (std::string call; std::getline(calls, call, ',');) {
-            autosaves.push_back(std::stoll(call));
+        CrashPlan plan{.saveAtIdle = std::stoll(args[3]),
+                       .saveAtCall = args.size() >= 6 ? std::stoll(args[5]) : -1,
+                       .killAtCall = std::stoll(args[4])};
+        std::istringstream autosaves(args.size() == 7 ? args[6] : "");
+        for (std::string at; std::getline(autosaves, at, ',');) {
+            if (at.size() < 2 || std::string_view("rtc").find(at[0]) == std::string_view::npos) {
+                std::cerr << "tonvik_crash_run: " << at << ": not an autosave point\n";
+                return 2;
+            }
+            (at[0] == 'r'   ? plan.autosavesAtRecordWrite
+             : at[0] == 't' ? plan.autosavesAtTextWrite
+                            : plan.autosavesAtCall)
+                .push_back(std::stoll(at.substr(1)));
         }
-        return runCrashChild(*read.scene, args[2],
-                             {.saveAtIdle = std::stoll(args[3]),
-                              .saveAtCall = args.size() >= 6 ? std::stoll(args[5]) : -1,
-                              .killAtCall = std::stoll(args[4]),
-                              .autosavesAtCall = autosaves});
+        return runCrashChild(*read.scene, args[2], plan);
     }
     if (args.size() == 2 && args[0] == "reopen") {
         const ReopenOutcome outcome = reopenAfterCrash(args[1]);

@@ -4,7 +4,7 @@
 # and runs KILLS kills from FIRST-SEED. Each failure prints its seed, its save and kill points
 # and keeps its work folder. Half the saves fall inside the extension's commands (a render's
 # settling question included), half at idle points; each kill comes with 12 earlier autosaves
-# inside commands, half right after a write of a record or a stored text.
+# inside commands, a third right after a write of a record, a third after one of a stored text.
 #   bash scripts/sweep-crashes.sh [KILLS] [FIRST-SEED] [scene.json] [work-folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
