@@ -62,14 +62,6 @@ ProjectState stateFrom(const fs::path& path) {
 
 namespace {
 
-std::string numberText(double value) {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out.precision(17);
-    out << value;
-    return out.str();
-}
-
 // A file the project names, relative to the work folder (the project folder's parent) where it
 // lies inside it, so that two runs in two work folders name it alike.
 std::string folderFile(const std::string& file, const std::string& folder) {
@@ -102,8 +94,8 @@ void addEnvelopesAndItems(ProjectState& state, const ReaProject& project,
             const TrackEnvelope& envelope = *track->envelopes[e];
             std::string points;
             for (const standin::EnvelopePoint& point : envelope.points) {
-                points += "(" + numberText(point.time) + " " + numberText(point.value) + " " +
-                          std::to_string(point.shape) + " " + numberText(point.tension) +
+                points += "(" + stateNumber(point.time) + " " + stateNumber(point.value) + " " +
+                          std::to_string(point.shape) + " " + stateNumber(point.tension) +
                           (point.selected ? " selected)" : ")");
             }
             const std::string key =
@@ -124,9 +116,9 @@ void addEnvelopesAndItems(ProjectState& state, const ReaProject& project,
             if (file != nullptr && *file != '\0' && !fs::exists(file, error)) {
                 missing += (missing.empty() ? "" : ", ") + folderFile(file, folder);
             }
-            items += "(" + numberText(item->info.at("D_POSITION")) + " " +
-                     numberText(item->info.at("D_LENGTH")) + " " +
-                     (take != nullptr ? numberText(take->info.at("D_VOL")) : "-") + " " +
+            items += "(" + stateNumber(item->info.at("D_POSITION")) + " " +
+                     stateNumber(item->info.at("D_LENGTH")) + " " +
+                     (take != nullptr ? stateNumber(take->info.at("D_VOL")) : "-") + " " +
                      folderFile(file != nullptr ? file : "", folder) + ")";
         }
         state.entries["items " + name] = items.empty() ? "(none)" : items;
