@@ -6,12 +6,14 @@
 // is empty). Exits 1 when a check fails, 2 for a bad scene, bad arguments or a folder refused.
 
 #include "runner/PanelListenRun.h"
+#include "runner/RunOutputFolder.h"
 #include "runner/RunReport.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -49,18 +51,20 @@ int main(int argc, char** argv) {
     }
     const std::string scenePath = argv[1];
     // The project's items name their sources by absolute paths, as REAPER's do.
-    std::error_code absolute;
-    const fs::path output = fs::absolute(argv[2], absolute);
-    if (absolute) {
-        std::cerr << "tonvik_listen_run: " << argv[2] << ": " << absolute.message() << "\n";
+    std::string named;
+    const std::optional<tonvik::host::RunOutputFolder> folder =
+        tonvik::host::runOutputFolder(argv[2], named);
+    if (!folder) {
+        std::cerr << "tonvik_listen_run: " << argv[2] << ": " << named << "\n";
         return 2;
     }
+    const fs::path& output = folder->output;
+    const fs::path& staging = folder->staging;
     const tonvik::host::SceneReadResult read = tonvik::host::readListenScene(scenePath);
     if (!read.scene) {
         std::cerr << "tonvik_listen_run: " << read.error << "\n";
         return 2;
     }
-    const fs::path staging = output.string() + ".partial";
     for (const fs::path& path : {output, staging}) {
         if (const std::string refusal = replacementRefusal(path); !refusal.empty()) {
             std::cerr << "tonvik_listen_run: " << path.string() << ": " << refusal << "\n";
