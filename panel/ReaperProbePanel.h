@@ -632,7 +632,7 @@ class ReaperProbePanel {
     // needs stale audition recovery.
     bool setupLocked(const ListenRunSnapshot& snapshot) const;
     bool setLevelTargetValue(CandidateAppliedGainMode mode,
-                             std::optional<double> CandidateAppliedGainRequest::*field,
+                             std::optional<double> CandidateAppliedGainRequest::* field,
                              std::optional<double> value);
     // Puts the Level Target back in the panel and the project after a refused review.
     void reinstateLevelTarget(const CandidateAppliedGainRequest& levelTarget);

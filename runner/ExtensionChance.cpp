@@ -40,7 +40,7 @@ std::uint64_t splitMix(std::uint64_t value) {
 }
 
 bool randomDevice(int descriptor) {
-    struct stat status {};
+    struct stat status{};
     return fstat(descriptor, &status) == 0 && S_ISCHR(status.st_mode) &&
            status.st_rdev == makedev(1, 9);
 }
