@@ -41,8 +41,14 @@ processes_in_root() {
     fi
   done
 }
+namespace=""
 clean_up() {
   local status=$? pids mount
+  # Ending unshare ends the namespace's first process, and with it every process there.
+  if [ -n "$namespace" ]; then
+    kill -KILL "$namespace" 2>/dev/null || true
+    wait "$namespace" 2>/dev/null || true
+  fi
   # The namespace ends its processes and its mounts with its first process; this finds what
   # escaped it, should anything have.
   mapfile -t pids < <(processes_in_root)
@@ -85,9 +91,10 @@ step "debootstrap" bootstrap
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
 # The tree's files as they stand, uncommitted edits included, without git's own folder nor
-# what builds and runs leave.
+# what builds and runs leave: in a clone of its own the files git tracks or would track, else
+# every file but build/ and out/.
 tree_files() {
-  if git rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+  if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
     git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' file; do
       [ -e "$file" ] && printf '%s\0' "$file"
     done
@@ -126,8 +133,13 @@ inside() {
 }
 export -f inside
 mkdir -p "$root/dev/shm" "$root/dev/pts"
+# In the background, so that a signal to this script reaches its trap at once (bash runs a trap
+# only after the foreground command, and unshare itself ignores INT and TERM).
 unshare --mount --propagation private --pid --fork --kill-child \
-  bash -c 'set -euo pipefail; inside "$@"' inside "$root" "${commands[@]}"
+  bash -c 'set -euo pipefail; inside "$@"' inside "$root" "${commands[@]}" &
+namespace=$!
+wait "$namespace"
+namespace=""
 
 for folder in build/release out build/test; do
   if [ -d "$root/root/tonvik/$folder" ]; then
