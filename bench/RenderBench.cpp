@@ -171,8 +171,7 @@ void BM_MeasureRenderGain(benchmark::State& state) {
     target.truePeakCeiling = -1.0;
     auto& reaper = static_cast<ReaperHostAdapter&>(*scene.adapter);
     for (auto _ : state) {
-        const std::optional<double> gainDb =
-            reaper.measureRenderedSourceGainDb(scene.measured, target);
+        std::optional<double> gainDb = reaper.measureRenderedSourceGainDb(scene.measured, target);
         if (!gainDb) {
             state.SkipWithError("the measure answered none");
             break;

@@ -550,7 +550,7 @@ class ReaperProbePanel {
 
     // --- Run preparation and settings ---
     bool setLevelTargetValue(CandidateAppliedGainMode mode,
-                             std::optional<double> CandidateAppliedGainRequest::*field,
+                             std::optional<double> CandidateAppliedGainRequest::* field,
                              std::optional<double> value);
     // Puts the Level Target back in the panel and the project after a refused review.
     void reinstateLevelTarget(const CandidateAppliedGainRequest& levelTarget);

@@ -43,7 +43,7 @@ std::uint32_t hostHash() {
 
 #ifdef __APPLE__
 std::uint32_t bootHash() {
-    struct timeval boot {};
+    struct timeval boot{};
     std::size_t size = sizeof boot;
     int query[] = {CTL_KERN, KERN_BOOTTIME};
     if (::sysctl(query, 2, &boot, &size, nullptr, 0) != 0) {
@@ -53,7 +53,7 @@ std::uint32_t bootHash() {
 }
 
 std::optional<std::uint64_t> processStart(std::int64_t pid) {
-    struct kinfo_proc info {};
+    struct kinfo_proc info{};
     std::size_t size = sizeof info;
     int query[] = {CTL_KERN, KERN_PROC, KERN_PROC_PID, static_cast<int>(pid)};
     if (::sysctl(query, 4, &info, &size, nullptr, 0) != 0 || size == 0) {

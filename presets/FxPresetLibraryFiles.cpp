@@ -191,7 +191,7 @@ std::function<void()>& changeSeam() {
 
 FileRead readFile(const fs::path& path, std::uintmax_t limit) {
     const OpenFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat status {};
+    struct stat status{};
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return {FileReadStatus::unreadable, {}};
     }

@@ -111,7 +111,7 @@ void settleOld(const fs::path& hidden, const OldHiddenFileName& name, const File
 }
 
 bool standsSince(const fs::path& path, std::chrono::seconds age) {
-    struct stat status {};
+    struct stat status{};
     if (::lstat(path.c_str(), &status) != 0) {
         return false;
     }

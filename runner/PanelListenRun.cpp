@@ -331,8 +331,7 @@ class PanelRun final : public ListenerControls {
     void prepare(const std::string& button) {
         recorder_.batch = ++batch_;
         const std::size_t renders = log_.renders.size();
-        press(
-            button, [&] { return log_.renders.size() > renders; }, kRenderSeconds);
+        press(button, [&] { return log_.renders.size() > renders; }, kRenderSeconds);
         require(screen_.runUntil([&] { return panel_->decisionStripShown(); }, kRenderSeconds),
                 "the preparation gave no match");
         log_.events.push_back("Rendered batch " + std::to_string(batch_));

@@ -76,6 +76,14 @@ NSRectEdge screenEdge(NSView* view, NSRectEdge edge) {
     [super dealloc];
 }
 
+// GNUstep's setter (gui 0.32) loads the controller's view from a nib named after it, and raises
+// for a controller that has its view already and no nib, as ours: the controller is kept here.
+- (void)setContentViewController:(NSViewController*)controller {
+    [controller retain];
+    [_contentViewController release];
+    _contentViewController = controller;
+}
+
 - (BOOL)isShown {
     return _panel != nil;
 }

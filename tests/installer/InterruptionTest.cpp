@@ -61,7 +61,9 @@ Snapshot completedState(const Scenario& scenario) {
 }
 
 Snapshot recovered(const fs::path& root) {
-    { MacInstallTransaction transaction(root, reaperClosed); }
+    {
+        MacInstallTransaction transaction(root, reaperClosed);
+    }
     EXPECT_FALSE(fs::exists(root / journalPath));
     return snapshot(root);
 }

@@ -54,11 +54,15 @@ struct InterruptedInstall {
 
 TEST(Recovery, RollsBackAnInterruptedInstallAndKeepsTheBackups) {
     const InterruptedInstall folder;
-    { MacInstallTransaction transaction(folder.resource.path(), reaperClosed); }
+    {
+        MacInstallTransaction transaction(folder.resource.path(), reaperClosed);
+    }
     EXPECT_EQ(snapshot(folder.resource.path()), folder.before);
     EXPECT_EQ(readFile(folder.backups / "0.bak"), "old library");
     EXPECT_TRUE(fs::exists(folder.backups / "record.json"));
-    { MacInstallTransaction again(folder.resource.path(), reaperClosed); }
+    {
+        MacInstallTransaction again(folder.resource.path(), reaperClosed);
+    }
     EXPECT_EQ(snapshot(folder.resource.path()), folder.before);
 }
 

@@ -206,8 +206,7 @@ TEST_F(PresetLibraryCrash, AKillAfterAnyStepOfAChangeLeavesTheOldOrTheNewVersion
     killAtEveryStep("erase", holding(crash::renamed(crash::kSaved)), crash::kSaved);
     killAtEveryStep("save", holding(crash::replacedVersion(0)), crash::kSaved);
     // The first save into a folder that is not there yet.
-    killAtEveryStep(
-        "save", [] {}, crash::kSaved);
+    killAtEveryStep("save", [] {}, crash::kSaved);
 }
 
 TEST_F(PresetLibraryCrash, AKilledWriterLeavesEveryPresetListedOnceAndWhole) {

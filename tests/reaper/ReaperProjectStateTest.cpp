@@ -213,21 +213,13 @@ TEST_F(ReaperProjectStateTest, ALoadThatCannotReadEverythingLosesNoRowAndWritesN
         target(TargetKind::trackVolume, [&](TargetIdentity& i) { i.trackGuid = vocalGuid; }),
         target(TargetKind::trackPan, [&](TargetIdentity& i) { i.trackGuid = "MASTER"; }),
         target(TargetKind::fxParameter,
-               [&](TargetIdentity& i) {
-                   i.fxParameter = {vocalGuid, compGuid, 0, 0, 0};
-               }),
+               [&](TargetIdentity& i) { i.fxParameter = {vocalGuid, compGuid, 0, 0, 0}; }),
         target(TargetKind::fxParameter,
-               [&](TargetIdentity& i) {
-                   i.fxParameter = {vocalGuid, "", 0, 0, 0};
-               }),
+               [&](TargetIdentity& i) { i.fxParameter = {vocalGuid, "", 0, 0, 0}; }),
         target(TargetKind::fxWet,
-               [&](TargetIdentity& i) {
-                   i.fxParameter = {vocalGuid, compGuid, -1, -1, 0};
-               }),
+               [&](TargetIdentity& i) { i.fxParameter = {vocalGuid, compGuid, -1, -1, 0}; }),
         target(TargetKind::sendVolume,
-               [&](TargetIdentity& i) {
-                   i.send = SendAddress{{vocalGuid, "", 0}};
-               }),
+               [&](TargetIdentity& i) { i.send = SendAddress{{vocalGuid, "", 0}}; }),
         target(TargetKind::sendPan,
                [&](TargetIdentity& i) {
                    i.send = SendAddress{{vocalGuid, host.trackGuidText(bus), 0}};

@@ -101,8 +101,7 @@ class ReaperRoutingHandoffSweepTest : public RoutingHandoffScene {
 };
 
 TEST_F(ReaperRoutingHandoffSweepTest, ApplyDisturbedAfterAnyCallLeavesARestorableProject) {
-    sweep(
-        "apply", [] {}, [&] { return adapter->applyAuditionRoutingHandoff(window); });
+    sweep("apply", [] {}, [&] { return adapter->applyAuditionRoutingHandoff(window); });
 }
 
 TEST_F(ReaperRoutingHandoffSweepTest, RestoreDisturbedAfterAnyCallLeavesARestorableProject) {
