@@ -75,6 +75,19 @@ foreach(name IN LISTS appkit_fill_ins)
 endforeach()
 message(STATUS "GNUstep's AppKit declares of our fill-ins: ${gnustep_declares}")
 
+# The gui library's version, as its headers declare it, for what differs between its releases.
+set(gui_version_probe "${PROJECT_BINARY_DIR}/CMakeFiles/TonvikGuiVersion.mm")
+file(WRITE "${gui_version_probe}"
+     "#import <GNUstepGUI/GSVersion.h>\ntonvik_gui_version GNUSTEP_GUI_MAJOR_VERSION GNUSTEP_GUI_MINOR_VERSION\n")
+execute_process(COMMAND "${CMAKE_OBJCXX_COMPILER}" -x objective-c++ -std=c++20 -E -P ${objcxx_options}
+                        ${objcxx_includes} "${gui_version_probe}"
+                OUTPUT_VARIABLE gui_version_text RESULT_VARIABLE gui_version_status)
+if(NOT gui_version_status EQUAL 0 OR NOT gui_version_text MATCHES "tonvik_gui_version ([0-9]+) ([0-9]+)")
+  message(FATAL_ERROR "GNUstep's gui headers declare no version (GNUstepGUI/GSVersion.h)")
+endif()
+set(TONVIK_GNUSTEP_GUI_VERSION "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}")
+message(STATUS "GNUstep gui ${TONVIK_GNUSTEP_GUI_VERSION}")
+
 add_library(tonvik_objcxx INTERFACE)
 target_compile_options(tonvik_objcxx INTERFACE "$<$<COMPILE_LANGUAGE:OBJCXX>:${objcxx_options}>"
                        "$<$<COMPILE_LANGUAGE:OBJCXX>:${objcxx_includes}>")
