@@ -218,7 +218,7 @@ class PanelRun final : public ListenerControls {
             std::min({scene_.timeSelectionEnd - scene_.timeSelectionStart, scene_.renderCapSeconds,
                       scene_.listener.listenSeconds});
         listener_ = std::make_unique<OutputListener>(
-            host_, *log_.goalMeasure, listenSeconds,
+            host_, recorder_.listenerGoal(scene_.listener.goal), listenSeconds,
             [this](const std::function<bool()>& done, double seconds) {
                 return screen_.runUntil(done, seconds);
             });
