@@ -5,6 +5,7 @@
 #include "reaper/ReaperHostAdapter.h"
 #include "runner/OutputListener.h"
 #include "runner/PanelSurface.h"
+#include "runner/PillDraws.h"
 #include "runner/RunRecording.h"
 #include "runner/SceneRowSetup.h"
 #include "standin/reaper/appkit/StandinReaperScreen.h"
@@ -115,6 +116,9 @@ class PanelRun final : public ListenerControls {
              given.empty(), given});
         keepBeforeRun();
         log_.checks.push_back(voteCheck(log_));
+        if (std::optional<CheckResult> draws = pillDrawsCheck(log_)) {
+            log_.checks.push_back(std::move(*draws));
+        }
         log_.checks.push_back(
             heardLevelCheck(log_, scene_.levelTargetLufs, output_, scene_.timeSelectionStart));
     }
