@@ -334,6 +334,9 @@ class PanelRun final : public ListenerControls {
 
     void prepare(const std::string& button) {
         recorder_.batch = ++batch_;
+        log_.batchSearches.push_back(storedSearch(host_, project(), rowIds_));
+        log_.batchSearches.back().run = run_;
+        log_.batchSearches.back().batch = batch_;
         const std::size_t renders = log_.renders.size();
         press(
             button, [&] { return log_.renders.size() > renders; }, kRenderSeconds);
