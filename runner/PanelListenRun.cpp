@@ -5,6 +5,7 @@
 #include "reaper/ReaperHostAdapter.h"
 #include "runner/OutputListener.h"
 #include "runner/PanelSurface.h"
+#include "runner/PillDraws.h"
 #include "runner/RunRecording.h"
 #include "runner/SceneRowSetup.h"
 #include "standin/reaper/appkit/StandinReaperScreen.h"
@@ -115,6 +116,9 @@ class PanelRun final : public ListenerControls {
              given.empty(), given});
         keepBeforeRun();
         log_.checks.push_back(voteCheck(log_));
+        if (std::optional<CheckResult> draws = pillDrawsCheck(log_)) {
+            log_.checks.push_back(std::move(*draws));
+        }
         log_.checks.push_back(
             heardLevelCheck(log_, scene_.levelTargetLufs, output_, scene_.timeSelectionStart));
     }
@@ -218,7 +222,7 @@ class PanelRun final : public ListenerControls {
             std::min({scene_.timeSelectionEnd - scene_.timeSelectionStart, scene_.renderCapSeconds,
                       scene_.listener.listenSeconds});
         listener_ = std::make_unique<OutputListener>(
-            host_, *log_.goalMeasure, listenSeconds,
+            host_, recorder_.listenerGoal(scene_.listener.goal), listenSeconds,
             [this](const std::function<bool()>& done, double seconds) {
                 return screen_.runUntil(done, seconds);
             });
@@ -330,6 +334,9 @@ class PanelRun final : public ListenerControls {
 
     void prepare(const std::string& button) {
         recorder_.batch = ++batch_;
+        log_.batchSearches.push_back(storedSearch(host_, project(), rowIds_));
+        log_.batchSearches.back().run = run_;
+        log_.batchSearches.back().batch = batch_;
         const std::size_t renders = log_.renders.size();
         press(button, [&] { return log_.renders.size() > renders; }, kRenderSeconds);
         require(screen_.runUntil([&] { return panel_->decisionStripShown(); }, kRenderSeconds),

@@ -9,12 +9,18 @@
 #include "runner/RunOutputFolder.h"
 #include "runner/RunReport.h"
 
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -42,9 +48,37 @@ std::string replacementRefusal(const fs::path& path) {
            "output (nothing was changed)";
 }
 
+// SIGTERM and SIGINT end the program at once, whatever its libraries make of them (AppKit's would
+// have it wait for a run loop that the run does not turn): they are held back from every thread
+// and taken by one of their own, which ends the program with the status a shell gives a program
+// the signal ended. The output stays in the staging folder beside the one named.
+void endOnTerminationSignals() {
+    // A program a shell starts in the background has SIGINT ignored, and an ignored signal is
+    // lost before it could be waited for.
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) {
+        return;
+    }
+    std::thread([signals] {
+        int taken = 0;
+        if (sigwait(&signals, &taken) == 0) {
+            const char* name = taken == SIGTERM ? "SIGTERM" : "SIGINT";
+            const std::string line = std::string("tonvik_listen_run: ended by ") + name + "\n";
+            (void)!write(STDERR_FILENO, line.data(), line.size());
+            _exit(128 + taken);
+        }
+    }).detach();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    endOnTerminationSignals();
     if (argc != 3) {
         std::cerr << "usage: tonvik_listen_run SCENE.json OUTPUT-FOLDER\n";
         return 2;
