@@ -1,6 +1,8 @@
 // Tab and Shift-Tab in the real window: the keyboard focus moves through the shown controls of
 // the panel and of its sheets in reading order, skipping what is hidden or disabled, and wraps
-// at both ends.
+// at both ends. And each control it reaches works from the keyboard: Space presses a sheet's
+// focused button and Return its default one, Return a focused Visual mode, Escape closes a sheet
+// or the target browser.
 
 #import "mac/ProductAlert.h"
 #import "mac/ProductAlertContentMac.h"
@@ -104,6 +106,19 @@ class KeyViewLoopDisplayTest : public DisplayTest {
             }
         }
         return nil;
+    }
+
+    static void press(NSWindow* window, std::uint16_t keyCode, NSString* characters) {
+        [NSApp sendEvent:keyDown(window, keyCode, characters)];
+        spin(0.05);
+    }
+
+    // Tabs until the view holds the keyboard; false when a round of the loop never reaches it.
+    static bool tabTo(NSWindow* window, NSView* view) {
+        for (int step = 0; step < 40 && focused(window) != view; ++step) {
+            tab(window);
+        }
+        return focused(window) == view;
     }
 
     static NSView* titled(NSWindow* window, NSString* title) {
@@ -349,6 +364,128 @@ TEST_F(KeyViewLoopDisplayTest, TheTargetBrowserHasALoopFromItsSearchDownItsList)
     screenshot(browser, "browser-searched");
     [popover close];
     ASSERT_TRUE(spinUntil([&] { return ![popover isShown]; }));
+}
+
+TEST_F(KeyViewLoopDisplayTest, InASheetSpacePressesTheFocusedButtonAndReturnTheDefaultOne) {
+    PanelWindowDisplayScene scene;
+    scene.open();
+    ASSERT_TRUE(makeKeyAndWait(scene.window()));
+    [scene.view() performSelector:@selector(showAbout)];
+    NSWindow* sheet = [scene.window() attachedSheet];
+    ASSERT_NE(sheet, nil);
+    ASSERT_TRUE(waitForInputFocus(sheet));
+    ASSERT_TRUE(tabTo(sheet, titled(sheet, ns("License & notices\u2026"))));
+    press(sheet, kSpaceKeyCode, @" ");
+    EXPECT_TRUE([[sheet title] isEqualToString:@"Tonvik License & notices"])
+        << utf8Text([sheet title]);
+    EXPECT_TRUE(scene.reaper.executedCommands().empty()) << "REAPER's play/stop stays still";
+    screenshot([sheet contentView], "notices");
+    press(sheet, kReturnKeyCode, @"\r");
+    EXPECT_TRUE(spinUntil([&] { return [scene.window() attachedSheet] == nil; }))
+        << "Return is the notices' Done";
+
+    [[[TonvikConfirmationOptions alloc] initWithPanel:scene.panel.get() owner:scene.window()] show];
+    sheet = [scene.window() attachedSheet];
+    ASSERT_NE(sheet, nil);
+    ASSERT_TRUE(waitForInputFocus(sheet));
+    NSButton* preview = static_cast<NSButton*>(titled(sheet, @"Preview"));
+    ASSERT_TRUE(tabTo(sheet, preview));
+    press(sheet, kSpaceKeyCode, @" ");
+    EXPECT_NE([[preview target] valueForKey:@"previewTimer"], nil) << "Space runs the preview";
+    EXPECT_EQ([scene.window() attachedSheet], sheet) << "and leaves the sheet up";
+    screenshot([sheet contentView], "preview");
+    press(sheet, kReturnKeyCode, @"\r");
+    EXPECT_TRUE(spinUntil([&] { return [scene.window() attachedSheet] == nil; }))
+        << "Return is Apply";
+    EXPECT_TRUE(scene.reaper.executedCommands().empty());
+}
+
+TEST_F(KeyViewLoopDisplayTest, EscapeClosesAboutTheNoticesThePresetsSheetAndTheBrowser) {
+    PanelWindowDisplayScene scene;
+    scene.open();
+    ASSERT_TRUE(makeKeyAndWait(scene.window()));
+    const auto closesOnEscape = [&](NSWindow* sheet, NSView* focus) {
+        ASSERT_NE(sheet, nil);
+        ASSERT_TRUE(waitForInputFocus(sheet));
+        if (focus != nil) {
+            ASSERT_TRUE(tabTo(sheet, focus));
+        }
+        press(sheet, kEscapeKeyCode, @"\x1b");
+        EXPECT_TRUE(spinUntil([&] { return [scene.window() attachedSheet] == nil; }))
+            << utf8Text([sheet title]) << " with " << describe(focused(sheet));
+    };
+    [scene.view() performSelector:@selector(showAbout)];
+    closesOnEscape([scene.window() attachedSheet], nil);
+    [scene.view() performSelector:@selector(showAbout)];
+    NSWindow* about = [scene.window() attachedSheet];
+    closesOnEscape(about, titled(about, ns("License & notices\u2026")));
+    [scene.view() performSelector:@selector(showAbout)];
+    about = [scene.window() attachedSheet];
+    [static_cast<NSButton*>(titled(about, ns("License & notices\u2026"))) performClick:nil];
+    closesOnEscape(about, nil);
+    showNativeFxTargetPresetManager(*scene.panel, scene.window());
+    NSWindow* presets = [scene.window() attachedSheet];
+    closesOnEscape(presets, titled(presets, @"Refresh"));
+
+    [scene.view() openTargetBrowser:nil];
+    NSPopover* popover = [scene.view() valueForKey:@"targetBrowserPopover"];
+    NSView* browser = [[popover contentViewController] view];
+    ASSERT_TRUE(spinUntil([&] { return [popover isShown] && [[browser window] isVisible]; }));
+    NSWindow* window = [browser window];
+    ASSERT_TRUE(tabTo(window, [[scene.view() valueForKey:@"targetBrowserRows"] objectAtIndex:0]));
+    press(window, kEscapeKeyCode, @"\x1b");
+    EXPECT_TRUE(spinUntil([&] { return ![popover isShown]; })) << "Escape closes the browser";
+    EXPECT_EQ([[scene.view() valueForKey:@"adjustTargetRowsView"] window], scene.window());
+}
+
+// In the target browser a row is a button of a window of its own: Space ticks it, as Return does.
+TEST_F(KeyViewLoopDisplayTest, SpaceOnATargetBrowserRowPressesIt) {
+    PanelWindowDisplayScene scene;
+    scene.open();
+    ASSERT_TRUE(makeKeyAndWait(scene.window()));
+    [scene.view() openTargetBrowser:nil];
+    NSPopover* popover = [scene.view() valueForKey:@"targetBrowserPopover"];
+    NSView* browser = [[popover contentViewController] view];
+    ASSERT_TRUE(spinUntil([&] { return [popover isShown] && [[browser window] isVisible]; }));
+    NSArray* rows = [scene.view() valueForKey:@"targetBrowserRows"];
+    ASSERT_GT([rows count], 0u);
+    const std::string before = utf8Text([scene.view() targetBrowserFingerprint]);
+    ASSERT_TRUE(tabTo([browser window], [rows objectAtIndex:0]));
+    press([browser window], kSpaceKeyCode, @" ");
+    EXPECT_NE(utf8Text([scene.view() targetBrowserFingerprint]), before);
+    EXPECT_TRUE(scene.reaper.executedCommands().empty()) << "REAPER's play/stop stays still";
+    screenshot(browser, "pressed");
+    [popover close];
+    ASSERT_TRUE(spinUntil([&] { return ![popover isShown]; }));
+}
+
+// In the audition Space is the transport's and Return the vote's; Return on a focused Visual
+// mode turns it over instead, and a vote is still one Tab away.
+TEST_F(KeyViewLoopDisplayTest, ReturnOnVisualModeTurnsItOverAndCastsNoVote) {
+    PanelWindowDisplayScene scene;
+    scene.openInAudition();
+    ASSERT_TRUE(makeKeyAndWait(scene.window()));
+    [scene.view() refreshFromPanel];
+    NSView* visual = part(scene, @"visualMode");
+    ASSERT_TRUE(tabTo(scene.window(), visual));
+    const ListenDecisionSnapshot before = scene.panel->listenDecisionSnapshot();
+    const bool wasVisual = scene.panel->visualMode();
+    press(scene.window(), kReturnKeyCode, @"\r");
+    EXPECT_NE(scene.panel->visualMode(), wasVisual);
+    screenshot(scene.view(), "visual-mode");
+    press(scene.window(), kReturnKeyCode, @"\r");
+    EXPECT_EQ(scene.panel->visualMode(), wasVisual);
+    const ListenDecisionSnapshot after = scene.panel->listenDecisionSnapshot();
+    EXPECT_EQ(after.candidateNumbers, before.candidateNumbers) << "no vote";
+    EXPECT_EQ(after.armedPosition, before.armedPosition);
+    EXPECT_EQ(focused(scene.window()), visual);
+    press(scene.window(), kSpaceKeyCode, @" ");
+    EXPECT_EQ(scene.reaper.executedCommands(), (std::vector<int>{40044})) << "Space is play/stop";
+
+    // With the view holding the keyboard, Return votes.
+    [scene.window() makeFirstResponder:scene.view()];
+    press(scene.window(), kReturnKeyCode, @"\r");
+    EXPECT_NE(scene.panel->listenDecisionSnapshot().candidateNumbers, before.candidateNumbers);
 }
 
 } // namespace
