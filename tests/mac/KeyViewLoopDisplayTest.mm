@@ -29,17 +29,6 @@
 namespace tonvik::mac::test {
 namespace {
 
-// What holds the keyboard, by a name a reader finds on screen: a text field's editor stands for
-// its field.
-NSView* focused(NSWindow* window) {
-    NSResponder* responder = [window firstResponder];
-    if ([responder isKindOfClass:[NSText class]] &&
-        [static_cast<NSText*>(responder) isFieldEditor]) {
-        return static_cast<NSView*>([static_cast<NSText*>(responder) delegate]);
-    }
-    return [responder isKindOfClass:[NSView class]] ? static_cast<NSView*>(responder) : nil;
-}
-
 std::string describe(NSView* view) {
     if (view == nil) {
         return "(nothing)";
@@ -73,20 +62,20 @@ class KeyViewLoopDisplayTest : public DisplayTest {
             ASSERT_NE(view, nil);
         }
         const std::size_t count = loop.size();
-        const auto start = std::find(loop.begin(), loop.end(), focused(window));
+        const auto start = std::find(loop.begin(), loop.end(), focusedView(window));
         std::size_t at = start == loop.end() ? count - 1 : std::size_t(start - loop.begin());
         for (std::size_t step = 0; step < count; ++step) {
             tab(window);
             at = (at + 1) % count;
-            EXPECT_EQ(focused(window), loop[at])
-                << "Tab " << step + 1 << ": " << describe(focused(window)) << ", not "
+            EXPECT_EQ(focusedView(window), loop[at])
+                << "Tab " << step + 1 << ": " << describe(focusedView(window)) << ", not "
                 << describe(loop[at]);
         }
         for (std::size_t step = 0; step < count; ++step) {
             tab(window, true);
             at = (at + count - 1) % count;
-            EXPECT_EQ(focused(window), loop[at])
-                << "Shift-Tab " << step + 1 << ": " << describe(focused(window)) << ", not "
+            EXPECT_EQ(focusedView(window), loop[at])
+                << "Shift-Tab " << step + 1 << ": " << describe(focusedView(window)) << ", not "
                 << describe(loop[at]);
         }
     }
@@ -115,10 +104,10 @@ class KeyViewLoopDisplayTest : public DisplayTest {
 
     // Tabs until the view holds the keyboard; false when a round of the loop never reaches it.
     static bool tabTo(NSWindow* window, NSView* view) {
-        for (int step = 0; step < 40 && focused(window) != view; ++step) {
+        for (int step = 0; step < 40 && focusedView(window) != view; ++step) {
             tab(window);
         }
-        return focused(window) == view;
+        return focusedView(window) == view;
     }
 
     static NSView* titled(NSWindow* window, NSString* title) {
@@ -257,7 +246,7 @@ TEST_F(KeyViewLoopDisplayTest, TabShowsTheRowControlItReaches) {
     std::size_t reached = 0;
     for (int step = 0; step < 40; ++step) {
         tab(scene.window());
-        NSView* control = focused(scene.window());
+        NSView* control = focusedView(scene.window());
         if (control == nil || ![control isDescendantOf:rows]) {
             continue;
         }
@@ -412,7 +401,7 @@ TEST_F(KeyViewLoopDisplayTest, EscapeClosesAboutTheNoticesThePresetsSheetAndTheB
         }
         press(sheet, kEscapeKeyCode, @"\x1b");
         EXPECT_TRUE(spinUntil([&] { return [scene.window() attachedSheet] == nil; }))
-            << utf8Text([sheet title]) << " with " << describe(focused(sheet));
+            << utf8Text([sheet title]) << " with " << describe(focusedView(sheet));
     };
     [scene.view() performSelector:@selector(showAbout)];
     closesOnEscape([scene.window() attachedSheet], nil);
@@ -478,7 +467,7 @@ TEST_F(KeyViewLoopDisplayTest, ReturnOnVisualModeTurnsItOverAndCastsNoVote) {
     const ListenDecisionSnapshot after = scene.panel->listenDecisionSnapshot();
     EXPECT_EQ(after.candidateNumbers, before.candidateNumbers) << "no vote";
     EXPECT_EQ(after.armedPosition, before.armedPosition);
-    EXPECT_EQ(focused(scene.window()), visual);
+    EXPECT_EQ(focusedView(scene.window()), visual);
     press(scene.window(), kSpaceKeyCode, @" ");
     EXPECT_EQ(scene.reaper.executedCommands(), (std::vector<int>{40044})) << "Space is play/stop";
 
