@@ -29,22 +29,6 @@
 namespace tonvik::mac::test {
 namespace {
 
-std::string describe(NSView* view) {
-    if (view == nil) {
-        return "(nothing)";
-    }
-    std::string name = utf8Text(NSStringFromClass([view class]));
-    if ([view isKindOfClass:[NSButton class]]) {
-        name += " \"" + utf8Text([static_cast<NSButton*>(view) title]) + "\"";
-    }
-    if ([[view identifier] length] > 0) {
-        name += " #" + utf8Text([view identifier]);
-    }
-    const NSRect frame = [view convertRect:[view bounds] toView:nil];
-    name += " @" + std::to_string(int(NSMinX(frame))) + "," + std::to_string(int(NSMaxY(frame)));
-    return name;
-}
-
 class KeyViewLoopDisplayTest : public DisplayTest {
   protected:
     static void tab(NSWindow* window, bool backwards = false) {
@@ -68,15 +52,15 @@ class KeyViewLoopDisplayTest : public DisplayTest {
             tab(window);
             at = (at + 1) % count;
             EXPECT_EQ(focusedView(window), loop[at])
-                << "Tab " << step + 1 << ": " << describe(focusedView(window)) << ", not "
-                << describe(loop[at]);
+                << "Tab " << step + 1 << ": " << describeView(focusedView(window)) << ", not "
+                << describeView(loop[at]);
         }
         for (std::size_t step = 0; step < count; ++step) {
             tab(window, true);
             at = (at + count - 1) % count;
             EXPECT_EQ(focusedView(window), loop[at])
-                << "Shift-Tab " << step + 1 << ": " << describe(focusedView(window)) << ", not "
-                << describe(loop[at]);
+                << "Shift-Tab " << step + 1 << ": " << describeView(focusedView(window)) << ", not "
+                << describeView(loop[at]);
         }
     }
 
@@ -108,6 +92,20 @@ class KeyViewLoopDisplayTest : public DisplayTest {
             tab(window);
         }
         return focusedView(window) == view;
+    }
+
+    // The target browser opened and on the screen; its popover.
+    static NSPopover* openBrowser(PanelWindowDisplayScene& scene) {
+        [scene.view() openTargetBrowser:nil];
+        NSPopover* popover = [scene.view() valueForKey:@"targetBrowserPopover"];
+        NSView* browser = [[popover contentViewController] view];
+        EXPECT_TRUE(spinUntil([&] { return [popover isShown] && [[browser window] isVisible]; }));
+        return popover;
+    }
+
+    static void closeBrowser(NSPopover* popover) {
+        [popover close];
+        EXPECT_TRUE(spinUntil([&] { return ![popover isShown]; }));
     }
 
     static NSView* titled(NSWindow* window, NSString* title) {
@@ -253,7 +251,7 @@ TEST_F(KeyViewLoopDisplayTest, TabShowsTheRowControlItReaches) {
         ++reached;
         const NSRect shown = [rows convertRect:[control bounds] fromView:control];
         EXPECT_TRUE(NSContainsRect([clip documentVisibleRect], shown))
-            << "Tab " << step + 1 << ": " << describe(control) << " out of view "
+            << "Tab " << step + 1 << ": " << describeView(control) << " out of view "
             << utf8Text(NSStringFromRect(shown)) << " in "
             << utf8Text(NSStringFromRect([clip documentVisibleRect]));
     }
@@ -326,10 +324,8 @@ TEST_F(KeyViewLoopDisplayTest, TheTargetBrowserHasALoopFromItsSearchDownItsList)
     PanelWindowDisplayScene scene;
     scene.open();
     ASSERT_TRUE(makeKeyAndWait(scene.window()));
-    [scene.view() openTargetBrowser:nil];
-    NSPopover* popover = [scene.view() valueForKey:@"targetBrowserPopover"];
+    NSPopover* popover = openBrowser(scene);
     NSView* browser = [[popover contentViewController] view];
-    ASSERT_TRUE(spinUntil([&] { return [popover isShown] && [[browser window] isVisible]; }));
     NSSearchField* search = [scene.view() valueForKey:@"targetBrowserSearch"];
     const auto shownList = [&] {
         std::vector<NSView*> loop{search};
@@ -351,8 +347,7 @@ TEST_F(KeyViewLoopDisplayTest, TheTargetBrowserHasALoopFromItsSearchDownItsList)
     ASSERT_NE(found.size(), opened.size());
     expectLoop([browser window], found);
     screenshot(browser, "browser-searched");
-    [popover close];
-    ASSERT_TRUE(spinUntil([&] { return ![popover isShown]; }));
+    closeBrowser(popover);
 }
 
 TEST_F(KeyViewLoopDisplayTest, InASheetSpacePressesTheFocusedButtonAndReturnTheDefaultOne) {
@@ -401,7 +396,7 @@ TEST_F(KeyViewLoopDisplayTest, EscapeClosesAboutTheNoticesThePresetsSheetAndTheB
         }
         press(sheet, kEscapeKeyCode, @"\x1b");
         EXPECT_TRUE(spinUntil([&] { return [scene.window() attachedSheet] == nil; }))
-            << utf8Text([sheet title]) << " with " << describe(focusedView(sheet));
+            << utf8Text([sheet title]) << " with " << describeView(focusedView(sheet));
     };
     [scene.view() performSelector:@selector(showAbout)];
     closesOnEscape([scene.window() attachedSheet], nil);
@@ -416,10 +411,8 @@ TEST_F(KeyViewLoopDisplayTest, EscapeClosesAboutTheNoticesThePresetsSheetAndTheB
     NSWindow* presets = [scene.window() attachedSheet];
     closesOnEscape(presets, titled(presets, @"Refresh"));
 
-    [scene.view() openTargetBrowser:nil];
-    NSPopover* popover = [scene.view() valueForKey:@"targetBrowserPopover"];
+    NSPopover* popover = openBrowser(scene);
     NSView* browser = [[popover contentViewController] view];
-    ASSERT_TRUE(spinUntil([&] { return [popover isShown] && [[browser window] isVisible]; }));
     NSWindow* window = [browser window];
     ASSERT_TRUE(tabTo(window, [[scene.view() valueForKey:@"targetBrowserRows"] objectAtIndex:0]));
     press(window, kEscapeKeyCode, @"\x1b");
@@ -432,10 +425,8 @@ TEST_F(KeyViewLoopDisplayTest, SpaceOnATargetBrowserRowPressesIt) {
     PanelWindowDisplayScene scene;
     scene.open();
     ASSERT_TRUE(makeKeyAndWait(scene.window()));
-    [scene.view() openTargetBrowser:nil];
-    NSPopover* popover = [scene.view() valueForKey:@"targetBrowserPopover"];
+    NSPopover* popover = openBrowser(scene);
     NSView* browser = [[popover contentViewController] view];
-    ASSERT_TRUE(spinUntil([&] { return [popover isShown] && [[browser window] isVisible]; }));
     NSArray* rows = [scene.view() valueForKey:@"targetBrowserRows"];
     ASSERT_GT([rows count], 0u);
     const std::string before = utf8Text([scene.view() targetBrowserFingerprint]);
@@ -444,8 +435,7 @@ TEST_F(KeyViewLoopDisplayTest, SpaceOnATargetBrowserRowPressesIt) {
     EXPECT_NE(utf8Text([scene.view() targetBrowserFingerprint]), before);
     EXPECT_TRUE(scene.reaper.executedCommands().empty()) << "REAPER's play/stop stays still";
     screenshot(browser, "pressed");
-    [popover close];
-    ASSERT_TRUE(spinUntil([&] { return ![popover isShown]; }));
+    closeBrowser(popover);
 }
 
 // In the audition Space is the transport's and Return the vote's; Return on a focused Visual

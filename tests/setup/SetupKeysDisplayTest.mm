@@ -22,19 +22,6 @@ constexpr std::uint16_t kSpaceKey = 49;
 constexpr std::uint16_t kReturnKey = 36;
 constexpr std::uint16_t kEscapeKey = 53;
 
-std::string describe(NSView* view) {
-    if (view == nil) {
-        return "(nothing)";
-    }
-    std::string name = utf8(NSStringFromClass([view class]));
-    if ([view isKindOfClass:[NSButton class]]) {
-        name += " \"" + utf8([static_cast<NSButton*>(view) title]) + "\"";
-    } else if ([view isKindOfClass:[NSTextField class]]) {
-        name += " \"" + utf8([static_cast<NSTextField*>(view) stringValue]).substr(0, 24) + "\"";
-    }
-    return name;
-}
-
 class SetupKeysTest : public SetupWindowTest {
   protected:
     NSWindow* window() const { return [delegate_ window]; }
@@ -78,19 +65,23 @@ class SetupKeysTest : public SetupWindowTest {
         for (NSView* view : loop) {
             ASSERT_NE(view, nil);
         }
-        EXPECT_EQ(focus(), loop.front()) << describe(focus()) << " holds the keyboard";
+        EXPECT_EQ(focus(), loop.front())
+            << mac::test::describeView(focus()) << " holds the keyboard";
         for (std::size_t step = 1; step <= loop.size(); ++step) {
             key(kTabKey, @"\t");
             NSView* expected = loop[step % loop.size()];
             EXPECT_EQ(focus(), expected)
-                << "Tab " << step << ": " << describe(focus()) << ", not " << describe(expected);
-            EXPECT_EQ([focus() window], window()) << describe(focus()) << " is off the screen";
+                << "Tab " << step << ": " << mac::test::describeView(focus()) << ", not "
+                << mac::test::describeView(expected);
+            EXPECT_EQ([focus() window], window())
+                << mac::test::describeView(focus()) << " is off the screen";
         }
         for (std::size_t step = 1; step <= loop.size(); ++step) {
             key(kTabKey, @"\x19", NSEventModifierFlagShift);
             NSView* expected = loop[(loop.size() - step) % loop.size()];
-            EXPECT_EQ(focus(), expected) << "Shift-Tab " << step << ": " << describe(focus())
-                                         << ", not " << describe(expected);
+            EXPECT_EQ(focus(), expected)
+                << "Shift-Tab " << step << ": " << mac::test::describeView(focus()) << ", not "
+                << mac::test::describeView(expected);
         }
     }
 
@@ -98,7 +89,7 @@ class SetupKeysTest : public SetupWindowTest {
         for (int step = 0; step < 12 && focus() != view; ++step) {
             key(kTabKey, @"\t");
         }
-        ASSERT_EQ(focus(), view) << describe(focus());
+        ASSERT_EQ(focus(), view) << mac::test::describeView(focus());
     }
 };
 
