@@ -411,12 +411,17 @@ TEST_F(KeyViewLoopDisplayTest, EscapeClosesAboutTheNoticesThePresetsSheetAndTheB
     NSWindow* presets = [scene.window() attachedSheet];
     closesOnEscape(presets, titled(presets, @"Refresh"));
 
-    NSPopover* popover = openBrowser(scene);
-    NSView* browser = [[popover contentViewController] view];
-    NSWindow* window = [browser window];
-    ASSERT_TRUE(tabTo(window, [[scene.view() valueForKey:@"targetBrowserRows"] objectAtIndex:0]));
-    press(window, kEscapeKeyCode, @"\x1b");
-    EXPECT_TRUE(spinUntil([&] { return ![popover isShown]; })) << "Escape closes the browser";
+    // The browser, from its search field and from a row of its list.
+    for (const bool onRow : {false, true}) {
+        NSPopover* popover = openBrowser(scene);
+        NSWindow* window = [[[popover contentViewController] view] window];
+        ASSERT_TRUE(
+            tabTo(window, onRow ? [[scene.view() valueForKey:@"targetBrowserRows"] objectAtIndex:0]
+                                : [scene.view() valueForKey:@"targetBrowserSearch"]));
+        press(window, kEscapeKeyCode, @"\x1b");
+        EXPECT_TRUE(spinUntil([&] { return ![popover isShown]; }))
+            << "Escape closes the browser, on a row: " << onRow;
+    }
     EXPECT_EQ([[scene.view() valueForKey:@"adjustTargetRowsView"] window], scene.window());
 }
 
