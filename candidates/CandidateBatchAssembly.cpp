@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace tonvik {
@@ -143,17 +145,14 @@ assembleBatch(const CandidatePreparationRequest& request, const CandidateMargina
     // slot with that target id, so a plan reads the column of the first plan of its target.
     std::vector<std::vector<const CandidateTargetValue*>> columns;
     std::vector<std::size_t> sources;
+    std::unordered_map<std::string_view, std::size_t> firstPlanOfTarget;
     for (std::size_t p = 0; p < plans.size(); ++p) {
         std::vector<const CandidateTargetValue*> column;
         for (const CandidateTargetValue& value : marginal.targetValues[p]) {
             column.push_back(&value);
         }
         columns.push_back(std::move(column));
-        std::size_t source = 0;
-        while (plans[source].targetId != plans[p].targetId) {
-            ++source;
-        }
-        sources.push_back(source);
+        sources.push_back(firstPlanOfTarget.try_emplace(plans[p].targetId, p).first->second);
     }
 
     CandidateBatchAssembly assembly;
@@ -185,10 +184,14 @@ assembleBatch(const CandidatePreparationRequest& request, const CandidateMargina
         best = search.run();
         assembly.collisions = search.bestScore().collisions;
     }
-    for (std::size_t j = 0; j < n; ++j) {
-        for (std::size_t p = 0; p < plans.size(); ++p) {
-            assembly.records[j].values[p] =
-                marginal.targetValues[p][static_cast<std::size_t>(best[p][j])];
+    // Each plan's values are the records' own, rearranged: moved, not copied again.
+    std::vector<CandidateTargetValue> column(n);
+    for (std::size_t p = 0; p < plans.size(); ++p) {
+        for (std::size_t j = 0; j < n; ++j) {
+            column[j] = std::move(assembly.records[j].values[p]);
+        }
+        for (std::size_t j = 0; j < n; ++j) {
+            assembly.records[j].values[p] = std::move(column[static_cast<std::size_t>(best[p][j])]);
         }
     }
     return assembly;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace tonvik {
@@ -82,7 +83,8 @@ class CandidateBatchScorer {
     // Measures again the records whose entries changed, and their pairs.
     void measureChanges(const Arrangement& arrangement);
     void measureRecord(std::size_t j);
-    void measurePair(std::size_t a, std::size_t b);
+    // Measures the pairs listed in pairs_.
+    void measurePairs();
 
     const CandidateBatchTables& tables_;
 
@@ -98,6 +100,7 @@ class CandidateBatchScorer {
     std::vector<double> pairDistances_;    // record x record, infinite: not measurable
     std::vector<double> sums_;             // scratch: one existing record each
     std::vector<std::size_t> order_;       // scratch: present records in signature order
+    std::vector<std::pair<std::size_t, std::size_t>> pairs_; // scratch: pairs to measure again
 };
 
 } // namespace tonvik

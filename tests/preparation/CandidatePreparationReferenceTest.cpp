@@ -86,8 +86,8 @@ struct SceneHost {
     explicit SceneHost(const Scene& scene) {
         host.renderEachHandle();
         for (int k = 0; k < scene.targets; ++k) {
-            FakeControl& control = host.addFxParameter("T" + std::to_string(k / 50), "F",
-                                                       k % 50, "Param " + std::to_string(k), "EQ");
+            FakeControl& control = host.addFxParameter("T" + std::to_string(k / 50), "F", k % 50,
+                                                       "Param " + std::to_string(k), "EQ");
             control.value = 0.3 + 0.4 * ((k * 37) % 100) / 100.0;
             controls.push_back(&control);
         }
