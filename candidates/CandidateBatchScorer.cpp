@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace tonvik {
 
@@ -19,7 +20,8 @@ CandidateBatchScorer::Arrangement identityArrangement(std::size_t columns, std::
 
 } // namespace
 
-void CandidateBatchScorer::noteChanges(const Arrangement& arrangement) {
+void CandidateBatchScorer::noteChanges(const Arrangement& arrangement,
+                                       std::span<const std::size_t> columns) {
     const std::size_t n = tables_.batchSize;
     const std::size_t count = tables_.dimensions.size();
     if (scored_.empty()) {
@@ -36,7 +38,7 @@ void CandidateBatchScorer::noteChanges(const Arrangement& arrangement) {
         return;
     }
     std::fill(changed_.begin(), changed_.end(), 0);
-    for (std::size_t c = 0; c < arrangement.size(); ++c) {
+    for (const std::size_t c : columns) {
         const std::int32_t* now = arrangement[c].data();
         std::int32_t* before = scored_[c].data();
         for (std::size_t j = 0; j < n; ++j) {
@@ -113,9 +115,10 @@ void CandidateBatchScorer::measurePairs() {
     }
 }
 
-void CandidateBatchScorer::measureChanges(const Arrangement& arrangement) {
+void CandidateBatchScorer::measureChanges(const Arrangement& arrangement,
+                                          std::span<const std::size_t> columns) {
     const std::size_t n = tables_.batchSize;
-    noteChanges(arrangement);
+    noteChanges(arrangement, columns);
     for (std::size_t j = 0; j < n; ++j) {
         if (changed_[j]) {
             measureRecord(j);
@@ -136,9 +139,19 @@ void CandidateBatchScorer::measureChanges(const Arrangement& arrangement) {
 }
 
 void CandidateBatchScorer::score(const Arrangement& arrangement, CandidateBatchScore& out) {
+    if (allColumns_.size() != arrangement.size()) {
+        allColumns_.resize(arrangement.size());
+        std::iota(allColumns_.begin(), allColumns_.end(), std::size_t{0});
+    }
+    score(arrangement, allColumns_, out);
+}
+
+void CandidateBatchScorer::score(const Arrangement& arrangement,
+                                 std::span<const std::size_t> changedColumns,
+                                 CandidateBatchScore& out) {
     const std::size_t n = tables_.batchSize;
     const std::size_t width = tables_.signatureParts.size();
-    measureChanges(arrangement);
+    measureChanges(arrangement, changedColumns);
 
     out.collisions = 0;
     order_.clear();
