@@ -153,9 +153,8 @@ void SnapshotAt200Targets(benchmark::State& state) {
     }
 }
 
-void LivePreviewSnapshotAt200Targets(benchmark::State& state) {
-    fixture::PreparedRunScene scene(kLargeTargets);
-    arrangeLargeRun(scene, 0.0);
+// Snapshots of the scene's run with its heard candidate live in the project.
+void livePreviewSnapshotsOf(benchmark::State& state, fixture::PreparedRunScene& scene) {
     scene.enterLivePreview();
     fixture::require(scene.coordinator->snapshot(false).preview.liveApplyActive,
                      "the preview is not live");
@@ -163,6 +162,12 @@ void LivePreviewSnapshotAt200Targets(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(scene.coordinator->snapshot(false));
     }
+}
+
+void LivePreviewSnapshotAt200Targets(benchmark::State& state) {
+    fixture::PreparedRunScene scene(kLargeTargets);
+    arrangeLargeRun(scene, 0.0);
+    livePreviewSnapshotsOf(state, scene);
 }
 
 void FadeTickAt200Targets(benchmark::State& state) {
@@ -247,13 +252,7 @@ constexpr std::size_t kHugeTargets = 1000;
 void LivePreviewSnapshotAt1000Targets(benchmark::State& state) {
     fixture::PreparedRunScene scene(kHugeTargets);
     scene.playAudition(0.0, 8);
-    scene.enterLivePreview();
-    fixture::require(scene.coordinator->snapshot(false).preview.liveApplyActive,
-                     "the preview is not live");
-    scene.host.logCalls = false;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(scene.coordinator->snapshot(false));
-    }
+    livePreviewSnapshotsOf(state, scene);
 }
 
 void FadeTickAt1000Targets(benchmark::State& state) {
