@@ -4,12 +4,12 @@
 //
 // The targets are parameters of FX that pass the sound through, 125 on each of eight tracks.
 
+#include "bench/RenderBenchTracks.h"
 #include "candidates/CandidateRealization.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/render/ReaperRenderFiles.h"
 #include "reaper/render/ReaperRenderSettings.h"
 #include "standin/reaper/ReaperStandin.h"
-#include "standin/reaper/StandinPcmSource.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,12 +21,9 @@
 namespace {
 
 using namespace tonvik;
+using namespace tonvik::bench;
 
-constexpr double kWindowSeconds = 30.0;
-constexpr double kRate = 48000.0;
-constexpr int kTracks = 8;
 constexpr int kParametersPerTrack = 125;
-constexpr int kCandidates = 8;
 
 // One host for the program: its C functions carry no context.
 struct WriteScene {
@@ -42,12 +39,9 @@ struct WriteScene {
         host.removeFunction("ShowMessageBox"); // no settling check
         std::filesystem::create_directories(folder);
         for (int i = 0; i < kTracks; ++i) {
-            const std::string path = (folder / ("source" + std::to_string(i) + ".wav")).string();
-            const auto tone =
-                standin::StandinPcmSource::tone(110.0 * (i + 1), 0.1, kRate, kWindowSeconds + 2.0);
-            standin::writeAudioFile(path, tone->interleaved(), 2, kRate);
-            MediaTrack* track = host.addTrack(project, "Track " + std::to_string(i + 1));
-            host.addSourceItem(track, standin::StandinPcmSource::fromFile(path));
+            MediaTrack* track =
+                addToneTrack(host, project, folder, i, "Track " + std::to_string(i + 1),
+                             kWindowSeconds + 2.0, kRate);
             std::vector<standin::Parameter> parameters;
             for (int p = 0; p < kParametersPerTrack; ++p) {
                 parameters.push_back({.name = "Band " + std::to_string(p + 1),
@@ -86,13 +80,6 @@ struct WriteScene {
         return scene;
     }
 };
-
-void removeRender(const std::string& path) {
-    std::filesystem::remove(path);
-    for (const std::filesystem::path& sidecar : renderMediaSidecars(path)) {
-        std::filesystem::remove(sidecar);
-    }
-}
 
 void countCalls(benchmark::State& state, std::size_t calls) {
     state.counters["calls"] =
@@ -134,22 +121,8 @@ BENCHMARK(BM_CandidateBatchTargets)->Arg(1)->Arg(200)->Arg(1000)->Unit(benchmark
 // adapter's share.
 void BM_CandidateBatchRenders(benchmark::State& state) {
     WriteScene& scene = WriteScene::get();
-    const RenderOperation operation = RenderOperation::of(*scene.adapter);
-    std::vector<std::string> paths;
-    for (auto _ : state) {
-        for (int i = 0; i <= kCandidates; ++i) {
-            configureRenderSettings(*scene.host.api(), operation, scene.window,
-                                    scene.folder.string(), renderPattern("direct"), false);
-            paths.push_back(scene.host.renderProject(scene.project).value_or(""));
-        }
-        state.PauseTiming();
-        for (const std::string& path : paths) {
-            removeRender(path);
-        }
-        paths.clear();
-        scene.host.clearCallLog();
-        state.ResumeTiming();
-    }
+    renderStraightFromHost(state, scene.host, *scene.adapter, scene.project, scene.window,
+                           scene.folder, kCandidates + 1);
 }
 BENCHMARK(BM_CandidateBatchRenders)->Unit(benchmark::kMillisecond);
 
