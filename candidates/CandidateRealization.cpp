@@ -81,6 +81,46 @@ checkAgainstPlan(const CandidateTargetPlan& plan, CandidateTargetValue& value) {
     return std::nullopt;
 }
 
+// Puts every target back, also after one whose restoration could not be verified, and
+// appends those verified to back. False when one was not verified or the context changed; a
+// changed context ends it at once.
+bool restoreEveryTarget(HostAdapter& adapter, const RealizationContext& context,
+                        const std::vector<WorkItem>& items, const ResolvedListenWindow& window,
+                        std::vector<TargetIdentity>& back) {
+    bool everyRestoreVerified = true;
+    for (const WorkItem& item : items) {
+        const TargetIdentity& target = item.live.target;
+        const bool restored = adapter.restoreCandidateTargetValue(
+            target, item.prior, item.live.automationPolicy, window);
+        if (!context.holds()) {
+            return false;
+        }
+        const std::optional<double> now = adapter.getTargetValue(target);
+        if (!context.holds()) {
+            return false;
+        }
+        const std::optional<ResolvedTargetValue> expected =
+            adapter.resolveTargetSearchValue(target, item.prior);
+        if (!context.holds()) {
+            return false;
+        }
+        std::optional<ResolvedTargetValue> actual;
+        if (now) {
+            actual = adapter.resolveTargetSearchValue(target, *now);
+            if (!context.holds()) {
+                return false;
+            }
+        }
+        if (restored && expected && actual &&
+            hostResolvedTargetValuesEqual(*expected, *actual, kRoundingTolerance)) {
+            back.push_back(target);
+        } else {
+            everyRestoreVerified = false;
+        }
+    }
+    return everyRestoreVerified;
+}
+
 bool repeatsValuesOf(const std::vector<CandidateTargetValue>& values,
                      const std::vector<CandidateRecord>& records) {
     return std::any_of(records.begin(), records.end(), [&](const CandidateRecord& r) {
@@ -232,14 +272,18 @@ CandidateHostRealization safelyRealizeCandidate(HostAdapter& adapter,
         return result;
     }
 
+    // Every prior value is recorded, together, before the first write.
+    std::vector<CandidateValueRollback> rollbacks;
+    for (const WorkItem& item : items) {
+        rollbacks.push_back({item.live.target, item.prior, item.live.automationPolicy});
+    }
+    const bool captured = adapter.captureCandidateValueRollbacks(rollbacks, window);
+    if (!context.holds() || !captured) {
+        // Rollbacks already recorded stay with the adapter's pending-edit restoration.
+        return unsafeRealization(std::move(result.skippedTargetIds));
+    }
     bool everyWriteTaken = true;
     for (const WorkItem& item : items) {
-        const bool captured = adapter.captureCandidateValueRollback(
-            item.live.target, item.prior, item.live.automationPolicy, window);
-        if (!context.holds() || !captured) {
-            // Rollbacks already recorded stay with the adapter's pending-edit restoration.
-            return unsafeRealization(std::move(result.skippedTargetIds));
-        }
         const bool written = adapter.setCandidateTargetValue(item.live.target, item.live.value,
                                                              item.live.automationPolicy, window);
         if (!context.holds()) {
@@ -272,43 +316,14 @@ CandidateHostRealization safelyRealizeCandidate(HostAdapter& adapter,
         }
     }
 
-    // Every target is put back, also after one whose restoration could not be verified.
-    bool everyRestoreVerified = true;
-    for (const WorkItem& item : items) {
-        const TargetIdentity& target = item.live.target;
-        const bool restored = adapter.restoreCandidateTargetValue(
-            target, item.prior, item.live.automationPolicy, window);
-        if (!context.holds()) {
-            return unsafeRealization(std::move(result.skippedTargetIds));
-        }
-        const std::optional<double> now = adapter.getTargetValue(target);
-        if (!context.holds()) {
-            return unsafeRealization(std::move(result.skippedTargetIds));
-        }
-        const std::optional<ResolvedTargetValue> expected =
-            adapter.resolveTargetSearchValue(target, item.prior);
-        if (!context.holds()) {
-            return unsafeRealization(std::move(result.skippedTargetIds));
-        }
-        std::optional<ResolvedTargetValue> actual;
-        if (now) {
-            actual = adapter.resolveTargetSearchValue(target, *now);
-            if (!context.holds()) {
-                return unsafeRealization(std::move(result.skippedTargetIds));
-            }
-        }
-        if (restored && expected && actual &&
-            hostResolvedTargetValuesEqual(*expected, *actual, kRoundingTolerance)) {
-            adapter.discardCandidateValueRollback(target);
-            if (!context.holds()) {
-                // The next target's restore would land in whatever project is active now.
-                return unsafeRealization(std::move(result.skippedTargetIds));
-            }
-        } else {
-            everyRestoreVerified = false;
-        }
+    // The targets verified back are forgotten together, also when the context changed on the
+    // way, so that the adapter's record is rewritten once.
+    std::vector<TargetIdentity> back;
+    const bool everyRestoreVerified = restoreEveryTarget(adapter, context, items, window, back);
+    if (!back.empty()) {
+        adapter.discardCandidateValueRollbacks(back);
     }
-    if (!everyRestoreVerified) {
+    if (!everyRestoreVerified || !context.holds()) {
         return unsafeRealization(std::move(result.skippedTargetIds));
     }
     if (!everyWriteTaken) {

@@ -146,6 +146,11 @@ class HostAdapter {
                                                AutomationTargetPolicy policy,
                                                const ResolvedListenWindow& window);
     virtual void discardCandidateValueRollback(const TargetIdentity& target);
+    // The same for every target a candidate writes, recorded together before the first write
+    // and forgotten together once they are back: false (recording none) when any one fails.
+    virtual bool captureCandidateValueRollbacks(const std::vector<CandidateValueRollback>& values,
+                                                const ResolvedListenWindow& window);
+    virtual void discardCandidateValueRollbacks(const std::vector<TargetIdentity>& targets);
     virtual bool setCandidateTargetValue(const TargetIdentity& target, double value,
                                          AutomationTargetPolicy policy,
                                          const ResolvedListenWindow& window);

@@ -253,6 +253,9 @@ class ReaperHostAdapter : public HostAdapter {
                                  const CandidateAppliedGainRequest& levelTarget,
                                  const ResolvedListenWindow& window) override;
     void discardCandidateValueRollback(const TargetIdentity& target) override;
+    bool captureCandidateValueRollbacks(const std::vector<CandidateValueRollback>& values,
+                                        const ResolvedListenWindow& window) override;
+    void discardCandidateValueRollbacks(const std::vector<TargetIdentity>& targets) override;
     // Puts back every target a candidate was written into, last first; true when none is left.
     bool restorePendingCandidateTargets();
     const std::vector<CandidateTargetRestore>& pendingCandidateRestores() const {
