@@ -456,6 +456,52 @@ std::optional<ResolvedFxTargetParameter> resolveFxTargetParameter(const reaper_p
         .value_or(std::nullopt);
 }
 
+namespace {
+
+// Whether the control's slot holds the FX its target names now; a target named by its slot
+// alone has nothing more to hold to.
+bool slotHoldsTargetFx(const NativeOperation& operation, const ResolvedFxTargetParameter& control,
+                       const TargetIdentity& target) {
+    const std::string& fxGuid = target.fxParameter->fxGuid;
+    if (fxGuid.empty()) {
+        return true;
+    }
+    const auto fxGuidOf = reaperapi::fetch<reaperapi::TrackFX_GetFXGUID>(operation.api());
+    const GUID* guid = fxGuidOf(control.track, control.fx);
+    if (!operation.current()) {
+        return false;
+    }
+    const std::string text = guidToString(operation.api(), guid);
+    return operation.current() && text == fxGuid;
+}
+
+} // namespace
+
+std::optional<ResolvedFxTargetParameter>
+resolveFxTargetParameterToWrite(const reaper_plugin_info_t& api, const TargetIdentity& target,
+                                HostAdapter* adapter) {
+    const NativeOperation operation(api, adapter);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::optional<ResolvedFxTargetParameter> control =
+            resolveFxTargetParameter(api, target, adapter);
+        if (!control || !operation.current()) {
+            return std::nullopt;
+        }
+        if (slotHoldsTargetFx(operation, *control, target)) {
+            return control;
+        }
+        if (!operation.current()) {
+            return std::nullopt;
+        }
+        // What the lookups learned of the chain no longer stands.
+        if (ReaperHostAdapter* reaper = operation.reaper()) {
+            reaper->forgetReadBatch();
+            reaper->noteUnsureLookup();
+        }
+    }
+    return std::nullopt;
+}
+
 // --- The adapter's lookups ---
 
 bool ReaperHostAdapter::trackExists(const std::string& trackGuid) {
