@@ -497,6 +497,8 @@ class ReaperProbePanel {
     LiveRestoreGround liveRestoreGround() const {
         return {lifecycle_.owningProject, lifecycle_.lifecycleChangePending};
     }
+    // The row's title of a target in the list, else its track's name, else none.
+    std::string heldTargetName(const TargetIdentity& identity);
 
     // --- Pill suggestions ---
     // Adjust mode, no row drag, new work allowed, and the owning project with nothing pending.

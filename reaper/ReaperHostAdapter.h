@@ -62,6 +62,8 @@ class ReaperHostAdapter : public HostAdapter {
     ReaperReadBatch* readBatch(ReaProject* project);
     // Starts what the open batch learns with the key a lookup read; nothing outside a batch.
     void learnReadBatch(const ReaperLookupKey& key);
+    // Drops what the open batch learned: the next lookup reads the key again.
+    void forgetReadBatch() { readBatch_.reset(); }
 
     // --- Targets and automation ---
     bool trackExists(const std::string& trackGuid) override;
