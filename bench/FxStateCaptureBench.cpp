@@ -30,8 +30,7 @@ void BM_CaptureFxProcessorState(benchmark::State& state) {
                                         .trackNumber = 1};
     host.clearCallLog();
     for (auto _ : state) {
-        const std::optional<FxProcessorState> captured =
-            adapter->captureFxProcessorState(reference);
+        std::optional<FxProcessorState> captured = adapter->captureFxProcessorState(reference);
         if (captured.has_value() != (state.range(0) < 3)) {
             state.SkipWithError("the state was not captured as kept");
             break;
