@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <latch>
 #include <optional>
 #include <string>
 #include <thread>
@@ -64,7 +65,12 @@ void endOnTerminationSignals() {
     if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) {
         return;
     }
+    // The program goes on only once the thread runs: one that exits while the thread is still
+    // being set up (a bad scene is refused in a few milliseconds) would leave the sanitizer's
+    // half-made record of it, which the leak check reports.
+    static std::latch running(1);
     std::thread([signals] {
+        running.count_down();
         int taken = 0;
         if (sigwait(&signals, &taken) == 0) {
             const char* name = taken == SIGTERM ? "SIGTERM" : "SIGINT";
@@ -73,6 +79,7 @@ void endOnTerminationSignals() {
             _exit(128 + taken);
         }
     }).detach();
+    running.wait();
 }
 
 } // namespace
