@@ -1,10 +1,12 @@
 // Every text the user reads, measured on the screenshots' pixels: the panel's review and
-// audition with the key hints, each state of the self-drawn buttons, the presets sheet and the
-// options sheet. Each must reach 4.5:1 against what it stands on.
+// audition with the key hints, Adjust, the target browser, About and the notices, each state of
+// the self-drawn buttons, the presets sheet and the options sheet. Each must reach 4.5:1 against
+// what it stands on.
 
 #import "mac/TonvikAdjustTargetRowsView.h"
 #import "mac/TonvikConfirmationOptions.h"
 #import "mac/TonvikNativeButton.h"
+#import "mac/TonvikProbeView+TargetBrowser.h"
 #import "mac/TonvikProductBackground.h"
 #import "mac/TonvikStrings.h"
 #import "tests/mac/FxPresetSheetControls.h"
@@ -158,6 +160,40 @@ TEST_F(TextContrastDisplayTest, TheReviewAndTheAuditionWithTheirKeyHints) {
         EXPECT_GE(expectEveryTextReadable(scene.view(), visual ? "audition-visual" : "audition"),
                   14u);
     }
+}
+
+TEST_F(TextContrastDisplayTest, AdjustTheTargetBrowserAboutAndTheNotices) {
+    PanelWindowDisplayScene scene;
+    scene.open();
+    [scene.view() refreshFromPanel];
+    spin(0.1);
+    EXPECT_GE(expectEveryTextReadable(scene.view(), "adjust"), 7u);
+    [scene.view() openTargetBrowser:nil];
+    NSPopover* popover = [scene.view() valueForKey:@"targetBrowserPopover"];
+    NSView* browser = [[popover contentViewController] view];
+    ASSERT_TRUE(spinUntil([&] { return [popover isShown] && [[browser window] isVisible]; }));
+    EXPECT_GE(expectEveryTextReadable(browser, "browser"), 2u);
+    [popover close];
+    ASSERT_TRUE(spinUntil([&] { return ![popover isShown]; }));
+
+    [scene.view() performSelector:@selector(showAbout)];
+    NSWindow* about = [scene.window() attachedSheet];
+    ASSERT_NE(about, nil);
+    ASSERT_TRUE(spinUntil([about] { return [about isVisible] == YES; }));
+    EXPECT_GE(expectEveryTextReadable([about contentView], "about"), 3u);
+    for (NSView* view in [[about contentView] subviews]) {
+        if ([view isKindOfClass:[NSButton class]] &&
+            utf8Text([static_cast<NSButton*>(view) title]) == "License & notices\u2026") {
+            [static_cast<NSButton*>(view) performClick:nil];
+            break;
+        }
+    }
+    spin(0.1); // the same sheet, grown, shows the notices
+    NSWindow* notices = about;
+    ASSERT_EQ(utf8Text([notices title]), "Tonvik License & notices");
+    EXPECT_GE(expectEveryTextReadable([notices contentView], "notices"), 2u);
+    [scene.window() endSheet:notices];
+    spin(0.1);
 }
 
 TEST_F(TextContrastDisplayTest, EveryStateOfTheSelfDrawnButtons) {
