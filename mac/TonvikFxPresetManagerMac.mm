@@ -173,6 +173,9 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
     _statusScroll = textArea(content, NSMakeRect(16, 95, 688, 50), NSMakeSize(666, 50),
                              @"FX Target Preset status", &_status);
     [_statusScroll setBorderType:NSNoBorder];
+    // No empty scroller beside a short status; GNUstep places its scrollers anew only when told.
+    [_statusScroll setAutohidesScrollers:YES];
+    [_statusScroll tile];
     [_topControls
         addObjectsFromArray:[NSArray arrayWithObjects:instanceLabel, _instances, presetLabel,
                                                       _nameLabel, _presets, _name, _membersLabel,
@@ -264,7 +267,7 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
         [button setHidden:state.hidden];
         [button setEnabled:state.enabled];
         [button setFrame:frameOf(tonvik::mac::fxPresetOperationFrame(
-                             state, tonvik::mac::systemFontMeasurer()))];
+                             state, [self densityIncrement], tonvik::mac::systemFontMeasurer()))];
         if (![[button title] isEqualToString:ns(state.title)]) {
             // "Confirm Delete" and the other armed titles are longer than the ones they replace.
             [button setTitle:ns(state.title)];

@@ -11,6 +11,7 @@
 
 #include "mac/logic/ListenDecisionStripLook.h"
 #include "mac/logic/ListenDecisionVote.h"
+#include "mac/logic/PanelPalette.h"
 #include "panel/ReaperProbePanel.h"
 
 #include <initializer_list>
@@ -102,7 +103,9 @@ class StripVoteSteps final : public tonvik::mac::ListenDecisionVoteSteps {
     [label setSelectable:NO];
     [label setAlignment:NSTextAlignmentCenter];
     [label setFont:[NSFont systemFontOfSize:10]];
-    [label setTextColor:[NSColor tertiaryLabelColor]];
+    // The panel's own dim text: the system's tertiary label colour is 1.5:1 on the strip here
+    // and 2.2:1 on macOS's dark appearance, too faint to read the key hints by.
+    [label setTextColor:tonvik::mac::nsColor(tonvik::mac::palette::dimText)];
     [self addSubview:label];
     return label;
 }

@@ -140,7 +140,11 @@ tonvik::mac::ProductMenusInputs menuInputs(const tonvik::mac::ProductPanelState&
     if (!placement.shown) {
         return;
     }
-    if ([view isKindOfClass:[NSControl class]] &&
+    // A label shows a frozen state by the colour it is given; disabled, AppKit would grey it
+    // instead, to 1.9:1 against the panel.
+    const bool label =
+        [view isKindOfClass:[NSTextField class]] && ![static_cast<NSTextField*>(view) isEditable];
+    if ([view isKindOfClass:[NSControl class]] && !label &&
         [static_cast<NSControl*>(view) isEnabled] != placement.enabled) {
         [static_cast<NSControl*>(view) setEnabled:placement.enabled];
     }

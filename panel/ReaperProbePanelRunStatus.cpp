@@ -77,7 +77,10 @@ std::string ReaperProbePanel::productRunStatus(const ListenRunSnapshot& snapshot
     if (runCompletedIdle(snapshot)) {
         return text;
     }
-    if (core_.visualMode && !snapshot.statusIsAttention && snapshot.recoveryText.empty()) {
+    // The Baseline Match records nothing until it ends: the last decision is the match before
+    // it, whose "Next match ready." would stand above the line that names this one.
+    if (core_.visualMode && !snapshot.statusIsAttention && snapshot.recoveryText.empty() &&
+        snapshot.decisionKind != ListenRunDecisionKind::baselineMatch) {
         const VisualAuditionPresentation visual =
             runCoordinator_->visualAuditionPresentation(false);
         if (!visual.lastDecisionText.empty()) {

@@ -8,6 +8,7 @@
 namespace tonvik::mac {
 namespace {
 
+constexpr double kFxPresetFontSize = 13;
 constexpr double kSmallestFxPresetFontSize = 11;
 constexpr double kFxPresetTitleInsets = 12;
 
@@ -61,15 +62,16 @@ double fxPresetTopControlY(double fullY, bool compact) {
 
 double fittedFxPresetFontSize(const std::string& text, double controlWidth, double densityIncrement,
                               const TextWidthMeasurer& measure) {
-    return fittedPointSize(text, controlWidth - kFxPresetTitleInsets, 13 + densityIncrement,
-                           kSmallestFxPresetFontSize, measure);
+    return fittedPointSize(text, controlWidth - kFxPresetTitleInsets,
+                           kFxPresetFontSize + densityIncrement, kSmallestFxPresetFontSize,
+                           measure);
 }
 
-DrawRect fxPresetOperationFrame(const FxPresetSheetButton& button,
+DrawRect fxPresetOperationFrame(const FxPresetSheetButton& button, double densityIncrement,
                                 const TextWidthMeasurer& measure) {
     DrawRect frame = button.frame;
-    const double needed =
-        std::ceil(measure(button.title, kSmallestFxPresetFontSize)) + kFxPresetTitleInsets;
+    const double needed = std::ceil(measure(button.title, kFxPresetFontSize + densityIncrement)) +
+                          kFxPresetTitleInsets;
     if (needed <= frame.width) {
         return frame;
     }

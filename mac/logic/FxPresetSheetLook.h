@@ -64,10 +64,10 @@ double fittedFxPresetFontSize(const std::string& text, double controlWidth, doub
                               const TextWidthMeasurer& measure);
 
 // Where the operation button goes with the title it shows: its own frame, or wider where the
-// title does not fit it even at the smallest size (an armed title such as "Confirm Delete" on
-// some fonts). Save As, at the right margin, grows to the left; the others to the right, where
-// the row has room.
-DrawRect fxPresetOperationFrame(const FxPresetSheetButton& button,
+// title does not fit it at the sheet's size, 13 + the density increment (an armed title such as
+// "Confirm Delete"), so that it is set as large as its neighbours. Save As, at the right margin,
+// grows to the left; the others to the right, where the row has room.
+DrawRect fxPresetOperationFrame(const FxPresetSheetButton& button, double densityIncrement,
                                 const TextWidthMeasurer& measure);
 
 } // namespace tonvik::mac

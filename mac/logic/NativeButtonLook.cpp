@@ -13,6 +13,16 @@ DrawShape roundedBounds(const NativeButtonState& state, double inset) {
     return DrawShape::rounded(state.bounds, state.cornerRadius, inset);
 }
 
+bool drawsFrame(const NativeButtonState& state) {
+    return state.bordered || state.checkBox || state.disclosureState != 0;
+}
+
+// A pressed button lights its plate with the border colour, in the flat style and wherever a
+// frame is drawn.
+bool drawsLitPlate(const NativeButtonState& state) {
+    return state.pressed && (state.flatPreparationStyle || drawsFrame(state));
+}
+
 void drawFlatBackground(const NativeButtonState& state, DrawList& list) {
     DrawColor fill = palette::preparationStepperFill;
     if (state.pressed) {
@@ -72,6 +82,10 @@ DrawColor nativeButtonTitleColor(const NativeButtonState& state) {
     if (state.flatPreparationStyle && state.bordered) {
         color = state.enabled ? DrawColor::rgb(243, 248, 237) : DrawColor::rgb(172, 190, 177);
     }
+    // A light title on the lit plate reads at 2.3:1; a dark one at 5.5:1.
+    if (drawsLitPlate(state)) {
+        color = palette::pressedTitle;
+    }
     if (state.visualActive && state.enabled) {
         color = DrawColor::rgb(16, 35, 24);
     }
@@ -112,7 +126,7 @@ DrawList nativeButtonDrawList(const NativeButtonState& state) {
         drawFlatBackground(state, list);
     } else {
         list.fill(DrawShape::rectangle(state.bounds), palette::background);
-        if (state.bordered || state.checkBox || state.disclosureState != 0) {
+        if (drawsFrame(state)) {
             drawFrame(state, list);
         }
     }

@@ -17,6 +17,8 @@ inline const DrawColor quietBorder = DrawColor::rgb(72, 83, 96);
 inline const DrawColor focusRing = DrawColor::rgb(123, 189, 232);
 inline const DrawColor actionCaption = DrawColor::rgb(92, 161, 217);
 inline const DrawColor frozenCount = DrawColor::rgb(172, 190, 177);
+// A title on a plate lit with the border colour, a pressed button's.
+inline const DrawColor pressedTitle = DrawColor::rgb(27, 32, 37);
 
 // The flat style of the prepare controls.
 inline const DrawColor preparationButtonFill = DrawColor::rgb(46, 100, 72);

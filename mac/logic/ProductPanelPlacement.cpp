@@ -63,9 +63,21 @@ ProductFont captureButtonFont(const placement::Context& context, double buttonWi
     return font;
 }
 
-// The wide toolbar's capture button, which grows with the panel.
+// The room of the wide toolbar's capture button, which grows with the panel.
 double wideCaptureWidth(double width) {
     return width - 124 - placement::captionLeft(width);
+}
+
+// The check box as wide as its title needs, at the right end of its room beside "Add targets":
+// bordered across the whole room of a wide panel it reads as a text field.
+DrawRect trimmedCaptureFrame(const placement::Context& context, DrawRect room,
+                             const ProductFont& font) {
+    const double needed = std::ceil(context.measure(kCaptureTitle, font, 0).width) + 30;
+    if (needed < room.width) {
+        room.x = room.maxX() - needed;
+        room.width = needed;
+    }
+    return room;
 }
 
 // The caption's bold 15 + t, smaller in half points (never below 11) while its words, wrapped
@@ -275,6 +287,9 @@ double placeAdjustToolbar(const Context& context, ProductPanelPlacement& placeme
     capture.enabled = interactive;
     capture.state = state.touchedTargetCaptureEnabled;
     capture.font = captureButtonFont(context, capture.frame.width);
+    if (placement.wideAdjustToolbar) {
+        capture.frame = trimmedCaptureFrame(context, capture.frame, *capture.font);
+    }
     setLabel(placement[ProductControl::varyingCountLabel], countText, context.fonts.base,
              palette::text);
 

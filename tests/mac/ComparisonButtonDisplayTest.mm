@@ -1,5 +1,6 @@
 // The comparison button in a real window over the fake host: once the Baseline Match has
-// selected the candidate it reads "Continue Match", and a click goes back to that match.
+// selected the candidate it reads "Continue Match", and a click goes back to that match; the
+// status while the Baseline Match runs.
 
 #import "mac/DrawListPainter.h"
 #import "tests/support/display/DisplayFixture.h"
@@ -38,6 +39,24 @@ TEST_F(ComparisonButtonDisplayTest, ContinueMatchGoesBackToTheBaselineMatch) {
             << scene.snapshot().statusText;
     }
     EXPECT_TRUE(selectedTheCandidate);
+}
+
+TEST_F(ComparisonButtonDisplayTest, TheBaselineMatchsStatusNamesThatMatch) {
+    PanelWindowDisplayScene scene;
+    scene.open();
+    ASSERT_TRUE(scene.panel->setVisualModeEnabled(true));
+    scene.runToResult();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(scene.panel->startBaselineMatchAgainstBefore());
+    scene.tickThrough();
+    ASSERT_EQ(scene.snapshot().decisionKind, ListenRunDecisionKind::baselineMatch);
+    [scene.view() refreshFromPanel];
+    spin(0.1);
+    const std::string status = utf8Text(
+        [static_cast<NSTextView*>([scene.view() valueForKey:@"candidateStatusText"]) string]);
+    EXPECT_EQ(status.rfind(scene.snapshot().presentation.runStatus, 0), 0u) << status;
+    EXPECT_EQ(status.find("Next match ready."), std::string::npos) << status;
+    screenshot(scene.view(), "baseline-match");
 }
 
 } // namespace

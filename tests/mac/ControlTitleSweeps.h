@@ -274,7 +274,7 @@ inline Clipped presetsSheetButtonsCheck(const ProductTextMeasurer& measure) {
             for (const std::string& title :
                  armed != titles.end() ? armed->second : std::vector<std::string>{button.title}) {
                 button.title = title;
-                const DrawRect frame = fxPresetOperationFrame(button, widthAt);
+                const DrawRect frame = fxPresetOperationFrame(button, density, widthAt);
                 const double size = fittedFxPresetFontSize(title, frame.width, density, widthAt);
                 clipped.check("button " + std::to_string(tag), title, widthAt(title, size),
                               frame.width - 12, "density " + std::to_string(density));

@@ -24,6 +24,24 @@ NSButton* buttonTitled(NSWindow* sheet, NSString* title) {
     return nil;
 }
 
+// The scroll view of the sheet's text view with that accessibility label.
+NSScrollView* textArea(NSWindow* sheet, NSString* accessibility) {
+    for (NSView* view in [[sheet contentView] subviews]) {
+        if ([view isKindOfClass:[NSScrollView class]] &&
+            [[[static_cast<NSScrollView*>(view) documentView] accessibilityLabel]
+                isEqualToString:accessibility]) {
+            return static_cast<NSScrollView*>(view);
+        }
+    }
+    return nil;
+}
+
+bool showsScroller(NSScrollView* scroll) {
+    NSScroller* scroller = [scroll verticalScroller];
+    return scroller != nil && [scroller superview] != nil &&
+           ![scroller isHiddenOrHasHiddenAncestor];
+}
+
 class FxPresetSheetDisplayTest : public DisplayTest {
   protected:
     void SetUp() override {
@@ -72,8 +90,15 @@ TEST_F(FxPresetSheetDisplayTest, TheSheetShowsItsCompactNormalAndArmedForms) {
     [presetOperation(sheet, 5) performClick:nil];
     spin();
     EXPECT_TRUE([[presetOperation(sheet, 5) title] isEqualToString:@"Confirm Delete"]);
+    // Set as large as the buttons beside it, its button grown to the right for it.
+    EXPECT_EQ([[presetOperation(sheet, 5) font] pointSize],
+              [[presetOperation(sheet, 1) font] pointSize]);
+    EXPECT_EQ(NSMinX([presetOperation(sheet, 5) frame]), 228);
+    EXPECT_LT(NSMaxX([presetOperation(sheet, 5) frame]), NSMinX([presetOperation(sheet, 3) frame]));
     EXPECT_EQ([[sheet contentView] frame].size.height, 390);
     EXPECT_EQ([instances frame].origin.y, 320);
+    // The status's two lines fit: no scroller beside them.
+    EXPECT_FALSE(showsScroller(textArea(sheet, @"FX Target Preset status")));
     screenshot([sheet contentView], "armed");
 
     [buttonTitled(sheet, @"Refresh") performClick:nil];

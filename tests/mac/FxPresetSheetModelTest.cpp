@@ -190,6 +190,32 @@ TEST(FxPresetSheetModel, FontsStepDownByHalfPointsToNoLessThanEleven) {
     }
 }
 
+TEST(FxPresetSheetModel, AnArmedTitleIsSetAsLargeAsTheSheetsOtherTitles) {
+    // Each character is as wide as 0.5 of the point size.
+    const TextWidthMeasurer measure = [](const std::string& text, double size) {
+        return static_cast<double>(text.size()) * size * 0.5;
+    };
+    struct Case {
+        int tag;
+        const char* armed;
+    };
+    for (const double density : {0.0, 2.0, 3.5}) {
+        for (const Case& c :
+             {Case{3, "Confirm Replace"}, Case{5, "Confirm Delete"}, Case{7, "Confirm Accept"}}) {
+            SCOPED_TRACE(std::string(c.armed) + " at " + std::to_string(density));
+            FxPresetSheetButton button = fxPresetOperationButton(c.tag);
+            const DrawRect disarmed = button.frame;
+            button.title = c.armed;
+            const DrawRect frame = fxPresetOperationFrame(button, density, measure);
+            EXPECT_EQ(fittedFxPresetFontSize(c.armed, frame.width, density, measure), 13 + density);
+            // Save As keeps the sheet's right margin; the others their place in the row.
+            EXPECT_EQ(c.tag == 3 ? frame.maxX() : frame.x,
+                      c.tag == 3 ? disarmed.maxX() : disarmed.x);
+            EXPECT_GE(frame.width, disarmed.width);
+        }
+    }
+}
+
 TEST(FxPresetSheetModel, SaveAsNeedsANameAndReplacesAnExistingOneOnTheSecondPress) {
     FxPresetSheetScene scene;
     FxPresetSheetModel& sheet = *scene.sheet;

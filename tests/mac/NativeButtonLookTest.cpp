@@ -30,6 +30,7 @@ TEST(NativeButtonLook, TitleColourLaterRulesWin) {
         bool bordered;
         bool visualActive;
         DrawColor expected;
+        bool pressed = false;
     };
     const std::vector<Case> cases = {
         {"enabled", true, false, false, true, false, palette::text},
@@ -42,6 +43,14 @@ TEST(NativeButtonLook, TitleColourLaterRulesWin) {
         {"active over flat", true, true, true, true, true, DrawColor::rgb(16, 35, 24)},
         {"active ignored when disabled", false, false, true, true, true,
          DrawColor::rgb(172, 190, 177)},
+        // The lit plate of a pressed button takes a dark title, whatever the other rules gave.
+        {"pressed", true, false, false, true, false, palette::pressedTitle, true},
+        {"pressed over product colour", true, true, false, true, false, palette::pressedTitle,
+         true},
+        {"pressed flat", true, false, true, true, false, palette::pressedTitle, true},
+        {"pressed flat stepper", true, false, true, false, false, palette::pressedTitle, true},
+        {"pressed without a plate", true, false, false, false, false, palette::text, true},
+        {"active over pressed", true, false, false, true, true, DrawColor::rgb(16, 35, 24), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -50,6 +59,7 @@ TEST(NativeButtonLook, TitleColourLaterRulesWin) {
         state.flatPreparationStyle = c.flat;
         state.bordered = c.bordered;
         state.visualActive = c.visualActive;
+        state.pressed = c.pressed;
         if (c.productColor) {
             state.productTextColor = kWhite;
         }

@@ -8,6 +8,7 @@
 #import "tests/mac/DisplayEvents.h"
 #import "tests/mac/ProbeViewScene.h"
 
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -51,6 +52,25 @@ TEST_F(ProbeViewDisplayTest, AdjustWithRowsAndEmpty) {
     [view_ refreshFromPanel];
     spin(0.1);
     screenshot(view_, "empty");
+}
+
+// On the widest panel the check box stays as wide as its title, beside "Add targets", and does
+// not stretch into a bordered field across the toolbar.
+TEST_F(ProbeViewDisplayTest, CaptureTouchedIsAsWideAsItsTitleOnTheWidestPanel) {
+    show();
+    [window_ setContentSize:NSMakeSize(1240, 900)];
+    [view_ refreshFromPanel];
+    spin(0.1);
+    NSButton* capture = ivar(@"captureButton");
+    NSButton* add = ivar(@"addTargetsButton");
+    ASSERT_FALSE([capture isHidden]);
+    const double title =
+        [[capture title] sizeWithAttributes:[NSDictionary dictionaryWithObject:[capture font]
+                                                                        forKey:NSFontAttributeName]]
+            .width;
+    EXPECT_LE(NSWidth([capture frame]), std::ceil(title) + 30);
+    EXPECT_EQ(NSMaxX([capture frame]) + 8, NSMinX([add frame]));
+    screenshot(view_, "widest");
 }
 
 TEST_F(ProbeViewDisplayTest, ReviewRunAndWinner) {

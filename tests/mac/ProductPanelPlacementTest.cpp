@@ -177,11 +177,22 @@ TEST(ProductPanelPlacement, AdjustToolbarIsWideOnlyFromSixHundredPointsWithTheSt
         EXPECT_EQ(p[C::varyingCountLabel].text, "Varying Target Count: 2");
         EXPECT_EQ(p[C::addTargetsButton].frame, fromTop(504, 38, 104, 20));
         EXPECT_EQ(p[C::clearTargetsButton].frame, fromTop(504, 62, 104, 20));
-        EXPECT_EQ(p[C::captureButton].frame, fromTop(378, 62, 118, 20));
+        // The title's 87 and 30 for the box and margins, at the right end of its room.
+        EXPECT_EQ(p[C::captureButton].frame, fromTop(379, 62, 117, 20));
         EXPECT_EQ(p.rowsStart, 92);
         EXPECT_EQ(p[C::adjustTargetRowsScroll].frame, fromTop(18, 92, 584, 458));
         // From 13 down until "Capture touched" is at most 88 wide and 18 high.
         EXPECT_EQ(p[C::captureButton].font, (ProductFont{ProductFontStyle::system, 11.5}));
+    }
+    {
+        SCOPED_TRACE("1240 x 900: the check box as wide as its title, beside Add targets");
+        const ProductPanelPlacement p = placed(adjustWithTargets(), 1240, 900);
+        ASSERT_TRUE(p.wideAdjustToolbar);
+        const DrawRect capture = p[C::captureButton].frame;
+        const double title =
+            fixedWidth(std::string("Capture touched"), *p[C::captureButton].font, 0).width;
+        EXPECT_EQ(capture.width, std::ceil(title) + 30);
+        EXPECT_EQ(capture.maxX(), 1240 - 124);
     }
     for (const double width : {599.0, 480.0}) {
         SCOPED_TRACE(width);

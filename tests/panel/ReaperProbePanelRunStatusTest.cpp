@@ -106,6 +106,24 @@ TEST(ReaperProbePanelRunStatus, TheVisualModeLeadsWithTheLastDecisionAndShowsThe
     EXPECT_EQ(panel.visualCandidateTargetValues(1), "");
 }
 
+// The Baseline Match is a match of its own: the vote that ended the tournament and its "Next
+// match ready." do not stand above the line that names it.
+TEST(ReaperProbePanelRunStatus, TheBaselineMatchLeadsWithItsOwnLine) {
+    RunPanelScene scene;
+    ReaperProbePanel& panel = scene.open();
+    ASSERT_TRUE(panel.setVisualModeEnabled(true));
+    scene.runToResult();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(panel.startBaselineMatchAgainstBefore());
+    scene.tickThrough();
+    ASSERT_EQ(scene.snapshot().decisionKind, ListenRunDecisionKind::baselineMatch);
+    ASSERT_FALSE(scene.access().run().visualAuditionPresentation(false).lastDecisionText.empty());
+    const std::string status = panel.productRunStatus();
+    EXPECT_EQ(status.find("Next match ready."), std::string::npos) << status;
+    EXPECT_EQ(status.rfind(scene.snapshot().presentation.runStatus, 0), 0u) << status;
+    EXPECT_NE(status.find(" vs. Before Match: Before vs Candidate #"), std::string::npos) << status;
+}
+
 TEST(ReaperProbePanelRunStatus, TheComparisonPresentationOfAWinnerFollowsTheNormGainStage) {
     RunPanelScene scene;
     ReaperProbePanel& panel = scene.open();
