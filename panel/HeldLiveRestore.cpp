@@ -110,8 +110,7 @@ bool HeldLiveRestore::restore(const LiveRestoreGround& ground, std::string& stat
         status.clear();
         return true;
     }
-    if (operation.current() && targetGone(ground, held_->identity) && operation.current()) {
-        status = targetGoneText(held_->name);
+    if (operation.current() && targetGone(ground, held_->identity, held_->name, status)) {
         held_.reset();
         return true;
     }
@@ -119,7 +118,9 @@ bool HeldLiveRestore::restore(const LiveRestoreGround& ground, std::string& stat
     return false;
 }
 
-bool HeldLiveRestore::targetGone(const LiveRestoreGround& ground, const TargetIdentity& identity) {
+bool HeldLiveRestore::targetGone(const LiveRestoreGround& ground, const TargetIdentity& identity,
+                                 const std::string& name, std::string& status) {
+    const HostAdapter::ControlOperation operation(host_);
     for (int lookup = 0; lookup < 2; ++lookup) {
         if (ground.lifecycleChangePending ||
             host_.currentProjectIdentity() != ground.owningProject ||
@@ -127,7 +128,11 @@ bool HeldLiveRestore::targetGone(const LiveRestoreGround& ground, const TargetId
             return false;
         }
     }
-    return host_.currentProjectIdentity() == ground.owningProject;
+    if (!operation.current() || host_.currentProjectIdentity() != ground.owningProject) {
+        return false;
+    }
+    status = targetGoneText(name);
+    return true;
 }
 
 } // namespace tonvik

@@ -54,6 +54,11 @@ class HeldLiveRestore {
     // True when no restore is held, or the held one is done now or let go because its target
     // is gone.
     bool restore(const LiveRestoreGround& ground, std::string& status);
+    // True, with a status naming the target, when the target is gone from the open owning
+    // project: two lookups in a row find it gone, since one failed REAPER call reads as a
+    // missing track.
+    bool targetGone(const LiveRestoreGround& ground, const TargetIdentity& identity,
+                    const std::string& name, std::string& status);
 
   private:
     struct Held {
@@ -61,10 +66,6 @@ class HeldLiveRestore {
         double before = 0.0;
         std::string name; // as the user knew it when the value was held
     };
-
-    // In the owning project, the target resolves no more: two lookups in a row find it gone,
-    // since one failed REAPER call reads as a missing track.
-    bool targetGone(const LiveRestoreGround& ground, const TargetIdentity& identity);
 
     // Whether the host holds that value now (equal steps, or coordinates within rounding).
     bool holdsPriorValue(const TargetIdentity& identity, double before);

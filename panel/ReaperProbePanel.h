@@ -461,6 +461,9 @@ class ReaperProbePanel {
     bool runRowGestureStep(bool completing, const std::function<bool()>& step);
     // A drag step the gates refused while the drag runs cancels it (held, away from its tab).
     bool refuseRowGestureStep();
+    // After a failed cancel: a drag whose target is gone from the owning project is dropped,
+    // its undo block closed, with a status naming the target.
+    bool letGoOfGoneGestureTarget();
     // The row's identity by row id, for a live edit that names the row.
     std::optional<TargetIdentity> rowIdentity(const std::string& rowId) const;
 

@@ -9,6 +9,8 @@ namespace {
 
 constexpr const char* kRequestedProjectNotSelected =
     "Comparison ended; the requested project could not be selected.";
+constexpr const char* kUndoDiscardedDrag =
+    "REAPER's undo changed the project during the target drag; the drag was discarded.";
 constexpr const char* kSourceProjectClosed =
     "The source project was closed; its comparison, target drag and restore state were dropped.";
 
@@ -89,15 +91,35 @@ bool ReaperProbePanel::handleUndoCheck(std::uint64_t seenProject) {
         lifecycle_.lifecycleChangePending) {
         return false;
     }
+    // REAPER's undo during a drag edits the drag's own project under it: the drag is
+    // discarded, its start given back, before the list the undo brought back is taken in. A
+    // drag that cannot give its start back holds, with its message, and the undo waits.
+    const bool dragDiscarded = adjustTargetRowGestureActive();
+    if (dragDiscarded && !cancelAdjustTargetRowGesture()) {
+        return true;
+    }
+    // An undo a run refused while it held its output waits until its recovery is done.
+    if (runSnapshot().recoveryKind != ListenRunRecoveryKind::none) {
+        return dragDiscarded;
+    }
     lifecycle_.undoPending = false;
-    const bool restorationActive = fxTargetPresetRecoveryActive() || adjustTargetRowGestureActive();
-    if (!succeeded(runCoordinator_->projectUndoNotification(restorationActive))) {
-        lifecycle_.switchBlocked = true;
-        lifecycle_.blockedProject = seenProject;
+    const bool presetRecovery = fxTargetPresetRecoveryActive();
+    if (!succeeded(runCoordinator_->projectUndoNotification(presetRecovery))) {
+        // A run that refused it keeps its own recovery and texts: the undo came in this tab,
+        // and there is no other tab to return to.
+        if (presetRecovery) {
+            lifecycle_.switchBlocked = true;
+            lifecycle_.blockedProject = seenProject;
+        } else {
+            lifecycle_.undoPending = true;
+        }
         return true;
     }
     reloadAdjustTargetsFromProject();
     refreshProjectTargetBrowser();
+    if (dragDiscarded) {
+        editStatus_ = kUndoDiscardedDrag;
+    }
     return true;
 }
 

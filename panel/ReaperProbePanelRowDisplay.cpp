@@ -373,9 +373,11 @@ bool ReaperProbePanel::finishAdjustTargetRowCommand(bool succeeded, std::string 
     const auto row = std::find_if(targets.begin(), targets.end(), [&](const CapturedTarget& t) {
         return targetMatchesStableId(t, rowId);
     });
+    // The edit is stored and stands from here on, so the answer is true; what the run could not
+    // follow is told by the status.
     if (row != targets.end() &&
         !rebaseAdaptationTarget(static_cast<std::size_t>(row - targets.begin()))) {
-        return false;
+        return true;
     }
     if (compatibilityFillActiveRun({rowId})) {
         return true;
@@ -385,7 +387,7 @@ bool ReaperProbePanel::finishAdjustTargetRowCommand(bool succeeded, std::string 
         clearPreparedCandidateValues();
         editStatus_ = kCandidatesClearedByRowEdit;
     }
-    return false;
+    return true;
 }
 
 bool ReaperProbePanel::setAdjustTargetRowExpanded(std::string rowId, bool expanded) {

@@ -255,8 +255,25 @@ bool ReaperProbePanel::cancelAdjustTargetRowGesture() {
     rows_.gestureRestorePending = !cancelled;
     if (cancelled) {
         endRowGesture();
+    } else if (letGoOfGoneGestureTarget()) {
+        return false; // the status names the target that is gone
     }
     return reportGestureStep(cancelled);
+}
+
+bool ReaperProbePanel::letGoOfGoneGestureTarget() {
+    const std::optional<TargetIdentity> identity = rowIdentity(rows_.gestureTargetId);
+    std::string status;
+    if (!identity || !liveRestore_.targetGone(liveRestoreGround(), *identity,
+                                              heldTargetName(*identity), status)) {
+        return false;
+    }
+    // Nothing is left to give the start back to; the drag's undo block closes with it.
+    rowCommands_->forgetGesture();
+    endRowGesture();
+    rows_.gestureRestorePending = false;
+    editStatus_ = std::move(status);
+    return true;
 }
 
 } // namespace tonvik

@@ -175,7 +175,12 @@ bool ReaperProbePanel::finishSearchSetupEdit(AdjustTargetList edited,
 
 bool ReaperProbePanel::finishSearchSetupEdit(AdjustTargetList edited,
                                              const SearchSetupEditResult& result, std::size_t row) {
-    return finishSearchSetupEdit(std::move(edited), result) && rebaseAdaptationTarget(row);
+    if (!finishSearchSetupEdit(std::move(edited), result)) {
+        return false;
+    }
+    // The edit is stored and stands; what the run could not follow is told by the status.
+    (void)rebaseAdaptationTarget(row);
+    return true;
 }
 
 } // namespace tonvik

@@ -236,7 +236,11 @@ bool ReaperProbePanel::moveAdjustTargetCenter(std::size_t row, double hostValue)
             if (!saveLiveSearchSetup(operation, std::move(edited), identity, before, result)) {
                 return false;
             }
-            return (!rangeMoved || rebaseAdaptationTarget(row)) && finishLiveSetupEdit();
+            // Stored and standing: a run that cannot follow says so in the status.
+            if (rangeMoved) {
+                (void)rebaseAdaptationTarget(row);
+            }
+            return finishLiveSetupEdit();
         });
 }
 
@@ -291,8 +295,11 @@ bool ReaperProbePanel::moveAdjustTargetCurrentPill(std::size_t row, double hostV
             const SearchSetupEditResult result =
                 readBack ? moveActiveDiscreteCurrentPill(*target.searchSetup, *readBack)
                          : SearchSetupEditResult::refused({});
-            return saveLiveSearchSetup(operation, std::move(edited), identity, before, result) &&
-                   rebaseAdaptationTarget(row) && finishLiveSetupEdit();
+            if (!saveLiveSearchSetup(operation, std::move(edited), identity, before, result)) {
+                return false;
+            }
+            (void)rebaseAdaptationTarget(row); // stored and standing, as above
+            return finishLiveSetupEdit();
         });
 }
 

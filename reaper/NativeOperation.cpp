@@ -17,20 +17,30 @@ std::uint64_t projectIdentityOf(ReaProject* project) {
     return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(project));
 }
 
-ReaProject* activeProject(const reaper_plugin_info_t& api) {
+namespace {
+
+ReaProject* activeTab(const reaper_plugin_info_t& api) {
     const auto enumProjects = reaperapi::fetch<reaperapi::EnumProjects>(api);
     return enumProjects == nullptr ? nullptr : enumProjects(-1, nullptr, 0);
 }
 
+} // namespace
+
+// REAPER always shows a tab, so an answer of none is a failed call: it is asked once more.
+ReaProject* activeProject(const reaper_plugin_info_t& api) {
+    ReaProject* active = activeTab(api);
+    return active != nullptr ? active : activeTab(api);
+}
+
 // A read of REAPER's tabs counts its own calls only. A tab that moved during one of them
 // (REAPER closed or switched one inside the call) moved the count further, and the answer may
-// name a project that is gone: the tabs are read again, and tabs that never hold still are
-// none.
+// name a project that is gone: the tabs are read again, as after a read that failed, and tabs
+// that never hold still are none.
 ReaProject* heldActiveProject(const reaper_plugin_info_t& api) {
     for (int attempt = 0; attempt < kTabReads; ++attempt) {
         const std::uint64_t read = reaperapi::callsMade() + 1;
-        ReaProject* active = activeProject(api);
-        if (reaperapi::callsMade() == read) {
+        ReaProject* active = activeTab(api);
+        if (reaperapi::callsMade() == read && active != nullptr) {
             return active;
         }
     }
@@ -174,7 +184,9 @@ NativeOperation::~NativeOperation() {
 }
 
 bool NativeOperation::current() const {
-    const bool now = !lost_ && (adapter_ == nullptr || adapter_->generation == generation_) &&
+    // An operation that could not learn its project acts on none.
+    const bool now = !lost_ && project_ != nullptr &&
+                     (adapter_ == nullptr || adapter_->generation == generation_) &&
                      activeProjectNow() == project_ &&
                      (adapter_ == nullptr || adapter_->generation == generation_);
     if (!now && reader_ != nullptr) {

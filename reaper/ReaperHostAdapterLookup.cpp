@@ -36,7 +36,7 @@ std::optional<ReaperLookupKey> lookupKey(const NativeOperation& operation, Media
     if (reaper == nullptr || changeCount == nullptr || master == nullptr) {
         return std::nullopt;
     }
-    const int count = changeCount(operation.project());
+    const int count = readProjectChangeCount(operation);
     if (!operation.current()) {
         failed = true;
         return std::nullopt;
@@ -296,12 +296,14 @@ bool normGainStageOnFoundTrack(const NativeOperation& operation, MediaTrack* tra
         cache.key && known != cache.normGainStages.end()) {
         return known->second;
     }
+    bool readable = false;
     const bool stage =
-        isResolvedOrdinaryNormGainFxTarget(operation.api(), track, fx, operation.adapter());
+        normGainStageMatch(operation.api(), track, fx, &readable, &operation).matched;
     if (!operation.current()) {
         return false;
     }
-    if (cache.key) {
+    // An FX of which nothing could be read is asked about again at the next lookup.
+    if (cache.key && readable) {
         cache.normGainStages.emplace(std::pair{track, fx}, stage);
     }
     return stage;
@@ -611,7 +613,7 @@ std::optional<std::string> ReaperHostAdapter::targetResolutionKey() {
     if (changeCount == nullptr || !operation.current() || operation.project() == nullptr) {
         return std::nullopt;
     }
-    const int count = changeCount(operation.project());
+    const int count = readProjectChangeCount(operation);
     if (!operation.current()) {
         return std::nullopt;
     }

@@ -116,6 +116,16 @@ MediaTrack* readSendDestinationTrack(const reaper_plugin_info_t& api, MediaTrack
         getSet(track, reaperapi::kTrackSends, send, "P_DESTTRACK", nullptr));
 }
 
+int readProjectChangeCount(const NativeOperation& operation) {
+    const auto changeCount =
+        reaperapi::fetch<reaperapi::GetProjectStateChangeCount>(operation.api());
+    if (changeCount == nullptr) {
+        return 0;
+    }
+    const int count = changeCount(operation.project());
+    return count != 0 || !operation.current() ? count : changeCount(operation.project());
+}
+
 std::string readTrackGuid(const reaper_plugin_info_t& api, MediaTrack* track,
                           HostAdapter* adapter) {
     const NativeOperation operation(api, adapter);

@@ -11,6 +11,7 @@
 namespace tonvik {
 
 class HostAdapter;
+class NativeOperation;
 
 // Stands for the master track wherever a track GUID text is expected.
 inline constexpr const char* kMasterTrackKey = "MASTER";
@@ -31,6 +32,9 @@ double readSendInfoValue(const reaper_plugin_info_t& api, MediaTrack* track, int
 bool writeSendInfoValue(const reaper_plugin_info_t& api, MediaTrack* track, int send,
                         const char* key, double value);
 MediaTrack* readSendDestinationTrack(const reaper_plugin_info_t& api, MediaTrack* track, int send);
+// REAPER's change count of the operation's project. A failed call answers 0, as a project not
+// yet edited may, so a 0 is asked once more while the operation holds, and that answer stands.
+int readProjectChangeCount(const NativeOperation& operation);
 
 // Guarded: the track's braced GUID text; empty when the project moved meanwhile.
 std::string readTrackGuid(const reaper_plugin_info_t& api, MediaTrack* track, HostAdapter* adapter);

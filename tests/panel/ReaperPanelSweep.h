@@ -6,11 +6,32 @@
 
 #include "tests/support/SimulatedReaperPanel.h"
 
+#include <algorithm>
+#include <string>
+
 namespace tonvik::fixture {
 
-enum class SweepMove { switchToCopy, closeOwning, raiseGeneration, failCall };
+enum class SweepMove {
+    switchToCopy,
+    closeOwning,
+    raiseGeneration,
+    failCall,
+    // The ground moves within the owning tab: the target's track or plug-in deleted, a plug-in
+    // put before it, REAPER's undo, the tab reloaded from its file, the project's rate forced.
+    trackDeleted,
+    fxDeleted,
+    fxOrderSwapped,
+    reaperUndo,
+    reloaded,
+    sampleRateChanged,
+};
 inline constexpr SweepMove kSweepMoves[] = {SweepMove::switchToCopy, SweepMove::closeOwning,
                                             SweepMove::raiseGeneration, SweepMove::failCall};
+inline constexpr SweepMove kGroundMoves[] = {
+    SweepMove::trackDeleted, SweepMove::fxDeleted, SweepMove::fxOrderSwapped,
+    SweepMove::reaperUndo,   SweepMove::reloaded,  SweepMove::sampleRateChanged};
+// The parameter value of the plug-in the order swap puts before the target's.
+inline constexpr double kSwappedInValue = 0.25;
 
 inline const char* sweepMoveName(SweepMove move) {
     switch (move) {
@@ -22,15 +43,74 @@ inline const char* sweepMoveName(SweepMove move) {
         return "generation raised";
     case SweepMove::failCall:
         return "call fails";
+    case SweepMove::trackDeleted:
+        return "track deleted";
+    case SweepMove::fxDeleted:
+        return "FX deleted";
+    case SweepMove::fxOrderSwapped:
+        return "FX order swapped";
+    case SweepMove::reaperUndo:
+        return "REAPER's undo";
+    case SweepMove::reloaded:
+        return "reloaded";
+    case SweepMove::sampleRateChanged:
+        return "sample rate changed";
     }
     return "";
 }
 
 // A tab moves while REAPER runs a call that does something, never right after a guard's own
 // read of the active tab.
+// The ground within the tab moves as a control surface or a script moves it: inside a call that
+// changes something, where REAPER tells them of the change, never inside a pure read (whose
+// answer, a GUID or a track, stays what it was when it was read).
 inline bool sweepMovePlaceable(SweepMove move, const std::string& call) {
-    const bool tabMoves = move == SweepMove::switchToCopy || move == SweepMove::closeOwning;
-    return !(tabMoves && call == "EnumProjects");
+    if (move == SweepMove::failCall || move == SweepMove::raiseGeneration) {
+        return true;
+    }
+    if (move == SweepMove::switchToCopy || move == SweepMove::closeOwning) {
+        return call != "EnumProjects";
+    }
+    const bool read = call.starts_with("Get") || call.starts_with("Count");
+    return (!read && call.find("Set") != std::string::npos) || call.starts_with("Undo_") ||
+           call.starts_with("Delete") || call.starts_with("Insert") ||
+           call.find("Add") != std::string::npos || call == "Main_OnCommand";
+}
+
+// What a move of the ground within the owning tab does, right after a call of the command.
+inline void moveGround(SimulatedReaperPanel& s, SweepMove move, const standin::ProjectFile& saved) {
+    MediaTrack* vocals = s.owning->tracks.at(0);
+    switch (move) {
+    case SweepMove::trackDeleted:
+        s.reaper.deleteTrack(vocals);
+        break;
+    case SweepMove::fxDeleted:
+        vocals->fx.erase(vocals->fx.begin());
+        s.reaper.touch(s.owning);
+        break;
+    case SweepMove::fxOrderSwapped:
+        s.reaper.addFx(vocals, "Comp", {{"Ratio", "ratio", kSwappedInValue}});
+        std::rotate(vocals->fx.begin(), vocals->fx.end() - 1, vocals->fx.end());
+        s.reaper.touch(s.owning);
+        break;
+    case SweepMove::reaperUndo:
+        if (s.reaper.undo(s.owning)) {
+            s.panel->notifyProjectUndo();
+        }
+        break;
+    case SweepMove::reloaded:
+        (void)s.reaper.openProject(saved, s.owning);
+        s.panel->notifyProjectLifecycleChange();
+        break;
+    case SweepMove::sampleRateChanged:
+        s.owning->renderNumbers["PROJECT_SRATE"] = 96000.0;
+        s.owning->renderNumbers["PROJECT_SRATE_USE"] = 1.0;
+        s.reaper.projectRateChanged(s.owning);
+        s.reaper.touch(s.owning);
+        break;
+    default:
+        break;
+    }
 }
 
 inline void armSweepMove(SimulatedReaperPanel& s, SweepMove move, int nth) {
@@ -51,6 +131,11 @@ inline void armSweepMove(SimulatedReaperPanel& s, SweepMove move, int nth) {
     case SweepMove::failCall:
         s.reaper.failCall("", nth);
         break;
+    default:
+        s.reaper.afterCall("", nth, [&s, move, saved = s.reaper.saveProject(s.owning)] {
+            moveGround(s, move, saved);
+        });
+        break;
     }
 }
 
@@ -64,6 +149,19 @@ inline void comeBackAfterSweepMove(SimulatedReaperPanel& s, bool closed) {
     if (s.panel->projectSwitchBlocked()) {
         s.panel->returnToSourceProject();
     }
+    // A drag whose start could not be given back says to press Escape.
+    if (s.panel->adjustTargetRowGestureActive()) {
+        s.panel->cancelAdjustTargetRowGesture();
+    }
+}
+
+// Undo blocks left open in any tab.
+inline int openUndoBlocks(const SimulatedReaperPanel& s) {
+    int open = 0;
+    for (const ReaProject* tab : {s.owning, s.copy, s.other}) {
+        open += tab->closed ? 0 : tab->undoBlockDepth;
+    }
+    return open;
 }
 
 // The panel's rows are the list the active tab stores. Once the owning tab is closed, the

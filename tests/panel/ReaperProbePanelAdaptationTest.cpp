@@ -36,6 +36,25 @@ TEST(ReaperProbePanelAdaptation, AFailedUpdateSaysTheSettingsStayedSaved) {
               "Target setting change could not resolve the edited search setup.");
 }
 
+// A row edit is stored before the run is told: a run that cannot follow it leaves it standing,
+// so the edit answers true and the status says what the run lost.
+TEST(ReaperProbePanelAdaptation, ARowEditStoredBeforeAFailedUpdateAnswersTrueAndSaysWhy) {
+    PanelScene scene;
+    ReaperProbePanel& panel = scene.open();
+    scene.prepareRun();
+    scene.host.control(PanelScene::modeId()).value = std::nullopt;
+    const std::string notUpdated =
+        "Target settings were saved, but Search Adaptation could not be updated. "
+        "Target setting change could not resolve the edited search setup.";
+    EXPECT_TRUE(panel.finishAdjustTargetRowCommand(true, PanelScene::modeId()));
+    EXPECT_EQ(scene.access().editStatus(), notUpdated);
+    // So does a search setup edit of the row.
+    const std::optional<std::string> before = scene.host.activeProject().storedTargetsText;
+    EXPECT_TRUE(panel.setAdjustTargetContinuousMinimum(1, 0.2));
+    EXPECT_NE(scene.host.activeProject().storedTargetsText, before);
+    EXPECT_EQ(scene.access().editStatus(), notUpdated);
+}
+
 TEST(ReaperProbePanelAdaptation, ClearingPreparedValuesEndsTheRunAndClosesTheReview) {
     PanelScene scene;
     ReaperProbePanel& panel = scene.open();

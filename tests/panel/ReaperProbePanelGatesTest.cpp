@@ -49,8 +49,8 @@ TEST(ReaperProbePanelGates, EachStateAgainstEachGate) {
         {"depth above 0", [](GateScene& s) { s.raiseDepth(); }, true, false, true, true},
         {"blocked while the owning project shows",
          [](GateScene& s) {
-             // An undo the run engine refuses because a drag is being restored.
-             s.beginGainDrag();
+             // An undo the run engine refuses because a preset load is being restored.
+             s.enterPresetRecovery();
              s.panel->notifyProjectUndo();
              ASSERT_TRUE(s.panel->refreshProjectStateIfChanged(false));
              ASSERT_TRUE(s.panel->projectSwitchBlocked());

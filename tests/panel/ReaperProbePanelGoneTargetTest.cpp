@@ -70,5 +70,44 @@ TEST(ReaperProbePanelGoneTarget, AHeldRestoreWhoseTargetIsDeletedIsLetGo) {
     }
 }
 
+// A drag whose target is deleted under it cannot give its start back: the cancel lets it go,
+// naming the row, and closes the drag's undo block. While the target stands, a cancel whose
+// write back fails keeps the drag.
+TEST(ReaperProbePanelGoneTarget, ADragWhoseTargetIsDeletedIsLetGoByTheCancel) {
+    for (const bool pill : {false, true}) {
+        for (const Delete deleted : {Delete::nothing, Delete::track, Delete::plugin}) {
+            SCOPED_TRACE(std::to_string(pill) + " " + std::to_string(static_cast<int>(deleted)));
+            fixture::SimulatedReaperPanel s;
+            ReaperProbePanel& panel = s.open();
+            const bool begun =
+                pill ? panel.beginAdjustTargetRowPillValueGesture(s.modeId(), "pill-2")
+                     : panel.beginAdjustTargetRowGesture(s.gainId(),
+                                                         ContinuousTargetGesture::Center);
+            ASSERT_TRUE(begun);
+            ASSERT_TRUE(pill ? panel.updateAdjustTargetRowPillValueGesture(0.6)
+                             : panel.updateAdjustTargetRowGesture(0.6));
+            ASSERT_EQ(s.owning->undoBlockDepth, 1);
+            deleteTarget(s, s.vocals, deleted);
+            for (int nth = 1; nth <= 40; ++nth) {
+                s.reaper.failCall("TrackFX_SetParamNormalized", nth);
+            }
+            EXPECT_FALSE(panel.cancelAdjustTargetRowGesture());
+            s.reaper.clearCallFaults();
+            if (deleted == Delete::nothing) {
+                EXPECT_TRUE(panel.adjustTargetRowGestureActive());
+                EXPECT_FALSE(panel.requireNewWork());
+                EXPECT_EQ(s.owning->undoBlockDepth, 1);
+                EXPECT_TRUE(panel.cancelAdjustTargetRowGesture());
+                EXPECT_EQ(s.owning->undoBlockDepth, 0);
+                continue;
+            }
+            EXPECT_FALSE(panel.adjustTargetRowGestureActive());
+            EXPECT_EQ(s.owning->undoBlockDepth, 0);
+            expectLetGo(panel, pill ? "Vocals - Mode" : "Vocals - Gain");
+            EXPECT_EQ(s.reaper.deletedTrackUses(), 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace tonvik

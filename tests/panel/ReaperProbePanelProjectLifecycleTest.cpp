@@ -215,6 +215,29 @@ TEST(ReaperProbePanelLifecycle, UndoDuringPresetRecoveryBlocksInTheOwningTabUnti
     EXPECT_EQ(scene.access().lifecycle().owningProject, PanelScene::kOwning);
 }
 
+// REAPER's undo during a drag edits the owning project, not the tab: nothing asks the user to
+// return anywhere; the drag is discarded, its start given back and its undo block closed, and
+// the list the undo brought back is taken in.
+TEST(ReaperProbePanelLifecycle, AnUndoDuringADragDiscardsTheDragAndTakesInTheList) {
+    PanelScene scene;
+    ReaperProbePanel& panel = scene.open();
+    const double start = *scene.host.control(PanelScene::gainId()).value;
+    ASSERT_TRUE(
+        panel.beginAdjustTargetRowGesture(PanelScene::gainId(), ContinuousTargetGesture::Center));
+    ASSERT_TRUE(panel.updateAdjustTargetRowGesture(0.6));
+    scene.storeTargets({PanelScene::modeId()}); // what the undo state held
+    panel.notifyProjectUndo();
+    EXPECT_TRUE(panel.refreshProjectStateIfChanged(true));
+    EXPECT_FALSE(panel.projectSwitchBlocked());
+    EXPECT_NE(panel.activeSafetyStatus(), paneltext::kProjectSwitchBlocked);
+    EXPECT_FALSE(panel.adjustTargetRowGestureActive());
+    EXPECT_NE(panel.searchSetupEditStatus().find("the drag was discarded"), std::string::npos);
+    EXPECT_EQ(*scene.host.control(PanelScene::gainId()).value, start);
+    EXPECT_EQ(scene.host.openUndoBlocks(), 0);
+    EXPECT_TRUE(panel.requireNewWork());
+    EXPECT_EQ(rowIds(panel), std::vector<std::string>{PanelScene::modeId()});
+}
+
 TEST(ReaperProbePanelLifecycle, TheProductSurfaceLevelTargetIsAnExactLoudnessInRange) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     using Mode = CandidateAppliedGainMode;

@@ -1,18 +1,24 @@
 // Each panel command that writes to the project, run over the REAPER side on the simulated
 // REAPER: once calm, then once for each of its REAPER calls with the ground moving right after
 // that call (a switch to the copy tab, the owning tab closed, a raised generation) or with that
-// call failing. Judged by what the tabs hold: the owning tab as before the command unless it
-// answered true, or a held restore with its message; the copy untouched; no pointer to a closed
-// tab used; and once the user is back, the panel free for new work with its rows the stored
-// list and every held restore done.
+// call failing; and once for each of its calls that change something with the ground moving
+// within the owning tab (the target's track or plug-in deleted, a plug-in put before it,
+// REAPER's undo, the tab reloaded, its rate forced). Judged by what the tabs hold: the owning
+// tab as before the command unless it answered true, or a held restore with its message; the
+// copy and any plug-in put in untouched; no pointer to a closed tab or deleted track used; and
+// once the user is back, the panel free for new work with no undo block open, its rows the
+// stored list and every held restore done.
 
+#include "reaper/ReaperUndo.h"
 #include "tests/panel/ReaperPanelSweep.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -159,6 +165,8 @@ struct Tally {
     int leftMovedAfterReturn = 0; // once back, the owning tab's controls are still moved
     int rowsDisagree = 0;         // once back, the panel's rows are not the stored list
     int closedTabUses = 0;        // pointers to the closed tab handed to REAPER
+    int silentFalse = 0;          // false answered without a word of why
+    int undoBlocksOpen = 0;       // once back, an undo block is still open in some tab
 };
 
 // A live edit's held value, or a drag's held restore, each with its message.
@@ -173,10 +181,33 @@ bool says(ReaperProbePanel& panel, const char* text) {
     return panel.searchSetupEditStatus().find(text) != std::string::npos;
 }
 
-void judgeOne(const Command& command, Move move, int nth, Tally& tally) {
+bool groundMove(Move move) {
+    return std::find(std::begin(fixture::kGroundMoves), std::end(fixture::kGroundMoves), move) !=
+           std::end(fixture::kGroundMoves);
+}
+
+// The value of the plug-in the order swap put before the target's, if it is there.
+std::optional<double> swappedInValue(const Scene& s) {
+    for (const MediaTrack* track : s.owning->tracks) {
+        for (const standin::Fx& fx : track->fx) {
+            if (fx.name == "Comp") {
+                return fx.parameters.at(0).value;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+void judgeOne(const Command& command, Move move, int nth, const std::string& call, Tally& tally) {
     Scene s;
     ReaperProbePanel& panel = s.open();
     command.prepare(s);
+    if (move == Move::reaperUndo) {
+        // Undo points that carry the stored texts, as the extension's undo chunk does.
+        s.reaper.undoExtStateFlags = kUndoAll;
+        s.reaper.makeUndoState(s.owning, "Open", kUndoAll);
+        s.reaper.makeUndoState(s.owning, "Before the command", kUndoAll);
+    }
     s.reaper.clearCallLog();
     const std::vector<double> owningBefore = Scene::values(s.owning);
     const standin::ExtStateMap owningTexts = s.owning->extState;
@@ -186,6 +217,7 @@ void judgeOne(const Command& command, Move move, int nth, Tally& tally) {
     const bool answered = command.run(s);
     s.reaper.clearCallFaults();
     const bool closed = s.owning->closed;
+    const bool ground = groundMove(move);
     const auto where = [&] {
         return std::string(moveName(move)) + " after call " + std::to_string(nth);
     };
@@ -193,20 +225,28 @@ void judgeOne(const Command& command, Move move, int nth, Tally& tally) {
     tally.answeredTrue += answered ? 1 : 0;
     const bool held = heldWithMessage(panel);
     tally.heldRestores += held ? 1 : 0;
-    // An edit stored in the owning tab is whole there whatever the follow-up answered.
-    const bool stored = !closed && s.owning->extState != owningTexts;
+    // An edit stored in the owning tab is whole there whatever the follow-up answered; a move
+    // that rewrites the tab's texts itself (an undo, a reload) tells nothing of the command.
+    const bool rewritten = move == Move::reaperUndo || move == Move::reloaded;
+    const bool stored = !closed && !rewritten && s.owning->extState != owningTexts;
     if (!answered && stored) {
         ++(says(panel, "could not be saved") ? tally.storedButSaysNot : tally.keptWithMessage);
     }
-    if (!closed && !answered && !held && !stored && Scene::values(s.owning) != owningBefore) {
+    // Counted, not yet judged: several steps still refuse without a word.
+    if (!answered && panel.searchSetupEditStatus().empty() && panel.activeSafetyStatus().empty()) {
+        ++tally.silentFalse;
+    }
+    if (!ground && !closed && !answered && !held && !stored &&
+        Scene::values(s.owning) != owningBefore) {
         ++tally.movedWithoutHeldRestore;
         ADD_FAILURE() << where() << ": moved, nothing held (" << panel.searchSetupEditStatus()
                       << ")";
     }
     fixture::comeBackAfterSweepMove(s, closed);
-    if (Scene::values(s.copy) != copyBefore || s.copy->extState != copyTexts) {
+    if (Scene::values(s.copy) != copyBefore || s.copy->extState != copyTexts ||
+        swappedInValue(s).value_or(fixture::kSwappedInValue) != fixture::kSwappedInValue) {
         ++tally.copyWrites;
-        ADD_FAILURE() << where() << ": the copy was written";
+        ADD_FAILURE() << where() << ": another tab or plug-in was written";
     }
     // Neither a closed tab nor one of its tracks reaches REAPER.
     if (s.reaper.closedProjectUses() != 0 || s.reaper.deletedTrackUses() != 0) {
@@ -215,12 +255,18 @@ void judgeOne(const Command& command, Move move, int nth, Tally& tally) {
                       << s.reaper.closedProjectUses() << " projects, "
                       << s.reaper.deletedTrackUses() << " tracks)";
     }
+    // REAPER tells no one whether an end of a block took: one that failed leaves it open.
+    const bool endFailed = move == Move::failCall && call == "Undo_EndBlock2";
+    if (!endFailed && fixture::openUndoBlocks(s) != 0) {
+        ++tally.undoBlocksOpen;
+        ADD_FAILURE() << where() << ": an undo block stays open";
+    }
     if (panel.projectSwitchBlocked() || !panel.requireNewWork()) {
         ++tally.blockedForGood;
         ADD_FAILURE() << where() << ": still blocked (" << panel.searchSetupEditStatus() << ")";
         return;
     }
-    if (!closed && !answered && !stored && Scene::values(s.owning) != owningBefore) {
+    if (!ground && !closed && !answered && !stored && Scene::values(s.owning) != owningBefore) {
         ++tally.leftMovedAfterReturn;
         ADD_FAILURE() << where() << ": moved after the return (" << panel.searchSetupEditStatus()
                       << ")";
@@ -257,27 +303,35 @@ TEST_P(ReaperProbePanelReaperSweep, TheOwningTabIsWholeWhateverMovesAfterAnyCall
         if (!fixture::sweepMovePlaceable(move, log[nth - 1])) {
             continue;
         }
-        judgeOne(command, move, static_cast<int>(nth), tally);
+        judgeOne(command, move, static_cast<int>(nth), log[nth - 1], tally);
     }
-    std::printf(
-        "| %s | %s | %zu-%zu of %zu | %d | %d | %d | %d | %d | %d | %d | %d | %d | %d | %d |\n",
-        command.name, moveName(move), first, last, calls, tally.moves, tally.answeredTrue,
-        tally.heldRestores, tally.keptWithMessage, tally.storedButSaysNot,
-        tally.movedWithoutHeldRestore, tally.copyWrites, tally.blockedForGood,
-        tally.leftMovedAfterReturn, tally.rowsDisagree, tally.closedTabUses);
+    std::printf("| %s | %s | %zu-%zu of %zu | %d | %d | %d | %d | %d | %d | %d | %d | %d | %d | %d "
+                "| %d | %d |\n",
+                command.name, moveName(move), first, last, calls, tally.moves, tally.answeredTrue,
+                tally.heldRestores, tally.keptWithMessage, tally.storedButSaysNot,
+                tally.movedWithoutHeldRestore, tally.copyWrites, tally.blockedForGood,
+                tally.leftMovedAfterReturn, tally.rowsDisagree, tally.closedTabUses,
+                tally.silentFalse, tally.undoBlocksOpen);
+}
+
+std::string shardName(const ::testing::TestParamInfo<Shard>& info) {
+    std::string name = commands().at(std::get<0>(info.param)).name;
+    name += std::string("_") + moveName(std::get<1>(info.param)) + "_" +
+            std::to_string(std::get<2>(info.param));
+    std::erase_if(name, [](char c) { return c == ' ' || c == '\''; });
+    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(EachCommand, ReaperProbePanelReaperSweep,
                          ::testing::Combine(::testing::Range<std::size_t>(0, commands().size()),
                                             ::testing::ValuesIn(kSweepMoves),
                                             ::testing::Values(0, 1)),
-                         [](const ::testing::TestParamInfo<Shard>& info) {
-                             std::string name = commands().at(std::get<0>(info.param)).name;
-                             name += std::string("_") + moveName(std::get<1>(info.param)) + "_" +
-                                     std::to_string(std::get<2>(info.param));
-                             std::erase_if(name, [](char c) { return c == ' '; });
-                             return name;
-                         });
+                         shardName);
+INSTANTIATE_TEST_SUITE_P(EachCommandOnMovingGround, ReaperProbePanelReaperSweep,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, commands().size()),
+                                            ::testing::ValuesIn(fixture::kGroundMoves),
+                                            ::testing::Values(0, 1)),
+                         shardName);
 
 } // namespace
 } // namespace tonvik

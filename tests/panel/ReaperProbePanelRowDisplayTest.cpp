@@ -266,7 +266,8 @@ TEST(ReaperProbePanelRowDisplay, AFillTheRunCannotMapClearsItsCandidatesUnlessAR
             ASSERT_EQ(scene.access().run().snapshot(false).phase, ListenRunPhase::recoveryPending);
         }
         scene.host.control(PanelScene::modeId()).value = std::nullopt; // the run cannot map it
-        EXPECT_FALSE(panel.finishAdjustTargetRowCommand(true, "a row the list lacks"));
+        // The row edit itself is stored: the answer says so, the status what the run lost.
+        EXPECT_TRUE(panel.finishAdjustTargetRowCommand(true, "a row the list lacks"));
         const ListenRunSnapshot run = scene.access().run().snapshot(false);
         if (recoveryPending) {
             EXPECT_EQ(panel.searchSetupEditStatus(),

@@ -1,5 +1,6 @@
 // The run commands as the panel gates them, and what they change of the panel.
 
+#include "panel/ReaperProbePanelTexts.h"
 #include "tests/panel/RunPanelScene.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,29 @@ TEST(ReaperProbePanelRunCommands, NewWorkWaitsForAPendingGestureRestoration) {
             EXPECT_FALSE(after.outputActive) << command.name << " gives the live output back";
         }
     }
+}
+
+// REAPER's undo while the run plays edits the owning project: the run keeps its own recovery
+// and texts, nothing asks the user to return to a tab, and the list the undo brought back is
+// taken in once the recovery is done.
+TEST(ReaperProbePanelRunCommands, AnUndoWhileTheRunPlaysIsAnEditOfTheProjectNotATabChange) {
+    RunPanelScene scene;
+    ReaperProbePanel& panel = scene.open();
+    scene.prepareFromReview();
+    scene.beginAudition();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    scene.storeTargets({RunPanelScene::modeId()}); // what the undo state held
+    panel.notifyProjectUndo();
+    EXPECT_TRUE(panel.refreshProjectStateIfChanged(true));
+    EXPECT_FALSE(panel.projectSwitchBlocked());
+    EXPECT_EQ(panel.activeSafetyStatus(), scene.snapshot().presentation.safetyStatus);
+    EXPECT_NE(panel.activeSafetyStatus(), paneltext::kProjectSwitchBlocked);
+    EXPECT_EQ(scene.snapshot().recoveryText,
+              "Project Undo reload blocked until active restoration completes.");
+    EXPECT_EQ(panel.adjustTargets().targets.size(), 2u) << "the run still holds its list";
+    EXPECT_TRUE(panel.endListenRun());
+    (void)panel.refreshProjectStateIfChanged(true);
+    EXPECT_EQ(panel.adjustTargets().targets.size(), 1u);
 }
 
 TEST(ReaperProbePanelRunCommands, TheAuditionLevelIsHeardInBlindAndBecomesTheLevelTarget) {

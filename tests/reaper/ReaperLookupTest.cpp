@@ -222,6 +222,29 @@ TEST_F(ReaperLookupTest, ATrackKeptByABatchAnswersAsAFreshWalkAfterEachFault) {
 
 // A failed count answers none, as an empty project, chain or send list does: a lookup that
 // meets one answers what REAPER holds, and so does every lookup after it.
+// A project not yet edited counts 0 changes, and a failed count read answers 0 too: it must
+// not bring back what was learned before an edit. An FX of which nothing could be read is no
+// fact about it either.
+TEST_F(ReaperLookupTest, AFailedChangeCountOrStageReadIsNeverKept) {
+    const int stage = host.addFx(drums, "JS: Loudness stage", {{"Gain", "gain", 0.5}},
+                                 "Effects/TONVIK_Norm_Gain_Static.jsfx", "JS");
+    const std::string drumsGuid = host.trackGuidText(drums);
+    const std::string stageGuid = host.fxGuidText(drums, stage);
+    const std::string bassGuid = host.trackGuidText(bass);
+    project->changeCount = 0;
+    EXPECT_TRUE(adapter->trackExists(bassGuid));
+    host.deleteTrack(bass);
+    host.failCall("GetProjectStateChangeCount");
+    EXPECT_FALSE(adapter->trackExists(bassGuid));
+    host.clearCallFaults();
+
+    host.failCall("TrackFX_GetNamedConfigParm");
+    host.failCall("TrackFX_GetFXName");
+    (void)adapter->findFxSlotByGuid(drumsGuid, stageGuid);
+    host.clearCallFaults();
+    EXPECT_EQ(adapter->findFxSlotByGuid(drumsGuid, stageGuid), std::nullopt);
+}
+
 TEST_F(ReaperLookupTest, AFailedCountIsNeverTakenForAnEmptyList) {
     host.addFx(bass, "EQ", {{"Gain", "gain", 0.5}});
     host.addFx(bass, "Comp", {{"Ratio", "ratio", 0.5}});

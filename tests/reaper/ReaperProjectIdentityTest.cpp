@@ -143,6 +143,26 @@ TEST_F(ReaperProjectIdentityTest, AFailedTabReadNeverLeavesAnUndoBlockOpen) {
     EXPECT_EQ(host.closedProjectUses(), 0);
 }
 
+// REAPER always shows a tab: a read of the active tab that answers none failed, and neither
+// the guard's project nor the lookups under it may take that for a project without tracks.
+TEST_F(ReaperProjectIdentityTest, AFailedActiveTabReadNeverHidesTheProjectsTracks) {
+    MediaTrack* bass = host.addTrack(project, "Bass");
+    const std::string bassGuid = host.trackGuidText(bass);
+    for (int nth = 1; nth <= 4; ++nth) {
+        SCOPED_TRACE(nth);
+        host.touch(project);
+        host.failCall("EnumProjects", nth);
+        const HostAdapter::ControlOperation operation(*adapter);
+        EXPECT_TRUE(adapter->trackExists(bassGuid));
+        EXPECT_TRUE(adapter->trackExists(bassGuid));
+        EXPECT_TRUE(operation.current());
+        EXPECT_EQ(operation.projectIdentity(), projectIdentityOf(project));
+        host.clearCallFaults();
+    }
+    host.failCall("EnumProjects", 1);
+    EXPECT_EQ(adapter->currentProjectIdentity(), projectIdentityOf(project));
+}
+
 bool g_consumePlayStop = false;
 std::vector<int> g_hooked;
 
