@@ -51,7 +51,10 @@ FakeHostAdapter::Call FakeHostAdapter::enter(const char* name) {
     return Call(*this, name, number, refused || failingCalls_.contains(number));
 }
 
-void FakeHostAdapter::afterCallReturned(std::size_t callNumber, const std::string& name) {
+void FakeHostAdapter::afterCallReturned(std::size_t callNumber, const char* name) {
+    if (hooks_.empty()) {
+        return;
+    }
     // Counted only when a hook by name asks, so that long call logs stay cheap.
     std::optional<std::size_t> occurrence;
     const auto occurrenceNow = [&] {

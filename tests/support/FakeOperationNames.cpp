@@ -1,9 +1,12 @@
 #include "tests/support/FakeOperationNames.h"
 
-#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
 
 namespace tonvik::fake {
 
@@ -150,19 +153,22 @@ constexpr std::array kUnguardedOperations = {
     "visualModeEnabled",
 };
 
-bool sortedContains(const auto& table, std::string_view name) {
-    return std::binary_search(table.begin(), table.end(), name,
-                              [](std::string_view a, std::string_view b) { return a < b; });
+// The table's names hashed once: every host call looks its name up here.
+template <std::size_t N>
+std::unordered_set<std::string_view> setOf(const std::array<const char*, N>& table) {
+    return {table.begin(), table.end()};
 }
 
 } // namespace
 
 bool isUnguardedOperation(std::string_view name) {
-    return sortedContains(kUnguardedOperations, name);
+    static const std::unordered_set<std::string_view> names = setOf(kUnguardedOperations);
+    return names.contains(name);
 }
 
 bool isLoggedOperation(std::string_view name) {
-    return sortedContains(kLoggedOperations, name);
+    static const std::unordered_set<std::string_view> names = setOf(kLoggedOperations);
+    return names.contains(name);
 }
 
 void requireLoggedOperation(std::string_view name) {
@@ -179,7 +185,9 @@ void FakeOperationNames::insert(std::string name) {
 
 void FakeOperationNames::erase(std::string_view name) {
     requireLoggedOperation(name);
-    names_.erase(std::string(name));
+    if (const auto found = names_.find(name); found != names_.end()) {
+        names_.erase(found);
+    }
 }
 
 } // namespace tonvik::fake
