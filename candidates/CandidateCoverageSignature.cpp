@@ -69,8 +69,16 @@ std::optional<CandidateCoverageSignature>
 candidateCoverageSignature(const std::vector<CandidateTargetPlan>& plans,
                            const std::vector<CandidateTargetValue>& values,
                            const std::vector<std::string>& omittedTargetIds) {
+    return candidateCoverageSignature(plans, candidatePlanValueSlots(plans), values,
+                                      omittedTargetIds);
+}
+
+std::optional<CandidateCoverageSignature>
+candidateCoverageSignature(const std::vector<CandidateTargetPlan>& plans,
+                           const std::vector<std::size_t>& slots,
+                           const std::vector<CandidateTargetValue>& values,
+                           const std::vector<std::string>& omittedTargetIds) {
     CandidateCoverageSignature signature;
-    const std::vector<std::size_t> slots = candidatePlanValueSlots(plans);
     for (std::size_t index = 0; index < plans.size(); ++index) {
         const CandidateTargetPlan& plan = plans[index];
         if (!plan.active || listed(omittedTargetIds, plan.targetId)) {

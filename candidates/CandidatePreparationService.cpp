@@ -113,9 +113,10 @@ CandidatePreparationService::prepare(const CandidatePreparationRequest& request)
     // Colliding candidates go; of two equal ones the first stays. The batch's own signatures are
     // kept apart from the taken ones, which are many late in a run.
     std::set<CandidateCoverageSignature> kept;
+    const std::vector<std::size_t> slots = candidatePlanValueSlots(plans);
     for (CandidateRecord& record : assembly.records) {
         std::optional<CandidateCoverageSignature> signature =
-            candidateCoverageSignature(plans, record.values, {});
+            candidateCoverageSignature(plans, slots, record.values, {});
         if (!signature || taken.count(*signature) != 0 || !kept.insert(*signature).second) {
             continue;
         }
