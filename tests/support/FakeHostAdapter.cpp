@@ -35,9 +35,11 @@ bool FakeHostAdapter::guardRefuses(std::string_view name) {
         checkedProject_.reset(); // the caller's section has ended
         return false;
     }
-    return checkedProject_ && !isUnguardedOperation(name) &&
+    // The name is looked up only once the ground has moved: nearly every call is guarded.
+    return checkedProject_ &&
            (checkedProject_->project != activeProject_ ||
-            checkedProject_->generation != generation);
+            checkedProject_->generation != generation) &&
+           !isUnguardedOperation(name);
 }
 
 FakeHostAdapter::Call FakeHostAdapter::enter(const char* name) {

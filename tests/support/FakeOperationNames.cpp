@@ -153,21 +153,33 @@ constexpr std::array kUnguardedOperations = {
     "visualModeEnabled",
 };
 
-// The table's names hashed once: every host call looks its name up here.
-template <std::size_t N>
-std::unordered_set<std::string_view> setOf(const std::array<const char*, N>& table) {
+// Every host call looks its name up here: a hash of a few of its bytes tells the table's
+// names apart well enough, and equal names still decide.
+struct NameHash {
+    std::size_t operator()(std::string_view name) const {
+        if (name.empty()) {
+            return 0;
+        }
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(name[k]); };
+        return (name.size() * 0x9e3779b1u) ^ (byte(0) << 24) ^ (byte(name.size() / 2) << 16) ^
+               (byte(name.size() - 1) << 8) ^ byte(name.size() / 3);
+    }
+};
+using NameSet = std::unordered_set<std::string_view, NameHash>;
+
+template <std::size_t N> NameSet setOf(const std::array<const char*, N>& table) {
     return {table.begin(), table.end()};
 }
 
 } // namespace
 
 bool isUnguardedOperation(std::string_view name) {
-    static const std::unordered_set<std::string_view> names = setOf(kUnguardedOperations);
+    static const NameSet names = setOf(kUnguardedOperations);
     return names.contains(name);
 }
 
 bool isLoggedOperation(std::string_view name) {
-    static const std::unordered_set<std::string_view> names = setOf(kLoggedOperations);
+    static const NameSet names = setOf(kLoggedOperations);
     return names.contains(name);
 }
 
