@@ -167,6 +167,7 @@ assembleBatch(const CandidatePreparationRequest& request, const CandidateMargina
         record.candidateNumber =
             static_cast<std::int32_t>(static_cast<std::uint32_t>(request.firstCandidateNumber) +
                                       static_cast<std::uint32_t>(j));
+        record.values.reserve(plans.size());
         for (std::size_t p = 0; p < plans.size(); ++p) {
             record.values.push_back(marginal.targetValues[p][j]);
         }
@@ -186,6 +187,9 @@ assembleBatch(const CandidatePreparationRequest& request, const CandidateMargina
         RestartSearch search(request, tables, n);
         best = search.run();
         assembly.collisions = search.bestScore().collisions;
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+        assembly.signatures.push_back(tables.recordSignature(best, j));
     }
     // Each plan's values are the records' own, rearranged: moved, not copied again.
     std::vector<CandidateTargetValue> column(n);

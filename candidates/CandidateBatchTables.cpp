@@ -121,6 +121,22 @@ bool CandidateBatchTables::takenSignature(const std::uint32_t* tokens) const {
            !tokenRowLess(tokens, takenSignatures.data() + low * width(), width());
 }
 
+std::optional<CandidateCoverageSignature>
+CandidateBatchTables::recordSignature(const std::vector<std::vector<std::int32_t>>& arrangement,
+                                      std::size_t j) const {
+    CandidateCoverageSignature signature;
+    signature.reserve(width());
+    for (const SignaturePart& part : signatureParts) {
+        const std::int32_t token =
+            part.tokenOfEntry[static_cast<std::size_t>(arrangement[part.column][j])];
+        if (token < 0) {
+            return std::nullopt;
+        }
+        signature.push_back(part.tokens[static_cast<std::size_t>(token)]);
+    }
+    return signature;
+}
+
 std::vector<CandidateCoverageSignature>
 CandidateBatchTables::signatureTexts(const std::vector<std::uint32_t>& tokens,
                                      std::size_t count) const {

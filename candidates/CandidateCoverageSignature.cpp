@@ -40,7 +40,10 @@ std::optional<std::string> candidateCoverageToken(const CandidateTargetPlan& pla
         for (const DiscreteValuePill& pill : discrete->pills) {
             if (pill.weight > 0.0 && (!value->pillId || *value->pillId == pill.id) &&
                 hostResolvedTargetValuesEqual(pill.value, value->value, 0.0)) {
-                return plan.targetId + "=p" + pill.id;
+                std::string token;
+                token.reserve(plan.targetId.size() + 2 + pill.id.size());
+                token.append(plan.targetId).append("=p").append(pill.id);
+                return token;
             }
         }
         return std::nullopt;
