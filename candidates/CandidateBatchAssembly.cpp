@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -69,7 +68,6 @@ class RestartSearch {
                 current_[p] = std::move(order);
             }
             scorer_.score(current_, currentScore_);
-            lastSwappedPlan_ = 1;
             if (planCount_ >= 2) {
                 improveBySwaps();
             }
@@ -108,18 +106,15 @@ class RestartSearch {
                         return improved;
                     }
                     std::swap(order[m], order[l]);
-                    // Since the last score only this plan, and the one swapped (and maybe put
-                    // back) before it, can have moved.
-                    const std::size_t moved[] = {lastSwappedPlan_, p};
-                    scorer_.score(
-                        current_,
-                        std::span<const std::size_t>(moved, lastSwappedPlan_ == p ? 1 : 2), trial_);
-                    lastSwappedPlan_ = p;
+                    // The scorer holds the arrangement before the swap: only this plan moved.
+                    const std::size_t moved[] = {p};
+                    scorer_.score(current_, moved, trial_);
                     if (betterBatchScore(trial_, currentScore_)) {
                         std::swap(currentScore_, trial_);
                         improved = true;
                     } else {
                         std::swap(order[m], order[l]);
+                        scorer_.revertLastScore();
                     }
                     ++evaluations;
                 }
@@ -136,7 +131,6 @@ class RestartSearch {
     Arrangement current_;
     Score currentScore_;
     Score trial_;
-    std::size_t lastSwappedPlan_ = 1; // the plan of the last trial swap, or 1 after a whole score
     Arrangement best_;
     Score bestScore_;
     bool haveBest_ = false;
@@ -173,6 +167,7 @@ assembleBatch(const CandidatePreparationRequest& request, const CandidateMargina
         record.candidateNumber =
             static_cast<std::int32_t>(static_cast<std::uint32_t>(request.firstCandidateNumber) +
                                       static_cast<std::uint32_t>(j));
+        record.values.reserve(plans.size());
         for (std::size_t p = 0; p < plans.size(); ++p) {
             record.values.push_back(marginal.targetValues[p][j]);
         }
@@ -192,6 +187,9 @@ assembleBatch(const CandidatePreparationRequest& request, const CandidateMargina
         RestartSearch search(request, tables, n);
         best = search.run();
         assembly.collisions = search.bestScore().collisions;
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+        assembly.signatures.push_back(tables.recordSignature(best, j));
     }
     // Each plan's values are the records' own, rearranged: moved, not copied again.
     std::vector<CandidateTargetValue> column(n);

@@ -5,6 +5,7 @@
 #include "candidates/CandidateRecord.h"
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -12,7 +13,10 @@ namespace tonvik {
 
 struct CandidateBatchAssembly {
     std::vector<CandidateRecord> records; // the chosen batch, in batch order, without signatures
-    std::int32_t collisions = 0;          // of the chosen batch
+    // Each record's coverage signature, as candidateCoverageSignature gives it with nothing
+    // omitted; empty where a value cannot be keyed.
+    std::vector<std::optional<CandidateCoverageSignature>> signatures;
+    std::int32_t collisions = 0; // of the chosen batch
 };
 
 // Deals each plan's frozen values to the batch's records, one permutation per plan: every

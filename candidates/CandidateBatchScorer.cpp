@@ -38,16 +38,61 @@ void CandidateBatchScorer::noteChanges(const Arrangement& arrangement,
         return;
     }
     std::fill(changed_.begin(), changed_.end(), 0);
+    keptEntries_.clear();
     for (const std::size_t c : columns) {
         const std::int32_t* now = arrangement[c].data();
         std::int32_t* before = scored_[c].data();
         for (std::size_t j = 0; j < n; ++j) {
             if (now[j] != before[j]) {
+                keptEntries_.push_back({c, j, before[j]});
                 changed_[j] = 1;
                 before[j] = now[j];
             }
         }
     }
+}
+
+void CandidateBatchScorer::keepRecord(std::size_t j) {
+    const std::size_t n = tables_.batchSize;
+    const std::size_t width = tables_.signatureParts.size();
+    const std::size_t count = tables_.dimensions.size();
+    keptRecords_.push_back(j);
+    keptRows_.insert(keptRows_.end(), rows_.begin() + j * width, rows_.begin() + (j + 1) * width);
+    keptPresent_.push_back(present_[j]);
+    keptTaken_.push_back(taken_[j]);
+    keptDimensionEntries_.insert(keptDimensionEntries_.end(), entries_.begin() + j * count,
+                                 entries_.begin() + (j + 1) * count);
+    keptBatchRows_.insert(keptBatchRows_.end(), batchRows_.begin() + j * count,
+                          batchRows_.begin() + (j + 1) * count);
+    keptExistingNearest_.push_back(existingNearest_[j]);
+    keptPairDistances_.insert(keptPairDistances_.end(), pairDistances_.begin() + j * n,
+                              pairDistances_.begin() + (j + 1) * n);
+}
+
+void CandidateBatchScorer::revertLastScore() {
+    const std::size_t n = tables_.batchSize;
+    const std::size_t width = tables_.signatureParts.size();
+    const std::size_t count = tables_.dimensions.size();
+    for (const KeptEntry& kept : keptEntries_) {
+        scored_[kept.column][kept.record] = kept.entry;
+    }
+    for (std::size_t k = 0; k < keptRecords_.size(); ++k) {
+        const std::size_t j = keptRecords_[k];
+        std::copy_n(keptRows_.begin() + k * width, width, rows_.begin() + j * width);
+        present_[j] = keptPresent_[k];
+        taken_[j] = keptTaken_[k];
+        std::copy_n(keptDimensionEntries_.begin() + k * count, count, entries_.begin() + j * count);
+        std::copy_n(keptBatchRows_.begin() + k * count, count, batchRows_.begin() + j * count);
+        existingNearest_[j] = keptExistingNearest_[k];
+        // Distances are kept both ways round: the record's row and its column.
+        for (std::size_t b = 0; b < n; ++b) {
+            const double distance = keptPairDistances_[k * n + b];
+            pairDistances_[j * n + b] = distance;
+            pairDistances_[b * n + j] = distance;
+        }
+    }
+    keptEntries_.clear();
+    keptRecords_.clear();
 }
 
 // The record's signature, and its nearest existing record: each existing record's shares are
@@ -119,8 +164,17 @@ void CandidateBatchScorer::measureChanges(const Arrangement& arrangement,
                                           std::span<const std::size_t> columns) {
     const std::size_t n = tables_.batchSize;
     noteChanges(arrangement, columns);
+    keptRecords_.clear();
+    keptRows_.clear();
+    keptPresent_.clear();
+    keptTaken_.clear();
+    keptDimensionEntries_.clear();
+    keptBatchRows_.clear();
+    keptExistingNearest_.clear();
+    keptPairDistances_.clear();
     for (std::size_t j = 0; j < n; ++j) {
         if (changed_[j]) {
+            keepRecord(j);
             measureRecord(j);
         }
     }

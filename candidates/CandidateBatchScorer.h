@@ -80,10 +80,15 @@ class CandidateBatchScorer {
     // The same, when the arrangement differs from the one scored last in these columns at most.
     void score(const Arrangement& arrangement, std::span<const std::size_t> changedColumns,
                CandidateBatchScore& out);
+    // Goes back to the arrangement scored before the last score, which the caller has put back
+    // in place: what that score measured again is taken back instead of measured a third time.
+    void revertLastScore();
 
   private:
-    // Marks the records whose entries differ from the last scored arrangement and adopts it.
+    // Marks the records whose entries differ from the last scored arrangement and adopts it,
+    // keeping what it replaces for revertLastScore.
     void noteChanges(const Arrangement& arrangement, std::span<const std::size_t> columns);
+    void keepRecord(std::size_t j);
     // Measures again the records whose entries changed, and their pairs.
     void measureChanges(const Arrangement& arrangement, std::span<const std::size_t> columns);
     void measureRecord(std::size_t j);
@@ -106,6 +111,23 @@ class CandidateBatchScorer {
     std::vector<std::size_t> order_;       // scratch: present records in signature order
     std::vector<std::pair<std::size_t, std::size_t>> pairs_; // scratch: pairs to measure again
     std::vector<std::size_t> allColumns_;                    // 0, 1, ... for a whole comparison
+
+    // What the last score replaced: the entries it changed (column, record, entry before) and,
+    // record by record, its measures before.
+    struct KeptEntry {
+        std::size_t column;
+        std::size_t record;
+        std::int32_t entry;
+    };
+    std::vector<KeptEntry> keptEntries_;
+    std::vector<std::size_t> keptRecords_;
+    std::vector<std::uint32_t> keptRows_;
+    std::vector<char> keptPresent_;
+    std::vector<char> keptTaken_;
+    std::vector<std::size_t> keptDimensionEntries_;
+    std::vector<const double*> keptBatchRows_;
+    std::vector<double> keptExistingNearest_;
+    std::vector<double> keptPairDistances_;
 };
 
 } // namespace tonvik

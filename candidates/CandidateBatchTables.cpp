@@ -78,21 +78,28 @@ CandidateBatchTables::CandidateBatchTables(
         dimension.plan = index;
         dimension.column = sources[index];
         const std::vector<const CandidateTargetValue*>& column = columns[dimension.column];
+        const CandidateDimensionMeasure measure(plan);
         const auto share = [&](const CandidateTargetValue* a, const CandidateTargetValue* b) {
-            return candidateDimensionDistance(plan, a, b).value_or(kNotMeasurable);
+            return measure(a, b).value_or(kNotMeasurable);
         };
         // Each existing record's value of the target is looked up once, not once per entry.
+        dimension.existing.reserve(column.size() * existingValues.capacity());
         existingValues.clear();
         for (const CandidateRecord& record : existingRecords) {
             existingValues.push_back(
                 findCandidateTargetValue(record.values, plan.targetId, sources[index]));
         }
-        for (const CandidateTargetValue* a : column) {
-            for (const CandidateTargetValue* b : column) {
-                dimension.batch.push_back(share(a, b));
+        // A share is the same both ways: each pair of entries is measured once.
+        const std::size_t entries = column.size();
+        dimension.batch.resize(entries * entries);
+        for (std::size_t a = 0; a < entries; ++a) {
+            for (std::size_t b = a; b < entries; ++b) {
+                const double measured = share(column[a], column[b]);
+                dimension.batch[a * entries + b] = measured;
+                dimension.batch[b * entries + a] = measured;
             }
             for (const CandidateTargetValue* b : existingValues) {
-                dimension.existing.push_back(share(a, b));
+                dimension.existing.push_back(share(column[a], b));
             }
         }
         dimensions.push_back(std::move(dimension));
@@ -112,6 +119,22 @@ bool CandidateBatchTables::takenSignature(const std::uint32_t* tokens) const {
     }
     return low < takenCount &&
            !tokenRowLess(tokens, takenSignatures.data() + low * width(), width());
+}
+
+std::optional<CandidateCoverageSignature>
+CandidateBatchTables::recordSignature(const std::vector<std::vector<std::int32_t>>& arrangement,
+                                      std::size_t j) const {
+    CandidateCoverageSignature signature;
+    signature.reserve(width());
+    for (const SignaturePart& part : signatureParts) {
+        const std::int32_t token =
+            part.tokenOfEntry[static_cast<std::size_t>(arrangement[part.column][j])];
+        if (token < 0) {
+            return std::nullopt;
+        }
+        signature.push_back(part.tokens[static_cast<std::size_t>(token)]);
+    }
+    return signature;
 }
 
 std::vector<CandidateCoverageSignature>

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ struct CandidateBatchTables {
     std::size_t width() const { return signatureParts.size(); }
     // Whether an existing record has the signature of this row of token numbers.
     bool takenSignature(const std::uint32_t* tokens) const;
+    // The signature of batch record j under an arrangement (arrangement[c][j]: the entry of
+    // column c it holds); empty where an entry has no token.
+    std::optional<CandidateCoverageSignature>
+    recordSignature(const std::vector<std::vector<std::int32_t>>& arrangement, std::size_t j) const;
     // Rows of token numbers as texts.
     std::vector<CandidateCoverageSignature> signatureTexts(const std::vector<std::uint32_t>& tokens,
                                                            std::size_t count) const;

@@ -40,7 +40,10 @@ std::optional<std::string> candidateCoverageToken(const CandidateTargetPlan& pla
         for (const DiscreteValuePill& pill : discrete->pills) {
             if (pill.weight > 0.0 && (!value->pillId || *value->pillId == pill.id) &&
                 hostResolvedTargetValuesEqual(pill.value, value->value, 0.0)) {
-                return plan.targetId + "=p" + pill.id;
+                std::string token;
+                token.reserve(plan.targetId.size() + 2 + pill.id.size());
+                token.append(plan.targetId).append("=p").append(pill.id);
+                return token;
             }
         }
         return std::nullopt;
@@ -69,8 +72,16 @@ std::optional<CandidateCoverageSignature>
 candidateCoverageSignature(const std::vector<CandidateTargetPlan>& plans,
                            const std::vector<CandidateTargetValue>& values,
                            const std::vector<std::string>& omittedTargetIds) {
+    return candidateCoverageSignature(plans, candidatePlanValueSlots(plans), values,
+                                      omittedTargetIds);
+}
+
+std::optional<CandidateCoverageSignature>
+candidateCoverageSignature(const std::vector<CandidateTargetPlan>& plans,
+                           const std::vector<std::size_t>& slots,
+                           const std::vector<CandidateTargetValue>& values,
+                           const std::vector<std::string>& omittedTargetIds) {
     CandidateCoverageSignature signature;
-    const std::vector<std::size_t> slots = candidatePlanValueSlots(plans);
     for (std::size_t index = 0; index < plans.size(); ++index) {
         const CandidateTargetPlan& plan = plans[index];
         if (!plan.active || listed(omittedTargetIds, plan.targetId)) {

@@ -3,6 +3,7 @@
 #include "candidates/CandidateRecord.h"
 #include "candidates/CandidateTargetPlan.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,12 @@ namespace tonvik {
 // is missing, unconfirmed or cannot be keyed under the plans.
 std::optional<CandidateCoverageSignature>
 candidateCoverageSignature(const std::vector<CandidateTargetPlan>& plans,
+                           const std::vector<CandidateTargetValue>& values,
+                           const std::vector<std::string>& omittedTargetIds);
+// The same, with the plans' candidatePlanValueSlots found once for many records.
+std::optional<CandidateCoverageSignature>
+candidateCoverageSignature(const std::vector<CandidateTargetPlan>& plans,
+                           const std::vector<std::size_t>& slots,
                            const std::vector<CandidateTargetValue>& values,
                            const std::vector<std::string>& omittedTargetIds);
 

@@ -55,19 +55,17 @@ candidateDistanceDimensions(const std::vector<CandidateTargetPlan>& plans,
 std::optional<double> candidateDimensionDistance(const CandidateTargetPlan& plan,
                                                  const CandidateTargetValue* a,
                                                  const CandidateTargetValue* b) {
-    if (!counts(a) || !counts(b)) {
-        return 0.0;
-    }
+    return CandidateDimensionMeasure(plan)(a, b);
+}
+
+CandidateDimensionMeasure::CandidateDimensionMeasure(const CandidateTargetPlan& plan) {
     if (candidatePlanIsDiscrete(plan)) {
-        if (a->pillId && b->pillId) {
-            return *a->pillId == *b->pillId ? 0.0 : 1.0;
-        }
-        return hostResolvedTargetValuesEqual(a->value, b->value, 0.0) ? 0.0 : 1.0;
+        kind_ = Kind::discrete;
+        return;
     }
     const std::optional<ContinuousSearchSetup>& range = plan.searchSetup.continuous;
-    if (!range || !range->minimum.distanceCoordinate || !range->maximum.distanceCoordinate ||
-        !a->value.distanceCoordinate || !b->value.distanceCoordinate) {
-        return std::nullopt;
+    if (!range || !range->minimum.distanceCoordinate || !range->maximum.distanceCoordinate) {
+        return;
     }
     double width =
         std::fabs(*range->maximum.distanceCoordinate - *range->minimum.distanceCoordinate);
@@ -75,11 +73,29 @@ std::optional<double> candidateDimensionDistance(const CandidateTargetPlan& plan
         // A collapsed range measures over the target's whole distance scale.
         width = std::fabs(plan.capabilities.distanceMaximum - plan.capabilities.distanceMinimum);
     }
-    if (!std::isfinite(width) || !(width > 0.0)) {
+    if (std::isfinite(width) && width > 0.0) {
+        kind_ = Kind::continuous;
+        width_ = width;
+    }
+}
+
+std::optional<double> CandidateDimensionMeasure::operator()(const CandidateTargetValue* a,
+                                                            const CandidateTargetValue* b) const {
+    if (!counts(a) || !counts(b)) {
+        return 0.0;
+    }
+    if (kind_ == Kind::discrete) {
+        if (a->pillId && b->pillId) {
+            return *a->pillId == *b->pillId ? 0.0 : 1.0;
+        }
+        return hostResolvedTargetValuesEqual(a->value, b->value, 0.0) ? 0.0 : 1.0;
+    }
+    if (kind_ == Kind::unmeasurable || !a->value.distanceCoordinate ||
+        !b->value.distanceCoordinate) {
         return std::nullopt;
     }
     const double share =
-        std::fabs(*a->value.distanceCoordinate - *b->value.distanceCoordinate) / width;
+        std::fabs(*a->value.distanceCoordinate - *b->value.distanceCoordinate) / width_;
     // Non-finite coordinates (such as two silent volumes at -inf dB) give no number to compare.
     if (std::isnan(share)) {
         return std::nullopt;

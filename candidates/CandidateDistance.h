@@ -43,4 +43,18 @@ std::optional<double> candidateDimensionDistance(const CandidateTargetPlan& plan
                                                  const CandidateTargetValue* a,
                                                  const CandidateTargetValue* b);
 
+// candidateDimensionDistance for one plan, the plan read once for the many pairs it measures.
+class CandidateDimensionMeasure {
+  public:
+    explicit CandidateDimensionMeasure(const CandidateTargetPlan& plan);
+
+    std::optional<double> operator()(const CandidateTargetValue* a,
+                                     const CandidateTargetValue* b) const;
+
+  private:
+    enum class Kind { discrete, continuous, unmeasurable };
+    Kind kind_ = Kind::unmeasurable;
+    double width_ = 0.0; // continuous: the range's width on the distance scale
+};
+
 } // namespace tonvik

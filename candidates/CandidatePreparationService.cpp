@@ -1,7 +1,6 @@
 #include "candidates/CandidatePreparationService.h"
 
 #include "candidates/CandidateBatchAssembly.h"
-#include "candidates/CandidateCoverageSignature.h"
 #include "candidates/CandidateDistance.h"
 #include "candidates/CandidateValueSets.h"
 
@@ -113,12 +112,12 @@ CandidatePreparationService::prepare(const CandidatePreparationRequest& request)
     // Colliding candidates go; of two equal ones the first stays. The batch's own signatures are
     // kept apart from the taken ones, which are many late in a run.
     std::set<CandidateCoverageSignature> kept;
-    for (CandidateRecord& record : assembly.records) {
-        std::optional<CandidateCoverageSignature> signature =
-            candidateCoverageSignature(plans, record.values, {});
+    for (std::size_t j = 0; j < assembly.records.size(); ++j) {
+        std::optional<CandidateCoverageSignature>& signature = assembly.signatures[j];
         if (!signature || taken.count(*signature) != 0 || !kept.insert(*signature).second) {
             continue;
         }
+        CandidateRecord& record = assembly.records[j];
         record.coverageSignature = std::move(*signature);
         result.records.push_back(std::move(record));
     }

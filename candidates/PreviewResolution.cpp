@@ -1,7 +1,10 @@
 #include "candidates/PreviewResolution.h"
 
 #include <algorithm>
-#include <set>
+#include <cstddef>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace tonvik {
 
@@ -49,20 +52,32 @@ PreviewResolutionResult resolveCandidatePreview(const CandidateRecord& record,
     origin.auditionRevision = record.auditionRevision;
     origin.candidate = record;
 
+    // Each target's values counted once: a record holds one value per target.
+    struct Occurrence {
+        std::size_t count = 0;
+        const CandidateTargetValue* first = nullptr;
+    };
+    std::unordered_map<std::string_view, Occurrence> occurrences;
+    occurrences.reserve(record.values.size());
+    for (const CandidateTargetValue& value : record.values) {
+        Occurrence& occurrence = occurrences[value.targetId];
+        if (occurrence.count++ == 0) {
+            occurrence.first = &value;
+        }
+    }
     PreviewResolution resolution;
-    std::set<std::string> seen;
+    std::unordered_set<std::string_view> seen;
     for (const CandidateTargetPlan& plan : plans) {
         if (!plan.active) {
             continue;
         }
         // A record with two values for one target is as ambiguous as two plans for it.
-        const auto matches = std::count_if(
-            record.values.begin(), record.values.end(),
-            [&](const CandidateTargetValue& value) { return value.targetId == plan.targetId; });
-        if (matches != 1 || !seen.insert(plan.targetId).second) {
+        const auto found = occurrences.find(plan.targetId);
+        if (found == occurrences.end() || found->second.count != 1 ||
+            !seen.insert(plan.targetId).second) {
             return refused(kProvenanceAmbiguous);
         }
-        const CandidateTargetValue& value = *findCandidateTargetValue(record.values, plan.targetId);
+        const CandidateTargetValue& value = *found->second.first;
         ResolvedPreviewValue resolved{value.targetId, value.value, value.status,
                                       PreviewValueSource::candidate, true};
         if (value.status == CandidateTargetValueStatus::unconfirmed) {

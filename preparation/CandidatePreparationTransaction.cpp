@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace tonvik {
 
@@ -214,7 +216,7 @@ StepOutcome generateCandidates(const PreparationContext& context, PreparedBatch&
 
     const CandidatePreparationService service;
     batch.pendingRetry = input.pendingUnrenderedCandidate.has_value();
-    const CandidatePreparationResult generated =
+    CandidatePreparationResult generated =
         batch.pendingRetry ? pendingRetryBatch(*input.pendingUnrenderedCandidate)
                            : service.prepare(request);
     if (!context.holds()) {
@@ -227,19 +229,21 @@ StepOutcome generateCandidates(const PreparationContext& context, PreparedBatch&
     batch.exhausted = generated.searchSpaceExhausted;
     batch.outcomeStatus = generated.status;
     batch.outcomeMessage = generated.message;
-    batch.candidates = generated.records;
+    batch.candidates = std::move(generated.records);
     if (!batch.pendingRetry) {
-        CandidatePreparationRequest reserveRequest = request;
-        reserveRequest.firstCandidateId += batch.mainBatchCount;
-        reserveRequest.firstCandidateNumber += static_cast<std::int32_t>(batch.mainBatchCount);
-        reserveRequest.existingRecords.insert(reserveRequest.existingRecords.end(),
-                                              generated.records.begin(), generated.records.end());
-        const CandidatePreparationResult reserve = service.prepare(reserveRequest);
+        // The reserve is asked for next, after the main batch, which joins the records it must
+        // differ from: the request is the main one's, moved on.
+        request.firstCandidateId += batch.mainBatchCount;
+        request.firstCandidateNumber += static_cast<std::int32_t>(batch.mainBatchCount);
+        request.existingRecords.insert(request.existingRecords.end(), batch.candidates.begin(),
+                                       batch.candidates.end());
+        CandidatePreparationResult reserve = service.prepare(request);
         if (!context.holds()) {
             return context.stopResult();
         }
-        batch.candidates.insert(batch.candidates.end(), reserve.records.begin(),
-                                reserve.records.end());
+        batch.candidates.insert(batch.candidates.end(),
+                                std::make_move_iterator(reserve.records.begin()),
+                                std::make_move_iterator(reserve.records.end()));
     }
     batch.generatedCount = batch.candidates.size();
     return std::nullopt;

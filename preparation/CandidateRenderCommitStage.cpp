@@ -20,15 +20,15 @@ void attachRenderOutcome(CandidateRecord& record, const CandidateRenderOutcome& 
                          CandidateAppliedGainMode mode,
                          const std::vector<CandidateTargetPlan>& plans) {
     omitTargets(record, outcome.omittedTargetIds);
+    const std::vector<std::size_t> slots = candidatePlanValueSlots(plans);
     record.coverageSignature =
-        candidateCoverageSignature(plans, record.values, record.omittedTargetIds)
+        candidateCoverageSignature(plans, slots, record.values, record.omittedTargetIds)
             .value_or(CandidateCoverageSignature{});
     record.renderHandle = outcome.renderHandle;
     record.auditionRevision = 1;
     record.appliedGain = outcome.appliedGain;
     record.appliedGainMode = mode;
     record.variedTargetIds.clear();
-    const std::vector<std::size_t> slots = candidatePlanValueSlots(plans);
     for (std::size_t index = 0; index < plans.size(); ++index) {
         const CandidateTargetPlan& plan = plans[index];
         const CandidateTargetValue* value =

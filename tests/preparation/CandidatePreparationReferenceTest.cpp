@@ -6,6 +6,7 @@
 
 #include "candidates/CandidateTargetPlan.h"
 
+#include "tests/preparation/PreparationFixtures.h"
 #include "tests/support/FakeHostAdapter.h"
 #include "tests/support/RecordedTables.h"
 
@@ -20,7 +21,6 @@ namespace tonvik {
 namespace {
 
 using fake::FakeControl;
-using fake::FakeHostAdapter;
 
 struct Scene {
     const char* name;
@@ -79,12 +79,9 @@ class Fingerprint {
     std::uint64_t h_ = 0xcbf29ce484222325ULL;
 };
 
-struct SceneHost {
-    FakeHostAdapter host;
-    std::vector<FakeControl*> controls;
-
+// The scene's controls, every n-th searching three pills; one left out of every other render.
+struct SceneHost : fixture::PreparationHost {
     explicit SceneHost(const Scene& scene) {
-        host.renderEachHandle();
         for (int k = 0; k < scene.targets; ++k) {
             FakeControl& control = host.addFxParameter("T" + std::to_string(k / 50), "F", k % 50,
                                                        "Param " + std::to_string(k), "EQ");
@@ -111,31 +108,17 @@ struct SceneHost {
         }
     }
 
-    ResolvedTargetValue resolve(FakeControl& control, double value) {
-        return *host.resolveTargetSearchValue(control.capture.identity, value);
-    }
-
-    CandidatePreparationTargetBinding bind(const Scene& scene, int k) {
+    CandidatePreparationTargetBinding bindTarget(const Scene& scene, int k) {
         FakeControl& control = *controls[static_cast<std::size_t>(k)];
-        CapturedTarget target = control.capture;
-        if (scene.pillsEvery > 0 && k % scene.pillsEvery == scene.pillsEvery - 1) {
-            DiscreteSearchSetup pills;
-            pills.pills = {{"pill-1", resolve(control, 0.2), 1.0, false},
-                           {"pill-2", resolve(control, 0.5), 2.0, false},
-                           {"pill-3", resolve(control, 0.8), 1.0, false}};
-            pills.current = resolve(control, *control.value);
-            target.searchSetup = TargetSearchSetup{TargetSearchMode::discrete, std::nullopt, pills};
-        } else {
-            target.searchSetup = TargetSearchSetup{
-                TargetSearchMode::continuous,
-                ContinuousSearchSetup{resolve(control, 0.2), resolve(control, 0.8),
-                                      resolve(control, *control.value)},
-                std::nullopt};
+        if (scene.pillsEvery <= 0 || k % scene.pillsEvery != scene.pillsEvery - 1) {
+            return bind(control);
         }
-        const std::optional<CandidateTargetPlan> plan = resolveCandidateTargetPlan(target, host);
-        EXPECT_TRUE(plan) << target.stableId;
-        return {plan.value_or(CandidateTargetPlan{}), target.identity,
-                AutomationTargetPolicy::excludeAutomated};
+        DiscreteSearchSetup pills;
+        pills.pills = {{"pill-1", resolve(control, 0.2), 1.0, false},
+                       {"pill-2", resolve(control, 0.5), 2.0, false},
+                       {"pill-3", resolve(control, 0.8), 1.0, false}};
+        pills.current = resolve(control, *control.value);
+        return bind(control, TargetSearchSetup{TargetSearchMode::discrete, std::nullopt, pills});
     }
 };
 
@@ -149,7 +132,7 @@ std::string answersOf(const Scene& scene) {
     in.firstCandidateId = 1;
     in.firstCandidateNumber = 1;
     for (int k = 0; k < scene.targets; ++k) {
-        in.bindings.push_back(sceneHost.bind(scene, k));
+        in.bindings.push_back(sceneHost.bindTarget(scene, k));
     }
     if (scene.unreadable >= 0) {
         sceneHost.controls.at(static_cast<std::size_t>(scene.unreadable))->value.reset();

@@ -3,6 +3,7 @@
 #include "candidates/CandidateTargetPlan.h"
 #include "model/TargetIdentity.h"
 
+#include "tests/preparation/PreparationFixtures.h"
 #include "tests/support/ContextSweep.h"
 #include "tests/support/FakeHostAdapter.h"
 
@@ -20,14 +21,11 @@ using fake::FakeControl;
 using fake::FakeHostAdapter;
 using Status = CandidatePreparationTransactionStatus;
 
-// A project of FX parameters searched over 0.2 to 0.8, renders made handle by handle.
-struct PreparationScene {
-    FakeHostAdapter host;
-    std::vector<FakeControl*> controls;
+// A project of FX parameters searched over 0.2 to 0.8.
+struct PreparationScene : fixture::PreparationHost {
     std::vector<double> startValues;
 
     explicit PreparationScene(int targets = 2) {
-        host.renderEachHandle();
         for (int k = 0; k < targets; ++k) {
             FakeControl& control =
                 host.addFxParameter("T", "F", k, "Param " + std::to_string(k), "EQ");
@@ -35,26 +33,6 @@ struct PreparationScene {
             controls.push_back(&control);
             startValues.push_back(*control.value);
         }
-    }
-
-    CandidatePreparationTargetBinding bind(FakeControl& control,
-                                           std::optional<TargetSearchSetup> setup = {}) {
-        CapturedTarget target = control.capture;
-        target.searchSetup =
-            setup ? *setup
-                  : TargetSearchSetup{TargetSearchMode::continuous,
-                                      ContinuousSearchSetup{resolve(control, 0.2),
-                                                            resolve(control, 0.8),
-                                                            resolve(control, *control.value)},
-                                      std::nullopt};
-        const std::optional<CandidateTargetPlan> plan = resolveCandidateTargetPlan(target, host);
-        EXPECT_TRUE(plan) << target.stableId;
-        return {plan.value_or(CandidateTargetPlan{}), target.identity,
-                AutomationTargetPolicy::excludeAutomated};
-    }
-
-    ResolvedTargetValue resolve(FakeControl& control, double value) {
-        return *host.resolveTargetSearchValue(control.capture.identity, value);
     }
 
     CandidatePreparationTransactionInput input(std::int32_t count = 4) {

@@ -35,9 +35,11 @@ bool FakeHostAdapter::guardRefuses(std::string_view name) {
         checkedProject_.reset(); // the caller's section has ended
         return false;
     }
-    return checkedProject_ && !isUnguardedOperation(name) &&
+    // The name is looked up only once the ground has moved: nearly every call is guarded.
+    return checkedProject_ &&
            (checkedProject_->project != activeProject_ ||
-            checkedProject_->generation != generation);
+            checkedProject_->generation != generation) &&
+           !isUnguardedOperation(name);
 }
 
 FakeHostAdapter::Call FakeHostAdapter::enter(const char* name) {
@@ -51,7 +53,10 @@ FakeHostAdapter::Call FakeHostAdapter::enter(const char* name) {
     return Call(*this, name, number, refused || failingCalls_.contains(number));
 }
 
-void FakeHostAdapter::afterCallReturned(std::size_t callNumber, const std::string& name) {
+void FakeHostAdapter::afterCallReturned(std::size_t callNumber, const char* name) {
+    if (hooks_.empty()) {
+        return;
+    }
     // Counted only when a hook by name asks, so that long call logs stay cheap.
     std::optional<std::size_t> occurrence;
     const auto occurrenceNow = [&] {

@@ -544,8 +544,9 @@ class FakeHostAdapter : public HostAdapter {
     // One logged call; runs the hooks due after it when the operation returns.
     class Call {
       public:
-        Call(FakeHostAdapter& host, std::string name, std::size_t number, bool fails)
-            : host_(host), name_(std::move(name)), number_(number), fails_(fails) {}
+        // The name is the caller's and outlives the call.
+        Call(FakeHostAdapter& host, const char* name, std::size_t number, bool fails)
+            : host_(host), name_(name), number_(number), fails_(fails) {}
         ~Call() { host_.afterCallReturned(number_, name_); }
         Call(const Call&) = delete;
         Call& operator=(const Call&) = delete;
@@ -554,12 +555,12 @@ class FakeHostAdapter : public HostAdapter {
 
       private:
         FakeHostAdapter& host_;
-        std::string name_;
+        const char* name_;
         std::size_t number_;
         bool fails_;
     };
     Call enter(const char* name);
-    void afterCallReturned(std::size_t callNumber, const std::string& name);
+    void afterCallReturned(std::size_t callNumber, const char* name);
     template <typename T> T readSetting(const char* name, const T& setting);
     template <typename T> bool storeSetting(const char* name, T& setting, T value);
     FakeControl* findControl(const TargetIdentity& identity);

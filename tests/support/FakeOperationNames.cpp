@@ -1,9 +1,12 @@
 #include "tests/support/FakeOperationNames.h"
 
-#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
 
 namespace tonvik::fake {
 
@@ -150,19 +153,34 @@ constexpr std::array kUnguardedOperations = {
     "visualModeEnabled",
 };
 
-bool sortedContains(const auto& table, std::string_view name) {
-    return std::binary_search(table.begin(), table.end(), name,
-                              [](std::string_view a, std::string_view b) { return a < b; });
+// Every host call looks its name up here: a hash of a few of its bytes tells the table's
+// names apart well enough, and equal names still decide.
+struct NameHash {
+    std::size_t operator()(std::string_view name) const {
+        if (name.empty()) {
+            return 0;
+        }
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(name[k]); };
+        return (name.size() * 0x9e3779b1u) ^ (byte(0) << 24) ^ (byte(name.size() / 2) << 16) ^
+               (byte(name.size() - 1) << 8) ^ byte(name.size() / 3);
+    }
+};
+using NameSet = std::unordered_set<std::string_view, NameHash>;
+
+template <std::size_t N> NameSet setOf(const std::array<const char*, N>& table) {
+    return {table.begin(), table.end()};
 }
 
 } // namespace
 
 bool isUnguardedOperation(std::string_view name) {
-    return sortedContains(kUnguardedOperations, name);
+    static const NameSet names = setOf(kUnguardedOperations);
+    return names.contains(name);
 }
 
 bool isLoggedOperation(std::string_view name) {
-    return sortedContains(kLoggedOperations, name);
+    static const NameSet names = setOf(kLoggedOperations);
+    return names.contains(name);
 }
 
 void requireLoggedOperation(std::string_view name) {
@@ -179,7 +197,9 @@ void FakeOperationNames::insert(std::string name) {
 
 void FakeOperationNames::erase(std::string_view name) {
     requireLoggedOperation(name);
-    names_.erase(std::string(name));
+    if (const auto found = names_.find(name); found != names_.end()) {
+        names_.erase(found);
+    }
 }
 
 } // namespace tonvik::fake

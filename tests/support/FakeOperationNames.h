@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,11 +23,11 @@ class FakeOperationNames {
     void insert(std::string name);
     void erase(std::string_view name);
     void clear() { names_.clear(); }
-    bool contains(std::string_view name) const { return names_.contains(std::string(name)); }
+    bool contains(std::string_view name) const { return names_.find(name) != names_.end(); }
     bool empty() const { return names_.empty(); }
 
   private:
-    std::set<std::string> names_;
+    std::set<std::string, std::less<>> names_;
 };
 
 } // namespace tonvik::fake
