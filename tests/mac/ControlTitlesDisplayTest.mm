@@ -142,8 +142,19 @@ class ClippedTexts {
         note(control, text, widthOf(text, font), NSWidth(title));
     }
 
+    // A scrolled text shows all its lines: none below the fold.
+    void checkScrolledText(NSScrollView* scroll) {
+        NSTextView* text = static_cast<NSTextView*>([scroll documentView]);
+        [[text layoutManager] ensureLayoutForTextContainer:[text textContainer]];
+        const NSRect used = [[text layoutManager] usedRectForTextContainer:[text textContainer]];
+        note(text, [text string], std::ceil(NSHeight(used)), [scroll contentSize].height);
+    }
+
     void check(NSView* view) {
-        if ([view isKindOfClass:[TonvikNativeButton class]]) {
+        if ([view isKindOfClass:[NSScrollView class]] &&
+            [[static_cast<NSScrollView*>(view) documentView] isKindOfClass:[NSTextView class]]) {
+            checkScrolledText(static_cast<NSScrollView*>(view));
+        } else if ([view isKindOfClass:[TonvikNativeButton class]]) {
             checkDrawList(view, [static_cast<TonvikNativeButton*>(view) drawList]);
         } else if ([view isKindOfClass:[TonvikPanelMenuButton class]]) {
             checkDrawList(view, [static_cast<TonvikPanelMenuButton*>(view) drawList]);
