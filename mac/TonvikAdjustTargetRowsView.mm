@@ -11,6 +11,7 @@
 #include "mac/logic/PanelPalette.h"
 #include "mac/logic/TargetRowControlPlans.h"
 #include "mac/logic/TargetRowDrawing.h"
+#include "mac/logic/TargetRowHeaderTexts.h"
 #include "mac/logic/TargetRowReadOut.h"
 #include "mac/logic/TargetRowsControlKeep.h"
 #include "mac/logic/TargetRowsGestureController.h"
@@ -544,8 +545,13 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
     const bool suggestionShown =
         std::any_of(_state->rows.begin(), _state->rows.end(),
                     [](const TargetRowGeometry& row) { return !row.ghostPills.empty(); });
-    const TargetRowsRefresh refresh = [self controller].mouseMoved([self pointOf:event]);
-    NSString* tip = _state->toolTip ? ns(*_state->toolTip) : nil;
+    const TargetRowPoint point = [self pointOf:event];
+    const TargetRowsRefresh refresh = [self controller].mouseMoved(point);
+    const std::optional<std::string> headerTip =
+        _state->toolTip
+            ? std::nullopt
+            : targetRowsHeaderToolTip(_state->snapshots, _state->rows, [self rowFonts], point);
+    NSString* tip = _state->toolTip ? ns(*_state->toolTip) : headerTip ? ns(*headerTip) : nil;
     NSString* shown = [self toolTip];
     if (!(tip == shown || [tip isEqualToString:shown])) {
         [self setToolTip:tip];
@@ -577,16 +583,19 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
 
 // --- Drawing ---
 
+// The rows' fonts for the panel's size, as they are drawn.
+- (TargetRowFonts)rowFonts {
+    const NSSize content = [[[self window] contentView] frame].size;
+    return targetRowFonts(content.width, content.height, systemFontMeasurer());
+}
+
 - (void)drawRect:(NSRect)dirty {
     [super drawRect:dirty];
     DrawList background;
     background.fill(DrawShape::rectangle(drawRect(dirty)), palette::background);
     paintDrawList(background);
-    const NSSize content = [[[self window] contentView] frame].size;
-    const TargetRowFonts fonts =
-        targetRowFonts(content.width, content.height, systemFontMeasurer());
     for (const TargetRowPaint& paint :
-         targetRowsPaint(_state->snapshots, _state->rows, drawRect(dirty), fonts)) {
+         targetRowsPaint(_state->snapshots, _state->rows, drawRect(dirty), [self rowFonts])) {
         paintDrawList(paint.box);
         if (paint.wave) {
             drawOutcomeWave(*paint.wave);

@@ -2,6 +2,7 @@
 
 #include "mac/logic/ContinuousGripLook.h"
 #include "mac/logic/PanelPalette.h"
+#include "mac/logic/TargetRowHeaderTexts.h"
 #include "mac/logic/TargetRowReadOut.h"
 #include "rows/PanelLayoutPolicy.h"
 
@@ -56,39 +57,16 @@ void triangle(DrawList& list, const TargetRowGeometry& row, bool expanded) {
                 row.disclosureGlyphLineWidth);
 }
 
-std::string stateLine(const TargetRowSnapshot& snapshot) {
-    std::string line;
-    for (const std::string& part : snapshot.detailParts) {
-        if (part.empty()) {
-            continue;
-        }
-        if (!line.empty()) {
-            line.append(" · ");
-        }
-        line.append(part);
-    }
-    if (!line.empty()) {
-        return line;
-    }
-    switch (snapshot.variation) {
-    case TargetRowVariation::Varying:
-        return "Varying";
-    case TargetRowVariation::Fixed:
-        return "Fixed";
-    default:
-        return "Baseline only";
-    }
-}
-
 void header(DrawList& list, const TargetRowSnapshot& snapshot, const TargetRowGeometry& row,
             const TargetRowFonts& fonts) {
     triangle(list, row, snapshot.expanded);
-    text(list, snapshot.primaryLabel, rect(row.titleRect), fonts.title, palette::text);
-    const std::string& secondary =
-        snapshot.suggestionLabel.empty() ? snapshot.secondaryLabel : snapshot.suggestionLabel;
-    text(list, secondary, rect(row.subtitleRect), fonts.secondary, palette::text);
+    TargetRowHeaderTexts texts = targetRowHeaderTexts(snapshot, row, fonts);
+    text(list, std::move(texts.title.text), texts.title.rect, fonts.title, palette::text);
+    text(list, std::move(texts.subtitle.text), texts.subtitle.rect, fonts.secondary, palette::text);
     const bool inactive = snapshot.tone == TargetRowTone::Inactive;
-    text(list, stateLine(snapshot), rect(row.detailRect), fonts.secondary,
+    DrawFont stateFont = fonts.secondary;
+    stateFont.size = texts.state.pointSize;
+    text(list, std::move(texts.state.text), texts.state.rect, stateFont,
          inactive ? palette::dimText : palette::text);
     if (row.noticeRect.width > 0 && row.noticeRect.height > 0) {
         text(list, snapshot.automationNotice, rect(row.noticeRect), fonts.secondary, palette::text);

@@ -20,6 +20,7 @@
 
 #include "mac/FxTargetPresetManager.h"
 #include "mac/logic/TargetRowDrawing.h"
+#include "mac/logic/TargetRowHeaderTexts.h"
 #include "tests/mac/ControlTitleSweeps.h"
 #include "tests/mac/FxPresetSheetScene.h"
 #include "tests/mac/PanelWindowDisplayScene.h"
@@ -99,20 +100,23 @@ class ClippedTexts {
         }
     }
 
-    // The rows' own texts: read-outs, value labels and pills. The header's names are the
-    // project's (track, FX and control names of any length), set in proportional columns.
+    // The rows' own texts: the state, read-outs, value labels and pills. The header's names are
+    // the project's (track, FX and control names of any length), set in proportional columns
+    // and read whole in a tool tip where cut.
     void checkRows(TonvikAdjustTargetRowsView* rows) {
         const NSSize content = [[[rows window] contentView] frame].size;
         const TargetRowsViewState& state = [rows state];
+        const TargetRowFonts fonts =
+            targetRowFonts(content.width, content.height, systemFontMeasurer());
         std::vector<DrawRect> names;
-        for (const TargetRowGeometry& row : state.rows) {
-            for (const TargetRowRect& r : {row.titleRect, row.subtitleRect, row.detailRect}) {
-                names.push_back({r.x, r.y, r.width, r.height});
-            }
+        for (std::size_t i = 0; i < state.rows.size(); ++i) {
+            const TargetRowHeaderTexts header =
+                targetRowHeaderTexts(state.snapshots[i], state.rows[i], fonts);
+            names.push_back(header.title.rect);
+            names.push_back(header.subtitle.rect);
         }
         for (const TargetRowPaint& paint :
-             targetRowsPaint(state.snapshots, state.rows, drawRect([rows visibleRect]),
-                             targetRowFonts(content.width, content.height, systemFontMeasurer()))) {
+             targetRowsPaint(state.snapshots, state.rows, drawRect([rows visibleRect]), fonts)) {
             checkDrawList(rows, paint.content, names);
         }
     }
@@ -245,10 +249,30 @@ TEST_F(ControlTitlesDisplayTest, EveryRowReadOutAtEveryWidthOnThisDisplaysFonts)
     expectReadOutsWhole(snapshots, widths, 760);
 }
 
+TEST_F(ControlTitlesDisplayTest, EveryRowStateFromTheDefaultWidthUpOnThisDisplaysFonts) {
+    fixture::PanelScene scene;
+    scene.open();
+    using Key = std::pair<std::string, double>;
+    auto known = std::make_shared<std::map<Key, double>>();
+    const TextWidthMeasurer widths = [known](const std::string& text, double size) {
+        const Key key{text, size};
+        const auto found = known->find(key);
+        return found != known->end()
+                   ? found->second
+                   : known->emplace(key, systemTextWidth(text, size)).first->second;
+    };
+    const Clipped clipped =
+        headerStateSweep(scene.panel->adjustTargetRowSnapshots().front(), widths);
+    EXPECT_TRUE(clipped.empty()) << clipped.report();
+}
+
 TEST_F(ControlTitlesDisplayTest, TheAdjustScreenAndTheTargetBrowser) {
     PanelWindowDisplayScene scene;
     scene.open();
     ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(PanelWindowDisplayScene::gainId(), true));
+    // Vary unticked: the expanded row reads "Participation Off" beside its names.
+    ASSERT_TRUE(
+        scene.panel->setAdjustTargetRowParticipation(PanelWindowDisplayScene::gainId(), false));
     expectPanelWhole(scene, "adjust");
     for (const PanelSize& size : kSizes) {
         resize(scene, size);
