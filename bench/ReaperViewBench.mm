@@ -7,8 +7,9 @@
 // and the rows' snapshots, as the refresh asks them: "panel ms"), then the views refresh with
 // the panel answering from what it just read ("views ms"); "views own ms" leaves out what those
 // answers cost, timed once more after the drawing. Runs on a display (tests/mac/with-display.sh
-// provides one).
+// provides one). The pointer's moves over 200 rows: below.
 
+#import "mac/TonvikAdjustTargetRowsView.h"
 #import "mac/TonvikProbeView.h"
 
 #include "bench/ReaperPanelScene.h"
@@ -16,7 +17,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <ctime>
 
 namespace tonvik::bench {
 namespace {
@@ -121,6 +125,95 @@ BENCHMARK_CAPTURE(RefreshAndDraw, oneTargetMovedApart, true, Refresh::apart)
     ->Arg(200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// What a pointer move over the rows costs: the rows view's answer to the move and the window's
+// redrawing of what it marked. "hoverChanges" moves between a pill of one row and a pill of the
+// next, each move changing the look of both; "nothingChanges" moves within one pill. Real time
+// and CPU time per move with its redrawing, the CPU time of the rows view's answer alone ("move
+// CPU us"), and the REAPER calls a move makes.
+enum class PointerMove { hoverChanges, nothingChanges };
+
+NSEvent* pointerAt(TonvikAdjustTargetRowsView* rows, NSPoint inView) {
+    return [NSEvent mouseEventWithType:NSMouseMoved
+                              location:[rows convertPoint:inView toView:nil]
+                         modifierFlags:0
+                             timestamp:0
+                          windowNumber:[[rows window] windowNumber]
+                               context:nil
+                           eventNumber:0
+                            clickCount:0
+                              pressure:0];
+}
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+NSPoint centreOf(const TargetRowRect& rect, double dx) {
+    return NSMakePoint(rect.x + rect.width / 2 + dx, rect.y + rect.height / 2);
+}
+
+void PointerMoves(benchmark::State& state, PointerMove kind) {
+    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+    ReaperPanelScene scene(static_cast<int>(state.range(0)));
+    NSWindow* window = [[NSWindow alloc] initWithContentRect:NSMakeRect(100, 100, 620, 586)
+                                                   styleMask:NSWindowStyleMaskTitled
+                                                     backing:NSBackingStoreBuffered
+                                                       defer:NO];
+    [window setReleasedWhenClosed:NO];
+    TonvikProbeView* view = [[TonvikProbeView alloc] initWithPanel:scene.panel.get()];
+    [window setContentView:view];
+    [view setFrameSize:NSMakeSize(620, 586)];
+    [window makeKeyAndOrderFront:nil];
+    [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.3]];
+    [view refreshFromPanel];
+    [window display];
+    TonvikAdjustTargetRowsView* rows = [view valueForKey:@"adjustTargetRowsView"];
+    const mac::TargetRowsViewState& rowsState = [rows state];
+    requireThat(rowsState.rows.size() == static_cast<std::size_t>(state.range(0)),
+                "the rows view does not show every target");
+    requireThat(rowsState.rows[1].discrete && rowsState.rows[3].discrete,
+                "the odd rows have no pills");
+    const NSPoint first = centreOf(rowsState.rows[1].discrete->pills[0].rect, 0);
+    const NSPoint second = kind == PointerMove::hoverChanges
+                               ? centreOf(rowsState.rows[3].discrete->pills[0].rect, 0)
+                               : centreOf(rowsState.rows[1].discrete->pills[0].rect, 1);
+    NSEvent* events[] = {pointerAt(rows, first), pointerAt(rows, second)};
+    [rows mouseMoved:events[1]];
+    [window displayIfNeeded];
+    scene.host.clearCallLog();
+    std::size_t step = 0;
+    double calls = 0.0;
+    double moveSeconds = 0.0;
+    for (auto _ : state) {
+        const double before = threadCpuSeconds();
+        [rows mouseMoved:events[++step % 2]];
+        moveSeconds += threadCpuSeconds() - before;
+        [window displayIfNeeded];
+        calls += static_cast<double>(scene.host.callLogSize());
+        scene.host.clearCallLog();
+    }
+    requireThat(rowsState.snapshots[1].hoveredPillId.has_value() ==
+                    (kind == PointerMove::nothingChanges || step % 2 == 0),
+                "the pointer does not hover the pill it is over");
+    const double moves = static_cast<double>(std::max<std::size_t>(step, 1));
+    state.counters["REAPER calls"] = calls / moves;
+    state.counters["move CPU us"] = 1e6 * moveSeconds / moves;
+    [view shutdown];
+    [window close];
+    [view release];
+    [window release];
+    [pool release];
+}
+
+BENCHMARK_CAPTURE(PointerMoves, hoverChanges, PointerMove::hoverChanges)
+    ->Arg(200)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PointerMoves, nothingChanges, PointerMove::nothingChanges)
+    ->Arg(200)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace tonvik::bench

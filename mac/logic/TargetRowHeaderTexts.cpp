@@ -88,6 +88,10 @@ std::optional<std::string> targetRowsHeaderToolTip(const std::vector<TargetRowSn
         if (!rows[i].bounds.contains(point)) {
             continue;
         }
+        const TargetRowRect& band = rows[i].titleRect;
+        if (point.y < band.y || point.y >= band.y + band.height) {
+            return std::nullopt; // below the names: nothing to measure
+        }
         const TargetRowHeaderTexts texts = targetRowHeaderTexts(snapshots[i], rows[i], fonts);
         if (!texts.title.cut && !texts.subtitle.cut) {
             return std::nullopt;

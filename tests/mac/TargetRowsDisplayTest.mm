@@ -246,6 +246,31 @@ TEST_F(TargetRowsDisplayTest, ANameCutAtTheNarrowestWidthReadsWholeInAToolTip) {
     EXPECT_EQ([view_ toolTip], nil);
 }
 
+// A move that changes a hover marks that row alone for redrawing, one that changes nothing
+// marks nothing.
+TEST_F(TargetRowsDisplayTest, APointerMoveRedrawsOnlyWhereTheLookChanged) {
+    TargetRowsScene scene;
+    show(scene);
+    [window_ display];
+    ASSERT_FALSE([view_ needsDisplay]);
+    const TargetRowRect pill = discreteTargetPill(*[view_ state].rows[1].discrete, "pill-2")->rect;
+    [view_ mouseMoved:mouse(NSMouseMoved, pill)];
+    EXPECT_EQ([view_ state].snapshots[1].hoveredPillId, std::optional<std::string>("pill-2"));
+    EXPECT_TRUE([view_ needsDisplay]);
+    [window_ display];
+    const NSPoint within = NSMakePoint(pill.x + pill.width / 2 + 1, pill.y + pill.height / 2 + 1);
+    [view_ mouseMoved:tonvikMouseEvent(NSMouseMoved, view_, within)];
+    EXPECT_EQ([view_ state].snapshots[1].hoveredPillId, std::optional<std::string>("pill-2"));
+    EXPECT_FALSE([view_ needsDisplay]);
+    const TargetRowRect& title = [view_ state].rows[0].titleRect;
+    [view_ mouseMoved:mouse(NSMouseMoved, title)];
+    EXPECT_TRUE([view_ needsDisplay]); // the hover left Mode's pill
+    [window_ display];
+    [view_ mouseMoved:tonvikMouseEvent(NSMouseMoved, view_,
+                                       NSMakePoint(title.x + 3, title.y + title.height / 2))];
+    EXPECT_FALSE([view_ needsDisplay]);
+}
+
 TEST_F(TargetRowsDisplayTest, APointerMoveOverTheRowsAsksTheHostNothing) {
     TargetRowsScene scene;
     show(scene);
