@@ -11,6 +11,7 @@
 
 #import "mac/TonvikAdjustTargetRowsView.h"
 #import "mac/TonvikProbeView.h"
+#import "standin/appkit/TonvikSyntheticEvents.h"
 
 #include "bench/ReaperPanelScene.h"
 #include "mac/logic/ProductPanelState.h"
@@ -31,6 +32,34 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 enum class Refresh { whole, apart };
 
+// The panel's main view in a window of the size it first opens at, shown, then closed.
+struct PanelWindow {
+    NSWindow* window = nil;
+    TonvikProbeView* view = nil;
+
+    explicit PanelWindow(ReaperProbePanel& panel) {
+        window = [[NSWindow alloc] initWithContentRect:NSMakeRect(100, 100, 620, 586)
+                                             styleMask:NSWindowStyleMaskTitled
+                                               backing:NSBackingStoreBuffered
+                                                 defer:NO];
+        [window setReleasedWhenClosed:NO];
+        view = [[TonvikProbeView alloc] initWithPanel:&panel];
+        [window setContentView:view];
+        [view setFrameSize:NSMakeSize(620, 586)];
+        [window makeKeyAndOrderFront:nil];
+        // The window server maps the window meanwhile.
+        [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.3]];
+    }
+    ~PanelWindow() {
+        [view shutdown];
+        [window close];
+        [view release];
+        [window release];
+    }
+    PanelWindow(const PanelWindow&) = delete;
+    PanelWindow& operator=(const PanelWindow&) = delete;
+};
+
 // What the refresh asks of the panel: its state for the surface and the rows' snapshots.
 void readPanel(ReaperProbePanel& panel) {
     benchmark::DoNotOptimize(mac::gatherProductPanelState(panel, {}));
@@ -39,69 +68,59 @@ void readPanel(ReaperProbePanel& panel) {
 
 void RefreshAndDraw(benchmark::State& state, bool oneTargetMoved, Refresh refresh) {
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-    ReaperPanelScene scene(static_cast<int>(state.range(0)));
-    NSWindow* window = [[NSWindow alloc] initWithContentRect:NSMakeRect(100, 100, 620, 586)
-                                                   styleMask:NSWindowStyleMaskTitled
-                                                     backing:NSBackingStoreBuffered
-                                                       defer:NO];
-    [window setReleasedWhenClosed:NO];
-    TonvikProbeView* view = [[TonvikProbeView alloc] initWithPanel:scene.panel.get()];
-    [window setContentView:view];
-    [view setFrameSize:NSMakeSize(620, 586)];
-    [window makeKeyAndOrderFront:nil];
-    // The window server maps the window meanwhile.
-    [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.3]];
-    standin::Parameter& first = scene.tracks.front()->fx.front().parameters[2];
-    int step = 0;
-    double refreshSeconds = 0.0;
-    double panelSeconds = 0.0;
-    double calls = 0.0;
-    double panelCalls = 0.0;
-    double warmPanelSeconds = 0.0;
-    std::int64_t passes = 0;
-    for (auto _ : state) {
-        if (oneTargetMoved) {
-            // The user turns one of the targets' knobs in the plug-in's window.
-            first.value = 0.25 + 0.5 * static_cast<double>(++step % 2);
-            scene.host.touch(scene.project);
+    {
+        ReaperPanelScene scene(static_cast<int>(state.range(0)));
+        const PanelWindow shown(*scene.panel);
+        NSWindow* window = shown.window;
+        TonvikProbeView* view = shown.view;
+        standin::Parameter& first = scene.tracks.front()->fx.front().parameters[2];
+        int step = 0;
+        double refreshSeconds = 0.0;
+        double panelSeconds = 0.0;
+        double calls = 0.0;
+        double panelCalls = 0.0;
+        double warmPanelSeconds = 0.0;
+        std::int64_t passes = 0;
+        for (auto _ : state) {
+            if (oneTargetMoved) {
+                // The user turns one of the targets' knobs in the plug-in's window.
+                first.value = 0.25 + 0.5 * static_cast<double>(++step % 2);
+                scene.host.touch(scene.project);
+            }
+            scene.host.clearCallLog();
+            const auto start = std::chrono::steady_clock::now();
+            if (refresh == Refresh::apart) {
+                readPanel(*scene.panel);
+                panelSeconds += secondsSince(start);
+                panelCalls += static_cast<double>(scene.host.callLogSize());
+            }
+            [view refreshFromPanel];
+            const double refreshed = secondsSince(start);
+            calls += static_cast<double>(scene.host.callLogSize());
+            [window display];
+            state.SetIterationTime(secondsSince(start));
+            refreshSeconds += refreshed;
+            ++passes;
+            if (refresh == Refresh::apart) {
+                // What the panel's answers cost the refresh when it has just read: the views' own
+                // part is the rest.
+                const auto again = std::chrono::steady_clock::now();
+                readPanel(*scene.panel);
+                warmPanelSeconds += secondsSince(again);
+            }
         }
-        scene.host.clearCallLog();
-        const auto start = std::chrono::steady_clock::now();
+        const double count = passes == 0 ? 1.0 : static_cast<double>(passes);
+        state.counters["refresh ms"] = 1000.0 * refreshSeconds / count;
+        state.counters["REAPER calls"] = calls / count;
         if (refresh == Refresh::apart) {
-            readPanel(*scene.panel);
-            panelSeconds += secondsSince(start);
-            panelCalls += static_cast<double>(scene.host.callLogSize());
+            state.counters["panel ms"] = 1000.0 * panelSeconds / count;
+            state.counters["views ms"] = 1000.0 * (refreshSeconds - panelSeconds) / count;
+            state.counters["views own ms"] =
+                1000.0 * (refreshSeconds - panelSeconds - warmPanelSeconds) / count;
+            state.counters["panel calls"] = panelCalls / count;
+            state.counters["views calls"] = (calls - panelCalls) / count;
         }
-        [view refreshFromPanel];
-        const double refreshed = secondsSince(start);
-        calls += static_cast<double>(scene.host.callLogSize());
-        [window display];
-        state.SetIterationTime(secondsSince(start));
-        refreshSeconds += refreshed;
-        ++passes;
-        if (refresh == Refresh::apart) {
-            // What the panel's answers cost the refresh when it has just read: the views' own
-            // part is the rest.
-            const auto again = std::chrono::steady_clock::now();
-            readPanel(*scene.panel);
-            warmPanelSeconds += secondsSince(again);
-        }
-    }
-    const double count = passes == 0 ? 1.0 : static_cast<double>(passes);
-    state.counters["refresh ms"] = 1000.0 * refreshSeconds / count;
-    state.counters["REAPER calls"] = calls / count;
-    if (refresh == Refresh::apart) {
-        state.counters["panel ms"] = 1000.0 * panelSeconds / count;
-        state.counters["views ms"] = 1000.0 * (refreshSeconds - panelSeconds) / count;
-        state.counters["views own ms"] =
-            1000.0 * (refreshSeconds - panelSeconds - warmPanelSeconds) / count;
-        state.counters["panel calls"] = panelCalls / count;
-        state.counters["views calls"] = (calls - panelCalls) / count;
-    }
-    [view shutdown];
-    [window close];
-    [view release];
-    [window release];
+    } // the window closes before the pool goes
     [pool release];
 }
 
@@ -133,18 +152,6 @@ BENCHMARK_CAPTURE(RefreshAndDraw, oneTargetMovedApart, true, Refresh::apart)
 // CPU us"), and the REAPER calls a move makes.
 enum class PointerMove { hoverChanges, nothingChanges };
 
-NSEvent* pointerAt(TonvikAdjustTargetRowsView* rows, NSPoint inView) {
-    return [NSEvent mouseEventWithType:NSMouseMoved
-                              location:[rows convertPoint:inView toView:nil]
-                         modifierFlags:0
-                             timestamp:0
-                          windowNumber:[[rows window] windowNumber]
-                               context:nil
-                           eventNumber:0
-                            clickCount:0
-                              pressure:0];
-}
-
 double threadCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -157,54 +164,46 @@ NSPoint centreOf(const TargetRowRect& rect, double dx) {
 
 void PointerMoves(benchmark::State& state, PointerMove kind) {
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-    ReaperPanelScene scene(static_cast<int>(state.range(0)));
-    NSWindow* window = [[NSWindow alloc] initWithContentRect:NSMakeRect(100, 100, 620, 586)
-                                                   styleMask:NSWindowStyleMaskTitled
-                                                     backing:NSBackingStoreBuffered
-                                                       defer:NO];
-    [window setReleasedWhenClosed:NO];
-    TonvikProbeView* view = [[TonvikProbeView alloc] initWithPanel:scene.panel.get()];
-    [window setContentView:view];
-    [view setFrameSize:NSMakeSize(620, 586)];
-    [window makeKeyAndOrderFront:nil];
-    [[NSRunLoop currentRunLoop] runUntilDate:[NSDate dateWithTimeIntervalSinceNow:0.3]];
-    [view refreshFromPanel];
-    [window display];
-    TonvikAdjustTargetRowsView* rows = [view valueForKey:@"adjustTargetRowsView"];
-    const mac::TargetRowsViewState& rowsState = [rows state];
-    requireThat(rowsState.rows.size() == static_cast<std::size_t>(state.range(0)),
-                "the rows view does not show every target");
-    requireThat(rowsState.rows[1].discrete && rowsState.rows[3].discrete,
-                "the odd rows have no pills");
-    const NSPoint first = centreOf(rowsState.rows[1].discrete->pills[0].rect, 0);
-    const NSPoint second = kind == PointerMove::hoverChanges
-                               ? centreOf(rowsState.rows[3].discrete->pills[0].rect, 0)
-                               : centreOf(rowsState.rows[1].discrete->pills[0].rect, 1);
-    NSEvent* events[] = {pointerAt(rows, first), pointerAt(rows, second)};
-    [rows mouseMoved:events[1]];
-    [window displayIfNeeded];
-    scene.host.clearCallLog();
-    std::size_t step = 0;
-    double calls = 0.0;
-    double moveSeconds = 0.0;
-    for (auto _ : state) {
-        const double before = threadCpuSeconds();
-        [rows mouseMoved:events[++step % 2]];
-        moveSeconds += threadCpuSeconds() - before;
+    {
+        ReaperPanelScene scene(static_cast<int>(state.range(0)));
+        const PanelWindow shown(*scene.panel);
+        NSWindow* window = shown.window;
+        TonvikProbeView* view = shown.view;
+        [view refreshFromPanel];
+        [window display];
+        TonvikAdjustTargetRowsView* rows = [view valueForKey:@"adjustTargetRowsView"];
+        const mac::TargetRowsViewState& rowsState = [rows state];
+        requireThat(rowsState.rows.size() == static_cast<std::size_t>(state.range(0)),
+                    "the rows view does not show every target");
+        requireThat(rowsState.rows[1].discrete && rowsState.rows[3].discrete,
+                    "the odd rows have no pills");
+        const NSPoint first = centreOf(rowsState.rows[1].discrete->pills[0].rect, 0);
+        const NSPoint second = kind == PointerMove::hoverChanges
+                                   ? centreOf(rowsState.rows[3].discrete->pills[0].rect, 0)
+                                   : centreOf(rowsState.rows[1].discrete->pills[0].rect, 1);
+        NSEvent* events[] = {tonvikMouseEvent(NSMouseMoved, rows, first),
+                             tonvikMouseEvent(NSMouseMoved, rows, second)};
+        [rows mouseMoved:events[1]];
         [window displayIfNeeded];
-        calls += static_cast<double>(scene.host.callLogSize());
         scene.host.clearCallLog();
-    }
-    requireThat(rowsState.snapshots[1].hoveredPillId.has_value() ==
-                    (kind == PointerMove::nothingChanges || step % 2 == 0),
-                "the pointer does not hover the pill it is over");
-    const double moves = static_cast<double>(std::max<std::size_t>(step, 1));
-    state.counters["REAPER calls"] = calls / moves;
-    state.counters["move CPU us"] = 1e6 * moveSeconds / moves;
-    [view shutdown];
-    [window close];
-    [view release];
-    [window release];
+        std::size_t step = 0;
+        double calls = 0.0;
+        double moveSeconds = 0.0;
+        for (auto _ : state) {
+            const double before = threadCpuSeconds();
+            [rows mouseMoved:events[++step % 2]];
+            moveSeconds += threadCpuSeconds() - before;
+            [window displayIfNeeded];
+            calls += static_cast<double>(scene.host.callLogSize());
+            scene.host.clearCallLog();
+        }
+        requireThat(rowsState.snapshots[1].hoveredPillId.has_value() ==
+                        (kind == PointerMove::nothingChanges || step % 2 == 0),
+                    "the pointer does not hover the pill it is over");
+        const double moves = static_cast<double>(std::max<std::size_t>(step, 1));
+        state.counters["REAPER calls"] = calls / moves;
+        state.counters["move CPU us"] = 1e6 * moveSeconds / moves;
+    } // the window closes before the pool goes
     [pool release];
 }
 

@@ -208,6 +208,19 @@ class ControlTitlesDisplayTest : public DisplayTest {
     }
 };
 
+// This display's widths of the system font, each text measured once at each size.
+TextWidthMeasurer rememberedSystemWidths() {
+    using Key = std::pair<std::string, double>;
+    auto known = std::make_shared<std::map<Key, double>>();
+    return [known](const std::string& text, double size) {
+        const Key key{text, size};
+        const auto found = known->find(key);
+        return found != known->end()
+                   ? found->second
+                   : known->emplace(key, systemTextWidth(text, size)).first->second;
+    };
+}
+
 // The rules that place the controls, at every panel width, with this display's fonts (each text
 // measured once in each font and wrap width).
 TEST_F(ControlTitlesDisplayTest, EveryWidthOnThisDisplaysFonts) {
@@ -234,15 +247,7 @@ TEST_F(ControlTitlesDisplayTest, EveryRowReadOutAtEveryWidthOnThisDisplaysFonts)
     fixture::PanelScene scene;
     storeCollidingValueLabels(scene);
     scene.open();
-    using Key = std::pair<std::string, double>;
-    auto known = std::make_shared<std::map<Key, double>>();
-    const TextWidthMeasurer widths = [known](const std::string& text, double size) {
-        const Key key{text, size};
-        const auto found = known->find(key);
-        return found != known->end()
-                   ? found->second
-                   : known->emplace(key, systemTextWidth(text, size)).first->second;
-    };
+    const TextWidthMeasurer widths = rememberedSystemWidths();
     const std::vector<TargetRowSnapshot> snapshots = scene.panel->adjustTargetRowSnapshots();
     // From the wide layout on, the read-out column keeps its width and an expanded row's slot
     // only grows: a little past it is enough here, where every allocation is slow to check.
@@ -252,15 +257,7 @@ TEST_F(ControlTitlesDisplayTest, EveryRowReadOutAtEveryWidthOnThisDisplaysFonts)
 TEST_F(ControlTitlesDisplayTest, EveryRowStateFromTheDefaultWidthUpOnThisDisplaysFonts) {
     fixture::PanelScene scene;
     scene.open();
-    using Key = std::pair<std::string, double>;
-    auto known = std::make_shared<std::map<Key, double>>();
-    const TextWidthMeasurer widths = [known](const std::string& text, double size) {
-        const Key key{text, size};
-        const auto found = known->find(key);
-        return found != known->end()
-                   ? found->second
-                   : known->emplace(key, systemTextWidth(text, size)).first->second;
-    };
+    const TextWidthMeasurer widths = rememberedSystemWidths();
     const Clipped clipped =
         headerStateSweep(scene.panel->adjustTargetRowSnapshots().front(), widths);
     EXPECT_TRUE(clipped.empty()) << clipped.report();
