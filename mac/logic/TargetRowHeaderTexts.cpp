@@ -66,7 +66,7 @@ TargetRowHeaderTexts targetRowHeaderTexts(const TargetRowSnapshot& snapshot,
             fittedPointSize(texts.state.text, span, fonts.secondary.size,
                             std::min(kSmallestState, fonts.secondary.size), fonts.fieldWidths);
         const double needed = std::ceil(fonts.fieldWidths(texts.state.text, texts.state.pointSize));
-        state.width = std::clamp(needed, state.width, span);
+        state.width = std::max(state.width, std::min(needed, span));
         state.x = right - state.width;
         endBefore(texts.subtitle.rect, state.x);
         endBefore(texts.title.rect,

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 namespace tonvik::mac::test {
 namespace {
 
@@ -52,6 +56,39 @@ TEST(TargetRowHeaderTexts, TheStateTakesTheRoomItNeedsFromTheNamesBesideIt) {
     EXPECT_EQ(allTexts.subtitle.rect.width, 0);
     EXPECT_LE(allTexts.title.rect.maxX() + 6, allTexts.state.rect.x);
     EXPECT_TRUE(allTexts.title.cut);
+}
+
+// Names and states of any length at any width: the three texts never overlap and stay inside
+// the header, and a state the header can hold is whole.
+TEST(TargetRowHeaderTexts, TheTextsNeverOverlapWhateverTheirLengths) {
+    std::mt19937 random(0x7e57u);
+    const auto text = [&](int most) {
+        return std::string(std::uniform_int_distribution<int>(0, most)(random), 'W');
+    };
+    for (int trial = 0; trial < 2000; ++trial) {
+        TargetRowSnapshot snapshot = expandedRow(text(60), {text(80)});
+        snapshot.secondaryLabel = text(60);
+        snapshot.expanded = trial % 2 == 0;
+        snapshot.varyControlShown = trial % 3 != 0;
+        const double width = std::uniform_real_distribution<double>(200, 1400)(random);
+        const TargetRowGeometry row = layoutTargetRow(snapshot, width, 8, nullptr);
+        const TargetRowHeaderTexts texts = targetRowHeaderTexts(snapshot, row, fonts);
+        SCOPED_TRACE(std::to_string(trial));
+        const double right = row.detailRect.x + row.detailRect.width;
+        EXPECT_GE(texts.title.rect.width, 0);
+        EXPECT_GE(texts.subtitle.rect.width, 0);
+        if (texts.title.rect.width > 0 && texts.subtitle.rect.width > 0) {
+            EXPECT_LE(texts.title.rect.maxX(), texts.subtitle.rect.x);
+        }
+        if (texts.subtitle.rect.width > 0) {
+            EXPECT_LE(texts.subtitle.rect.maxX(), texts.state.rect.x);
+        }
+        EXPECT_GE(texts.state.rect.x, row.titleRect.x);
+        EXPECT_LE(texts.state.rect.maxX(), right + 1e-9);
+        if (widthOf(texts.state.text, fonts.secondary) <= right - row.titleRect.x - 1) {
+            EXPECT_FALSE(texts.state.cut);
+        }
+    }
 }
 
 TEST(TargetRowHeaderTexts, ACutNameReadsWholeInAToolTipOverTheNames) {
