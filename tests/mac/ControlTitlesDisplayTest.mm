@@ -146,8 +146,13 @@ class ClippedTexts {
         note(control, text, widthOf(text, font), NSWidth(title));
     }
 
-    // A scrolled text shows all its lines: none below the fold.
+    // The panel's status shows all its lines: none below the fold. (A notice's long text is
+    // for scrolling.)
     void checkScrolledText(NSScrollView* scroll) {
+        if (![[scroll superview] isKindOfClass:[TonvikProbeView class]] ||
+            scroll != [[scroll superview] valueForKey:@"candidateStatusScroll"]) {
+            return;
+        }
         NSTextView* text = static_cast<NSTextView*>([scroll documentView]);
         [[text layoutManager] ensureLayoutForTextContainer:[text textContainer]];
         const NSRect used = [[text layoutManager] usedRectForTextContainer:[text textContainer]];
@@ -189,6 +194,14 @@ class ControlTitlesDisplayTest : public DisplayTest {
         ClippedTexts clipped;
         clipped.walk(root);
         EXPECT_TRUE(clipped.empty()) << name << ":\n" << clipped.report();
+    }
+
+    // A sheet hangs inside its window's content.
+    static void expectInside(NSWindow* sheet, NSWindow* window, const std::string& screen,
+                             const PanelSize& size) {
+        const NSSize room = [[window contentView] frame].size;
+        EXPECT_LE([sheet frame].size.width, room.width) << screen << " " << size.name;
+        EXPECT_LE([sheet frame].size.height, room.height) << screen << " " << size.name;
     }
 
     void resize(PanelWindowDisplayScene& scene, const PanelSize& size) {
@@ -339,6 +352,7 @@ TEST_F(ControlTitlesDisplayTest, TheAboutNoticesAndConfirmationSheets) {
         NSWindow* sheet = [scene.window() attachedSheet];
         ASSERT_NE(sheet, nil);
         ASSERT_TRUE(spinUntil([sheet] { return [sheet isVisible] == YES; }));
+        expectInside(sheet, scene.window(), "about", size);
         expectWhole([sheet contentView], "about", size);
         for (NSView* view in [[sheet contentView] subviews]) {
             if ([view isKindOfClass:[NSButton class]] &&
@@ -348,6 +362,7 @@ TEST_F(ControlTitlesDisplayTest, TheAboutNoticesAndConfirmationSheets) {
             }
         }
         spin(0.1);
+        expectInside(sheet, scene.window(), "notices", size);
         expectWhole([sheet contentView], "notices", size);
         [scene.window() endSheet:sheet];
         spin(0.1);
