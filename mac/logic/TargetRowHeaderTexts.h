@@ -7,7 +7,7 @@
 // the whole header is too narrow; names cut short read whole in a tool tip.
 
 #include "mac/logic/DrawList.h"
-#include "mac/logic/TargetRowDrawing.h"
+#include "mac/logic/TargetRowFonts.h"
 #include "rows/TargetRowGeometry.h"
 #include "rows/TargetRowRect.h"
 #include "rows/TargetRowSnapshot.h"
