@@ -1,13 +1,15 @@
-// The rows view's light refresh runs 30 times a second and on every pointer move: the layout
-// pass over the panel's snapshots with the last frame passed in, then the check whether the
-// native controls may stay; after one row's value moved, the relayout of that row alone. For
-// 200 rows it should take at most 1 ms. The product surface's
+// The rows view's light refresh runs 30 times a second: the layout pass over the panel's
+// snapshots with the last frame passed in, then the check whether the native controls may stay;
+// after one row's value moved, the relayout of that row alone. For 200 rows it should take at
+// most 1 ms. A pointer move lays out only the rows whose look it changed, none where it changed
+// nothing. The product surface's
 // refresh, one gathering of the panel's state and its placement, runs after every command and
 // at least four times a second: with 20 targets and a prepared run, at most 1 ms too.
 #include "bench/PanelBenchScene.h"
 #include "mac/logic/ProductPanelPlacement.h"
 #include "mac/logic/ProductPanelState.h"
 #include "mac/logic/TargetRowsControlKeep.h"
+#include "mac/logic/TargetRowsGestureController.h"
 #include "mac/logic/TargetRowsLayoutPass.h"
 #include "panel/ReaperProbePanel.h"
 #include "standin/reaper/ReaperStandin.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -130,6 +133,48 @@ void BM_RowsRelayoutOneMoved(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RowsRelayoutOneMoved)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// A pointer move over the rows, with the pointer alternating between a pill of one discrete
+// row and the next one's (each move changes both rows' hover), or within one pill (nothing
+// changes): the gesture controller's answer and the relayout of the rows whose look changed.
+void pointerMoves(benchmark::State& state, bool hoverChanges) {
+    RowsBenchScene scene(static_cast<int>(state.range(0)));
+    const TargetRowRect& one = scene.state.rows[1].discrete->pills[2].rect;
+    const TargetRowRect& next = scene.state.rows[3].discrete->pills[2].rect;
+    const TargetRowPoint points[] = {{one.x + 7, one.y + 7},
+                                     hoverChanges ? TargetRowPoint{next.x + 7, next.y + 7}
+                                                  : TargetRowPoint{one.x + 8, one.y + 8}};
+    const auto inputs = [&] { return targetRowsLayoutInputs(*scene.panel, scene.state, 0, 760.0); };
+    TargetRowsLayoutInputs from = inputs();
+    // The pointer comes in first.
+    TargetRowsGestureController(*scene.panel, scene.state).mouseMoved(points[0]);
+    bench::require(
+        relayoutTargetRowsUnderPointer(*scene.panel, scene.state, from, inputs()).has_value(),
+        "the move is left to the whole pass");
+    from = inputs();
+    std::size_t step = 0;
+    double laidOut = 0;
+    for (auto _ : state) {
+        TargetRowsGestureController(*scene.panel, scene.state).mouseMoved(points[++step % 2]);
+        const TargetRowsLayoutInputs now = inputs();
+        const std::optional<TargetRowsRelayout> relayout =
+            relayoutTargetRowsUnderPointer(*scene.panel, scene.state, from, now);
+        bench::require(relayout.has_value(), "the move is left to the whole pass");
+        laidOut += static_cast<double>(relayout->changed.size());
+        from = now;
+    }
+    state.counters["rows laid out"] = laidOut / static_cast<double>(std::max<std::size_t>(step, 1));
+}
+
+void BM_RowsPointerMoveChangingHover(benchmark::State& state) {
+    pointerMoves(state, true);
+}
+BENCHMARK(BM_RowsPointerMoveChangingHover)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+void BM_RowsPointerMoveChangingNothing(benchmark::State& state) {
+    pointerMoves(state, false);
+}
+BENCHMARK(BM_RowsPointerMoveChangingNothing)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 // A measurer about as dear as a real one: it walks the text.
 ProductTextExtent characterWidths(std::string_view text, const ProductFont& font,

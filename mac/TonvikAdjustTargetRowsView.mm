@@ -3,14 +3,15 @@
 #import "mac/DrawListPainter.h"
 #import "mac/SystemTextWidth.h"
 #import "mac/TargetHideConfirmation.h"
+#import "mac/TargetRowNativeControl.h"
 #import "mac/TonvikGhostButton.h"
-#import "mac/TonvikNativeButton.h"
 #import "mac/TonvikStrings.h"
 #import "mac/TonvikTargetRowSemanticView.h"
 
 #include "mac/logic/PanelPalette.h"
 #include "mac/logic/TargetRowControlPlans.h"
 #include "mac/logic/TargetRowDrawing.h"
+#include "mac/logic/TargetRowHeaderTexts.h"
 #include "mac/logic/TargetRowReadOut.h"
 #include "mac/logic/TargetRowsControlKeep.h"
 #include "mac/logic/TargetRowsGestureController.h"
@@ -274,21 +275,46 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
         return NO;
     }
     *_laidOutFrom = inputs;
-    if (!relayout->controlsKept) {
-        [self showRefreshedRowsKeepingAnchor:captureTargetRowScrollAnchor(_state->rows,
-                                                                          visible.origin.y)];
-        return YES;
+    [self showRelayout:*relayout];
+    return YES;
+}
+
+// A pointer move over the frame as laid out, the panel's snapshots and everything else where
+// they were: only the rows whose look the move changed are laid out and redrawn. NO, with
+// nothing done, when the whole pass must run.
+- (BOOL)relayoutRowsUnderPointer {
+    const NSRect visible = [self visibleArea];
+    if (!*_laidOutFrom || ![self frameSizeFits:_state->rows visible:visible]) {
+        return NO;
     }
-    for (const std::size_t i : relayout->relabeled) {
+    const TargetRowsLayoutInputs inputs = [self layoutInputsAt:visible.size.width];
+    const std::optional<TargetRowsRelayout> relayout =
+        relayoutTargetRowsUnderPointer(*_panel, *_state, **_laidOutFrom, inputs);
+    if (!relayout) {
+        return NO;
+    }
+    *_laidOutFrom = inputs;
+    [self showRelayout:*relayout];
+    return YES;
+}
+
+// The rows a relayout laid out anew, relabelled and marked for redrawing, or the controls made
+// anew where a changed row's controls moved.
+- (void)showRelayout:(const TargetRowsRelayout&)relayout {
+    if (!relayout.controlsKept) {
+        [self showRefreshedRowsKeepingAnchor:captureTargetRowScrollAnchor(
+                                                 _state->rows, [self visibleArea].origin.y)];
+        return;
+    }
+    for (const std::size_t i : relayout.relabeled) {
         if (i < [_semanticRows count]) {
             [[_semanticRows objectAtIndex:i]
                 setAccessibilityLabel:ns(_state->snapshots[i].accessibilityLabel)];
         }
     }
-    for (const std::size_t i : relayout->changed) {
+    for (const std::size_t i : relayout.changed) {
         [self setNeedsDisplayInRect:nsRowRect(_state->rows[i].bounds)];
     }
-    return YES;
 }
 
 // The rows' spoken texts where the new snapshots tell otherwise than those shown.
@@ -325,62 +351,6 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
     [_semanticRows removeAllObjects];
 }
 
-- (NSControl*)controlForPlan:(const TargetRowControlPlan&)plan {
-    const NSRect frame = nsRowRect(plan.rect);
-    switch (plan.kind) {
-    case TargetRowControlKind::disclosure: {
-        TonvikNativeButton* button = [[[TonvikNativeButton alloc] initWithFrame:frame] autorelease];
-        [button setTitle:@""];
-        [button setBezelStyle:NSBezelStyleInline];
-        [button setBordered:NO];
-        [button setDisclosureState:plan.state];
-        [button setAction:@selector(disclosureChanged:)];
-        return button;
-    }
-    case TargetRowControlKind::suggestionButton:
-    case TargetRowControlKind::ghostPill: {
-        TonvikGhostButton* button = [[[TonvikGhostButton alloc] initWithFrame:frame] autorelease];
-        [button setTitle:@""];
-        [button setBordered:NO];
-        [button setGhostId:ns(plan.ghostId)];
-        [button setRowId:ns(plan.rowId)];
-        [button setTag:plan.tag];
-        [button setVisualActive:plan.visualActive];
-        [button setAction:@selector(ghostButtonPressed:)];
-        return button;
-    }
-    case TargetRowControlKind::vary: {
-        TonvikNativeButton* button = [[[TonvikNativeButton alloc] initWithFrame:frame] autorelease];
-        [button setButtonType:NSButtonTypeSwitch];
-        [button setTitle:ns(plan.title)];
-        [button setState:plan.state != 0 ? NSControlStateValueOn : NSControlStateValueOff];
-        [button setAction:@selector(participationChanged:)];
-        return button;
-    }
-    case TargetRowControlKind::setup: {
-        NSPopUpButton* popUp = [[[NSPopUpButton alloc] initWithFrame:frame
-                                                           pullsDown:NO] autorelease];
-        for (std::size_t i = 0; i < plan.items.size(); ++i) {
-            NSMenuItem* item = (NSMenuItem*)[[popUp menu] addItemWithTitle:ns(plan.items[i])
-                                                                    action:NULL
-                                                             keyEquivalent:@""];
-            [item setTag:static_cast<NSInteger>(i)];
-        }
-        [popUp selectItemAtIndex:plan.selectedItem];
-        [popUp setAction:@selector(targetSetupChanged:)];
-        return popUp;
-    }
-    case TargetRowControlKind::hide: {
-        TonvikNativeButton* button = [[[TonvikNativeButton alloc] initWithFrame:frame] autorelease];
-        [button setTitle:ns(plan.title)];
-        [button setBezelStyle:NSBezelStyleRounded];
-        [button setAction:@selector(hideChanged:)];
-        return button;
-    }
-    }
-    return nil;
-}
-
 - (void)rebuildNativeRowsPreservingFocus:(NSString*)identifier {
     [self clearNativeRows];
     for (std::size_t i = 0; i < _state->rows.size(); ++i) {
@@ -392,7 +362,7 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
         [self addSubview:semantic];
         [_semanticRows addObject:semantic];
         for (const TargetRowControlPlan& plan : targetRowControlPlans(snapshot, row)) {
-            NSControl* control = [self controlForPlan:plan];
+            NSControl* control = newTargetRowControl(plan);
             [control setIdentifier:ns(plan.identifier)];
             [control setAccessibilityLabel:ns(plan.accessibilityLabel)];
             if (!plan.toolTip.empty()) {
@@ -539,19 +509,27 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
 }
 
 // A pointer move changes the panel only by dismissing a suggestion a row shows. Without one,
-// the rows it redraws are the panel's as last read, and the host is not asked again.
+// the rows it redraws are the panel's as last read, and the host is not asked again: only the
+// rows whose look it changed are laid out and redrawn.
 - (void)mouseMoved:(NSEvent*)event {
     const bool suggestionShown =
         std::any_of(_state->rows.begin(), _state->rows.end(),
                     [](const TargetRowGeometry& row) { return !row.ghostPills.empty(); });
-    const TargetRowsRefresh refresh = [self controller].mouseMoved([self pointOf:event]);
-    NSString* tip = _state->toolTip ? ns(*_state->toolTip) : nil;
+    const TargetRowPoint point = [self pointOf:event];
+    const TargetRowsRefresh refresh = [self controller].mouseMoved(point);
+    const std::optional<std::string> headerTip =
+        _state->toolTip
+            ? std::nullopt
+            : targetRowsHeaderToolTip(_state->snapshots, _state->rows, [self rowFonts], point);
+    NSString* tip = _state->toolTip ? ns(*_state->toolTip) : headerTip ? ns(*headerTip) : nil;
     NSString* shown = [self toolTip];
     if (!(tip == shown || [tip isEqualToString:shown])) {
         [self setToolTip:tip];
     }
     if (refresh == TargetRowsRefresh::readOnly && !suggestionShown) {
-        [self refreshReadOnlyFromLastSnapshots];
+        if (![self relayoutRowsUnderPointer]) {
+            [self refreshReadOnlyFromLastSnapshots];
+        }
         return;
     }
     [self apply:refresh];
@@ -577,16 +555,19 @@ void drawOutcomeWave(const TargetOutcomeWave& wave) {
 
 // --- Drawing ---
 
+// The rows' fonts for the panel's size, as they are drawn.
+- (TargetRowFonts)rowFonts {
+    const NSSize content = [[[self window] contentView] frame].size;
+    return targetRowFonts(content.width, content.height, systemFontMeasurer());
+}
+
 - (void)drawRect:(NSRect)dirty {
     [super drawRect:dirty];
     DrawList background;
     background.fill(DrawShape::rectangle(drawRect(dirty)), palette::background);
     paintDrawList(background);
-    const NSSize content = [[[self window] contentView] frame].size;
-    const TargetRowFonts fonts =
-        targetRowFonts(content.width, content.height, systemFontMeasurer());
     for (const TargetRowPaint& paint :
-         targetRowsPaint(_state->snapshots, _state->rows, drawRect(dirty), fonts)) {
+         targetRowsPaint(_state->snapshots, _state->rows, drawRect(dirty), [self rowFonts])) {
         paintDrawList(paint.box);
         if (paint.wave) {
             drawOutcomeWave(*paint.wave);

@@ -6,6 +6,8 @@
 #import "mac/TonvikSheetWindow.h"
 #import "mac/TonvikStrings.h"
 
+#include <algorithm>
+
 namespace {
 
 NSColor* panelTextColor() {
@@ -37,9 +39,21 @@ TonvikNativeButton* addDoneButton(NSView* view, NSRect frame, id target) {
     return done;
 }
 
-NSTextField* detailField(NSString* detail) {
+// A sheet hangs inside its window, its frame with it: as large as asked where the window's
+// content holds it with a margin at either side and below, else as large as it holds.
+NSSize sizeInside(NSWindow* owner, NSSize asked) {
+    constexpr CGFloat kMargin = 12;
+    const NSSize room = [[owner contentView] frame].size;
+    const NSSize most = [NSWindow contentRectForFrameRect:NSMakeRect(0, 0, room.width - 2 * kMargin,
+                                                                     room.height - kMargin)
+                                                styleMask:NSWindowStyleMaskTitled]
+                            .size;
+    return NSMakeSize(std::min(asked.width, most.width), std::min(asked.height, most.height));
+}
+
+NSTextField* detailField(NSString* detail, CGFloat width) {
     NSTextField* field =
-        [[[NSTextField alloc] initWithFrame:NSMakeRect(24, 70, 422, 164)] autorelease];
+        [[[NSTextField alloc] initWithFrame:NSMakeRect(24, 70, width - 48, 164)] autorelease];
     [field setStringValue:detail];
     [field setEditable:NO];
     [field setSelectable:YES];
@@ -51,9 +65,9 @@ NSTextField* detailField(NSString* detail) {
     return field;
 }
 
-NSScrollView* noticesView(NSString* notices) {
-    NSScrollView* scroll =
-        [[[NSScrollView alloc] initWithFrame:NSMakeRect(16, 54, 588, 410)] autorelease];
+NSScrollView* noticesView(NSString* notices, NSSize sheet) {
+    NSScrollView* scroll = [[[NSScrollView alloc]
+        initWithFrame:NSMakeRect(16, 54, sheet.width - 32, sheet.height - 70)] autorelease];
     [scroll setHasVerticalScroller:YES];
     [scroll setBorderType:NSBezelBorder];
     const NSSize content = [scroll contentSize];
@@ -84,18 +98,24 @@ NSScrollView* noticesView(NSString* notices) {
     _owner = owner;
     [_notices release];
     _notices = [notices copy];
-    _sheet = [[TonvikSheetWindow alloc] initWithContentRect:NSMakeRect(0, 0, 470, 260)
-                                                  styleMask:NSWindowStyleMaskTitled
-                                                    backing:NSBackingStoreBuffered
-                                                      defer:NO];
+    const NSSize size = sizeInside(owner, NSMakeSize(470, 260));
+    _sheet =
+        [[TonvikSheetWindow alloc] initWithContentRect:NSMakeRect(0, 0, size.width, size.height)
+                                             styleMask:NSWindowStyleMaskTitled
+                                               backing:NSBackingStoreBuffered
+                                                 defer:NO];
     [_sheet setReleasedWhenClosed:NO];
     [_sheet setTitle:@"About Tonvik"];
     [_sheet setAppearance:[owner appearance]];
     NSView* content = backgroundOf(_sheet);
-    [content addSubview:detailField(detail)];
-    addButton(content, tonvik::mac::ns("License & notices\u2026"), NSMakeRect(24, 18, 250, 32),
-              self, @selector(showNotices:));
-    [_sheet setCancelButton:addDoneButton(content, NSMakeRect(294, 18, 152, 32), self)];
+    [content addSubview:detailField(detail, size.width)];
+    // In a narrower sheet "Done" gives up the room the notices' button needs.
+    const CGFloat doneWidth = size.width < 470 ? 104 : 152;
+    addButton(content, tonvik::mac::ns("License & notices\u2026"),
+              NSMakeRect(24, 18, size.width - 68 - doneWidth, 32), self, @selector(showNotices:));
+    [_sheet setCancelButton:addDoneButton(
+                                content, NSMakeRect(size.width - 24 - doneWidth, 18, doneWidth, 32),
+                                self)];
     // The completion holds this object until the sheet ends, then lets it go.
     [owner beginSheet:_sheet
         completionHandler:^(NSModalResponse) {
@@ -109,13 +129,15 @@ NSScrollView* noticesView(NSString* notices) {
 - (void)showNotices:(id)sender {
     (void)sender;
     const NSRect before = [_sheet frame];
-    [_sheet setContentSize:NSMakeSize(620, 480)];
+    const NSSize size = sizeInside(_owner, NSMakeSize(620, 480));
+    [_sheet setContentSize:size];
     [_sheet setFrameTopLeftPoint:NSMakePoint(NSMidX(before) - [_sheet frame].size.width / 2,
                                              NSMaxY(before))];
     [_sheet setTitle:@"Tonvik License & notices"];
     NSView* content = backgroundOf(_sheet);
-    [content addSubview:noticesView(_notices)];
-    TonvikNativeButton* done = addDoneButton(content, NSMakeRect(500, 14, 104, 28), self);
+    [content addSubview:noticesView(_notices, size)];
+    TonvikNativeButton* done =
+        addDoneButton(content, NSMakeRect(size.width - 120, 14, 104, 28), self);
     [_sheet setCancelButton:done];
     [[[TonvikKeyViewLoop alloc] initWithRoot:content] autorelease];
     [_sheet makeFirstResponder:done];

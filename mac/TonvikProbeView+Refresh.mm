@@ -176,14 +176,28 @@ tonvik::mac::ProductMenusInputs menuInputs(const tonvik::mac::ProductPanelState&
     }
 }
 
-- (void)sizeStatusText {
-    const NSSize visible = [_candidateStatusScroll contentSize];
-    [[_candidateStatusText textContainer] setContainerSize:NSMakeSize(visible.width, CGFLOAT_MAX)];
+// The height the status text takes laid out at that width.
+- (CGFloat)statusTextHeightAt:(CGFloat)width {
+    [[_candidateStatusText textContainer] setContainerSize:NSMakeSize(width, CGFLOAT_MAX)];
     [[_candidateStatusText layoutManager]
         ensureLayoutForTextContainer:[_candidateStatusText textContainer]];
-    const NSRect used = [[_candidateStatusText layoutManager]
-        usedRectForTextContainer:[_candidateStatusText textContainer]];
-    const NSSize size = NSMakeSize(visible.width, std::max(visible.height, NSHeight(used) + 8));
+    return NSHeight([[_candidateStatusText layoutManager]
+               usedRectForTextContainer:[_candidateStatusText textContainer]]) +
+           8;
+}
+
+// Laid out first at the scroll view's whole width: where every line fits, the text is no
+// higher than the view, the scroller hides and the text widens with the clip view. Laid out
+// beside a scroller shown for a longer text before, it would wrap once more and keep the
+// scroller, the last line below the fold.
+- (void)sizeStatusText {
+    const NSSize whole = [_candidateStatusScroll frame].size;
+    const NSSize visible = [_candidateStatusScroll contentSize];
+    NSSize size = NSMakeSize(visible.width, [self statusTextHeightAt:whole.width]);
+    if (size.height > whole.height) {
+        size.height = [self statusTextHeightAt:visible.width];
+    }
+    size.height = std::max<CGFloat>(visible.height, size.height);
     if (!NSEqualSizes([_candidateStatusText frame].size, size)) {
         [_candidateStatusText setFrameSize:size];
     }

@@ -2,6 +2,8 @@
 
 #import "installer/setup/SetupStrings.h"
 
+#include <algorithm>
+
 using tonvik::setup::ns;
 
 namespace {
@@ -17,8 +19,8 @@ SetupAlert* newAlert() {
     return [[[SetupAlert alloc] init] autorelease];
 }
 
-// A scroll view of 610 x 380 points holding the text, read-only but selectable, wrapping at
-// the view's width.
+// A scroll view of at most 610 x 380 points holding the text, read-only but selectable, wrapping
+// at the view's width.
 NSScrollView* noticeTextView(NSString* text) {
     NSScrollView* scroll =
         [[[NSScrollView alloc] initWithFrame:NSMakeRect(0, 0, 610, 380)] autorelease];
@@ -42,6 +44,21 @@ NSScrollView* noticeTextView(NSString* text) {
     return scroll;
 }
 
+// A sheet hangs inside its window: the accessory gives up what the laid-out alert would reach
+// past the window's content, with a margin on each side.
+void fitAccessoryInside(SetupAlert* alert, NSWindow* window) {
+    constexpr CGFloat kMargin = 12;
+    [alert layout];
+    const NSSize room = [[window contentView] frame].size;
+    const NSSize sheet = [[alert window] frame].size;
+    NSView* accessory = [alert accessoryView];
+    NSSize size = [accessory frame].size;
+    size.width -= std::max<CGFloat>(0, sheet.width - room.width + 2 * kMargin);
+    size.height -= std::max<CGFloat>(0, sheet.height - room.height + kMargin);
+    [accessory setFrameSize:size];
+    [alert layout];
+}
+
 } // namespace
 
 @implementation SetupDelegate (Sheets)
@@ -59,6 +76,7 @@ NSScrollView* noticeTextView(NSString* text) {
     [alert setMessageText:title];
     [alert addButtonWithTitle:ns(tonvik::setup_text::noticeButton)];
     [alert setAccessoryView:noticeTextView(text)];
+    fitAccessoryInside(alert, _window);
     [alert beginSheetModalForWindow:_window completionHandler:nil];
 }
 

@@ -3,9 +3,11 @@
 
 #include "mac/logic/PanelPalette.h"
 #include "mac/logic/ProductPanelPlacementParts.h"
+#include "mac/logic/TextFit.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace tonvik::mac::placement {
 namespace {
@@ -199,6 +201,25 @@ double placeRunButtons(const Context& context, double d, ProductPanelPlacement& 
     return d;
 }
 
+// The status's font, smaller in half points (never below 10) while its lines, wrapped in the
+// text view's container, take more than the scroll view shows: every line of it stays in view,
+// where at the window's smallest size the last of four sat below the fold.
+ProductFont fittedStatusFont(const Context& context, std::string_view text, ProductFont font,
+                             const DrawRect& frame) {
+    constexpr double kLinePadding = 10; // the text container's padding at either side
+    constexpr double kSlack = 8;        // what the text view keeps below its last line
+    constexpr double kSmallest = 10;
+    if (text.empty()) {
+        return font;
+    }
+    font.size = fittedPointSize(font.size, std::min(kSmallest, font.size), [&](double size) {
+        const ProductTextExtent extent =
+            context.measure(text, ProductFont{font.style, size}, frame.width - kLinePadding);
+        return extent.height + kSlack <= frame.height;
+    });
+    return font;
+}
+
 void placeRunStatus(const Context& context, double d, ProductPanelPlacement& placement) {
     const ProductPanelState& state = context.state;
     const ProductDerivedState& derived = context.derived;
@@ -217,8 +238,10 @@ void placeRunStatus(const Context& context, double d, ProductPanelPlacement& pla
             context.contextualButtonShown || state.reviewVisible || derived.winnerOnOffer ? 50 : 10;
         status.frame = b.fromTop(18, d, b.width - 36, std::max(b.top - d - bottomMargin, 24.0));
     }
-    status.font =
-        state.statusEmphasized && !rendering ? context.fonts.emphasised : context.fonts.base;
+    status.font = fittedStatusFont(
+        context, status.text ? std::string_view(*status.text) : std::string_view(),
+        state.statusEmphasized && !rendering ? context.fonts.emphasised : context.fonts.base,
+        status.frame);
     status.color = state.statusHighlighted ? palette::green : palette::text;
 }
 

@@ -2,8 +2,8 @@
 
 #include "mac/logic/ContinuousGripLook.h"
 #include "mac/logic/PanelPalette.h"
+#include "mac/logic/TargetRowHeaderTexts.h"
 #include "mac/logic/TargetRowReadOut.h"
-#include "rows/PanelLayoutPolicy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,39 +56,16 @@ void triangle(DrawList& list, const TargetRowGeometry& row, bool expanded) {
                 row.disclosureGlyphLineWidth);
 }
 
-std::string stateLine(const TargetRowSnapshot& snapshot) {
-    std::string line;
-    for (const std::string& part : snapshot.detailParts) {
-        if (part.empty()) {
-            continue;
-        }
-        if (!line.empty()) {
-            line.append(" · ");
-        }
-        line.append(part);
-    }
-    if (!line.empty()) {
-        return line;
-    }
-    switch (snapshot.variation) {
-    case TargetRowVariation::Varying:
-        return "Varying";
-    case TargetRowVariation::Fixed:
-        return "Fixed";
-    default:
-        return "Baseline only";
-    }
-}
-
 void header(DrawList& list, const TargetRowSnapshot& snapshot, const TargetRowGeometry& row,
             const TargetRowFonts& fonts) {
     triangle(list, row, snapshot.expanded);
-    text(list, snapshot.primaryLabel, rect(row.titleRect), fonts.title, palette::text);
-    const std::string& secondary =
-        snapshot.suggestionLabel.empty() ? snapshot.secondaryLabel : snapshot.suggestionLabel;
-    text(list, secondary, rect(row.subtitleRect), fonts.secondary, palette::text);
+    TargetRowHeaderTexts texts = targetRowHeaderTexts(snapshot, row, fonts);
+    text(list, std::move(texts.title.text), texts.title.rect, fonts.title, palette::text);
+    text(list, std::move(texts.subtitle.text), texts.subtitle.rect, fonts.secondary, palette::text);
     const bool inactive = snapshot.tone == TargetRowTone::Inactive;
-    text(list, stateLine(snapshot), rect(row.detailRect), fonts.secondary,
+    DrawFont stateFont = fonts.secondary;
+    stateFont.size = texts.state.pointSize;
+    text(list, std::move(texts.state.text), texts.state.rect, stateFont,
          inactive ? palette::dimText : palette::text);
     if (row.noticeRect.width > 0 && row.noticeRect.height > 0) {
         text(list, snapshot.automationNotice, rect(row.noticeRect), fonts.secondary, palette::text);
@@ -282,20 +259,6 @@ TargetRowPaint rowPaint(const TargetRowSnapshot& snapshot, const TargetRowGeomet
 }
 
 } // namespace
-
-TargetRowFonts targetRowFonts(double contentWidth, double contentHeight,
-                              TextWidthMeasurer fieldWidths) {
-    const PanelTypographyPolicy policy = panelTypographyPolicyForSize(
-        static_cast<std::int32_t>(contentWidth), static_cast<std::int32_t>(contentHeight));
-    TargetRowFonts fonts;
-    fonts.title = {"", policy.labelPointDelta + 11, DrawFontWeight::regular, false};
-    fonts.secondary = {"", policy.bodyPointDelta + 11, DrawFontWeight::regular, false};
-    fonts.badge = {"", std::min(policy.captionPointDelta + 9, 10.0), DrawFontWeight::bold, false};
-    fonts.field = {"", std::min(policy.captionPointDelta + 11, 12.0), DrawFontWeight::regular,
-                   false};
-    fonts.fieldWidths = std::move(fieldWidths);
-    return fonts;
-}
 
 std::vector<TargetRowPaint> targetRowsPaint(const std::vector<TargetRowSnapshot>& snapshots,
                                             const std::vector<TargetRowGeometry>& rows,

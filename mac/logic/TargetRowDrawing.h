@@ -4,7 +4,7 @@
 // outcome wave is a bitmap that the view draws between a row's box and its content.
 
 #include "mac/logic/DrawList.h"
-#include "mac/logic/TextFit.h"
+#include "mac/logic/TargetRowFonts.h"
 #include "rows/TargetOutcomeWave.h"
 #include "rows/TargetRowGeometry.h"
 #include "rows/TargetRowSnapshot.h"
@@ -14,18 +14,6 @@
 #include <vector>
 
 namespace tonvik::mac {
-
-struct TargetRowFonts {
-    DrawFont title;
-    DrawFont secondary;
-    DrawFont badge;
-    DrawFont field;
-    TextWidthMeasurer fieldWidths; // the field font's widths, at any size
-};
-
-// From the panel's typography for the window's content size.
-TargetRowFonts targetRowFonts(double contentWidth, double contentHeight,
-                              TextWidthMeasurer fieldWidths);
 
 struct TargetRowPaint {
     DrawList box;

@@ -76,6 +76,19 @@ bool pillPreviewMayShow(const ReaperProbePanel& panel, const TargetRowsViewState
            !panel.adjustTargetRowGestureActive();
 }
 
+// Writes the add preview into the snapshot of a row laid out without one where its empty track
+// lies under the pointer; true when it got one.
+bool addRowPillPreview(const ReaperProbePanel& panel, const TargetRowPoint& pointer,
+                       TargetRowSnapshot& snapshot, const TargetRowGeometry& row) {
+    if (!snapshot.discrete || !row.discrete || !row.ghostPills.empty() ||
+        !row.bodyRect.contains(pointer) || hitTestDiscreteTargetRow(*row.discrete, pointer)) {
+        return false;
+    }
+    snapshot.discrete->pillPreviewValue = panel.resolveAdjustTargetRowPillPreview(
+        snapshot.stableId, discreteTargetCoordinateAtPoint(*row.discrete, pointer));
+    return snapshot.discrete->pillPreviewValue.has_value();
+}
+
 // Writes the add preview into the snapshots of the rows whose empty track lies under the
 // pointer; true when any row got one.
 bool addPillPreview(const ReaperProbePanel& panel, const TargetRowsViewState& state,
@@ -84,20 +97,22 @@ bool addPillPreview(const ReaperProbePanel& panel, const TargetRowsViewState& st
     if (!pillPreviewMayShow(panel, state)) {
         return false;
     }
-    const TargetRowPoint& pointer = *state.pointer;
     bool any = false;
     for (std::size_t i = 0; i < snapshots.size() && i < rows.size(); ++i) {
-        TargetRowSnapshot& snapshot = snapshots[i];
-        const TargetRowGeometry& row = rows[i];
-        if (!snapshot.discrete || !row.discrete || !row.ghostPills.empty() ||
-            !row.bodyRect.contains(pointer) || hitTestDiscreteTargetRow(*row.discrete, pointer)) {
-            continue;
-        }
-        snapshot.discrete->pillPreviewValue = panel.resolveAdjustTargetRowPillPreview(
-            snapshot.stableId, discreteTargetCoordinateAtPoint(*row.discrete, pointer));
-        any = any || snapshot.discrete->pillPreviewValue.has_value();
+        any = addRowPillPreview(panel, *state.pointer, snapshots[i], rows[i]) || any;
     }
     return any;
+}
+
+// The snapshot shown without the marks the view wrote into it: the panel's as laid out.
+TargetRowSnapshot unmarked(TargetRowSnapshot shown) {
+    shown.activeContinuousGesture.reset();
+    shown.focusedPillId.reset();
+    shown.hoveredPillId.reset();
+    if (shown.discrete) {
+        shown.discrete->pillPreviewValue.reset();
+    }
+    return shown;
 }
 
 // Whether the panel's snapshot is the one shown, the marks the view wrote into it aside.
@@ -176,6 +191,52 @@ panelTargetRowRevisions(const ReaperProbePanel& panel,
     return revisions;
 }
 
+// The rows a relayout lays out anew, in the order of its changed positions.
+struct RelaidRows {
+    std::vector<TargetRowSnapshot> marked;
+    std::vector<TargetRowGeometry> laidOut;
+};
+
+// Puts the rows laid out anew into the frame, noting what a caller must do for them.
+void adoptRelaidRows(TargetRowsViewState& state, RelaidRows& relaid, TargetRowsRelayout& relayout) {
+    for (std::size_t k = 0; k < relayout.changed.size(); ++k) {
+        const std::size_t i = relayout.changed[k];
+        relayout.controlsKept =
+            relayout.controlsKept && targetRowControlPlans(state.snapshots[i], state.rows[i]) ==
+                                         targetRowControlPlans(relaid.marked[k], relaid.laidOut[k]);
+        if (state.snapshots[i].accessibilityLabel != relaid.marked[k].accessibilityLabel) {
+            relayout.relabeled.push_back(i);
+        }
+        state.snapshots[i] = std::move(relaid.marked[k]);
+        state.rows[i] = std::move(relaid.laidOut[k]);
+    }
+}
+
+// Whether the inputs differ only where a pointer move changes them.
+bool onlyThePointerMoved(const TargetRowsLayoutInputs& from, TargetRowsLayoutInputs now) {
+    now.pointer = from.pointer;
+    now.hoveredPill = from.hoveredPill;
+    now.hoveredContinuous = from.hoveredContinuous;
+    return now == from;
+}
+
+bool holdsPoint(const TargetRowGeometry& row, const std::optional<TargetRowPoint>& point) {
+    return point && row.bounds.contains(*point);
+}
+
+template <typename Hit> bool hovers(const TargetRowGeometry& row, const std::optional<Hit>& hit) {
+    return hit && hit->stableId == row.stableId;
+}
+
+// Whether a move from one set of inputs to the other may change the row's look: the pointer
+// was or is over it, or a hover mark leaves or reaches it.
+bool touchedByMove(const TargetRowGeometry& row, const TargetRowsLayoutInputs& from,
+                   const TargetRowsLayoutInputs& now) {
+    return holdsPoint(row, from.pointer) || holdsPoint(row, now.pointer) ||
+           hovers(row, from.hoveredPill) || hovers(row, now.hoveredPill) ||
+           hovers(row, from.hoveredContinuous) || hovers(row, now.hoveredContinuous);
+}
+
 // Rows laid out one by one cost more than in the whole pass: past a few, a relayout pays only
 // while most rows stand.
 constexpr std::size_t kRelaidRowsAlways = 8;
@@ -212,32 +273,67 @@ relayoutChangedTargetRows(const ReaperProbePanel& panel, TargetRowsViewState& st
         return std::nullopt;
     }
     const double laidOutWidth = std::max(width, kTargetRowsMinimumWidth);
-    std::vector<TargetRowSnapshot> marked;
-    std::vector<TargetRowGeometry> laidOut;
-    marked.reserve(relayout.changed.size());
-    laidOut.reserve(relayout.changed.size());
+    RelaidRows relaid;
+    relaid.marked.reserve(relayout.changed.size());
+    relaid.laidOut.reserve(relayout.changed.size());
     for (const std::size_t i : relayout.changed) {
-        marked.push_back(snapshots[i]);
-        markSnapshot(state, marked.back());
+        relaid.marked.push_back(snapshots[i]);
+        markSnapshot(state, relaid.marked.back());
         const TargetRowGeometry& old = state.rows[i];
-        laidOut.push_back(
-            layoutTargetRow(marked.back(), laidOutWidth, old.bounds.y, &old, state.readOutReach));
-        if (laidOut.back().bounds.height != old.bounds.height) {
+        relaid.laidOut.push_back(layoutTargetRow(relaid.marked.back(), laidOutWidth, old.bounds.y,
+                                                 &old, state.readOutReach));
+        if (relaid.laidOut.back().bounds.height != old.bounds.height) {
             return std::nullopt;
         }
     }
-    for (std::size_t k = 0; k < relayout.changed.size(); ++k) {
-        const std::size_t i = relayout.changed[k];
-        relayout.controlsKept =
-            relayout.controlsKept && targetRowControlPlans(state.snapshots[i], state.rows[i]) ==
-                                         targetRowControlPlans(marked[k], laidOut[k]);
-        if (state.snapshots[i].accessibilityLabel != marked[k].accessibilityLabel) {
-            relayout.relabeled.push_back(i);
-        }
-        state.snapshots[i] = std::move(marked[k]);
-        state.rows[i] = std::move(laidOut[k]);
-    }
+    adoptRelaidRows(state, relaid, relayout);
     state.panelRowRevisions = std::move(revisions);
+    return relayout;
+}
+
+std::optional<TargetRowsRelayout>
+relayoutTargetRowsUnderPointer(const ReaperProbePanel& panel, TargetRowsViewState& state,
+                               const TargetRowsLayoutInputs& from,
+                               const TargetRowsLayoutInputs& now) {
+    if (!onlyThePointerMoved(from, now) || state.rows.size() != state.snapshots.size()) {
+        return std::nullopt;
+    }
+    const bool previewMayShow = pillPreviewMayShow(panel, state);
+    TargetRowsRelayout relayout;
+    RelaidRows relaid;
+    for (std::size_t i = 0; i < state.rows.size(); ++i) {
+        const TargetRowGeometry& old = state.rows[i];
+        if (!touchedByMove(old, from, now)) {
+            continue;
+        }
+        const TargetRowSnapshot& shown = state.snapshots[i];
+        TargetRowSnapshot marked = unmarked(shown);
+        markSnapshot(state, marked);
+        // The geometry without a preview that the pointer is tried on: the row shown, where it
+        // shows none and the marks stand.
+        const bool shownBare = !(shown.discrete && shown.discrete->pillPreviewValue) &&
+                               marked.hoveredPillId == shown.hoveredPillId &&
+                               marked.activeContinuousGesture == shown.activeContinuousGesture;
+        std::optional<TargetRowGeometry> bare;
+        if (previewMayShow && !shownBare) {
+            bare = layoutTargetRow(marked, now.width, old.bounds.y, &old, state.readOutReach);
+        }
+        const bool previewed =
+            previewMayShow && addRowPillPreview(panel, *state.pointer, marked, bare ? *bare : old);
+        if (marked == shown) {
+            continue;
+        }
+        relaid.laidOut.push_back(
+            bare && !previewed
+                ? std::move(*bare)
+                : layoutTargetRow(marked, now.width, old.bounds.y, &old, state.readOutReach));
+        relaid.marked.push_back(std::move(marked));
+        relayout.changed.push_back(i);
+        if (relaid.laidOut.back().bounds.height != old.bounds.height) {
+            return std::nullopt;
+        }
+    }
+    adoptRelaidRows(state, relaid, relayout);
     return relayout;
 }
 

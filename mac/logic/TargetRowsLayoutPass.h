@@ -56,6 +56,20 @@ std::optional<TargetRowsRelayout>
 relayoutChangedTargetRows(const ReaperProbePanel& panel, TargetRowsViewState& state,
                           const std::vector<TargetRowSnapshot>& snapshots, double width);
 
+struct TargetRowsLayoutInputs;
+
+// The pass for a pointer move over the frame the view holds, laid out from `from`, to `now`,
+// the inputs read after the move: only the rows the pointer was or is over, or a hover mark
+// leaves or reaches, are marked anew, and of those only the ones whose marked snapshot changed
+// are laid out anew, in place over state; the others are kept as they are, which is what the
+// whole pass would lay out for them. A move that changes no row's look lays out nothing.
+// Answers nothing, with state untouched, where the whole pass must run: more than the pointer
+// and the hover moved between the inputs, or a changed row's height moved.
+std::optional<TargetRowsRelayout> relayoutTargetRowsUnderPointer(const ReaperProbePanel& panel,
+                                                                 TargetRowsViewState& state,
+                                                                 const TargetRowsLayoutInputs& from,
+                                                                 const TargetRowsLayoutInputs& now);
+
 // What a layout pass reads besides the frame it lays out over: while it stands, a pass would
 // lay out the frame the view holds once more, and the view keeps it.
 struct TargetRowsLayoutInputs {

@@ -297,8 +297,18 @@ inline void storeCollidingValueLabels(fixture::PanelScene& scene) {
 inline constexpr double kNarrowestRows = 336;
 inline constexpr double kWidestRows = 1900;
 
-// The texts of each row but its header's names (the project's names, of any length, in
-// proportional columns), against the width each is drawn in.
+// Whether the text is one of the header's names, the project's names of any length in
+// proportional columns, read whole in a tool tip where cut.
+inline bool headerName(const TargetRowSnapshot& snapshot, const TargetRowGeometry& row,
+                       const DrawText& text) {
+    const std::string& subtitle =
+        snapshot.suggestionLabel.empty() ? snapshot.secondaryLabel : snapshot.suggestionLabel;
+    return text.rect.y == row.titleRect.y &&
+           (text.text == snapshot.primaryLabel || text.text == subtitle);
+}
+
+// The texts of each row, the header's state included, but its names, against the width each
+// is drawn in.
 inline void checkRowTexts(const std::vector<TargetRowSnapshot>& snapshots,
                           const std::vector<TargetRowGeometry>& rows, const TargetRowFonts& fonts,
                           const std::string& size, Clipped& found) {
@@ -307,15 +317,11 @@ inline void checkRowTexts(const std::vector<TargetRowSnapshot>& snapshots,
         std::vector<TargetRowSnapshot> one{snapshots[i]};
         std::vector<TargetRowGeometry> laid{row};
         const DrawRect everything{0, 0, 1e6, 1e6};
-        std::vector<DrawRect> names;
-        for (const TargetRowRect& r : {row.titleRect, row.subtitleRect, row.detailRect}) {
-            names.push_back({r.x, r.y, r.width, r.height});
-        }
         for (const TargetRowPaint& paint : targetRowsPaint(one, laid, everything, fonts)) {
             for (const DrawCommand& command : paint.content.commands()) {
                 const DrawText* text = std::get_if<DrawText>(&command);
                 if (text == nullptr || text->rect.width <= 0 ||
-                    std::find(names.begin(), names.end(), text->rect) != names.end()) {
+                    headerName(snapshots[i], row, *text)) {
                     continue;
                 }
                 found.check("row " + snapshots[i].stableId, text->text,
@@ -381,6 +387,50 @@ inline Clipped readOutSweep(const std::vector<TargetRowSnapshot>& snapshots,
                 }
                 checkGrownOnlyWhereNotWhole(faced, rows, targetRowFonts(width + 55, 476, widths),
                                             std::to_string(int(width)), found);
+            }
+        }
+    }
+    return found;
+}
+
+// The rows view of the panel as it first opens, 620 points wide.
+inline constexpr double kDefaultRows = 566;
+
+// The states a row's header reads: each alone, all at once, and the unavailable control's.
+inline std::vector<std::vector<std::string>> headerStates() {
+    const std::vector<std::string> each = {"Automated",         "Outside Range", "Excluded",
+                                           "Participation Off", "Hidden",        "Fixed"};
+    std::vector<std::vector<std::string>> states;
+    for (const std::string& part : each) {
+        states.push_back({part});
+    }
+    states.push_back(each);
+    states.push_back({"Wet unavailable — REAPER no longer exposes this FX control."});
+    return states;
+}
+
+// Every state whole in the header of a row collapsed or expanded, with Vary where it shows, at
+// every width from the default up and each density.
+inline Clipped headerStateSweep(const TargetRowSnapshot& snapshot, const TextWidthMeasurer& widths,
+                                double widest = kWidestRows) {
+    Clipped found;
+    for (const std::vector<std::string>& parts : headerStates()) {
+        for (const bool expanded : {false, true}) {
+            TargetRowSnapshot faced = snapshot;
+            faced.detailParts = parts;
+            faced.expanded = expanded;
+            // An excluded row shows no Vary.
+            faced.varyControlShown =
+                std::find(parts.begin(), parts.end(), "Excluded") == parts.end();
+            for (double width = kDefaultRows; width <= widest; ++width) {
+                const TargetRowGeometry row = layoutTargetRow(faced, width, 8, nullptr);
+                for (const double top : kPanelTops) {
+                    const std::string size = std::to_string(int(width)) + " x " +
+                                             std::to_string(int(top)) +
+                                             (expanded ? ", expanded" : "");
+                    checkRowTexts({faced}, {row}, targetRowFonts(width + 55, top + 26, widths),
+                                  size, found);
+                }
             }
         }
     }

@@ -20,6 +20,7 @@
 
 #include "mac/FxTargetPresetManager.h"
 #include "mac/logic/TargetRowDrawing.h"
+#include "mac/logic/TargetRowHeaderTexts.h"
 #include "tests/mac/ControlTitleSweeps.h"
 #include "tests/mac/FxPresetSheetScene.h"
 #include "tests/mac/PanelWindowDisplayScene.h"
@@ -99,20 +100,23 @@ class ClippedTexts {
         }
     }
 
-    // The rows' own texts: read-outs, value labels and pills. The header's names are the
-    // project's (track, FX and control names of any length), set in proportional columns.
+    // The rows' own texts: the state, read-outs, value labels and pills. The header's names are
+    // the project's (track, FX and control names of any length), set in proportional columns
+    // and read whole in a tool tip where cut.
     void checkRows(TonvikAdjustTargetRowsView* rows) {
         const NSSize content = [[[rows window] contentView] frame].size;
         const TargetRowsViewState& state = [rows state];
+        const TargetRowFonts fonts =
+            targetRowFonts(content.width, content.height, systemFontMeasurer());
         std::vector<DrawRect> names;
-        for (const TargetRowGeometry& row : state.rows) {
-            for (const TargetRowRect& r : {row.titleRect, row.subtitleRect, row.detailRect}) {
-                names.push_back({r.x, r.y, r.width, r.height});
-            }
+        for (std::size_t i = 0; i < state.rows.size(); ++i) {
+            const TargetRowHeaderTexts header =
+                targetRowHeaderTexts(state.snapshots[i], state.rows[i], fonts);
+            names.push_back(header.title.rect);
+            names.push_back(header.subtitle.rect);
         }
         for (const TargetRowPaint& paint :
-             targetRowsPaint(state.snapshots, state.rows, drawRect([rows visibleRect]),
-                             targetRowFonts(content.width, content.height, systemFontMeasurer()))) {
+             targetRowsPaint(state.snapshots, state.rows, drawRect([rows visibleRect]), fonts)) {
             checkDrawList(rows, paint.content, names);
         }
     }
@@ -142,8 +146,24 @@ class ClippedTexts {
         note(control, text, widthOf(text, font), NSWidth(title));
     }
 
+    // The panel's status shows all its lines: none below the fold. (A notice's long text is
+    // for scrolling.)
+    void checkScrolledText(NSScrollView* scroll) {
+        if (![[scroll superview] isKindOfClass:[TonvikProbeView class]] ||
+            scroll != [[scroll superview] valueForKey:@"candidateStatusScroll"]) {
+            return;
+        }
+        NSTextView* text = static_cast<NSTextView*>([scroll documentView]);
+        [[text layoutManager] ensureLayoutForTextContainer:[text textContainer]];
+        const NSRect used = [[text layoutManager] usedRectForTextContainer:[text textContainer]];
+        note(text, [text string], std::ceil(NSHeight(used)), [scroll contentSize].height);
+    }
+
     void check(NSView* view) {
-        if ([view isKindOfClass:[TonvikNativeButton class]]) {
+        if ([view isKindOfClass:[NSScrollView class]] &&
+            [[static_cast<NSScrollView*>(view) documentView] isKindOfClass:[NSTextView class]]) {
+            checkScrolledText(static_cast<NSScrollView*>(view));
+        } else if ([view isKindOfClass:[TonvikNativeButton class]]) {
             checkDrawList(view, [static_cast<TonvikNativeButton*>(view) drawList]);
         } else if ([view isKindOfClass:[TonvikPanelMenuButton class]]) {
             checkDrawList(view, [static_cast<TonvikPanelMenuButton*>(view) drawList]);
@@ -176,6 +196,14 @@ class ControlTitlesDisplayTest : public DisplayTest {
         EXPECT_TRUE(clipped.empty()) << name << ":\n" << clipped.report();
     }
 
+    // A sheet hangs inside its window's content.
+    static void expectInside(NSWindow* sheet, NSWindow* window, const std::string& screen,
+                             const PanelSize& size) {
+        const NSSize room = [[window contentView] frame].size;
+        EXPECT_LE([sheet frame].size.width, room.width) << screen << " " << size.name;
+        EXPECT_LE([sheet frame].size.height, room.height) << screen << " " << size.name;
+    }
+
     void resize(PanelWindowDisplayScene& scene, const PanelSize& size) {
         [scene.window() setContentSize:size.content];
         [scene.view() refreshFromPanel];
@@ -192,6 +220,19 @@ class ControlTitlesDisplayTest : public DisplayTest {
         }
     }
 };
+
+// This display's widths of the system font, each text measured once at each size.
+TextWidthMeasurer rememberedSystemWidths() {
+    using Key = std::pair<std::string, double>;
+    auto known = std::make_shared<std::map<Key, double>>();
+    return [known](const std::string& text, double size) {
+        const Key key{text, size};
+        const auto found = known->find(key);
+        return found != known->end()
+                   ? found->second
+                   : known->emplace(key, systemTextWidth(text, size)).first->second;
+    };
+}
 
 // The rules that place the controls, at every panel width, with this display's fonts (each text
 // measured once in each font and wrap width).
@@ -219,25 +260,29 @@ TEST_F(ControlTitlesDisplayTest, EveryRowReadOutAtEveryWidthOnThisDisplaysFonts)
     fixture::PanelScene scene;
     storeCollidingValueLabels(scene);
     scene.open();
-    using Key = std::pair<std::string, double>;
-    auto known = std::make_shared<std::map<Key, double>>();
-    const TextWidthMeasurer widths = [known](const std::string& text, double size) {
-        const Key key{text, size};
-        const auto found = known->find(key);
-        return found != known->end()
-                   ? found->second
-                   : known->emplace(key, systemTextWidth(text, size)).first->second;
-    };
+    const TextWidthMeasurer widths = rememberedSystemWidths();
     const std::vector<TargetRowSnapshot> snapshots = scene.panel->adjustTargetRowSnapshots();
     // From the wide layout on, the read-out column keeps its width and an expanded row's slot
     // only grows: a little past it is enough here, where every allocation is slow to check.
     expectReadOutsWhole(snapshots, widths, 760);
 }
 
+TEST_F(ControlTitlesDisplayTest, EveryRowStateFromTheDefaultWidthUpOnThisDisplaysFonts) {
+    fixture::PanelScene scene;
+    scene.open();
+    const TextWidthMeasurer widths = rememberedSystemWidths();
+    const Clipped clipped =
+        headerStateSweep(scene.panel->adjustTargetRowSnapshots().front(), widths);
+    EXPECT_TRUE(clipped.empty()) << clipped.report();
+}
+
 TEST_F(ControlTitlesDisplayTest, TheAdjustScreenAndTheTargetBrowser) {
     PanelWindowDisplayScene scene;
     scene.open();
     ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(PanelWindowDisplayScene::gainId(), true));
+    // Vary unticked: the expanded row reads "Participation Off" beside its names.
+    ASSERT_TRUE(
+        scene.panel->setAdjustTargetRowParticipation(PanelWindowDisplayScene::gainId(), false));
     expectPanelWhole(scene, "adjust");
     for (const PanelSize& size : kSizes) {
         resize(scene, size);
@@ -307,6 +352,7 @@ TEST_F(ControlTitlesDisplayTest, TheAboutNoticesAndConfirmationSheets) {
         NSWindow* sheet = [scene.window() attachedSheet];
         ASSERT_NE(sheet, nil);
         ASSERT_TRUE(spinUntil([sheet] { return [sheet isVisible] == YES; }));
+        expectInside(sheet, scene.window(), "about", size);
         expectWhole([sheet contentView], "about", size);
         for (NSView* view in [[sheet contentView] subviews]) {
             if ([view isKindOfClass:[NSButton class]] &&
@@ -316,6 +362,7 @@ TEST_F(ControlTitlesDisplayTest, TheAboutNoticesAndConfirmationSheets) {
             }
         }
         spin(0.1);
+        expectInside(sheet, scene.window(), "notices", size);
         expectWhole([sheet contentView], "notices", size);
         [scene.window() endSheet:sheet];
         spin(0.1);

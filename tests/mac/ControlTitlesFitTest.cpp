@@ -47,6 +47,19 @@ TEST(ControlTitlesFit, EveryRowReadOutIsWholeWhereValuesShareALabel) {
     expectReadOutsWhole(snapshots, widths);
 }
 
+// At the default width an expanded row with Vary shown read "Participatio…": its state had the
+// column left of the names' proportional ones.
+TEST(ControlTitlesFit, EveryRowStateIsWholeFromTheDefaultWidthUp) {
+    fixture::PanelScene scene;
+    scene.open();
+    const TextWidthMeasurer widths = [](const std::string& text, double size) {
+        return macTextWidth(text, size, false);
+    };
+    const Clipped clipped =
+        headerStateSweep(scene.panel->adjustTargetRowSnapshots().front(), widths);
+    EXPECT_TRUE(clipped.empty()) << clipped.report();
+}
+
 TEST(ControlTitlesFit, EveryPresetsSheetButtonIsWholeInEachOfItsTitles) {
     const Clipped clipped = presetsSheetButtonsCheck(macMeasure);
     EXPECT_TRUE(clipped.empty()) << clipped.report();

@@ -533,7 +533,12 @@ TEST(ProductPanelPlacement, ConcludedRunOffersSaveAndTheStatusKeepsAtLeast24Poin
     const ProductControlPlacement& status = p[C::candidateStatusScroll];
     EXPECT_EQ(status.frame.height, 24); // 234 - 204 - 10 would leave 20
     EXPECT_EQ(status.color, palette::green);
-    EXPECT_EQ(status.font, p.fonts.emphasised);
+    // Emphasised, set smaller in the 24 points than its lines would need at the panel's size.
+    ASSERT_TRUE(status.font);
+    EXPECT_EQ(status.font->style, p.fonts.emphasised.style);
+    EXPECT_LT(status.font->size, p.fonts.emphasised.size);
+    EXPECT_EQ(placed(state, 620, 586)[C::candidateStatusScroll].font,
+              placed(state, 620, 586).fonts.emphasised);
     state.auditionMutePending = false;
     EXPECT_FALSE(placed(state)[C::auditionLevel].shown);
 }

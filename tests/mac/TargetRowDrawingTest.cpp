@@ -3,6 +3,7 @@
 
 #include "mac/logic/TargetRowDrawing.h"
 #include "mac/logic/PanelPalette.h"
+#include "mac/logic/TargetRowHeaderTexts.h"
 #include "mac/logic/TargetRowReadOut.h"
 #include "rows/TargetRowReadOnlyField.h"
 #include "tests/mac/DrawListMatchers.h"
@@ -160,13 +161,10 @@ TEST(TargetRowDrawing, TheStateLineJoinsTheStatesOrNamesTheVariation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        TargetRowsScene scene;
-        scene.state.snapshots[0].detailParts = c.parts;
-        scene.state.snapshots[0].variation = c.variation;
-        const auto paints =
-            targetRowsPaint(scene.state.snapshots, scene.state.rows, {0, 0, 800, 2000}, fonts);
-        const auto drawn = texts(paints[0].content);
-        EXPECT_NE(std::find(drawn.begin(), drawn.end(), c.line), drawn.end());
+        TargetRowSnapshot snapshot;
+        snapshot.detailParts = c.parts;
+        snapshot.variation = c.variation;
+        EXPECT_EQ(targetRowStateLine(snapshot), c.line);
     }
 }
 

@@ -3,6 +3,7 @@
 // confirmation.
 
 #import "mac/DrawListPainter.h"
+#import "mac/SystemTextWidth.h"
 #import "mac/TonvikAdjustTargetRowsView.h"
 #import "mac/TonvikGhostButton.h"
 #import "mac/TonvikStrings.h"
@@ -11,6 +12,7 @@
 #import "tests/support/display/DisplayFixture.h"
 
 #include "mac/logic/TargetRowControlPlans.h"
+#include "mac/logic/TargetRowHeaderTexts.h"
 #include "tests/mac/TargetRowsScene.h"
 #include "tests/panel/ReaperProbePanelTestAccess.h"
 #include "tests/support/SimulatedReaperPanel.h"
@@ -222,6 +224,51 @@ TEST_F(TargetRowsDisplayTest, HoverNeverChangesARowsHeightAtTheNarrowestWidth) {
     EXPECT_EQ([view_ state].rows[1].discrete->readOnlyField->value, "0.5");
     EXPECT_EQ(bounds(), resting);
     screenshot(view_, "hovered");
+}
+
+// At the narrowest width an expanded row's header cuts "Vocals / Channel EQ": over the names a tool
+// tip reads them whole, and elsewhere there is none.
+TEST_F(TargetRowsDisplayTest, ANameCutAtTheNarrowestWidthReadsWholeInAToolTip) {
+    TargetRowsScene scene;
+    ASSERT_TRUE(scene.panel->setAdjustTargetRowExpanded(PanelScene::gainId(), true));
+    show(scene, NSMakeSize(336, 420));
+    const TargetRowsViewState& state = [view_ state];
+    const TargetRowFonts fonts = targetRowFonts(336, 420, systemFontMeasurer());
+    const TargetRowHeaderTexts header =
+        targetRowHeaderTexts(state.snapshots[0], state.rows[0], fonts);
+    ASSERT_EQ(header.subtitle.text, "Vocals / Channel EQ");
+    ASSERT_TRUE(header.subtitle.cut);
+    const DrawRect& names = header.subtitle.rect;
+    [view_
+        mouseMoved:tonvikMouseEvent(NSMouseMoved, view_, NSMakePoint(names.x + 4, names.midY()))];
+    EXPECT_EQ(utf8Text([view_ toolTip]), "Gain\nVocals / Channel EQ");
+    [view_ mouseMoved:mouse(NSMouseMoved, state.rows[0].bodyRect)];
+    EXPECT_EQ([view_ toolTip], nil);
+}
+
+// A move that changes a hover marks that row alone for redrawing, one that changes nothing
+// marks nothing.
+TEST_F(TargetRowsDisplayTest, APointerMoveRedrawsOnlyWhereTheLookChanged) {
+    TargetRowsScene scene;
+    show(scene);
+    [window_ display];
+    ASSERT_FALSE([view_ needsDisplay]);
+    const TargetRowRect pill = discreteTargetPill(*[view_ state].rows[1].discrete, "pill-2")->rect;
+    [view_ mouseMoved:mouse(NSMouseMoved, pill)];
+    EXPECT_EQ([view_ state].snapshots[1].hoveredPillId, std::optional<std::string>("pill-2"));
+    EXPECT_TRUE([view_ needsDisplay]);
+    [window_ display];
+    const NSPoint within = NSMakePoint(pill.x + pill.width / 2 + 1, pill.y + pill.height / 2 + 1);
+    [view_ mouseMoved:tonvikMouseEvent(NSMouseMoved, view_, within)];
+    EXPECT_EQ([view_ state].snapshots[1].hoveredPillId, std::optional<std::string>("pill-2"));
+    EXPECT_FALSE([view_ needsDisplay]);
+    const TargetRowRect& title = [view_ state].rows[0].titleRect;
+    [view_ mouseMoved:mouse(NSMouseMoved, title)];
+    EXPECT_TRUE([view_ needsDisplay]); // the hover left Mode's pill
+    [window_ display];
+    [view_ mouseMoved:tonvikMouseEvent(NSMouseMoved, view_,
+                                       NSMakePoint(title.x + 3, title.y + title.height / 2))];
+    EXPECT_FALSE([view_ needsDisplay]);
 }
 
 TEST_F(TargetRowsDisplayTest, APointerMoveOverTheRowsAsksTheHostNothing) {

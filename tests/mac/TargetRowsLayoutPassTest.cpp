@@ -338,6 +338,68 @@ TEST(TargetRowsLayoutPass, ARelayoutOfTheChangedRowsHoldsWhatTheWholePassLaysOut
         EXPECT_EQ(relaid.rows, passed.rows);
     }
 }
+// A walk of the pointer over both rows and beside them, each step's relayout of the rows under
+// it held against the whole pass; a step that changes no row's look lays out nothing.
+TEST(TargetRowsLayoutPass, APointerMoveLaysOutOnlyTheRowsWhoseLookItChanged) {
+    TargetRowsScene scene;
+    const auto step = [&](TargetRowPoint point) {
+        const TargetRowsLayoutInputs from = targetRowsLayoutInputs(
+            *scene.panel, scene.state, scene.panel->adjustTargetRowSnapshotsRevision(), 800);
+        EXPECT_EQ(scene.controller().mouseMoved(point), TargetRowsRefresh::readOnly);
+        const TargetRowsLayoutInputs now = targetRowsLayoutInputs(
+            *scene.panel, scene.state, scene.panel->adjustTargetRowSnapshotsRevision(), 800);
+        TargetRowsViewState passed = scene.state;
+        adoptTargetRowsFrame(
+            passed, layoutTargetRowsPass(*scene.panel, passed,
+                                         scene.panel->lastAdjustTargetRowSnapshots(), 800));
+        const auto relayout = relayoutTargetRowsUnderPointer(*scene.panel, scene.state, from, now);
+        EXPECT_TRUE(relayout.has_value());
+        EXPECT_EQ(scene.state.snapshots, passed.snapshots);
+        EXPECT_EQ(scene.state.rows, passed.rows);
+        return relayout ? relayout->changed : std::vector<std::size_t>{99};
+    };
+    const TargetRowRect pill2 = scene.pill("pill-2").rect;
+    const TargetRowRect pill3 = scene.pill("pill-3").rect;
+    EXPECT_EQ(step(TargetRowsScene::centre(pill2)), std::vector<std::size_t>{1});
+    EXPECT_EQ(step(TargetRowsScene::moved(TargetRowsScene::centre(pill2), 1, 1)),
+              std::vector<std::size_t>{});
+    EXPECT_EQ(step(TargetRowsScene::centre(pill3)), std::vector<std::size_t>{1});
+    EXPECT_EQ(step(TargetRowsScene::centre(scene.row(PanelScene::gainId()).titleRect)),
+              std::vector<std::size_t>{1});
+    EXPECT_EQ(step(TargetRowsScene::moved(
+                  TargetRowsScene::centre(scene.row(PanelScene::gainId()).titleRect), 3, 0)),
+              std::vector<std::size_t>{});
+    // Every 7 points over the rows: handles, pills, empty tracks with their add preview, gaps.
+    const double bottom = scene.state.rows.back().bounds.y + scene.state.rows.back().bounds.height;
+    for (double y = 0; y < bottom + 10; y += 7) {
+        for (double x = 0; x < 800; x += 7) {
+            SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+            step({x, y});
+        }
+    }
+}
+
+// More than the pointer moved since the frame was laid out: the whole pass runs.
+TEST(TargetRowsLayoutPass, APointerMoveDuringAGestureLeavesTheFrameToTheWholePass) {
+    TargetRowsScene scene;
+    const TargetRowsLayoutInputs from = targetRowsLayoutInputs(
+        *scene.panel, scene.state, scene.panel->adjustTargetRowSnapshotsRevision(), 800);
+    scene.controller().mouseMoved(TargetRowsScene::centre(scene.pill("pill-2").rect));
+    TargetRowsLayoutInputs now = targetRowsLayoutInputs(
+        *scene.panel, scene.state, scene.panel->adjustTargetRowSnapshotsRevision(), 800);
+    for (const auto& vary : std::vector<std::function<void(TargetRowsLayoutInputs&)>>{
+             [](TargetRowsLayoutInputs& i) { i.discretePressPending = true; },
+             [](TargetRowsLayoutInputs& i) { i.width = 700; },
+             [](TargetRowsLayoutInputs& i) { ++i.snapshotsRevision; },
+             [](TargetRowsLayoutInputs& i) { i.focusedPill = pillHit("pill-1"); }}) {
+        TargetRowsLayoutInputs changed = now;
+        vary(changed);
+        const TargetRowsViewState before = scene.state;
+        EXPECT_FALSE(relayoutTargetRowsUnderPointer(*scene.panel, scene.state, from, changed));
+        EXPECT_EQ(scene.state.rows, before.rows);
+    }
+}
+
 // The panel's row revisions speak for its own answer only: a copy of it with a row changed is
 // compared row by row, and the panel's answer after it again, so that the frame holds what the
 // whole pass lays out each time.

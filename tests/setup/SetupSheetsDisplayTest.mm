@@ -167,26 +167,29 @@ TEST_F(SetupWindowTest, TheNoticeSheetShowsTheVerifiedTextNotTheFileSwappedAfter
 
     std::string shownText;
     std::vector<std::string> shownLabels;
-    mac::test::runWithModalSteps([&] { press("License Agreement"); }, {[&] {
-                                     NSWindow* sheet = [NSApp modalWindow];
-                                     ASSERT_NE(sheet, nil);
-                                     shownLabels = sheetLabels(sheet);
-                                     NSScrollView* scroll =
-                                         firstView<NSScrollView>([sheet contentView]);
-                                     ASSERT_NE(scroll, nil);
-                                     EXPECT_EQ([scroll frame].size.width, 610);
-                                     EXPECT_EQ([scroll frame].size.height, 380);
-                                     EXPECT_TRUE([scroll hasVerticalScroller]);
-                                     NSTextView* text =
-                                         static_cast<NSTextView*>([scroll documentView]);
-                                     ASSERT_TRUE([text isKindOfClass:[NSTextView class]]);
-                                     EXPECT_FALSE([text isEditable]);
-                                     EXPECT_TRUE([text isSelectable]);
-                                     EXPECT_EQ([[text font] pointSize], 13);
-                                     shownText = utf8([text string]);
-                                     screenshot([sheet contentView], "sheet");
-                                     pressOnSheet(sheet, @"Close");
-                                 }});
+    mac::test::runWithModalSteps(
+        [&] { press("License Agreement"); }, {[&] {
+            NSWindow* sheet = [NSApp modalWindow];
+            ASSERT_NE(sheet, nil);
+            shownLabels = sheetLabels(sheet);
+            NSScrollView* scroll = firstView<NSScrollView>([sheet contentView]);
+            ASSERT_NE(scroll, nil);
+            // The sheet hangs inside the window it belongs to.
+            const NSSize room = [[[delegate_ window] contentView] frame].size;
+            EXPECT_LE([sheet frame].size.width, room.width);
+            EXPECT_LE([sheet frame].size.height, room.height);
+            EXPECT_GE([scroll frame].size.width, 500);
+            EXPECT_GE([scroll frame].size.height, 250);
+            EXPECT_TRUE([scroll hasVerticalScroller]);
+            NSTextView* text = static_cast<NSTextView*>([scroll documentView]);
+            ASSERT_TRUE([text isKindOfClass:[NSTextView class]]);
+            EXPECT_FALSE([text isEditable]);
+            EXPECT_TRUE([text isSelectable]);
+            EXPECT_EQ([[text font] pointSize], 13);
+            shownText = utf8([text string]);
+            screenshot([sheet contentView], "sheet");
+            pressOnSheet(sheet, @"Close");
+        }});
     EXPECT_EQ(shownLabels, (std::vector<std::string>{"License Agreement"}));
     EXPECT_EQ(shownText, verified);
     EXPECT_EQ(*fixture::readFile(contents_ / "Resources/agreement.txt"), swapped);
