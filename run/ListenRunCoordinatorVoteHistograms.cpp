@@ -98,8 +98,9 @@ VoteHistogramMap ListenRunCoordinator::runVoteHistograms() const {
     VoteHistogramMap histograms;
     // The cached bins themselves: the snapshot's copies are not needed here.
     const FeedbackHistograms& feedback = feedbackHistograms();
-    for (std::size_t k = 0; k < feedback.targetIds.size(); ++k) {
-        const std::string& targetId = feedback.targetIds[k];
+    const std::vector<std::string>& targetIds = feedback.tally.targetIds();
+    for (std::size_t k = 0; k < targetIds.size(); ++k) {
+        const std::string& targetId = targetIds[k];
         const CandidateTargetValue* won =
             winner ? findCandidateTargetValue(winner->values, targetId) : nullptr;
         if (won && won->status == CandidateTargetValueStatus::unconfirmed) {
