@@ -412,6 +412,7 @@ class ListenRunCoordinator {
     struct FeedbackHistograms;
     const FeedbackHistograms& feedbackHistograms() const;
     ListenRunPreviewSnapshot previewSnapshot() const;
+    std::optional<std::vector<LiveCandidateValue>> automationReplacingPreview() const;
 
     // --- Status texts ---
     std::string makeSafetyStatus(bool routingActive, bool staleRecovery) const;

@@ -159,9 +159,10 @@ bool ListenRunCoordinator::fillAutomationPrompts(ListenRunPresentation& presenta
         return operation.current();
     };
     // A recovery while values are live leaves them unread: they may belong to another context.
+    // Only the diagnostics summary shows the values; the prompt needs the targets alone.
     std::optional<std::vector<LiveCandidateValue>> previewValues;
     if (!preview_.liveApply().active() || recoverySafety_ == ListenRunSafety::none) {
-        previewValues = preview_.currentValues();
+        previewValues = diagnostics ? preview_.currentValues() : automationReplacingPreview();
         if (!operation.current()) {
             return false;
         }
@@ -175,6 +176,20 @@ bool ListenRunCoordinator::fillAutomationPrompts(ListenRunPresentation& presenta
     return !winner || winner->empty() ||
            prompt(*winner, kWinnerAutomationPrompt, presentation.winnerReplacesAutomation,
                   presentation.winnerAutomationPrompt);
+}
+
+// The previewed targets whose automation keeping the preview replaces, with no value read.
+std::optional<std::vector<LiveCandidateValue>>
+ListenRunCoordinator::automationReplacingPreview() const {
+    std::optional<std::vector<TargetIdentity>> targets = preview_.automationReplacingTargets();
+    if (!targets) {
+        return std::nullopt;
+    }
+    std::vector<LiveCandidateValue> values;
+    for (TargetIdentity& target : *targets) {
+        values.push_back({std::move(target), 0.0, AutomationTargetPolicy::replaceAutomation});
+    }
+    return values;
 }
 
 void ListenRunCoordinator::fillDecision(ListenRunSnapshot& snapshot) const {
