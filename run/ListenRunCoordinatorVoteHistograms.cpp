@@ -4,6 +4,7 @@
 #include "model/VoteHistogramText.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tonvik {
 
@@ -106,16 +107,20 @@ VoteHistogramMap ListenRunCoordinator::runVoteHistograms() const {
         if (won && won->status == CandidateTargetValueStatus::unconfirmed) {
             won = nullptr;
         }
+        // The target's entry, made at its first bin on the axis.
+        std::vector<TargetRowOutcomeSite>* sites = nullptr;
         for (const VoteHistogramBin& bin : feedback.histograms[k]) {
             const double position = bin.value.normalizedCoordinate;
             if (!std::isfinite(position) || position < 0.0 || position > 1.0) {
                 continue;
             }
-            std::vector<TargetRowOutcomeSite>& sites = histograms[targetId];
-            if (sites.empty() || sites.back().position != position) {
-                sites.push_back({position, 0, 0, 0, std::nullopt});
+            if (!sites) {
+                sites = &histograms[targetId];
             }
-            TargetRowOutcomeSite& site = sites.back();
+            if (sites->empty() || sites->back().position != position) {
+                sites->push_back({position, 0, 0, 0, std::nullopt});
+            }
+            TargetRowOutcomeSite& site = sites->back();
             site.green += bin.green;
             site.amber += bin.amber;
             site.red += bin.red;
@@ -146,8 +151,8 @@ void ListenRunCoordinator::storeVoteHistograms(const VoteHistogramMap& runHistog
     if (!voteHistogramSaveFailed_ && folded == voteHistogramCache_) {
         return;
     }
-    voteHistogramCache_ = folded;
-    const bool saved = adapter_.saveVoteHistograms(folded);
+    voteHistogramCache_ = std::move(folded);
+    const bool saved = adapter_.saveVoteHistograms(voteHistogramCache_);
     if (operation.current()) {
         voteHistogramSaveFailed_ = !saved;
     }
