@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -107,6 +109,24 @@ TEST(VoteHistogramTally, GrowsMatchByMatchIntoWhatTheWholeHistoryGives) {
             }
         }
     }
+}
+
+// A value whose coordinate is not a number (a damaged host answer) has no place on the axis: its
+// bin comes after all others and leaves their order as it is.
+TEST(VoteHistogramTally, ABinWithoutACoordinateComesLast) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    VoteHistogramTally tally({"t"});
+    for (const double coordinate : {0.5, nan, 0.2, nan, 0.7, 0.1}) {
+        tally.add(match(1, side(1, {fixture::confirmed("t", coordinate)}), side(0, {})));
+    }
+    std::vector<double> order;
+    for (const VoteHistogramBin& bin : tally.histogram(0)) {
+        order.push_back(bin.value.normalizedCoordinate);
+    }
+    ASSERT_EQ(order.size(), 6u); // a coordinate that is not a number equals none, itself included
+    EXPECT_EQ(std::vector<double>(order.begin(), order.begin() + 4),
+              (std::vector<double>{0.1, 0.2, 0.5, 0.7}));
+    EXPECT_TRUE(std::isnan(order[4]) && std::isnan(order[5]));
 }
 
 } // namespace
