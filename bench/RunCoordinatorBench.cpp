@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace tonvik {
@@ -215,26 +216,30 @@ void PreparationAt1000Targets(benchmark::State& state) {
     }
 }
 
-// One scene for every repetition: bringing a run to 1,000 decided matches takes many votes.
-fixture::PreparedRunScene& sceneAfter1000Matches() {
-    static fixture::PreparedRunScene* const scene = [] {
-        auto* made = new fixture::PreparedRunScene(kTargets);
-        made->playAudition(0.0, 1400);
-        made->host.logCalls = false;
-        while (made->run().history().size() < 1000) {
-            fixture::require(made->coordinator->voteCurrentCandidate(nullptr).status ==
+// One scene a history length for every repetition: bringing a run to 1,000 decided matches
+// takes many votes. Seven candidates to every five matches put a long run inside its tournament,
+// and 120 more leave every repetition's votes a match to decide.
+fixture::PreparedRunScene& sceneAfterMatches(std::size_t matches) {
+    static std::map<std::size_t, std::unique_ptr<fixture::PreparedRunScene>> scenes;
+    std::unique_ptr<fixture::PreparedRunScene>& scene = scenes[matches];
+    if (!scene) {
+        scene = std::make_unique<fixture::PreparedRunScene>(kTargets);
+        scene->playAudition(0.0, static_cast<std::int32_t>(matches * 7 / 5 + 120));
+        scene->host.logCalls = false;
+        while (scene->run().history().size() < matches) {
+            fixture::require(scene->coordinator->voteCurrentCandidate(nullptr).status ==
                                  ListenRunCommandStatus::applied,
                              "the vote is refused");
-            made->tickThrough();
+            scene->tickThrough();
         }
-        return made;
-    }();
+    }
     return *scene;
 }
 
-// A whole vote command at 20 targets after 1,000 decided matches (goal 5 ms).
-void VoteAfter1000Matches(benchmark::State& state) {
-    fixture::PreparedRunScene& scene = sceneAfter1000Matches();
+// A whole vote command at 20 targets after 10 to 1,000 decided matches (goal 5 ms at 1,000, and
+// no more than linear in the history).
+void VoteAfterMatches(benchmark::State& state) {
+    fixture::PreparedRunScene& scene = sceneAfterMatches(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         fixture::require(scene.coordinator->voteCurrentCandidate(nullptr).status ==
                              ListenRunCommandStatus::applied,
@@ -266,7 +271,14 @@ void FadeTickAt1000Targets(benchmark::State& state) {
 }
 
 BENCHMARK(PreparationAt1000Targets)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(VoteAfter1000Matches)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(VoteAfterMatches)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Arg(10)
+    ->Arg(30)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000);
 BENCHMARK(LivePreviewSnapshotAt1000Targets)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FadeTickAt1000Targets)->Unit(benchmark::kMicrosecond);
 

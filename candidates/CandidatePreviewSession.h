@@ -94,6 +94,10 @@ class CandidatePreviewSession {
     CandidatePreviewResult releaseTarget(const std::string& targetId);
     // The previewed targets' live values; none when one cannot be read or the context moved.
     std::optional<std::vector<LiveCandidateValue>> currentValues() const;
+    // The previewed targets that keeping the preview writes with their automation replaced,
+    // without reading any value: a snapshot asks on every tick. None when the context moved or
+    // a previewed target has no binding.
+    std::optional<std::vector<TargetIdentity>> automationReplacingTargets() const;
 
     CandidatePreviewResult suspend(const SuspendApproval& approval);
     CandidatePreviewResult reinstate(const CandidatePreviewEnvironment& environment,

@@ -139,6 +139,31 @@ std::optional<std::vector<LiveCandidateValue>> CandidatePreviewSession::currentV
     return values;
 }
 
+std::optional<std::vector<TargetIdentity>>
+CandidatePreviewSession::automationReplacingTargets() const {
+    std::vector<TargetIdentity> targets;
+    if (!liveApply_.active()) {
+        return targets;
+    }
+    if (!liveApply_.contextMatches(adapter_.generation)) {
+        return std::nullopt;
+    }
+    for (const LiveCandidateApplySession::SnapshotEntry& entry : liveApply_.snapshot()) {
+        if (!entry.previewed) {
+            continue;
+        }
+        const auto binding = bindingByStableId_.find(stableTargetId(entry.target));
+        if (binding == bindingByStableId_.end()) {
+            return std::nullopt;
+        }
+        if (bindings_[binding->second].automationPolicy ==
+            AutomationTargetPolicy::replaceAutomation) {
+            targets.push_back(entry.target);
+        }
+    }
+    return targets;
+}
+
 bool CandidatePreviewSession::restore() {
     if (liveApply_.active() && !liveApply_.restore()) {
         return false;

@@ -77,6 +77,7 @@ class LiveCandidateApplySession {
     bool normGainRestorePending() const { return normGainSnapshot_.has_value(); }
     std::optional<double> originalValue(const TargetIdentity& target) const;
     std::vector<TargetIdentity> previewTargets() const;
+    const std::vector<SnapshotEntry>& snapshot() const { return snapshot_; }
     std::vector<TargetIdentity> snapshottedTargets() const;
 
   private:

@@ -18,6 +18,8 @@
 #include "run/ListenRunTargetCommands.h"
 #include "run/TickRoutingCheck.h"
 #include "run/WinnerApplyTransaction.h"
+#include "runstate/SearchAdaptationProposalCache.h"
+#include "runstate/VoteHistogramTally.h"
 
 #include <cstdint>
 #include <optional>
@@ -410,6 +412,7 @@ class ListenRunCoordinator {
     struct FeedbackHistograms;
     const FeedbackHistograms& feedbackHistograms() const;
     ListenRunPreviewSnapshot previewSnapshot() const;
+    std::optional<std::vector<LiveCandidateValue>> automationReplacingPreview() const;
 
     // --- Status texts ---
     std::string makeSafetyStatus(bool routingActive, bool staleRecovery) const;
@@ -447,6 +450,7 @@ class ListenRunCoordinator {
     HostAdapter& adapter_;
     CandidatePreparationTransaction preparation_;
     CandidatePreparationCommittedState committed_;
+    SearchAdaptationProposalCache adaptationProposals_;
     VoteHistogramMap voteHistogramCache_;
     // The stored histograms when the run's history began, and their project.
     VoteHistogramMap voteHistogramBase_;
@@ -482,10 +486,12 @@ class ListenRunCoordinator {
     bool initialFadeRunning_ = false;
 
     // The adjust targets' vote histograms, kept while the match history and the targets are
-    // the ones they were built from: the panel asks for many snapshots between two votes. The
-    // snapshot's feedback made of them is kept while the adaptation stands too.
+    // the ones they were built from: the panel asks for many snapshots between two votes. A
+    // history that only grew adds its new matches to the tally. The snapshot's feedback made of
+    // them is kept while the adaptation stands too.
     struct FeedbackHistograms {
-        std::vector<std::string> targetIds;
+        VoteHistogramTally tally; // with the targets' ids
+        std::size_t historyLength = 0;
         std::uint64_t historyRevision = 0;
         std::vector<SharedVoteHistogram> histograms;
         std::optional<std::uint64_t> feedbackAdaptationRevision;

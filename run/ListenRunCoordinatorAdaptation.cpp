@@ -45,12 +45,16 @@ bool ListenRunCoordinator::processAdaptationCheckpoints() {
     }
     AdjustTargetList working = targets_;
     std::vector<SuccessfulAdaptation> successes;
-    // The session's states are copied: setEvaluation changes them while they are walked.
-    const std::map<std::string, TargetAdaptationState> states = session.targets();
-    for (const auto& [targetId, state] : states) {
-        if (state.observations.empty()) {
-            continue;
+    // The targets are named first: setEvaluation changes the session while they are walked. A
+    // state is read only before its target's first change.
+    std::vector<std::string> withEvidence;
+    for (const auto& [targetId, state] : session.targets()) {
+        if (!state.observations.empty()) {
+            withEvidence.push_back(targetId);
         }
+    }
+    for (const std::string& targetId : withEvidence) {
+        const TargetAdaptationState& state = *session.target(targetId);
         CapturedTarget* target = nullptr;
         for (CapturedTarget& candidate : working.targets) {
             if (candidate.stableId == targetId) {
@@ -146,7 +150,7 @@ ListenRunCoordinator::adaptContinuous(const TargetAdaptationState& state,
                                       std::string& reason, const Operation& operation) {
     SearchAdaptationSession& session = committed_.adaptation;
     const ContinuousAdaptationProposal proposal =
-        proposeContinuousAdaptation(state, plan.capabilities);
+        adaptationProposals_.continuous(session, state.targetId, plan.capabilities);
     if (!proposal.changed || !plan.searchSetup.continuous || !adjusted.searchSetup->continuous) {
         session.setEvaluation(state.targetId, AdaptationEvaluationState::evidence, "");
         return AdaptationStep::skipped;

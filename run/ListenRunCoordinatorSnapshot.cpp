@@ -159,9 +159,10 @@ bool ListenRunCoordinator::fillAutomationPrompts(ListenRunPresentation& presenta
         return operation.current();
     };
     // A recovery while values are live leaves them unread: they may belong to another context.
+    // Only the diagnostics summary shows the values; the prompt needs the targets alone.
     std::optional<std::vector<LiveCandidateValue>> previewValues;
     if (!preview_.liveApply().active() || recoverySafety_ == ListenRunSafety::none) {
-        previewValues = preview_.currentValues();
+        previewValues = diagnostics ? preview_.currentValues() : automationReplacingPreview();
         if (!operation.current()) {
             return false;
         }
@@ -175,6 +176,20 @@ bool ListenRunCoordinator::fillAutomationPrompts(ListenRunPresentation& presenta
     return !winner || winner->empty() ||
            prompt(*winner, kWinnerAutomationPrompt, presentation.winnerReplacesAutomation,
                   presentation.winnerAutomationPrompt);
+}
+
+// The previewed targets whose automation keeping the preview replaces, with no value read.
+std::optional<std::vector<LiveCandidateValue>>
+ListenRunCoordinator::automationReplacingPreview() const {
+    std::optional<std::vector<TargetIdentity>> targets = preview_.automationReplacingTargets();
+    if (!targets) {
+        return std::nullopt;
+    }
+    std::vector<LiveCandidateValue> values;
+    for (TargetIdentity& target : *targets) {
+        values.push_back({std::move(target), 0.0, AutomationTargetPolicy::replaceAutomation});
+    }
+    return values;
 }
 
 void ListenRunCoordinator::fillDecision(ListenRunSnapshot& snapshot) const {
@@ -253,8 +268,8 @@ const SharedVector<ListenRunTargetFeedback>& ListenRunCoordinator::targetFeedbac
         return histograms.feedback;
     }
     std::vector<ListenRunTargetFeedback> feedback;
-    for (std::size_t k = 0; k < histograms.targetIds.size(); ++k) {
-        const std::string& id = histograms.targetIds[k];
+    for (std::size_t k = 0; k < histograms.tally.targetIds().size(); ++k) {
+        const std::string& id = histograms.tally.targetIds()[k];
         const TargetAdaptationState* state = committed_.adaptation.target(id);
         if ((state && !state->evaluationReason.empty()) || !histograms.histograms[k].empty()) {
             feedback.push_back(
@@ -280,25 +295,41 @@ bool sameTargetIds(const std::vector<std::string>& ids,
 
 } // namespace
 
-// Rebuilt, in one pass over the history, only when the history or the targets changed: the
-// history is known by its revision, so a snapshot never compares it whole, and the bins are
-// shared with every snapshot built from it.
+// Kept while the history and the targets stay: the history is known by its revision, so a
+// snapshot never compares it whole, and the bins are shared with every snapshot built from it.
+// A history that only grew since adds its new matches; any other is counted again from the
+// start, in one pass.
 const ListenRunCoordinator::FeedbackHistograms& ListenRunCoordinator::feedbackHistograms() const {
     const PreparedListenRun& run = committed_.run;
-    if (feedbackHistograms_ && feedbackHistograms_->historyRevision == run.historyRevision() &&
-        sameTargetIds(feedbackHistograms_->targetIds, targets_.targets)) {
+    const std::vector<ListenMatchHistoryEntry>& history = run.history();
+    const bool sameTargets =
+        feedbackHistograms_ &&
+        sameTargetIds(feedbackHistograms_->tally.targetIds(), targets_.targets);
+    if (sameTargets && feedbackHistograms_->historyRevision == run.historyRevision()) {
         return *feedbackHistograms_;
     }
-    FeedbackHistograms built{{}, run.historyRevision(), {}, std::nullopt, {}};
-    for (const CapturedTarget& target : targets_.targets) {
-        built.targetIds.push_back(target.stableId);
+    if (!sameTargets || !run.historyContinues(feedbackHistograms_->historyLength,
+                                              feedbackHistograms_->historyRevision)) {
+        std::vector<std::string> ids;
+        for (const CapturedTarget& target : targets_.targets) {
+            ids.push_back(target.stableId);
+        }
+        feedbackHistograms_.emplace(
+            FeedbackHistograms{VoteHistogramTally(std::move(ids)), 0, 0, {}, std::nullopt, {}});
     }
-    for (std::vector<VoteHistogramBin>& bins : voteHistograms(run.history(), built.targetIds)) {
-        built.histograms.emplace_back(
-            std::make_shared<const std::vector<VoteHistogramBin>>(std::move(bins)));
+    FeedbackHistograms& kept = *feedbackHistograms_;
+    for (std::size_t k = kept.historyLength; k < history.size(); ++k) {
+        kept.tally.add(history[k]);
     }
-    feedbackHistograms_ = std::move(built);
-    return *feedbackHistograms_;
+    kept.historyLength = history.size();
+    kept.historyRevision = run.historyRevision();
+    kept.histograms.clear();
+    for (std::size_t k = 0; k < kept.tally.targetIds().size(); ++k) {
+        kept.histograms.emplace_back(
+            std::make_shared<const std::vector<VoteHistogramBin>>(kept.tally.histogram(k)));
+    }
+    kept.feedbackAdaptationRevision.reset();
+    return kept;
 }
 
 ListenRunPreviewSnapshot ListenRunCoordinator::previewSnapshot() const {

@@ -4,6 +4,7 @@
 #include "model/VoteHistogramText.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tonvik {
 
@@ -98,23 +99,28 @@ VoteHistogramMap ListenRunCoordinator::runVoteHistograms() const {
     VoteHistogramMap histograms;
     // The cached bins themselves: the snapshot's copies are not needed here.
     const FeedbackHistograms& feedback = feedbackHistograms();
-    for (std::size_t k = 0; k < feedback.targetIds.size(); ++k) {
-        const std::string& targetId = feedback.targetIds[k];
+    const std::vector<std::string>& targetIds = feedback.tally.targetIds();
+    for (std::size_t k = 0; k < targetIds.size(); ++k) {
+        const std::string& targetId = targetIds[k];
         const CandidateTargetValue* won =
             winner ? findCandidateTargetValue(winner->values, targetId) : nullptr;
         if (won && won->status == CandidateTargetValueStatus::unconfirmed) {
             won = nullptr;
         }
+        // The target's entry, made at its first bin on the axis.
+        std::vector<TargetRowOutcomeSite>* sites = nullptr;
         for (const VoteHistogramBin& bin : feedback.histograms[k]) {
             const double position = bin.value.normalizedCoordinate;
             if (!std::isfinite(position) || position < 0.0 || position > 1.0) {
                 continue;
             }
-            std::vector<TargetRowOutcomeSite>& sites = histograms[targetId];
-            if (sites.empty() || sites.back().position != position) {
-                sites.push_back({position, 0, 0, 0, std::nullopt});
+            if (!sites) {
+                sites = &histograms[targetId];
             }
-            TargetRowOutcomeSite& site = sites.back();
+            if (sites->empty() || sites->back().position != position) {
+                sites->push_back({position, 0, 0, 0, std::nullopt});
+            }
+            TargetRowOutcomeSite& site = sites->back();
             site.green += bin.green;
             site.amber += bin.amber;
             site.red += bin.red;
@@ -145,8 +151,8 @@ void ListenRunCoordinator::storeVoteHistograms(const VoteHistogramMap& runHistog
     if (!voteHistogramSaveFailed_ && folded == voteHistogramCache_) {
         return;
     }
-    voteHistogramCache_ = folded;
-    const bool saved = adapter_.saveVoteHistograms(folded);
+    voteHistogramCache_ = std::move(folded);
+    const bool saved = adapter_.saveVoteHistograms(voteHistogramCache_);
     if (operation.current()) {
         voteHistogramSaveFailed_ = !saved;
     }

@@ -39,6 +39,7 @@ void PreparedListenRun::clear() {
     targetPlans_.clear();
     tournamentCandidates_.clear();
     history_.clear();
+    historyRevisions_.clear();
     historyChanged();
     adaptationCheckpoints_.clear();
     beforeValues_.clear();
@@ -71,6 +72,7 @@ bool PreparedListenRun::prepare(const std::vector<CandidateRecord>& records,
     std::vector<std::int32_t> contenders = std::move(tournamentCandidates_);
     std::vector<std::int32_t> eliminated = std::move(tournamentEliminated_);
     std::vector<ListenMatchHistoryEntry> history = std::move(history_);
+    std::vector<std::uint64_t> historyRevisions = std::move(historyRevisions_);
     const std::uint64_t historyRevision = historyRevision_;
     std::vector<SearchAdaptationCheckpoint> checkpoints = std::move(adaptationCheckpoints_);
     const std::int32_t completedIterations = completedIterationCount_;
@@ -84,6 +86,7 @@ bool PreparedListenRun::prepare(const std::vector<CandidateRecord>& records,
         tournamentCandidates_ = std::move(contenders);
         tournamentEliminated_ = std::move(eliminated);
         history_ = std::move(history);
+        historyRevisions_ = std::move(historyRevisions);
         historyRevision_ = historyRevision;
         adaptationCheckpoints_ = std::move(checkpoints);
         completedIterationCount_ = completedIterations;
@@ -410,6 +413,7 @@ ListenMatchHistoryEntry PreparedListenRun::recordMatch(ListenMatchKind kind,
     }
     history_.push_back(entry);
     historyChanged();
+    historyRevisions_.push_back(historyRevision_);
     return entry;
 }
 

@@ -132,6 +132,12 @@ class PreparedListenRun {
     // Changes whenever the history does, never back to an earlier value; a copy of the run
     // keeps it while its history is the same. Caches of what the history gives key on it.
     std::uint64_t historyRevision() const { return historyRevision_; }
+    // Whether the history's first `length` entries are the whole history that had `revision`:
+    // a cache of what a history gives may then take in only the entries after them.
+    bool historyContinues(std::size_t length, std::uint64_t revision) const {
+        return length == 0 ||
+               (length <= history_.size() && historyRevisions_[length - 1] == revision);
+    }
     const std::vector<SearchAdaptationCheckpoint>& adaptationCheckpoints() const {
         return adaptationCheckpoints_;
     }
@@ -216,6 +222,7 @@ class PreparedListenRun {
     std::vector<std::int32_t> tournamentCandidates_;
     std::vector<ListenMatchHistoryEntry> history_;
     std::uint64_t historyRevision_ = 0;
+    std::vector<std::uint64_t> historyRevisions_; // the revision each entry's append gave
     std::vector<SearchAdaptationCheckpoint> adaptationCheckpoints_;
     std::vector<CandidateTargetValue> beforeValues_;
     std::int32_t preparedCandidateCount_ = 0;

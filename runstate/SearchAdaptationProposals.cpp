@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numeric>
 #include <optional>
 #include <set>
 
@@ -39,6 +41,71 @@ std::optional<double> localSupport(const LocalOutcomeProfile& profile) {
     return clamp01((profile.chosenWeight - profile.droppedWeight) / total);
 }
 
+// An observation's place on the anchored range, with its outcome and match.
+struct PlacedOutcome {
+    double position = 0.0;
+    std::int32_t outcome = 0;
+    std::uint64_t sequence = 0;
+};
+
+LocalOutcomeProfile profileAt(const std::vector<PlacedOutcome>& placed, double at,
+                              double neighborhood) {
+    LocalOutcomeProfile profile;
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -lowest;
+    // Summed in observation order, each weight as it stands.
+    for (const PlacedOutcome& observation : placed) {
+        const double d = std::abs(observation.position - at);
+        if (!(d < neighborhood)) {
+            continue;
+        }
+        const double weight = 1.0 - d / neighborhood;
+        if (observation.outcome == 1) {
+            profile.chosenWeight += weight;
+        } else if (observation.outcome == 0) {
+            profile.notChosenWeight += weight;
+        } else if (observation.outcome == -1) {
+            profile.droppedWeight += weight;
+        }
+        lowest = std::min(lowest, observation.position);
+        highest = std::max(highest, observation.position);
+    }
+    // Two distinct coordinates exist exactly when the outermost two lie apart.
+    profile.positionsDiffer = highest - lowest > kRoundingTolerance;
+    return profile;
+}
+
+std::vector<PlacedOutcome> placedOutcomes(const TargetAdaptationState& state, double anchorMinimum,
+                                          double width) {
+    std::vector<PlacedOutcome> placed;
+    placed.reserve(state.observations.size());
+    for (const TargetOutcomeObservation& observation : state.observations) {
+        const std::optional<double> position = positionOf(observation, anchorMinimum, width);
+        // A position that is not finite is near no place.
+        if (position && std::isfinite(*position)) {
+            placed.push_back({*position, observation.outcome, observation.sequence});
+        }
+    }
+    return placed;
+}
+
+// The local profile of each winner, computed once for each place that several winners share.
+std::vector<LocalOutcomeProfile> winnerProfiles(const std::vector<PlacedOutcome>& placed,
+                                                const std::vector<double>& winners,
+                                                double neighborhood) {
+    std::vector<std::size_t> order(winners.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t x, std::size_t y) { return winners[x] < winners[y]; });
+    std::vector<LocalOutcomeProfile> profiles(winners.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const bool repeated = k > 0 && winners[order[k]] == winners[order[k - 1]];
+        profiles[order[k]] =
+            repeated ? profiles[order[k - 1]] : profileAt(placed, winners[order[k]], neighborhood);
+    }
+    return profiles;
+}
+
 } // namespace
 
 std::vector<double> distinctCoordinates(std::vector<double> values) {
@@ -66,30 +133,7 @@ double adaptiveNeighborhood(const std::vector<double>& distinct) {
 
 LocalOutcomeProfile localProfile(const TargetAdaptationState& state, double anchorMinimum,
                                  double width, double at, double neighborhood) {
-    LocalOutcomeProfile profile;
-    std::vector<double> near;
-    for (const TargetOutcomeObservation& observation : state.observations) {
-        const std::optional<double> position = positionOf(observation, anchorMinimum, width);
-        if (!position) {
-            continue;
-        }
-        const double d = std::abs(*position - at);
-        if (!(d < neighborhood)) {
-            continue;
-        }
-        const double weight = 1.0 - d / neighborhood;
-        if (observation.outcome == 1) {
-            profile.chosenWeight += weight;
-        } else if (observation.outcome == 0) {
-            profile.notChosenWeight += weight;
-        } else if (observation.outcome == -1) {
-            profile.droppedWeight += weight;
-        }
-        near.push_back(*position);
-    }
-    profile.distinctPositions =
-        static_cast<std::int32_t>(distinctCoordinates(std::move(near)).size());
-    return profile;
+    return profileAt(placedOutcomes(state, anchorMinimum, width), at, neighborhood);
 }
 
 ContinuousAdaptationProposal
@@ -114,18 +158,15 @@ proposeContinuousAdaptation(const TargetAdaptationState& state,
         return result;
     }
 
+    const std::vector<PlacedOutcome> placed = placedOutcomes(state, a, width);
     std::vector<double> positions;
     std::set<std::uint64_t> matches;
     std::vector<double> winners;
-    for (const TargetOutcomeObservation& observation : state.observations) {
-        const std::optional<double> position = positionOf(observation, a, width);
-        if (!position || !std::isfinite(*position)) {
-            continue;
-        }
-        positions.push_back(*position);
+    for (const PlacedOutcome& observation : placed) {
+        positions.push_back(observation.position);
         matches.insert(observation.sequence);
         if (observation.outcome == 1) {
-            winners.push_back(*position);
+            winners.push_back(observation.position);
         }
     }
     const std::vector<double> distinct = distinctCoordinates(positions);
@@ -134,6 +175,7 @@ proposeContinuousAdaptation(const TargetAdaptationState& state,
     if (positions.size() < 4 || distinct.size() < 3 || winners.size() < 2) {
         return result;
     }
+    const std::vector<LocalOutcomeProfile> profiles = winnerProfiles(placed, winners, neighborhood);
     const double winnerCount = static_cast<double>(winners.size());
     const double confidence =
         std::min({1.0, static_cast<double>(positions.size()) / 10.0,
@@ -158,12 +200,12 @@ proposeContinuousAdaptation(const TargetAdaptationState& state,
         const double meanTerm = clamp01((0.5 - sum / winnerCount) / 0.3);
         double supportSum = 0.0;
         std::size_t supportCount = 0;
-        for (double w : winners) {
+        for (std::size_t k = 0; k < winners.size(); ++k) {
+            const double w = winners[k];
             if (lower ? !(w < 0.5) : !(w > 0.5)) {
                 continue;
             }
-            supportSum +=
-                localSupport(localProfile(state, a, width, w, neighborhood)).value_or(0.0);
+            supportSum += localSupport(profiles[k]).value_or(0.0);
             ++supportCount;
         }
         const double edgeSupport =
@@ -179,11 +221,10 @@ proposeContinuousAdaptation(const TargetAdaptationState& state,
     double centerShift = 0.0;
     std::vector<double> kept;
     double keptSupport = 0.0;
-    for (double w : winners) {
-        const LocalOutcomeProfile profile = localProfile(state, a, width, w, neighborhood);
-        const std::optional<double> support = localSupport(profile);
-        if (support && *support > 0.0 && profile.distinctPositions >= 2) {
-            kept.push_back(w);
+    for (std::size_t k = 0; k < winners.size(); ++k) {
+        const std::optional<double> support = localSupport(profiles[k]);
+        if (support && *support > 0.0 && profiles[k].positionsDiffer) {
+            kept.push_back(winners[k]);
             keptSupport += *support;
         }
     }

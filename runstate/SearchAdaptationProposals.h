@@ -46,7 +46,7 @@ struct LocalOutcomeProfile {
     double chosenWeight = 0.0;
     double notChosenWeight = 0.0;
     double droppedWeight = 0.0;
-    std::int32_t distinctPositions = 0;
+    bool positionsDiffer = false; // the near positions hold two distinct coordinates
 };
 
 // Moves the range toward an edge where the chosen values crowd, and narrows it around the

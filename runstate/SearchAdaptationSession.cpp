@@ -117,13 +117,17 @@ bool SearchAdaptationSession::consumeAndReanchor(const CandidateTargetPlan& plan
 bool SearchAdaptationSession::setEvaluation(const std::string& targetId,
                                             AdaptationEvaluationState evaluation,
                                             const std::string& reason) {
-    changed();
     const auto state = targetStates_.find(targetId);
     if (state == targetStates_.end()) {
         return false;
     }
-    state->second.evaluation = evaluation;
-    state->second.evaluationReason = reason;
+    // Every vote sets the evaluation again; only a new one is a change, so what was built of
+    // the session (its proposals) stays.
+    if (state->second.evaluation != evaluation || state->second.evaluationReason != reason) {
+        changed();
+        state->second.evaluation = evaluation;
+        state->second.evaluationReason = reason;
+    }
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -254,6 +256,26 @@ struct AutomationScene : CoordinatorScene {
         prepare();
     }
 };
+
+// The panel asks for a plain snapshot on every tick: a live preview's automation prompt comes
+// without reading a previewed value, and says what the diagnostics snapshot says.
+TEST(ListenRunCoordinatorSnapshot, ALivePreviewsPromptReadsNoValue) {
+    AutomationScene scene;
+    enterPreview(scene);
+    const ListenRunSnapshot full = scene.snapshot(true);
+    const std::size_t mark = scene.host.calls.size();
+    const ListenRunSnapshot plain = scene.snapshot(false);
+    EXPECT_TRUE(full.presentation.previewReplacesAutomation);
+    EXPECT_TRUE(plain.presentation.previewReplacesAutomation);
+    EXPECT_EQ(plain.presentation.previewAutomationPrompt,
+              "Replace all existing automation for these targets with the preview values?");
+    EXPECT_EQ(std::count(scene.host.calls.begin() + static_cast<std::ptrdiff_t>(mark),
+                         scene.host.calls.end(), "getTargetValue"),
+              0);
+
+    scene.controls[0]->automationWriteCapability = 0;
+    EXPECT_FALSE(scene.snapshot(false).presentation.previewReplacesAutomation);
+}
 
 TEST(ListenRunCoordinatorSnapshot, AHostCallThatMovesTheGroundGivesTheInterruptedSnapshot) {
     const std::vector<std::pair<const char*, std::function<void(CoordinatorScene&)>>> states = {

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace tonvik {
 namespace {
@@ -154,6 +156,66 @@ TEST(ListenRunCoordinatorVoteHistograms, StoresTheRunsVotesAddedToTheProjects) {
         c.steps(scene);
         c.check(scene);
     }
+}
+
+// Kept vote by vote, the histograms hold what a count of the whole history gives: a long run
+// of random votes and first-pass Drop Both, one scene keeping its counts and its twin counting
+// the whole history again before every vote. Midway both store the run's votes again from the
+// project's text as it reads back. What each project holds and what each snapshot shows agree.
+TEST(ListenRunCoordinatorVoteHistograms, KeptVoteByVoteAsTheWholeHistoryCountsThem) {
+    PreparedRunScene kept(5);
+    PreparedRunScene counted(5);
+    std::mt19937 random(7);
+    for (PreparedRunScene* scene : {&kept, &counted}) {
+        storeEarlierVotes(*scene);
+        scene->playAudition(0.0, 40);
+    }
+    const auto bins = [](PreparedRunScene& scene) {
+        std::vector<std::vector<VoteHistogramBin>> out;
+        for (const ListenRunTargetFeedback& feedback : scene.snapshot().targetFeedback.items()) {
+            out.push_back(feedback.voteHistogram.bins());
+        }
+        return out;
+    };
+    std::size_t votes = 0;
+    while (kept.run().hasActiveMatch() || kept.run().tournamentActive()) {
+        const bool drop = random() % 5 == 0 && !kept.run().tournamentActive();
+        const std::int32_t side = static_cast<std::int32_t>(random() % 2);
+        counted.access().forgetKeptFeedback();
+        for (PreparedRunScene* scene : {&kept, &counted}) {
+            if (drop) {
+                scene->dropBoth();
+            } else {
+                fixture::require(scene->voteForSide(side).status == ListenRunCommandStatus::applied,
+                                 "the vote is refused");
+            }
+        }
+        ++votes;
+        if (votes == 15) {
+            for (PreparedRunScene* scene : {&kept, &counted}) {
+                scene->host.activeProject().storedHistogramsText = serializeVoteHistograms(
+                    deserializeVoteHistograms(scene->host.activeProject().storedHistogramsText));
+                fixture::require(
+                    scene->coordinator->extendUnfinishedIteration(scene->preparationCommand(2))
+                            .status == ListenRunCommandStatus::applied,
+                    "the iteration is not extended");
+            }
+        }
+        ASSERT_EQ(kept.run().history(), counted.run().history());
+        EXPECT_EQ(kept.host.activeProject().storedHistogramsText,
+                  counted.host.activeProject().storedHistogramsText)
+            << "after vote " << votes;
+        EXPECT_EQ(kept.access().runVoteHistograms(), counted.access().runVoteHistograms());
+        EXPECT_EQ(bins(kept), bins(counted));
+    }
+    EXPECT_GT(votes, 30u);
+    // The earlier runs' votes are in the text once, beside this run's.
+    VoteHistogramMap own = kept.access().runVoteHistograms();
+    std::int32_t green = 0;
+    for (const TargetRowOutcomeSite& site : own[kept.id(0)]) {
+        green += site.green;
+    }
+    EXPECT_EQ(storedGreen(kept, kept.id(0)), 3 + green);
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace tonvik {
 namespace {
@@ -63,15 +65,23 @@ TEST(PreparedListenRunDecisionUndo, PutsBackTheRunAsItWasBeforeEveryDecision) {
                 kept.toggleCurrentCandidate();
             }
             const std::uint64_t revision = run.historyRevision();
+            const std::size_t length = run.history().size();
             PreparedListenRun::DecisionUndo undo = run.decisionUndo();
             expectSameRun(run, kept); // taking the undo changes nothing
+            std::optional<std::pair<std::size_t, std::uint64_t>> undone;
             if (decide(run, choice)) {
+                undone.emplace(run.history().size(), run.historyRevision());
                 run.undoDecision(std::move(undo));
                 expectSameRun(run, kept);
                 EXPECT_EQ(run.historyRevision(), revision);
             }
             EXPECT_EQ(decide(run, choice), decide(kept, choice));
             expectSameRun(run, kept);
+            // The history decided again continues the one before, never the one undone.
+            EXPECT_TRUE(run.historyContinues(length, revision));
+            if (undone && undone->first > length && undone->first == run.history().size()) {
+                EXPECT_FALSE(run.historyContinues(undone->first, undone->second));
+            }
         }
     }
 }

@@ -120,11 +120,11 @@ TEST(SearchAdaptationLocalProfile, WeighsOutcomesByNearnessWithinTheNeighbourhoo
     EXPECT_NEAR(profile.chosenWeight, 1.0, kTolerance);
     EXPECT_NEAR(profile.notChosenWeight, 1.5, kTolerance);
     EXPECT_NEAR(profile.droppedWeight, 0.5, kTolerance);
-    EXPECT_EQ(profile.distinctPositions, 3);
+    EXPECT_TRUE(profile.positionsDiffer);
 
     const LocalOutcomeProfile far = localProfile(state, 10.0, 16.0, 2.0, 0.25);
     EXPECT_EQ(far.chosenWeight + far.notChosenWeight + far.droppedWeight, 0.0);
-    EXPECT_EQ(far.distinctPositions, 0);
+    EXPECT_FALSE(far.positionsDiffer);
 }
 
 struct ContinuousCase {

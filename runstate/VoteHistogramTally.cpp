@@ -1,0 +1,125 @@
+#include "runstate/VoteHistogramTally.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tonvik {
+
+namespace {
+
+// Ascending by coordinate with the bins that have none (not a number) after all others, so the
+// order is a strict one even for a damaged value.
+bool coordinateBefore(double a, double b) {
+    return a < b || (!std::isnan(a) && std::isnan(b));
+}
+
+std::optional<std::size_t> found(const std::map<double, std::size_t>& index, double key) {
+    const auto at = index.find(key);
+    return at == index.end() ? std::nullopt : std::optional<std::size_t>(at->second);
+}
+
+} // namespace
+
+VoteHistogramTally::VoteHistogramTally(std::vector<std::string> targetIds)
+    : targetIds_(std::move(targetIds)) {
+    for (const std::string& id : targetIds_) {
+        const auto [slot, added] = slotById_.try_emplace(id, targets_.size());
+        if (added) {
+            targets_.emplace_back();
+        }
+        slots_.push_back(slot->second);
+    }
+}
+
+void VoteHistogramTally::add(const ListenMatchHistoryEntry& entry) {
+    for (const ListenMatchParticipantTruth* participant :
+         {&entry.participantA, &entry.participantB}) {
+        ++participantNumber_;
+        // Only a participant's first value of a target speaks for it.
+        for (const CandidateTargetValue& value : participant->values) {
+            const auto slot = slotById_.find(value.targetId);
+            if (slot == slotById_.end()) {
+                continue;
+            }
+            Target& target = targets_[slot->second];
+            if (target.lastParticipant == participantNumber_) {
+                continue;
+            }
+            target.lastParticipant = participantNumber_;
+            count(target, participant->outcome, value);
+        }
+    }
+}
+
+// The first bin, in voting order, that holds the value as hostResolvedTargetValuesEqual
+// compares exactly: by step when both carry one, else by coordinate.
+VoteHistogramBin& VoteHistogramTally::binFor(Target& target, const CandidateTargetValue& value) {
+    BinIndex& index = target.index[value.pillId];
+    const ResolvedTargetValue& resolved = value.value;
+    const double coordinate = resolved.normalizedCoordinate;
+    std::optional<std::size_t> first;
+    if (!std::isnan(coordinate)) {
+        first = found(resolved.stepIdentity ? index.byCoordinateWithoutStep : index.byCoordinate,
+                      coordinate);
+    }
+    if (resolved.stepIdentity) {
+        const auto step = index.byStep.find(*resolved.stepIdentity);
+        if (step != index.byStep.end()) {
+            first = std::min(first.value_or(std::numeric_limits<std::size_t>::max()), step->second);
+        }
+    }
+    if (first) {
+        return target.bins[*first];
+    }
+    const std::size_t added = target.bins.size();
+    target.bins.push_back({resolved, 0, 0, 0, value.pillId});
+    if (resolved.stepIdentity) {
+        index.byStep.emplace(*resolved.stepIdentity, added);
+    }
+    if (!std::isnan(coordinate)) {
+        index.byCoordinate.emplace(coordinate, added);
+        if (!resolved.stepIdentity) {
+            index.byCoordinateWithoutStep.emplace(coordinate, added);
+        }
+    }
+    const auto place = std::upper_bound(
+        target.order.begin(), target.order.end(), coordinate, [&](double at, std::size_t bin) {
+            return coordinateBefore(at, target.bins[bin].value.normalizedCoordinate);
+        });
+    target.order.insert(place, added);
+    return target.bins.back();
+}
+
+void VoteHistogramTally::count(Target& target, std::int32_t outcome,
+                               const CandidateTargetValue& value) {
+    if (!candidateValueIsRenderConfirmedEvidence(value)) {
+        return;
+    }
+    VoteHistogramBin& bin = binFor(target, value);
+    switch (outcome) {
+    case 1:
+        ++bin.green;
+        break;
+    case 0:
+        ++bin.amber;
+        break;
+    case -1:
+        ++bin.red;
+        break;
+    default:
+        break;
+    }
+}
+
+std::vector<VoteHistogramBin> VoteHistogramTally::histogram(std::size_t k) const {
+    const Target& target = targets_[slots_[k]];
+    std::vector<VoteHistogramBin> sorted;
+    sorted.reserve(target.bins.size());
+    for (const std::size_t bin : target.order) {
+        sorted.push_back(target.bins[bin]);
+    }
+    return sorted;
+}
+
+} // namespace tonvik

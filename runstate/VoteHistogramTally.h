@@ -1,0 +1,53 @@
+#pragma once
+
+#include "runstate/VoteHistogramFromHistory.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tonvik {
+
+// The vote histograms of several targets, kept up to date one decided match at a time: a
+// vote of a long run adds its match to the bins instead of counting the whole history again.
+// After the same matches it holds what voteHistograms gives for them.
+class VoteHistogramTally {
+  public:
+    explicit VoteHistogramTally(std::vector<std::string> targetIds);
+
+    void add(const ListenMatchHistoryEntry& entry);
+
+    const std::vector<std::string>& targetIds() const { return targetIds_; }
+    // The bins of the k-th id, ascending by coordinate; bins at one coordinate in the order
+    // they were first voted, and bins without a coordinate last.
+    std::vector<VoteHistogramBin> histogram(std::size_t k) const;
+
+  private:
+    // Where the first bin of each kind of value lies, by pill key.
+    struct BinIndex {
+        std::map<std::int64_t, std::size_t> byStep;
+        std::map<double, std::size_t> byCoordinate;
+        std::map<double, std::size_t> byCoordinateWithoutStep;
+    };
+    struct Target {
+        std::vector<VoteHistogramBin> bins; // in the order they were first voted
+        std::vector<std::size_t> order;     // the bins' positions, ascending by coordinate
+        std::map<std::optional<std::string>, BinIndex> index;
+        std::size_t lastParticipant = 0;
+    };
+
+    VoteHistogramBin& binFor(Target& target, const CandidateTargetValue& value);
+    void count(Target& target, std::int32_t outcome, const CandidateTargetValue& value);
+
+    std::vector<std::string> targetIds_;
+    std::vector<std::size_t> slots_; // each id's tally: that of its first occurrence
+    std::map<std::string, std::size_t, std::less<>> slotById_;
+    std::vector<Target> targets_;
+    std::size_t participantNumber_ = 0;
+};
+
+} // namespace tonvik
