@@ -116,6 +116,7 @@ class ReaperHostAdapter : public HostAdapter {
     ProjectTargetBrowserTopology enumerateProjectTargetBrowser() override;
     std::optional<std::uint64_t> projectTargetBrowserRevision() override;
     std::optional<std::string> targetResolutionKey() override;
+    std::optional<double> automationReadTime() override;
     void beginUndoBlock() override;
     void endUndoBlock(const std::string& description, bool flag) override;
 
