@@ -5,13 +5,18 @@
 // audition, at 20, 200 and 1,000 targets. Each reports the REAPER calls one pass made. The goals at
 // 200 targets: the idle tick within 0.1 ms and a few dozen calls, the tick with its refresh within
 // 0.3 ms with nothing moved, 2 ms after one target moved and 5 ms after a project change; at
-// 1,000 targets no more than linear from 200.
+// 1,000 targets no more than linear from 200. Over larger projects (200 targets beside up to
+// 1,000 tracks without any, each with a send): one target moved within 5 ms and the idle tick
+// while playing within 0.1 ms, their calls independent of the other tracks; a quiet refresh
+// with 200 automated targets within 0.3 ms and calls that do not grow with them; with every
+// target on one FX, a project change no more than linear from 200 to 1,000 targets.
 
 #include "bench/ReaperPanelScene.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 
 namespace tonvik::bench {
@@ -37,8 +42,15 @@ void timePasses(benchmark::State& state, ReaperPanelScene& scene,
     state.counters["REAPER calls"] = passes == 0 ? 0.0 : calls / static_cast<double>(passes);
 }
 
+ReaperPanelScene::Shape shapeOf(const benchmark::State& state) {
+    return {.otherTracks = static_cast<int>(state.range(1)),
+            .automated = state.range(2) != 0,
+            .parametersPerFx =
+                state.range(3) != 0 ? static_cast<int>(state.range(0)) : kParametersPerFx};
+}
+
 void IdleTick(benchmark::State& state) {
-    ReaperPanelScene scene(static_cast<int>(state.range(0)));
+    ReaperPanelScene scene(static_cast<int>(state.range(0)), shapeOf(state));
     timePasses(
         state, scene, [] {},
         [&] { benchmark::DoNotOptimize(scene.panel->tickTargetCaptureForAdjust()); });
@@ -47,7 +59,7 @@ void IdleTick(benchmark::State& state) {
 // The same tick while the transport plays through the project, nothing edited: automation could
 // move a fader meanwhile, so the mixer's values are looked at again.
 void IdleTickPlaying(benchmark::State& state) {
-    ReaperPanelScene scene(static_cast<int>(state.range(0)));
+    ReaperPanelScene scene(static_cast<int>(state.range(0)), shapeOf(state));
     scene.host.playState = 1;
     scene.panel->tickTargetCaptureForAdjust();
     timePasses(
@@ -56,7 +68,7 @@ void IdleTickPlaying(benchmark::State& state) {
 }
 
 void TickWithRefresh(benchmark::State& state, Moved moved) {
-    ReaperPanelScene scene(static_cast<int>(state.range(0)));
+    ReaperPanelScene scene(static_cast<int>(state.range(0)), shapeOf(state));
     standin::Parameter& first = scene.tracks.front()->fx.front().parameters[2];
     int step = 0;
     const std::function<void()> move = [&] {
@@ -81,7 +93,7 @@ void TickWithRefresh(benchmark::State& state, Moved moved) {
 // vote (two seconds, the longest, so that every pass falls inside it): the fade tick, the
 // capture tick and the refresh of what the Listen segment shows.
 void FadeTick(benchmark::State& state) {
-    ReaperPanelScene scene(static_cast<int>(state.range(0)));
+    ReaperPanelScene scene(static_cast<int>(state.range(0)), shapeOf(state));
     requireThat(scene.panel->setMatchFadeDurationSeconds(2.0), "the fade is not set");
     scene.beginAudition();
     requireThat(scene.panel->voteCurrentCandidate(), "the vote is not taken");
@@ -97,34 +109,60 @@ void FadeTick(benchmark::State& state) {
     }
 }
 
-BENCHMARK(IdleTick)->Arg(20)->Arg(200)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The arguments: targets, tracks without targets, automated (1) or not, all on one FX (1) or
+// twenty a track.
+void targetCounts(benchmark::internal::Benchmark* bench) {
+    for (const std::int64_t targets : {20, 200, 1000}) {
+        bench->Args({targets, 0, 0, 0});
+    }
+}
+
+void largeProjects(benchmark::internal::Benchmark* bench) {
+    for (const std::int64_t others : {100, 300, 1000}) {
+        bench->Args({200, others, 0, 0});
+    }
+}
+
+void automatedTargets(benchmark::internal::Benchmark* bench) {
+    bench->Args({20, 0, 1, 0})->Args({200, 0, 1, 0});
+}
+
+void oneFx(benchmark::internal::Benchmark* bench) {
+    bench->Args({200, 0, 0, 1})->Args({1000, 0, 0, 1});
+}
+
+BENCHMARK(IdleTick)->Apply(targetCounts)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(IdleTickPlaying)
-    ->Arg(20)
-    ->Arg(200)
-    ->Arg(1000)
+    ->Apply(targetCounts)
+    ->Apply(largeProjects)
+    ->Apply(automatedTargets)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TickWithRefresh, nothingMoved, Moved::nothing)
-    ->Arg(20)
-    ->Arg(200)
-    ->Arg(1000)
+    ->Apply(targetCounts)
+    ->Apply(largeProjects)
+    ->Apply(automatedTargets)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TickWithRefresh, oneTargetMoved, Moved::oneTarget)
-    ->Arg(20)
-    ->Arg(200)
-    ->Arg(1000)
+    ->Apply(targetCounts)
+    ->Apply(largeProjects)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TickWithRefresh, projectChanged, Moved::project)
-    ->Arg(20)
-    ->Arg(200)
-    ->Arg(1000)
+    ->Apply(targetCounts)
+    ->Apply(largeProjects)
+    ->Apply(oneFx)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK(FadeTick)->Arg(20)->Arg(200)->Arg(1000)->Iterations(48)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(FadeTick)
+    ->Apply(targetCounts)
+    ->Args({200, 300, 0, 0})
+    ->Args({200, 1000, 0, 0})
+    ->Iterations(48)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tonvik::bench

@@ -4,8 +4,9 @@
 // panel costs REAPER's UI thread: the given number of FX parameters captured as adjust targets
 // (the even ones searched over a range, the odd ones over three pills), on tracks of one FX of
 // twenty parameters each, stored in the project and loaded by the panel; the panel is shown in
-// Adjust with capture on, and a first tick has run. A blind audition over the targets can be
-// begun, its timer ticked on a clock of the scene's own.
+// Adjust with capture on, and a first tick has run. A scene can hold besides as many tracks
+// without targets (each with a send to the first), and an envelope over each of its targets. A
+// blind audition over the targets can be begun, its timer ticked on a clock of the scene's own.
 
 #include "mac/logic/ProductPanelState.h"
 #include "model/AdjustTargetList.h"
@@ -40,27 +41,43 @@ struct ReaperPanelScene {
     std::unique_ptr<ReaperProbePanel> panel;
     std::chrono::steady_clock::time_point clock{std::chrono::seconds(100)};
 
-    explicit ReaperPanelScene(int targets) {
+    struct Shape {
+        int otherTracks = 0;    // tracks without targets, after those with
+        bool automated = false; // every target follows an envelope of two points
+        int parametersPerFx = kParametersPerFx;
+    };
+
+    explicit ReaperPanelScene(int targets) : ReaperPanelScene(targets, Shape{}) {}
+
+    ReaperPanelScene(int targets, Shape shape) {
         host.selectProject(project);
         std::unique_ptr<HostAdapter> adapter = makeReaperHostAdapter(*host.api());
         AdjustTargetList list;
         for (int k = 0; k < targets; ++k) {
-            const int parameter = k % kParametersPerFx;
+            const int parameter = k % shape.parametersPerFx;
             if (parameter == 0) {
                 tracks.push_back(host.addTrack(project, "Track " + std::to_string(tracks.size())));
                 std::vector<standin::Parameter> parameters;
-                for (int p = 0; p < kParametersPerFx; ++p) {
+                for (int p = 0; p < shape.parametersPerFx; ++p) {
                     parameters.push_back({.name = "P" + std::to_string(p),
                                           .ident = std::to_string(p),
                                           .value = 0.5});
                 }
                 host.addFx(tracks.back(), "EQ", std::move(parameters));
             }
+            if (shape.automated) {
+                TrackEnvelope* envelope = host.addFxEnvelope(tracks.back(), 0, parameter);
+                envelope->points = {{.time = 0.0, .value = 0.25}, {.time = 600.0, .value = 0.75}};
+            }
             host.touchParameter(tracks.back(), 0, parameter);
             std::optional<CapturedTarget> target = adapter->captureLastTouchedTarget();
             requireThat(target.has_value(), "a touched parameter is not captured");
             target->searchSetup = setupOf(*adapter, *target, k % 2 == 0);
             list.targets.push_back(std::move(*target));
+        }
+        for (int k = 0; k < shape.otherTracks; ++k) {
+            MediaTrack* other = host.addTrack(project, "Other " + std::to_string(k));
+            host.addSend(other, tracks.empty() ? project->master : tracks.front());
         }
         requireThat(adapter->saveAdjustTargets(list), "the targets are not stored");
         adapter.reset();

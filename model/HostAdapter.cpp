@@ -282,6 +282,9 @@ std::optional<std::string> HostAdapter::projectChangeKey(const ResolvedListenWin
 std::optional<std::string> HostAdapter::targetResolutionKey() {
     return std::nullopt;
 }
+std::optional<double> HostAdapter::automationReadTime() {
+    return std::nullopt;
+}
 void HostAdapter::beginReadBatch() {}
 void HostAdapter::endReadBatch() {}
 bool HostAdapter::restorePendingProjectEdits() {

@@ -196,6 +196,11 @@ class HostAdapter {
     // project, its state, the adapter's generation, the host's functions and the doubts of its
     // lookups; none when the host cannot tell, and the caller resolves every target.
     virtual std::optional<std::string> targetResolutionKey();
+    // The time at which the host reads automated controls now: the play position while the
+    // transport plays, else the edit cursor. Under a standing resolution key an automated
+    // control's value moves only with it; none when the host cannot tell, and the caller reads
+    // automated controls at every use.
+    virtual std::optional<double> automationReadTime();
     // Between the two the caller only reads the host (ReadBatch pairs them): the host may then
     // learn once what every lookup stands under instead of at each one. A project switch or a
     // changed generation it sees meanwhile ends what it learned.

@@ -3,6 +3,7 @@
 #include "model/HostAdapter.h"
 #include "rows/TargetParticipation.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tonvik {
@@ -75,23 +76,60 @@ void TargetReadCache::read(std::size_t index, const CapturedTarget& target, bool
     completeRead(read, target, rowReads_[index], host);
 }
 
+// An automated target's value follows the play position and the edit cursor: only its value is
+// read again, and its row built anew when the value moved. A value that can no longer be read
+// or resolved reads the whole target again.
+bool TargetReadCache::readValueAgain(std::size_t index, const CapturedTarget& target,
+                                     HostAdapter& host) {
+    TargetRead& read = reads_[index];
+    TargetRowHostReads& rowReads = rowReads_[index];
+    const std::optional<double> value = host.getTargetValue(target.identity);
+    if (read.row && rowReads.read && value) {
+        std::optional<ResolvedTargetValue> resolved =
+            host.resolveTargetSearchValue(target.identity, *value);
+        if (resolved && rowReads.resolved) {
+            if (value == rowReads.value && resolved == rowReads.resolved) {
+                return false;
+            }
+            rowReads.value = value;
+            rowReads.resolved = std::move(resolved);
+            read.row = buildTargetRowSnapshot(target, rowReads);
+            rowRevisions_[index] = ++rowsBuilt_;
+            return true;
+        }
+    } else if (!read.row && !rowReads.read && value.has_value() == read.valueReadable) {
+        return false;
+    }
+    const std::uint64_t rowRevision = rowRevisions_[index];
+    const TargetRead before{std::nullopt, read.valueReadable, read.automated, read.unavailable,
+                            read.automationWriteUnsupported};
+    this->read(index, target, true, host);
+    return rowRevisions_[index] != rowRevision || !sameFactsBesidesRow(before, reads_[index]);
+}
+
 const std::vector<TargetRead>& TargetReadCache::reads(const AdjustTargetList& list,
                                                       HostAdapter& host) {
     const std::optional<std::string> key = host.targetResolutionKey();
     const HostAdapter::ReadBatch batch(host);
     if (key && key_ == key && list_ == list) {
+        if (std::none_of(reads_.begin(), reads_.end(),
+                         [](const TargetRead& read) { return read.automated; })) {
+            return reads_;
+        }
+        // Nothing an automated value follows moved: every read stands.
+        const std::optional<double> time = host.automationReadTime();
+        if (time && time == readTime_) {
+            return reads_;
+        }
         for (std::size_t k = 0; k < reads_.size(); ++k) {
-            if (!reads_[k].automated) {
-                continue;
-            }
-            const std::uint64_t rowRevision = rowRevisions_[k];
-            const TargetRead before{std::nullopt, reads_[k].valueReadable, reads_[k].automated,
-                                    reads_[k].unavailable, reads_[k].automationWriteUnsupported};
-            read(k, list.targets[k], true, host);
-            if (rowRevisions_[k] != rowRevision || !sameFactsBesidesRow(before, reads_[k])) {
+            if (reads_[k].automated && readValueAgain(k, list.targets[k], host)) {
                 ++revision_;
             }
         }
+        // Kept only when nothing moved while the values were read.
+        readTime_ = host.targetResolutionKey() == key && host.automationReadTime() == time
+                        ? time
+                        : std::nullopt;
         return reads_;
     }
     key_.reset();
@@ -114,8 +152,13 @@ const std::vector<TargetRead>& TargetReadCache::reads(const AdjustTargetList& li
     }
     // Kept only when nothing moved while it was read: a change, a doubt, a project switch or a
     // raised generation meanwhile moves the key.
+    readTime_.reset();
     if (key && host.targetResolutionKey() == key) {
         key_ = key;
+        if (std::any_of(reads_.begin(), reads_.end(),
+                        [](const TargetRead& read) { return read.automated; })) {
+            readTime_ = host.automationReadTime();
+        }
     }
     return reads_;
 }

@@ -4,9 +4,10 @@
 // counts, and kept while nothing it was read from can have moved: the host's resolution key
 // (the project, its change count, the adapter's generation, the host's functions and the
 // doubts of its lookups) and the list itself. An automated target's value follows the play
-// position and the edit cursor, which move no change count, so such a target is read again at
-// every use. A target read again keeps its row, built neither anew nor copied, while the
-// target and every answer its row is made from stand.
+// position and the edit cursor, which move no change count, so such a target's value is read
+// again whenever the time the host reads automation at moved. A target read again keeps its
+// row, built neither anew nor copied, while the target and every answer its row is made from
+// stand.
 
 #include "model/AdjustTargetList.h"
 #include "rows/TargetRowHostReads.h"
@@ -52,10 +53,13 @@ class TargetReadCache {
   private:
     // Reads the target at `index` of the list into its place, keeping its row when it may.
     void read(std::size_t index, const CapturedTarget& target, bool rowKeepable, HostAdapter& host);
+    // Reads an automated target's value again; true when what it answers may differ.
+    bool readValueAgain(std::size_t index, const CapturedTarget& target, HostAdapter& host);
 
     std::uint64_t revision_ = 0;
     std::optional<std::string> key_;
-    AdjustTargetList list_; // the list last read; its key is `key_` when that is set
+    std::optional<double> readTime_; // the host's automation read time the reads stand for
+    AdjustTargetList list_;          // the list last read; its key is `key_` when that is set
     std::vector<TargetRead> reads_;
     std::vector<TargetRowHostReads> rowReads_; // what each row was made from
     std::vector<std::uint64_t> rowRevisions_;

@@ -14,6 +14,7 @@
 #include "reaper/render/ReaperRenderSettings.h"
 #include "reaper/routing/ReaperRouting.h"
 #include "reaper/targets/ReaperMixerWatch.h"
+#include "reaper/targets/ReaperMixerWatchLayout.h"
 #include "reaper/targets/ReaperWinnerApplyRecord.h"
 
 #include <memory>
@@ -115,6 +116,7 @@ class ReaperHostAdapter : public HostAdapter {
     ProjectTargetBrowserTopology enumerateProjectTargetBrowser() override;
     std::optional<std::uint64_t> projectTargetBrowserRevision() override;
     std::optional<std::string> targetResolutionKey() override;
+    std::optional<double> automationReadTime() override;
     void beginUndoBlock() override;
     void endUndoBlock(const std::string& description, bool flag) override;
 
@@ -339,6 +341,13 @@ class ReaperHostAdapter : public HostAdapter {
     // Whether automation may move a mixer control without an edit: the transport plays, or
     // REAPER cannot say.
     bool mixerMayMoveUnedited();
+    // Keeps the tracks the watch's snapshot was walked over (none: walk again at the next call).
+    void keepMixerWatchLayout(std::optional<std::vector<WatchedMixerTrack>> layout);
+    // After a walk the project moved under: the next call walks again.
+    void forgetMixerWatchWalk();
+    std::optional<CapturedTarget> capturePlayedMixerTarget(const NativeOperation& operation);
+    std::optional<CapturedTarget> readMovedMixerControl(const NativeOperation& operation,
+                                                        const ObservedMixerControl& control);
     friend class NativeOperation;
     friend class RenderProbeRun;
 
@@ -394,6 +403,9 @@ class ReaperHostAdapter : public HostAdapter {
     // seen under.
     std::vector<ObservedMixerControl> mixerWatch_;
     std::optional<std::string> mixerWatchKey_;
+    // The tracks and sends the snapshot was walked over; none when they must be walked again.
+    std::optional<std::vector<WatchedMixerTrack>> mixerWatchTracks_;
+    std::vector<std::size_t> mixerWatchAutomated_; // the places of the controls automation moves
     std::uint64_t unsureLookups_ = 0;
     std::optional<TrackLayout> trackLayout_;
     // Guards that saw the project move or the generation change under them; part of the

@@ -36,7 +36,7 @@ void writeText(const fs::path& path, const std::string& text) {
 }
 
 std::string callsAndPhase(const standin::ReaperStandin& host, const std::string& phase) {
-    return std::to_string(host.callLog().size()) + " " + phase + "\n";
+    return std::to_string(host.callLogSize()) + " " + phase + "\n";
 }
 
 // The work folder's files as they stand, linked into another folder: what stood at a moment
@@ -107,6 +107,7 @@ int runCrashChild(const ListenScene& scene, const std::string& workFolder, const
     std::size_t callsSeen = 0;
 
     RunObserver observer;
+    observer.wholeCallLog = true; // every change call of the run is listed
     observer.projectFolder = folder;
     observer.livePreview = true;
     observer.phase = [&](const std::string& next) { phase = next; };

@@ -66,7 +66,11 @@ class Driver {
            const RunObserver& observer)
         : scene_(scene), log_(log), observer_(observer), folder_(observer.projectFolder),
           recorder_(host_, scene_, output, folder_.path(), log_), built_(recorder_.project()),
-          adapter_(makeReaperHostAdapter(*host_.api())) {}
+          adapter_(makeReaperHostAdapter(*host_.api())) {
+        if (!observer.wholeCallLog) {
+            host_.setCallLogWindow(kRunCallLogWindow);
+        }
+    }
 
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;

@@ -112,6 +112,8 @@ struct RunObserver {
     // Each time the project is as the user knows it: before the run, with the winner applied,
     // after its undo and its redo.
     std::function<void(standin::ReaperStandin&, ReaProject*)> settled;
+    // The observer reads every call of the run from the host's log, not only the last ones.
+    bool wholeCallLog = false;
 };
 
 // Runs the scene, copying the sources and every render into the output folder.

@@ -74,7 +74,9 @@ class PanelRun final : public ListenerControls {
     PanelRun(const ListenScene& scene, const std::string& output, const ExtensionLibrary& library,
              RunLog& log)
         : scene_(scene), output_(output), library_(library), log_(log), folder_(""),
-          recorder_(host_, scene_, output, folder_.path(), log_), screen_(host_) {}
+          recorder_(host_, scene_, output, folder_.path(), log_), screen_(host_) {
+        host_.setCallLogWindow(kRunCallLogWindow);
+    }
 
     ~PanelRun() {
         if (loaded_) {

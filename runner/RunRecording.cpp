@@ -15,6 +15,13 @@ namespace tonvik::host {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The calls a record names, the extension's reads of the active tab left out.
+constexpr std::size_t kLastCalls = 40;
+
+} // namespace
+
 const std::vector<std::string> kTimelineAndFiles = {"transport/", "project folder/"};
 const std::vector<std::string> kResultEntries = {"fx ", "norm gain "};
 
@@ -105,7 +112,7 @@ std::vector<std::string> RunRecorder::lastCalls() const {
             calls.push_back(call);
         }
     }
-    const std::size_t from = calls.size() > 40 ? calls.size() - 40 : 0;
+    const std::size_t from = calls.size() > kLastCalls ? calls.size() - kLastCalls : 0;
     return {calls.begin() + static_cast<std::ptrdiff_t>(from), calls.end()};
 }
 

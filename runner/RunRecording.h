@@ -10,6 +10,7 @@
 #include "runner/SceneListener.h"
 #include "runner/SceneProject.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -53,6 +54,11 @@ bool sameValues(const std::vector<double>& a, const std::vector<double>& b);
 
 // The scene's project in the host, and every render REAPER writes of it while the recorder
 // lives, kept in the log with the batch and run it is told.
+// The window of the host's call log a run keeps: the last calls are all its records name (the
+// extension's reads of the active tab come between the others, never thousands in a row), and
+// a long run over a large project would otherwise hold the name of every call it made.
+inline constexpr std::size_t kRunCallLogWindow = 4096;
+
 class RunRecorder {
   public:
     RunRecorder(standin::ReaperStandin& host, const ListenScene& scene, const std::string& output,

@@ -137,14 +137,12 @@ std::optional<double> envelopeValueAtTime(const NativeOperation& operation, Trac
     return raw ? scaled<reaperapi::ScaleFromEnvelopeMode>(operation, envelope, *raw) : std::nullopt;
 }
 
-std::optional<double> envelopeValueAtCurrentProjectPosition(const reaper_plugin_info_t& api,
-                                                            TrackEnvelope* envelope,
-                                                            HostAdapter* adapter) {
-    const NativeOperation operation(api, adapter);
+std::optional<double> currentEnvelopeReadTime(const NativeOperation& operation) {
+    const reaper_plugin_info_t& api = operation.api();
     const auto cursor = reaperapi::fetch<reaperapi::GetCursorPosition>(api);
     const auto playState = reaperapi::fetch<reaperapi::GetPlayState>(api);
     const auto playPosition = reaperapi::fetch<reaperapi::GetPlayPosition>(api);
-    if (envelope == nullptr || cursor == nullptr || !operation.current()) {
+    if (cursor == nullptr || !operation.current()) {
         return std::nullopt;
     }
     const bool playing = playState != nullptr && playPosition != nullptr &&
@@ -156,7 +154,18 @@ std::optional<double> envelopeValueAtCurrentProjectPosition(const reaper_plugin_
     if (!operation.current() || !std::isfinite(time)) {
         return std::nullopt;
     }
-    return envelopeValueAtTime(operation, envelope, time);
+    return time;
+}
+
+std::optional<double> envelopeValueAtCurrentProjectPosition(const reaper_plugin_info_t& api,
+                                                            TrackEnvelope* envelope,
+                                                            HostAdapter* adapter) {
+    const NativeOperation operation(api, adapter);
+    if (envelope == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<double> time = currentEnvelopeReadTime(operation);
+    return time ? envelopeValueAtTime(operation, envelope, *time) : std::nullopt;
 }
 
 bool writeEnvelopeBoundaryPoints(const NativeOperation& operation, TrackEnvelope* envelope,

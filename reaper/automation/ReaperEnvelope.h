@@ -24,6 +24,9 @@ std::string envelopeGuid(const NativeOperation& operation, TrackEnvelope* envelo
 // The envelope's value at a time, in the control's own scale.
 std::optional<double> envelopeValueAtTime(const NativeOperation& operation, TrackEnvelope* envelope,
                                           double time);
+// The play position while playing, else the edit cursor; none when REAPER cannot tell or the
+// project moved meanwhile.
+std::optional<double> currentEnvelopeReadTime(const NativeOperation& operation);
 // The value at the play position while playing, else at the edit cursor.
 std::optional<double> envelopeValueAtCurrentProjectPosition(const reaper_plugin_info_t& api,
                                                             TrackEnvelope* envelope,

@@ -98,6 +98,11 @@ bool automatedNow(const AutomationOperation& operation, const TargetIdentity& ta
 
 } // namespace
 
+std::optional<double> ReaperHostAdapter::automationReadTime() {
+    const NativeOperation operation(api_, this);
+    return currentEnvelopeReadTime(operation);
+}
+
 bool ReaperHostAdapter::targetHasAutomation(const TargetIdentity& target) {
     const AutomationOperation operation(*this);
     if (!operation.current()) {

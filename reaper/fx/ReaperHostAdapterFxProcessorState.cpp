@@ -22,27 +22,32 @@ constexpr int kLastStateBuffer = 16 * 1024 * 1024;
 
 struct StateRead {
     bool current = true;
+    bool refused = false; // REAPER answered false at the first size
     std::optional<std::string> text;
 };
 
 // The state text of one kind, in buffers that double until REAPER answers true with a
 // terminator before the last byte; no text when REAPER has none of that kind or it does not
-// fit 16 MiB. A false answer doubles the buffer too: REAPER may refuse a buffer too small for
-// the text rather than cut it.
+// fit 16 MiB. A false answer is no state of the kind, unless `growOnRefusal`: REAPER may
+// refuse a buffer too small for the text rather than cut it, so a false answer then doubles
+// the buffer too.
 StateRead readState(const NativeOperation& operation, const ResolvedFxInstance& instance,
-                    const char* kind) {
+                    const char* kind, bool growOnRefusal) {
     const auto getConfig = reaperapi::fetch<reaperapi::TrackFX_GetNamedConfigParm>(operation.api());
     for (int size = kFirstStateBuffer; size <= kLastStateBuffer; size *= 2) {
         std::vector<char> buffer(static_cast<std::size_t>(size), '\0');
         const bool answered = getConfig(instance.track, instance.fx, kind, buffer.data(), size);
         if (!operation.current()) {
-            return {false, std::nullopt};
+            return {false, false, std::nullopt};
+        }
+        if (!answered && !growOnRefusal) {
+            return {true, size == kFirstStateBuffer, std::nullopt};
         }
         const void* end = answered ? std::memchr(buffer.data(), '\0', buffer.size() - 1) : nullptr;
         if (end != nullptr) {
             const auto length =
                 static_cast<std::size_t>(static_cast<const char*>(end) - buffer.data());
-            return {true, std::string(buffer.data(), length)};
+            return {true, false, std::string(buffer.data(), length)};
         }
     }
     return {};
@@ -60,13 +65,25 @@ ReaperHostAdapter::captureFxProcessorState(const FxInstanceReference& fx) {
     if (!instance || instance->fx < 0) {
         return std::nullopt;
     }
-    for (std::size_t kind = 0; kind < kStateKindNames.size(); ++kind) {
-        const StateRead read = readState(operation, *instance, kStateKindNames[kind]);
-        if (!read.current) {
-            return std::nullopt;
-        }
-        if (read.text && validBase64Payload(*read.text)) {
-            return FxProcessorState{static_cast<FxProcessorStateKind>(kind), *read.text};
+    // A kind REAPER answers false for holds no state: the next kind is tried, so that a
+    // plug-in without the first kinds costs one small read each. Only when no kind gives a
+    // state are the refused kinds read again in growing buffers, for a REAPER that refuses a
+    // buffer too small for a large state.
+    std::array<bool, kStateKindNames.size()> refused{};
+    for (const bool growOnRefusal : {false, true}) {
+        for (std::size_t kind = 0; kind < kStateKindNames.size(); ++kind) {
+            if (growOnRefusal && !refused[kind]) {
+                continue;
+            }
+            const StateRead read =
+                readState(operation, *instance, kStateKindNames[kind], growOnRefusal);
+            if (!read.current) {
+                return std::nullopt;
+            }
+            refused[kind] = read.refused;
+            if (read.text && validBase64Payload(*read.text)) {
+                return FxProcessorState{static_cast<FxProcessorStateKind>(kind), *read.text};
+            }
         }
     }
     return std::nullopt;

@@ -226,6 +226,13 @@ bool searchTrackChain(const NativeOperation& operation, MediaTrack* track,
             continue;
         }
         NormGainStageIdentity identity = place;
+        // A track's name is read only for the stage found on it.
+        if (place.placement == NormGainStagePlacement::track) {
+            identity.trackName = readTrackName(operation.api(), track);
+            if (!operation.current()) {
+                return false;
+            }
+        }
         identity.fxGuid = fxGuidText(operation, track, fx);
         if (!operation.current()) {
             return false;
@@ -264,7 +271,6 @@ bool searchTrackChains(const NativeOperation& operation, StageSearch& search) {
                                       0,
                                       NormGainStagePlacement::track,
                                       0};
-        onTrack.trackName = operation.current() ? readTrackName(api, track) : std::string();
         if (!operation.current() || onTrack.trackKey.empty() ||
             !searchTrackChain(operation, track, onTrack, search)) {
             return false;

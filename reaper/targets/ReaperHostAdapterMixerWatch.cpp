@@ -6,10 +6,13 @@
 #include "reaper/ReaperValueText.h"
 #include "reaper/audition/ReaperAuditionTrack.h"
 #include "reaper/targets/ReaperMixerWatch.h"
+#include "reaper/targets/ReaperMixerWatchLayout.h"
 #include "reaper/targets/ReaperTargetNames.h"
 
 #include <cmath>
+#include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tonvik {
 
@@ -57,9 +60,9 @@ CapturedTarget capturedControl(const ObservedMixerControl& control) {
 }
 
 // The first control of the snapshot whose value moved from the one its stable id had in the
-// previous snapshot.
-std::optional<CapturedTarget> firstMovedControl(const std::vector<ObservedMixerControl>& previous,
-                                                const std::vector<ObservedMixerControl>& now) {
+// previous snapshot; null when none did.
+const ObservedMixerControl* firstMovedControl(const std::vector<ObservedMixerControl>& previous,
+                                              const std::vector<ObservedMixerControl>& now) {
     std::unordered_map<std::string, double> before;
     for (const ObservedMixerControl& control : previous) {
         before.emplace(control.stableId, control.value);
@@ -70,12 +73,47 @@ std::optional<CapturedTarget> firstMovedControl(const std::vector<ObservedMixerC
             std::fabs(control.value - seen->second) <= kMoveThreshold) {
             continue;
         }
-        return capturedControl(control);
+        return &control;
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+// The places of the controls automation can move: those of the tracks with an envelope.
+std::vector<std::size_t> automatedControls(const std::vector<ObservedMixerControl>& controls,
+                                           const std::vector<WatchedMixerTrack>& layout) {
+    std::unordered_set<MediaTrack*> tracks;
+    for (const WatchedMixerTrack& track : layout) {
+        if (track.automated) {
+            tracks.insert(track.track);
+        }
+    }
+    std::vector<std::size_t> places;
+    for (std::size_t k = 0; k < controls.size(); ++k) {
+        if (tracks.contains(controls[k].track)) {
+            places.push_back(k);
+        }
+    }
+    return places;
 }
 
 } // namespace
+
+// The control read again as a walk reads it, for its names as they are now: a target without a
+// stable id when its track has no GUID text; none when the project moved meanwhile.
+std::optional<CapturedTarget>
+ReaperHostAdapter::readMovedMixerControl(const NativeOperation& operation,
+                                         const ObservedMixerControl& control) {
+    std::vector<ObservedMixerControl> now;
+    const bool read =
+        control.send < 0
+            ? appendTrackControl(operation, control.track, control.master, control.identity.kind,
+                                 now)
+            : appendSendControl(operation, control.track, control.send, control.identity.kind, now);
+    if (!read) {
+        return std::nullopt;
+    }
+    return now.empty() ? CapturedTarget{} : capturedControl(now.front());
+}
 
 bool appendTrackControl(const NativeOperation& operation, MediaTrack* track, bool master,
                         TargetKind kind, std::vector<ObservedMixerControl>& controls) {
@@ -102,6 +140,7 @@ bool appendTrackControl(const NativeOperation& operation, MediaTrack* track, boo
         return false;
     }
     control.track = track;
+    control.master = master;
     controls.push_back(std::move(control));
     return true;
 }
@@ -176,11 +215,13 @@ snapshotNativeMixerControls(const NativeOperation& operation) {
 
 std::optional<std::vector<double>>
 nativeMixerValuesNow(const NativeOperation& operation,
-                     const std::vector<ObservedMixerControl>& controls) {
+                     const std::vector<ObservedMixerControl>& controls,
+                     const std::vector<std::size_t>& places) {
     const reaper_plugin_info_t& api = operation.api();
     std::vector<double> values;
-    values.reserve(controls.size());
-    for (const ObservedMixerControl& control : controls) {
+    values.reserve(places.size());
+    for (const std::size_t place : places) {
+        const ObservedMixerControl& control = controls[place];
         const TargetKind kind = control.identity.kind;
         values.push_back(
             control.send < 0
@@ -203,7 +244,24 @@ bool ReaperHostAdapter::beginNativeMixerTargetWatch() {
     mixerWatchKey_ = targetResolutionKey();
     mixerWatch_ =
         snapshotNativeMixerControls(operation).value_or(std::vector<ObservedMixerControl>());
+    keepMixerWatchLayout(readMixerWatchLayout(operation));
     return !mixerWatch_.empty();
+}
+
+void ReaperHostAdapter::keepMixerWatchLayout(std::optional<std::vector<WatchedMixerTrack>> layout) {
+    mixerWatchTracks_ = std::move(layout);
+    if (mixerWatchTracks_) {
+        mixerWatchAutomated_ = automatedControls(mixerWatch_, *mixerWatchTracks_);
+        return;
+    }
+    // Without its tracks any control may be one automation moves.
+    mixerWatchAutomated_.resize(mixerWatch_.size());
+    std::iota(mixerWatchAutomated_.begin(), mixerWatchAutomated_.end(), std::size_t{0});
+}
+
+void ReaperHostAdapter::forgetMixerWatchWalk() {
+    mixerWatchKey_.reset();
+    keepMixerWatchLayout(std::nullopt);
 }
 
 // Compares with the previous call, not with the watch's beginning. A walk the project moved
@@ -212,7 +270,9 @@ bool ReaperHostAdapter::beginNativeMixerTargetWatch() {
 // send edit and at every track or send added, removed or renamed. Under the key of the previous
 // call nothing more is read, as a walk would find every control where it was; only while the
 // transport plays, when automation may move a control without an edit, are the values of the
-// controls seen then read again.
+// controls on tracks with an envelope read again. After an edit that left every track and send
+// where it was, the values are read and no control is found again; the one that moved is read
+// anew, so that it carries its names as they are now.
 std::optional<CapturedTarget> ReaperHostAdapter::captureChangedNativeMixerTarget() {
     if (mixerWatch_.empty()) {
         return std::nullopt;
@@ -224,11 +284,16 @@ std::optional<CapturedTarget> ReaperHostAdapter::captureChangedNativeMixerTarget
     if (standing && !unedited) {
         return std::nullopt;
     }
-    std::optional<std::vector<ObservedMixerControl>> snapshot;
     if (standing) {
-        const std::optional<std::vector<double>> values =
-            nativeMixerValuesNow(operation, mixerWatch_);
-        if (values) {
+        return capturePlayedMixerTarget(operation);
+    }
+    std::optional<std::vector<WatchedMixerTrack>> layout = readMixerWatchLayout(operation);
+    std::optional<std::vector<ObservedMixerControl>> snapshot;
+    if (layout && mixerWatchTracks_ && sameMixerControls(*mixerWatchTracks_, *layout)) {
+        std::vector<std::size_t> every(mixerWatch_.size());
+        std::iota(every.begin(), every.end(), std::size_t{0});
+        if (const std::optional<std::vector<double>> values =
+                nativeMixerValuesNow(operation, mixerWatch_, every)) {
             snapshot = mixerWatch_;
             for (std::size_t k = 0; k < values->size(); ++k) {
                 (*snapshot)[k].value = (*values)[k];
@@ -238,13 +303,50 @@ std::optional<CapturedTarget> ReaperHostAdapter::captureChangedNativeMixerTarget
         snapshot = snapshotNativeMixerControls(operation);
     }
     if (!snapshot) {
-        mixerWatchKey_.reset();
+        forgetMixerWatchWalk();
         return std::nullopt;
     }
+    std::optional<CapturedTarget> moved;
+    if (const ObservedMixerControl* control = firstMovedControl(mixerWatch_, *snapshot)) {
+        moved = readMovedMixerControl(operation, *control);
+        if (!moved) {
+            forgetMixerWatchWalk();
+            return std::nullopt;
+        }
+    }
     mixerWatchKey_ = std::move(key);
-    std::optional<CapturedTarget> moved = firstMovedControl(mixerWatch_, *snapshot);
     mixerWatch_ = std::move(*snapshot);
-    return moved;
+    keepMixerWatchLayout(std::move(layout));
+    return moved && !moved->stableId.empty() ? moved : std::nullopt;
+}
+
+// Under the standing key the controls stand where they were: only the values automation can
+// move are read, and compared in place.
+std::optional<CapturedTarget>
+ReaperHostAdapter::capturePlayedMixerTarget(const NativeOperation& operation) {
+    const std::optional<std::vector<double>> values =
+        nativeMixerValuesNow(operation, mixerWatch_, mixerWatchAutomated_);
+    if (!values) {
+        forgetMixerWatchWalk();
+        return std::nullopt;
+    }
+    const ObservedMixerControl* moved = nullptr;
+    for (std::size_t k = 0; k < values->size(); ++k) {
+        ObservedMixerControl& control = mixerWatch_[mixerWatchAutomated_[k]];
+        if (moved == nullptr && std::isfinite(control.value) && std::isfinite((*values)[k]) &&
+            std::fabs((*values)[k] - control.value) > kMoveThreshold) {
+            moved = &control;
+        }
+        control.value = (*values)[k];
+    }
+    if (moved == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<CapturedTarget> captured = readMovedMixerControl(operation, *moved);
+    if (!captured) {
+        forgetMixerWatchWalk();
+    }
+    return captured && !captured->stableId.empty() ? captured : std::nullopt;
 }
 
 } // namespace tonvik

@@ -6,6 +6,7 @@
 #include "model/TargetIdentity.h"
 #include "reaper/ReaperExtensionApi.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ struct ObservedMixerControl {
     // Where the value is read: the track, and the send's index (-1 for a track's own control).
     MediaTrack* track = nullptr;
     int send = -1;
+    bool master = false;
 };
 
 // The master first, then every track by index, the audition tracks left out; per track its
@@ -32,12 +34,13 @@ struct ObservedMixerControl {
 std::optional<std::vector<ObservedMixerControl>>
 snapshotNativeMixerControls(const NativeOperation& operation);
 
-// The values of the controls as they are now, in their order, for a project in which no track,
-// send or name can have moved since they were seen; none when the project moved under the
+// The values of the controls at the places given, as they are now, for a project in which no
+// track or send can have moved since they were seen; none when the project moved under the
 // reads.
 std::optional<std::vector<double>>
 nativeMixerValuesNow(const NativeOperation& operation,
-                     const std::vector<ObservedMixerControl>& controls);
+                     const std::vector<ObservedMixerControl>& controls,
+                     const std::vector<std::size_t>& places);
 
 // Append one control; a track or source track without a GUID text adds nothing. False when
 // the project moved meanwhile.

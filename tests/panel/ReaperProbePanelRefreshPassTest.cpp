@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,19 +43,26 @@ TEST(ReaperProbePanelRefreshPass, TheRunIsReadOnceAPassAndAgainAfterATabSwitch) 
     EXPECT_TRUE(panel.auditionRoutingHandoffActive());
 }
 
+// The first target follows an envelope from 0.2 at the start to 0.8 at 10 s.
+void automateFirstTarget(SimulatedReaperPanel& scene) {
+    TrackEnvelope* envelope = scene.reaper.addFxEnvelope(scene.vocals, 0, 0);
+    envelope->points = {{.time = 0.0, .value = 0.2}, {.time = 10.0, .value = 0.8}};
+    scene.reaper.touch(scene.owning);
+}
+
 TEST(ReaperProbePanelRefreshPass, TheTargetsAreReadOnceAPassAndAgainAfterATabSwitch) {
     SimulatedReaperPanel scene;
     ReaperProbePanel& panel = scene.open();
     // While playing, an automated target follows the play position: outside a pass it is read
-    // again at every use.
-    TrackEnvelope* envelope = scene.reaper.addFxEnvelope(scene.vocals, 0, 0);
-    envelope->points = {{.time = 0.0, .value = 0.2}, {.time = 10.0, .value = 0.8}};
-    scene.reaper.touch(scene.owning);
+    // again whenever the position moved.
+    automateFirstTarget(scene);
     scene.reaper.playState = 1;
     const std::size_t varying = panel.varyingTargetCount();
+    scene.reaper.advancePlayback(0.5);
     scene.reaper.clearCallLog();
     EXPECT_EQ(panel.varyingTargetCount(), varying);
     ASSERT_GT(callsStartingWith(scene.reaper, "Envelope_Evaluate"), 0u);
+    scene.reaper.advancePlayback(0.5);
 
     ListenTargetReadinessFacts inTheCopy;
     {
@@ -75,6 +83,40 @@ TEST(ReaperProbePanelRefreshPass, TheTargetsAreReadOnceAPassAndAgainAfterATabSwi
         EXPECT_NE(inTheCopy, owning);
     }
     EXPECT_EQ(inTheCopy, panel.listenPreflightSnapshot().targets);
+}
+
+// An automated target's value moves only with the time automation is read at: the play
+// position while playing, else the edit cursor. With neither moved nothing of it is read again;
+// once one moved, only its value is, and its row follows.
+TEST(ReaperProbePanelRefreshPass, AnAutomatedTargetIsReadAgainOnlyWhenItsTimeMoved) {
+    SimulatedReaperPanel scene;
+    ReaperProbePanel& panel = scene.open();
+    automateFirstTarget(scene);
+    const std::vector<TargetRowSnapshot> atStart = panel.adjustTargetRowSnapshots();
+    scene.reaper.clearCallLog();
+    EXPECT_EQ(panel.adjustTargetRowSnapshots(), atStart);
+    EXPECT_EQ(callsStartingWith(scene.reaper, "Envelope_"), 0u);
+
+    const auto movedAfter = [&](const char* what, const std::function<void()>& move) {
+        SCOPED_TRACE(what);
+        move();
+        scene.reaper.clearCallLog();
+        const std::vector<TargetRowSnapshot> rows = panel.adjustTargetRowSnapshots();
+        EXPECT_GT(callsStartingWith(scene.reaper, "Envelope_Evaluate"), 0u);
+        for (const char* unread : {"GetTrackName", "TrackFX_GetFXName", "TrackFX_GetParamName"}) {
+            EXPECT_EQ(callsStartingWith(scene.reaper, unread), 0u) << unread;
+        }
+        EXPECT_NE(rows, atStart);
+        return rows;
+    };
+    movedAfter("the edit cursor", [&] { scene.reaper.cursorPosition = 5.0; });
+    const std::vector<TargetRowSnapshot> playing = movedAfter("the play position", [&] {
+        scene.reaper.playState = 1;
+        scene.reaper.playPosition = 7.5;
+    });
+    scene.reaper.clearCallLog();
+    EXPECT_EQ(panel.adjustTargetRowSnapshots(), playing);
+    EXPECT_EQ(callsStartingWith(scene.reaper, "Envelope_"), 0u);
 }
 
 } // namespace

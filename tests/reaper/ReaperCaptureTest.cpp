@@ -108,9 +108,10 @@ class ReaperMixerWatchTest : public ReaperCaptureTest {
 };
 
 // With nothing edited a call reads only the key; while the transport plays, automation can
-// move a control without an edit, so a call then reads the values of the controls again, and
-// nothing else while the key stands.
+// move a control without an edit, so a call then reads the values of the controls of the
+// tracks with an envelope again, and nothing else while the key stands.
 TEST_F(ReaperMixerWatchTest, AQuietCallReadsOnlyTheKeyAndAPlayingOneTheValues) {
+    host.addTrackEnvelope(drums, "<VOLENV2");
     ASSERT_TRUE(adapter->beginNativeMixerTargetWatch());
     host.clearCallLog();
     EXPECT_FALSE(adapter->captureChangedNativeMixerTarget());
@@ -125,8 +126,48 @@ TEST_F(ReaperMixerWatchTest, AQuietCallReadsOnlyTheKeyAndAPlayingOneTheValues) {
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->identity.trackGuid, host.trackGuidText(drums));
     const std::vector<std::string> calls = callsAfter(0);
-    for (const char* walked : {"GetTrack", "CountTracks", "GetTrackNumSends",
-                               "GetSetMediaTrackInfo_String", "GetTrackGUID", "GetTrackName"}) {
+    for (const char* walked :
+         {"GetTrack", "CountTracks", "GetTrackNumSends", "GetSetMediaTrackInfo_String"}) {
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), walked), 0) << walked;
+    }
+    // The moved control alone is read again, for its names as they are now.
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "GetTrackName"), 1);
+
+    // Only the track automation can move is read: no send, and one track's three controls.
+    host.clearCallLog();
+    EXPECT_FALSE(adapter->captureChangedNativeMixerTarget());
+    const std::vector<std::string>& quiet = host.callLog();
+    EXPECT_EQ(std::count(quiet.begin(), quiet.end(), "GetMediaTrackInfo_Value"), 3);
+    EXPECT_EQ(std::count(quiet.begin(), quiet.end(), "GetTrackSendInfo_Value"), 0);
+}
+
+// A REAPER that cannot count a track's envelopes leaves every control one automation may move.
+TEST_F(ReaperMixerWatchTest, WithoutEnvelopeCountsEveryControlIsReadWhilePlaying) {
+    host.removeFunction("CountTrackEnvelopes");
+    ASSERT_TRUE(adapter->beginNativeMixerTargetWatch());
+    host.playState = 1;
+    keys->sends[static_cast<std::size_t>(toBass)].info["D_VOL"] = 0.5;
+    const auto moved = adapter->captureChangedNativeMixerTarget();
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->identity.kind, TargetKind::sendVolume);
+    host.playState = 0;
+    bass->info["D_PAN"] = 0.5;
+    host.touch(project); // the edit REAPER records
+    const auto edited = adapter->captureChangedNativeMixerTarget();
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->identity.kind, TargetKind::trackPan);
+}
+
+// After an edit that left every track and send where it was, a call reads the values and
+// finds no control again: a walk's reads of names and GUID texts are not made (the roles are
+// read as they stand).
+TEST_F(ReaperMixerWatchTest, AnEditThatMovesNoTrackReadsOnlyTheValues) {
+    ASSERT_TRUE(adapter->beginNativeMixerTargetWatch());
+    host.touch(project);
+    host.clearCallLog();
+    EXPECT_FALSE(adapter->captureChangedNativeMixerTarget());
+    const std::vector<std::string>& calls = host.callLog();
+    for (const char* walked : {"GetTrackName", "guidToString"}) {
         EXPECT_EQ(std::count(calls.begin(), calls.end(), walked), 0) << walked;
     }
 }
@@ -153,6 +194,10 @@ TEST_F(ReaperMixerWatchTest, WhilePlayingACallCapturesWhatAWalkWould) {
         const NativeOperation operation(api(), nullptr);
         return snapshotNativeMixerControls(operation).value();
     };
+    // Automation moves the controls here without an edit; it can only where an envelope is.
+    for (MediaTrack* track : {project->master, keys, drums, bass}) {
+        host.addTrackEnvelope(track, "<VOLENV2");
+    }
     ASSERT_TRUE(adapter->beginNativeMixerTargetWatch());
     std::vector<ObservedMixerControl> walked = walk();
     host.playState = 1;
@@ -185,6 +230,7 @@ TEST_F(ReaperMixerWatchTest, WhilePlayingACallCapturesWhatAWalkWould) {
         {"a track added and moved",
          [&] {
              added = host.addTrack(project, "Pads");
+             host.addTrackEnvelope(added, "<PANENV2");
              added->info["D_VOL"] = 0.2;
          },
          false},

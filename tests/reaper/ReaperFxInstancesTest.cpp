@@ -3,6 +3,7 @@
 #include "reaper/audition/ReaperAuditionTrack.h"
 
 #include <array>
+#include <map>
 #include <string>
 
 namespace tonvik::test {
@@ -115,6 +116,23 @@ TEST_F(ReaperFxInstancesTest, ALargeStateIsCapturedWhetherShortBuffersAreCutOrRe
         EXPECT_EQ(captured->kind, FxProcessorStateKind::VstChunk);
         EXPECT_EQ(captured->base64, state);
     }
+}
+
+// A kind the plug-in lacks costs one small read, not buffers grown to 16 MiB; the kinds REAPER
+// refused are read again in growing buffers only when no kind gave a state.
+TEST_F(ReaperFxInstancesTest, AMissingStateKindIsAskedOnce) {
+    host.readings.namedConfigRefusesShortBuffers = true;
+    // The reads of a capture besides those of the state kinds, from one that finds the first.
+    const auto reads = [&](const std::map<std::string, std::string>& states) {
+        compFx().states = states;
+        const int before = host.callCount("TrackFX_GetNamedConfigParm");
+        (void)adapter->captureFxProcessorState(bassComp());
+        return host.callCount("TrackFX_GetNamedConfigParm") - before;
+    };
+    const int others = reads({{"vst_chunk_program", "QUJD"}}) - 1;
+    EXPECT_EQ(reads({{"vst_chunk", "QUJD"}}) - others, 2);
+    // One read of each kind, then each grown from 4 KiB to 16 MiB.
+    EXPECT_EQ(reads({}) - others, 3 + 3 * 13);
 }
 
 TEST_F(ReaperFxInstancesTest, ProcessorStatesAreCanonicalBase64InTheFirstFormThatHasOne) {
