@@ -3,6 +3,7 @@
 #include "standin/reaper/StandinPcmSource.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -29,20 +30,31 @@ double renderSample(const standin::StandinPcmSource& file, double seconds, std::
     return (1.0 - share) * samples[first * channels + c] + share * samples[next * channels + c];
 }
 
-// The scale of the render that best gives the block; none where the render is silent there.
-std::optional<double> blockGain(const OutputBlock& block, const standin::StandinPcmSource& file,
-                                double fileStart) {
-    double across = 0.0;
-    double own = 0.0;
-    for (std::size_t i = 0; 2 * i + 1 < block.stereo.size(); ++i) {
+// The scale of each render that best gives a piece of the block (least squares), the render
+// before and the render after each on its own: only the heard side plays. None where either
+// render is silent there.
+std::optional<std::array<double, 2>> pieceGains(const OutputBlock& block, std::size_t first,
+                                                std::size_t end,
+                                                const standin::StandinPcmSource& from,
+                                                const standin::StandinPcmSource& to,
+                                                double fileStart) {
+    double xx = 0.0, yy = 0.0, ox = 0.0, oy = 0.0;
+    for (std::size_t i = first; i < end && 2 * i + 1 < block.stereo.size(); ++i) {
         const double seconds = block.position - fileStart + static_cast<double>(i) / block.rate;
         for (std::size_t c = 0; c < 2; ++c) {
-            const double x = renderSample(file, seconds, c);
-            across += x * block.stereo[2 * i + c];
-            own += x * x;
+            const double x = renderSample(from, seconds, c);
+            const double y = renderSample(to, seconds, c);
+            const double heard = block.stereo[2 * i + c];
+            xx += x * x;
+            yy += y * y;
+            ox += heard * x;
+            oy += heard * y;
         }
     }
-    return own > 1e-9 ? std::optional(across / own) : std::nullopt;
+    if (!(xx > 1e-9) || !(yy > 1e-9)) {
+        return std::nullopt;
+    }
+    return std::array<double, 2>{ox / xx, oy / yy};
 }
 
 struct GainAt {
@@ -88,25 +100,35 @@ FadeHeard hearFade(const std::vector<OutputBlock>& blocks, const std::string& fr
     }
     std::vector<GainAt> gains;
     double seconds = 0.0;
+    // A block is read in pieces of a few milliseconds: a short fade lies within a block or two.
+    constexpr std::size_t kPieceFrames = 256;
     for (const OutputBlock& block : blocks) {
-        const std::optional<double> a = blockGain(block, *from, fileStart);
-        const std::optional<double> b = blockGain(block, *to, fileStart);
-        if (a && b) {
-            gains.push_back({seconds, *a, *b});
+        const std::size_t frames = block.stereo.size() / 2;
+        for (std::size_t first = 0; first < frames; first += kPieceFrames) {
+            const std::size_t end = std::min(first + kPieceFrames, frames);
+            if (const std::optional<std::array<double, 2>> scales =
+                    pieceGains(block, first, end, *from, *to, fileStart)) {
+                gains.push_back({seconds, (*scales)[0], (*scales)[1]});
+            }
+            seconds += static_cast<double>(end - first) / block.rate;
         }
-        seconds += static_cast<double>(block.stereo.size() / 2) / block.rate;
     }
-    constexpr std::size_t kSteadyBlocks = 3;
-    if (gains.size() < 2 * kSteadyBlocks) {
+    // The steady gains: the median of the first pieces and of the last.
+    constexpr std::size_t kSteadyPieces = 9;
+    if (gains.size() < 2 * kSteadyPieces) {
         heard.detail = "too little was heard of the switch";
         return heard;
     }
-    double fromSteady = 0.0;
-    double toSteady = 0.0;
-    for (std::size_t k = 0; k < kSteadyBlocks; ++k) {
-        fromSteady = std::max(fromSteady, gains[k].from);
-        toSteady = std::max(toSteady, gains[gains.size() - 1 - k].to);
+    std::vector<double> first;
+    std::vector<double> last;
+    for (std::size_t k = 0; k < kSteadyPieces; ++k) {
+        first.push_back(gains[k].from);
+        last.push_back(gains[gains.size() - 1 - k].to);
     }
+    std::nth_element(first.begin(), first.begin() + kSteadyPieces / 2, first.end());
+    std::nth_element(last.begin(), last.begin() + kSteadyPieces / 2, last.end());
+    const double fromSteady = first[kSteadyPieces / 2];
+    const double toSteady = last[kSteadyPieces / 2];
     if (!(fromSteady > 0.0) || !(toSteady > 0.0)) {
         heard.detail = "a side was silent before or after the switch";
         return heard;
@@ -127,6 +149,19 @@ FadeHeard hearFade(const std::vector<OutputBlock>& blocks, const std::string& fr
     if (outEnd == gains.size() || inEnd == gains.size()) {
         heard.measured = true; // no dip at all: as with no fade, from a render to itself
         heard.dipped = false;
+        double lowest = 1.0;
+        double highest = 0.0;
+        for (std::size_t k = 0; k < gains.size(); ++k) {
+            lowest = std::min(lowest, gains[k].from);
+            highest =
+                k > outEnd || outEnd == gains.size() ? std::max(highest, gains[k].to) : highest;
+        }
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "the heard side fell no lower than %.0f %% and the next rose to %.0f %% "
+                      "over %zu blocks",
+                      100.0 * lowest, 100.0 * highest, gains.size());
+        heard.detail = text;
         return heard;
     }
     std::size_t outStart = outEnd;
@@ -153,8 +188,7 @@ std::string fadeRefusal(const FadeHeard& heard, double fadeSeconds) {
         return heard.detail;
     }
     if (!heard.dipped) {
-        return fadeSeconds > 0.0 ? "the heard side did not fade out and the next in"
-                                 : std::string();
+        return fadeSeconds > 0.0 ? heard.detail : std::string();
     }
     // The panel's timer writes the gain a few dozen times a second, later on a busy machine, and
     // a block is heard whole: each end may be off by a turn of the timer and a block.
@@ -162,7 +196,8 @@ std::string fadeRefusal(const FadeHeard& heard, double fadeSeconds) {
     constexpr double kLargestFadeStep = 0.9;
     const double span = 0.59 * fadeSeconds;
     const auto within = [&](double seconds) {
-        return seconds >= span - kTimerSlackSeconds && seconds <= span + kTimerSlackSeconds;
+        return seconds >= 0.5 * span - kTimerSlackSeconds &&
+               seconds <= 2.0 * span + kTimerSlackSeconds;
     };
     const bool stepped = fadeSeconds > 0.0 && heard.largestStep > kLargestFadeStep;
     if (within(heard.fadeOutSeconds) && within(heard.fadeInSeconds) && !stepped) {

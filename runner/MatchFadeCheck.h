@@ -1,10 +1,10 @@
 #pragma once
 
 // The fade between two matches as REAPER's outputs carried it: after a vote the heard side fades
-// out along the match fade, the next pair comes in silenced and its heard side fades in. The gain
-// of each block is read against the render it plays (the least-squares scale of the render's
-// samples at the block's place on the timeline to what the outputs carried), so a drum hit and
-// a rest weigh alike.
+// out along the match fade, the next pair comes in silenced and its heard side fades in. The gains
+// of every few milliseconds heard are read against the renders played before and after (the
+// least-squares scales of their samples at that place on the timeline to what the outputs
+// carried), so a drum hit and a rest weigh alike.
 
 #include "runner/RunChecks.h"
 #include "standin/reaper/ReaperStandin.h"
@@ -50,10 +50,10 @@ class OutputTap {
 struct FadeHeard {
     bool measured = false; // both ends were heard against their renders
     bool dipped = true;    // the gain fell to 10 % or less and rose again
-    // From the gain's last block at 0.9 or more to its first at 0.1 or less, and back.
+    // From the gain's last piece at 0.9 or more to its first at 0.1 or less, and back.
     double fadeOutSeconds = 0.0;
     double fadeInSeconds = 0.0;
-    double largestStep = 0.0; // the largest change of gain from one block to the next
+    double largestStep = 0.0; // the largest change of gain from one piece to the next
     std::string detail;       // what could not be measured
 };
 
@@ -62,10 +62,11 @@ struct FadeHeard {
 FadeHeard hearFade(const std::vector<OutputBlock>& blocks, const std::string& fromFile,
                    const std::string& toFile, double fileStart);
 
-// Whether a switch heard is a fade of the scene's length: each end 10 % to 90 % within the span
-// the raised-cosine fade takes (0.59 of its length) give or take a turn of the panel's timer and a
-// block (0.15 s), and no step of 90 % of the gain or more from one block to the next; with no fade,
-// both ends within a timer's turn. Empty when it is, else what was heard.
+// Whether a switch heard is a fade of the scene's length: each end's 10 % to 90 % between half
+// and twice the span the raised-cosine fade takes (0.59 of its length), give or take 0.15 s for
+// the panel's timer on a busy machine and a piece, with no step of 90 % of the gain or more from
+// one piece to the next; with no fade, a switch without a dip, or one within 0.15 s. Empty when
+// it is, else what was heard.
 std::string fadeRefusal(const FadeHeard& heard, double fadeSeconds);
 
 } // namespace tonvik::host

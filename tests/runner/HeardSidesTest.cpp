@@ -177,11 +177,18 @@ TEST(BatchCountCheck, AShortBatchPassesOnlyWhereThePanelSaidWhy) {
     scene.refinementCandidates = 8;
     RunLog log;
     const auto batch = [&](std::int32_t run, std::int32_t number, int candidates) {
-        log.renders.push_back({.batch = number, .run = run, .kind = "Before"});
+        const auto render = [&](const char* kind) {
+            RenderRecord record;
+            record.batch = number;
+            record.run = run;
+            record.kind = kind;
+            log.renders.push_back(record);
+        };
+        render("Before");
         for (int k = 0; k < candidates; ++k) {
-            log.renders.push_back({.batch = number, .run = run, .kind = "candidate"});
+            render("candidate");
         }
-        log.renders.push_back({.batch = number, .run = run, .kind = "settling check"});
+        render("settling check");
     };
     batch(1, 1, 4);
     batch(1, 2, 8);
