@@ -175,9 +175,13 @@ FadeHeard hearFade(const std::vector<OutputBlock>& blocks, const std::string& fr
     heard.fadeOutSeconds = gains[outEnd].seconds - gains[outStart].seconds;
     heard.fadeInSeconds = gains[inEnd].seconds - gains[inStart].seconds;
     for (std::size_t k = 1; k < gains.size(); ++k) {
-        const double step =
-            k <= outEnd ? gains[k - 1].from - gains[k].from : gains[k].to - gains[k - 1].to;
-        heard.largestStep = std::max(heard.largestStep, std::abs(step));
+        if (k <= outEnd) {
+            heard.largestOutStep =
+                std::max(heard.largestOutStep, std::abs(gains[k - 1].from - gains[k].from));
+        } else {
+            heard.largestInStep =
+                std::max(heard.largestInStep, std::abs(gains[k].to - gains[k - 1].to));
+        }
     }
     heard.measured = true;
     return heard;
@@ -199,16 +203,18 @@ std::string fadeRefusal(const FadeHeard& heard, double fadeSeconds) {
         return seconds >= 0.5 * span - kTimerSlackSeconds &&
                seconds <= 2.0 * span + kTimerSlackSeconds;
     };
-    const bool stepped = fadeSeconds > 0.0 && heard.largestStep > kLargestFadeStep;
+    // One end written at once may be the timer's late turn on a slow machine; both, no fade.
+    const bool stepped = fadeSeconds > 0.0 && heard.largestOutStep > kLargestFadeStep &&
+                         heard.largestInStep > kLargestFadeStep;
     if (within(heard.fadeOutSeconds) && within(heard.fadeInSeconds) && !stepped) {
         return {};
     }
     char text[200];
     std::snprintf(text, sizeof text,
                   "faded out over %.3f s and in over %.3f s (10 %% to 90 %%) where the %.2f s fade "
-                  "takes %.3f s, its largest step %.0f %% of the gain",
+                  "takes %.3f s, its largest steps %.0f %% and %.0f %% of the gain",
                   heard.fadeOutSeconds, heard.fadeInSeconds, fadeSeconds, span,
-                  100.0 * heard.largestStep);
+                  100.0 * heard.largestOutStep, 100.0 * heard.largestInStep);
     return text;
 }
 

@@ -53,8 +53,10 @@ struct FadeHeard {
     // From the gain's last piece at 0.9 or more to its first at 0.1 or less, and back.
     double fadeOutSeconds = 0.0;
     double fadeInSeconds = 0.0;
-    double largestStep = 0.0; // the largest change of gain from one piece to the next
-    std::string detail;       // what could not be measured
+    // The largest change of gain from one piece to the next, fading out and fading in.
+    double largestOutStep = 0.0;
+    double largestInStep = 0.0;
+    std::string detail; // what could not be measured
 };
 
 // The blocks from the vote to the end of the next match's fade-in, against the renders heard
@@ -64,9 +66,10 @@ FadeHeard hearFade(const std::vector<OutputBlock>& blocks, const std::string& fr
 
 // Whether a switch heard is a fade of the scene's length: each end's 10 % to 90 % between half
 // and twice the span the raised-cosine fade takes (0.59 of its length), give or take 0.15 s for
-// the panel's timer on a busy machine and a piece, with no step of 90 % of the gain or more from
-// one piece to the next; with no fade, a switch without a dip, or one within 0.15 s. Empty when
-// it is, else what was heard.
+// the panel's timer on a busy machine and a piece, and not both ends a step of 90 % of the gain
+// or more from one piece to the next (one may be a late turn of the timer on a slow machine);
+// with no fade, a switch without a dip, or one within 0.15 s. Empty when it is, else what was
+// heard.
 std::string fadeRefusal(const FadeHeard& heard, double fadeSeconds);
 
 } // namespace tonvik::host

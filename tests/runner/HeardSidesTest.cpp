@@ -252,7 +252,7 @@ TEST_F(MatchFade, ASwitchIsHeardAsAFadeOfTheScenesLength) {
     EXPECT_EQ(refusal(0.1, 0.1), "");
     EXPECT_EQ(refusal(0.1, 0.1, 0.05), "") << "a timer slowed by a busy machine";
     EXPECT_EQ(refusal(0.0, 0.0), "");
-    EXPECT_NE(refusal(0.0, 0.25).find("largest step 100 %"), std::string::npos)
+    EXPECT_NE(refusal(0.0, 0.25).find("largest steps 100 % and 100 %"), std::string::npos)
         << refusal(0.0, 0.25);
     EXPECT_NE(refusal(0.0, 0.1), "") << "no fade where the scene asks one";
     EXPECT_NE(refusal(1.0, 0.25).find("faded out over"), std::string::npos)
