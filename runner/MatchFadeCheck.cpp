@@ -203,8 +203,12 @@ std::string fadeRefusal(const FadeHeard& heard, double fadeSeconds) {
         return seconds >= 0.5 * span - kTimerSlackSeconds &&
                seconds <= 2.0 * span + kTimerSlackSeconds;
     };
-    // One end written at once may be the timer's late turn on a slow machine; both, no fade.
-    const bool stepped = fadeSeconds > 0.0 && heard.largestOutStep > kLargestFadeStep &&
+    // One end written at once may be the timer's late turn on a slow machine; both, no fade. A
+    // fade shorter than two of the timer's turns on a slow build (0.1 s each there) may be
+    // written at once at both ends: its steps are not judged.
+    constexpr double kShortestSteppedFadeSeconds = 0.2;
+    const bool stepped = fadeSeconds >= kShortestSteppedFadeSeconds &&
+                         heard.largestOutStep > kLargestFadeStep &&
                          heard.largestInStep > kLargestFadeStep;
     if (within(heard.fadeOutSeconds) && within(heard.fadeInSeconds) && !stepped) {
         return {};

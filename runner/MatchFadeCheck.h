@@ -67,7 +67,8 @@ FadeHeard hearFade(const std::vector<OutputBlock>& blocks, const std::string& fr
 // Whether a switch heard is a fade of the scene's length: each end's 10 % to 90 % between half
 // and twice the span the raised-cosine fade takes (0.59 of its length), give or take 0.15 s for
 // the panel's timer on a busy machine and a piece, and not both ends a step of 90 % of the gain
-// or more from one piece to the next (one may be a late turn of the timer on a slow machine);
+// or more from one piece to the next (one may be a late turn of the timer on a slow machine;
+// steps of a fade under 0.2 s are not judged, a slow build's timer may write it at once);
 // with no fade, a switch without a dip, or one within 0.15 s. Empty when it is, else what was
 // heard.
 std::string fadeRefusal(const FadeHeard& heard, double fadeSeconds);

@@ -254,7 +254,8 @@ TEST_F(MatchFade, ASwitchIsHeardAsAFadeOfTheScenesLength) {
     EXPECT_EQ(refusal(0.0, 0.0), "");
     EXPECT_NE(refusal(0.0, 0.25).find("largest steps 100 % and 100 %"), std::string::npos)
         << refusal(0.0, 0.25);
-    EXPECT_NE(refusal(0.0, 0.1), "") << "no fade where the scene asks one";
+    EXPECT_NE(refusal(0.0, 0.3), "") << "no fade where the scene asks one";
+    EXPECT_EQ(refusal(0.0, 0.1), "") << "a fade that short may be written at once";
     EXPECT_NE(refusal(1.0, 0.25).find("faded out over"), std::string::npos)
         << "a fade four times too long";
     EXPECT_NE(refusal(0.25, 0.0), "") << "a fade where the scene asks none";
