@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -31,7 +32,7 @@ double renderSample(const standin::StandinPcmSource& file, double seconds, std::
 }
 
 // The scale of each render that best gives a piece of the block (least squares), the render
-// before and the render after each on its own: only the heard side plays. None where either
+// before and the render after each on its own: only the heard side plays. None where both
 // render is silent there.
 std::optional<std::array<double, 2>> pieceGains(const OutputBlock& block, std::size_t first,
                                                 std::size_t end,
@@ -51,10 +52,12 @@ std::optional<std::array<double, 2>> pieceGains(const OutputBlock& block, std::s
             oy += heard * y;
         }
     }
-    if (!(xx > 1e-9) || !(yy > 1e-9)) {
+    if (!(xx > 1e-9) && !(yy > 1e-9)) {
         return std::nullopt;
     }
-    return std::array<double, 2>{ox / xx, oy / yy};
+    // A render silent there says nothing of its gain: NaN, read as the gain before it.
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    return std::array<double, 2>{xx > 1e-9 ? ox / xx : none, yy > 1e-9 ? oy / yy : none};
 }
 
 struct GainAt {
@@ -108,7 +111,13 @@ FadeHeard hearFade(const std::vector<OutputBlock>& blocks, const std::string& fr
             const std::size_t end = std::min(first + kPieceFrames, frames);
             if (const std::optional<std::array<double, 2>> scales =
                     pieceGains(block, first, end, *from, *to, fileStart)) {
-                gains.push_back({seconds, (*scales)[0], (*scales)[1]});
+                const GainAt before = gains.empty() ? GainAt{} : gains.back();
+                const bool known =
+                    !gains.empty() || (!std::isnan((*scales)[0]) && !std::isnan((*scales)[1]));
+                if (known) {
+                    gains.push_back({seconds, std::isnan((*scales)[0]) ? before.from : (*scales)[0],
+                                     std::isnan((*scales)[1]) ? before.to : (*scales)[1]});
+                }
             }
             seconds += static_cast<double>(end - first) / block.rate;
         }

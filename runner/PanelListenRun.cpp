@@ -200,7 +200,7 @@ class PanelRun final : public ListenerControls {
             screen_.run(kSteadySeconds); // and after the next match's fade-in
         }
         const std::vector<OutputBlock> blocks = tap_->stop();
-        if (taken && matchReady()) {
+        if (taken && nextMatchAtHand()) {
             const std::string toFile = auditionFile(host_, panel_->activeDecisionSide());
             const std::string refusal = fadeRefusal(
                 hearFade(blocks, fromFile, toFile, scene_.timeSelectionStart), scene_.fadeSeconds);
@@ -346,6 +346,15 @@ class PanelRun final : public ListenerControls {
     bool matchReady() const {
         return panel_->decisionStripShown() && panel_->activeDecisionSide() >= 0 &&
                listener_->hearsSound() && !betweenMatches();
+    }
+
+    // A match of the run follows the one decided, not the winner's audition at a decision point,
+    // where no fade runs.
+    bool nextMatchAtHand() const {
+        const std::string status = panel_->statusTexts();
+        return matchReady() && !nextStepOffered() &&
+               status.find("Tournament winner") == std::string::npos &&
+               status.find("Winner selected") == std::string::npos;
     }
 
     bool nextStepOffered() const {
