@@ -33,7 +33,7 @@ double renderSample(const standin::StandinPcmSource& file, double seconds, std::
 
 // The scale of each render that best gives a piece of the block (least squares), the render
 // before and the render after each on its own: only the heard side plays. None where both
-// render is silent there.
+// renders are silent there.
 std::optional<std::array<double, 2>> pieceGains(const OutputBlock& block, std::size_t first,
                                                 std::size_t end,
                                                 const standin::StandinPcmSource& from,
