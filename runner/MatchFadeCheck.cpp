@@ -168,7 +168,7 @@ FadeHeard hearFade(const std::vector<OutputBlock>& blocks, const std::string& fr
         char text[160];
         std::snprintf(text, sizeof text,
                       "the heard side fell no lower than %.0f %% and the next rose to %.0f %% "
-                      "over %zu blocks",
+                      "over %zu pieces heard",
                       100.0 * lowest, 100.0 * highest, gains.size());
         heard.detail = text;
         return heard;
