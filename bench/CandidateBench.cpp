@@ -188,5 +188,43 @@ BENCHMARK(BM_PairSweepCount)
     ->ArgsProduct({{8, 12, 16, 20, 24, 32}, {4, 16}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// --- Large target counts and long histories: a batch of twenty ---
+
+// Generation of twenty at 200, 1,000 and 3,200 mixed targets: 5 ms at 200, and no more than six
+// times that at 1,000.
+void BM_GenerateTwentyAtTargets(benchmark::State& state) {
+    runGeneration(state, benchRequest(static_cast<int>(state.range(0)), 20));
+}
+BENCHMARK(BM_GenerateTwentyAtTargets)
+    ->ArgName("targets")
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(3200)
+    ->Unit(benchmark::kMillisecond);
+
+// Exact pairing of those twenty: 2 ms at 200 targets, no more than six times that at 1,000.
+void BM_PairExactTwentyAtTargets(benchmark::State& state) {
+    runPairing(state, 20, static_cast<int>(state.range(0)), Targets::mixed);
+}
+BENCHMARK(BM_PairExactTwentyAtTargets)
+    ->ArgName("targets")
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(3200)
+    ->Unit(benchmark::kMillisecond);
+
+// A further batch of twenty at 20 targets after 12, 360 and 1,200 earlier records: 5 ms.
+void BM_GenerateTwentyAfterEarlier(benchmark::State& state) {
+    CandidatePreparationRequest request = benchRequest(20, 20);
+    prepareEarlierBatches(request, static_cast<int>(state.range(0)) / 20);
+    runGeneration(state, request);
+}
+BENCHMARK(BM_GenerateTwentyAfterEarlier)
+    ->ArgName("earlier")
+    ->Arg(20)
+    ->Arg(360)
+    ->Arg(1200)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace tonvik

@@ -89,8 +89,8 @@ void lightRefresh(benchmark::State& state, RowsBenchScene& scene) {
     for (auto _ : state) {
         TargetRowsFrame frame =
             layoutTargetRowsPass(*scene.panel, scene.state, scene.snapshots, 760.0);
-        const bool kept = targetRowsKeepControls(scene.state.snapshots, scene.state.previousRows,
-                                                 frame.snapshots, frame.rows, true);
+        bool kept = targetRowsKeepControls(scene.state.snapshots, scene.state.previousRows,
+                                           frame.snapshots, frame.rows, true);
         benchmark::DoNotOptimize(kept);
         adoptTargetRowsFrame(scene.state, std::move(frame));
     }

@@ -35,7 +35,8 @@ void TargetRowSnapshots(benchmark::State& state) {
     state.counters["host calls"] = static_cast<double>(scene.host->calls.size());
     scene.host->logCalls = false;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(scene.panel->adjustTargetRowSnapshots());
+        auto snapshots = scene.panel->adjustTargetRowSnapshots();
+        benchmark::DoNotOptimize(snapshots);
     }
 }
 

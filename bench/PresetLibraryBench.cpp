@@ -111,7 +111,7 @@ void BM_ScanLibrary(benchmark::State& state) {
     }
     const FxTargetPresetLibrary library(folder.path());
     for (auto _ : state) {
-        const FxPresetLibraryScan scan = library.scan();
+        FxPresetLibraryScan scan = library.scan();
         if (scan.entries.size() != kPresetCount || !scan.faults.empty()) {
             state.SkipWithError("the scan did not list every preset");
         }

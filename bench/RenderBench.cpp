@@ -6,11 +6,11 @@
 //
 // The measured render lies in a folder of its own: the batch clears the probe's folder.
 
+#include "bench/RenderBenchTracks.h"
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/render/ReaperRenderFiles.h"
 #include "reaper/render/ReaperRenderSettings.h"
 #include "standin/reaper/ReaperStandin.h"
-#include "standin/reaper/StandinPcmSource.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,11 +20,7 @@
 namespace {
 
 using namespace tonvik;
-
-constexpr double kWindowSeconds = 30.0;
-constexpr double kRate = 48000.0;
-constexpr int kTracks = 8;
-constexpr int kCandidates = 8;
+using namespace tonvik::bench;
 
 // One host for the program: its C functions carry no context.
 struct RenderScene {
@@ -42,12 +38,8 @@ struct RenderScene {
         std::filesystem::create_directories(folder);
         std::filesystem::create_directories(measureFolder);
         for (int i = 0; i < kTracks; ++i) {
-            const std::string path = (folder / ("source" + std::to_string(i) + ".wav")).string();
-            const auto tone =
-                standin::StandinPcmSource::tone(110.0 * (i + 1), 0.1, kRate, kWindowSeconds + 2.0);
-            standin::writeAudioFile(path, tone->interleaved(), 2, kRate);
-            MediaTrack* track = host.addTrack(project, "Track");
-            host.addSourceItem(track, standin::StandinPcmSource::fromFile(path));
+            MediaTrack* track =
+                addToneTrack(host, project, folder, i, "Track", kWindowSeconds + 2.0, kRate);
             track->info["D_PAN"] = -0.5 + 0.125 * i;
         }
         MediaTrack* first = project->tracks.front();
@@ -91,13 +83,6 @@ struct RenderScene {
     }
 };
 
-void removeRender(const std::string& path) {
-    std::filesystem::remove(path);
-    for (const std::filesystem::path& sidecar : renderMediaSidecars(path)) {
-        std::filesystem::remove(sidecar);
-    }
-}
-
 void BM_AdapterRender(benchmark::State& state) {
     RenderScene& scene = RenderScene::get();
     for (auto _ : state) {
@@ -110,24 +95,10 @@ void BM_AdapterRender(benchmark::State& state) {
 BENCHMARK(BM_AdapterRender)->Unit(benchmark::kMillisecond);
 
 // The argument is the number of renders a round: 9 is what a batch of eight candidates makes.
-// Each render writes a file of its own, kept to the round's end, as a batch's renders are.
 void BM_StandinMixAndWrite(benchmark::State& state) {
     RenderScene& scene = RenderScene::get();
-    const RenderOperation operation = RenderOperation::of(*scene.adapter);
-    std::vector<std::string> paths;
-    for (auto _ : state) {
-        for (int i = 0; i < state.range(0); ++i) {
-            configureRenderSettings(*scene.host.api(), operation, scene.window,
-                                    scene.folder.string(), renderPattern("direct"), false);
-            paths.push_back(scene.host.renderProject(scene.project).value_or(""));
-        }
-        state.PauseTiming();
-        for (const std::string& path : paths) {
-            removeRender(path);
-        }
-        paths.clear();
-        state.ResumeTiming();
-    }
+    renderStraightFromHost(state, scene.host, *scene.adapter, scene.project, scene.window,
+                           scene.folder, state.range(0));
 }
 BENCHMARK(BM_StandinMixAndWrite)->Arg(1)->Arg(9)->Unit(benchmark::kMillisecond);
 
@@ -171,8 +142,7 @@ void BM_MeasureRenderGain(benchmark::State& state) {
     target.truePeakCeiling = -1.0;
     auto& reaper = static_cast<ReaperHostAdapter&>(*scene.adapter);
     for (auto _ : state) {
-        const std::optional<double> gainDb =
-            reaper.measureRenderedSourceGainDb(scene.measured, target);
+        std::optional<double> gainDb = reaper.measureRenderedSourceGainDb(scene.measured, target);
         if (!gainDb) {
             state.SkipWithError("the measure answered none");
             break;

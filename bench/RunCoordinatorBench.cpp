@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace tonvik {
 namespace {
@@ -152,9 +153,8 @@ void SnapshotAt200Targets(benchmark::State& state) {
     }
 }
 
-void LivePreviewSnapshotAt200Targets(benchmark::State& state) {
-    fixture::PreparedRunScene scene(kLargeTargets);
-    arrangeLargeRun(scene, 0.0);
+// Snapshots of the scene's run with its heard candidate live in the project.
+void livePreviewSnapshotsOf(benchmark::State& state, fixture::PreparedRunScene& scene) {
     scene.enterLivePreview();
     fixture::require(scene.coordinator->snapshot(false).preview.liveApplyActive,
                      "the preview is not live");
@@ -162,6 +162,12 @@ void LivePreviewSnapshotAt200Targets(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(scene.coordinator->snapshot(false));
     }
+}
+
+void LivePreviewSnapshotAt200Targets(benchmark::State& state) {
+    fixture::PreparedRunScene scene(kLargeTargets);
+    arrangeLargeRun(scene, 0.0);
+    livePreviewSnapshotsOf(state, scene);
 }
 
 void FadeTickAt200Targets(benchmark::State& state) {
@@ -191,6 +197,78 @@ void SnapshotAt20TargetsAfter130Matches(benchmark::State& state) {
         benchmark::DoNotOptimize(scene.coordinator->snapshot(false));
     }
 }
+
+// --- Long runs and 1,000 targets ---
+
+// A whole preparation of twenty candidates at 1,000 targets on the fake host, whose renders cost
+// next to nothing: what is measured is the preparation's own work (goal 100 ms).
+void PreparationAt1000Targets(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<fixture::PreparedRunScene>(1000);
+        scene->host.logCalls = false;
+        state.ResumeTiming();
+        scene->prepare(20);
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+}
+
+// One scene for every repetition: bringing a run to 1,000 decided matches takes many votes.
+fixture::PreparedRunScene& sceneAfter1000Matches() {
+    static fixture::PreparedRunScene* const scene = [] {
+        auto* made = new fixture::PreparedRunScene(kTargets);
+        made->playAudition(0.0, 1400);
+        made->host.logCalls = false;
+        while (made->run().history().size() < 1000) {
+            fixture::require(made->coordinator->voteCurrentCandidate(nullptr).status ==
+                                 ListenRunCommandStatus::applied,
+                             "the vote is refused");
+            made->tickThrough();
+        }
+        return made;
+    }();
+    return *scene;
+}
+
+// A whole vote command at 20 targets after 1,000 decided matches (goal 5 ms).
+void VoteAfter1000Matches(benchmark::State& state) {
+    fixture::PreparedRunScene& scene = sceneAfter1000Matches();
+    for (auto _ : state) {
+        fixture::require(scene.coordinator->voteCurrentCandidate(nullptr).status ==
+                             ListenRunCommandStatus::applied,
+                         "the vote is refused");
+        state.PauseTiming();
+        scene.tickThrough();
+        state.ResumeTiming();
+    }
+    state.counters["decided matches"] = static_cast<double>(scene.run().history().size());
+}
+
+constexpr std::size_t kHugeTargets = 1000;
+
+// The Live Preview snapshot and a fade tick at 1,000 targets (goal 0.2 ms each).
+void LivePreviewSnapshotAt1000Targets(benchmark::State& state) {
+    fixture::PreparedRunScene scene(kHugeTargets);
+    scene.playAudition(0.0, 8);
+    livePreviewSnapshotsOf(state, scene);
+}
+
+void FadeTickAt1000Targets(benchmark::State& state) {
+    fixture::PreparedRunScene scene(kHugeTargets);
+    scene.playAudition(0.5, 8);
+    scene.coordinator->voteCurrentCandidate(nullptr);
+    while (scene.snapshot().transitionPhase != ListenRunTransitionPhase::fadeIn) {
+        scene.tick();
+    }
+    fadeTicksOf(state, scene);
+}
+
+BENCHMARK(PreparationAt1000Targets)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(VoteAfter1000Matches)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(LivePreviewSnapshotAt1000Targets)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FadeTickAt1000Targets)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(FirstSnapshotAfterVoteAt200Targets)
     ->Unit(benchmark::kMicrosecond)

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <numeric>
+#include <span>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace tonvik {
@@ -66,6 +69,7 @@ class RestartSearch {
                 current_[p] = std::move(order);
             }
             scorer_.score(current_, currentScore_);
+            lastSwappedPlan_ = 1;
             if (planCount_ >= 2) {
                 improveBySwaps();
             }
@@ -104,7 +108,13 @@ class RestartSearch {
                         return improved;
                     }
                     std::swap(order[m], order[l]);
-                    scorer_.score(current_, trial_);
+                    // Since the last score only this plan, and the one swapped (and maybe put
+                    // back) before it, can have moved.
+                    const std::size_t moved[] = {lastSwappedPlan_, p};
+                    scorer_.score(
+                        current_,
+                        std::span<const std::size_t>(moved, lastSwappedPlan_ == p ? 1 : 2), trial_);
+                    lastSwappedPlan_ = p;
                     if (betterBatchScore(trial_, currentScore_)) {
                         std::swap(currentScore_, trial_);
                         improved = true;
@@ -126,6 +136,7 @@ class RestartSearch {
     Arrangement current_;
     Score currentScore_;
     Score trial_;
+    std::size_t lastSwappedPlan_ = 1; // the plan of the last trial swap, or 1 after a whole score
     Arrangement best_;
     Score bestScore_;
     bool haveBest_ = false;
@@ -143,17 +154,14 @@ assembleBatch(const CandidatePreparationRequest& request, const CandidateMargina
     // slot with that target id, so a plan reads the column of the first plan of its target.
     std::vector<std::vector<const CandidateTargetValue*>> columns;
     std::vector<std::size_t> sources;
+    std::unordered_map<std::string_view, std::size_t> firstPlanOfTarget;
     for (std::size_t p = 0; p < plans.size(); ++p) {
         std::vector<const CandidateTargetValue*> column;
         for (const CandidateTargetValue& value : marginal.targetValues[p]) {
             column.push_back(&value);
         }
         columns.push_back(std::move(column));
-        std::size_t source = 0;
-        while (plans[source].targetId != plans[p].targetId) {
-            ++source;
-        }
-        sources.push_back(source);
+        sources.push_back(firstPlanOfTarget.try_emplace(plans[p].targetId, p).first->second);
     }
 
     CandidateBatchAssembly assembly;
@@ -185,10 +193,14 @@ assembleBatch(const CandidatePreparationRequest& request, const CandidateMargina
         best = search.run();
         assembly.collisions = search.bestScore().collisions;
     }
-    for (std::size_t j = 0; j < n; ++j) {
-        for (std::size_t p = 0; p < plans.size(); ++p) {
-            assembly.records[j].values[p] =
-                marginal.targetValues[p][static_cast<std::size_t>(best[p][j])];
+    // Each plan's values are the records' own, rearranged: moved, not copied again.
+    std::vector<CandidateTargetValue> column(n);
+    for (std::size_t p = 0; p < plans.size(); ++p) {
+        for (std::size_t j = 0; j < n; ++j) {
+            column[j] = std::move(assembly.records[j].values[p]);
+        }
+        for (std::size_t j = 0; j < n; ++j) {
+            assembly.records[j].values[p] = std::move(column[static_cast<std::size_t>(best[p][j])]);
         }
     }
     return assembly;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace tonvik {
 
@@ -19,7 +20,8 @@ CandidateBatchScorer::Arrangement identityArrangement(std::size_t columns, std::
 
 } // namespace
 
-void CandidateBatchScorer::noteChanges(const Arrangement& arrangement) {
+void CandidateBatchScorer::noteChanges(const Arrangement& arrangement,
+                                       std::span<const std::size_t> columns) {
     const std::size_t n = tables_.batchSize;
     const std::size_t count = tables_.dimensions.size();
     if (scored_.empty()) {
@@ -36,7 +38,7 @@ void CandidateBatchScorer::noteChanges(const Arrangement& arrangement) {
         return;
     }
     std::fill(changed_.begin(), changed_.end(), 0);
-    for (std::size_t c = 0; c < arrangement.size(); ++c) {
+    for (const std::size_t c : columns) {
         const std::int32_t* now = arrangement[c].data();
         std::int32_t* before = scored_[c].data();
         for (std::size_t j = 0; j < n; ++j) {
@@ -82,45 +84,74 @@ void CandidateBatchScorer::measureRecord(std::size_t j) {
     existingNearest_[j] = nearest;
 }
 
-// Distances are symmetric: each pair is measured once, from its smaller record.
-void CandidateBatchScorer::measurePair(std::size_t a, std::size_t b) {
+// Distances are symmetric: each pair is measured once, from its smaller record. Each pair's
+// shares are summed in dimension order, one sum after another would wait on each addition:
+// a few pairs are summed side by side instead, each still in its own order.
+void CandidateBatchScorer::measurePairs() {
+    constexpr std::size_t kLanes = 8;
     const std::size_t n = tables_.batchSize;
     const std::size_t count = tables_.dimensions.size();
-    const double* const* rows = batchRows_.data() + a * count;
-    const std::size_t* entries = entries_.data() + b * count;
-    double sum = 0.0;
-    for (std::size_t t = 0; t < count; ++t) {
-        sum += rows[t][entries[t]];
+    for (std::size_t first = 0; first < pairs_.size(); first += kLanes) {
+        const double* const* rows[kLanes];
+        const std::size_t* entries[kLanes];
+        for (std::size_t k = 0; k < kLanes; ++k) {
+            // Lanes past the end repeat the last pair.
+            const auto [a, b] = pairs_[std::min(first + k, pairs_.size() - 1)];
+            rows[k] = batchRows_.data() + a * count;
+            entries[k] = entries_.data() + b * count;
+        }
+        double sums[kLanes] = {};
+        for (std::size_t t = 0; t < count; ++t) {
+            for (std::size_t k = 0; k < kLanes; ++k) {
+                sums[k] += rows[k][t][entries[k][t]];
+            }
+        }
+        for (std::size_t k = 0; k < kLanes && first + k < pairs_.size(); ++k) {
+            const auto [a, b] = pairs_[first + k];
+            const double distance = count == 0 ? 0.0 : sums[k] / static_cast<double>(count);
+            pairDistances_[a * n + b] = distance;
+            pairDistances_[b * n + a] = distance;
+        }
     }
-    const double distance = count == 0 ? 0.0 : sum / static_cast<double>(count);
-    pairDistances_[a * n + b] = distance;
-    pairDistances_[b * n + a] = distance;
 }
 
-void CandidateBatchScorer::measureChanges(const Arrangement& arrangement) {
+void CandidateBatchScorer::measureChanges(const Arrangement& arrangement,
+                                          std::span<const std::size_t> columns) {
     const std::size_t n = tables_.batchSize;
-    noteChanges(arrangement);
+    noteChanges(arrangement, columns);
     for (std::size_t j = 0; j < n; ++j) {
         if (changed_[j]) {
             measureRecord(j);
         }
     }
+    pairs_.clear();
     for (std::size_t a = 0; a < n; ++a) {
         if (!changed_[a]) {
             continue;
         }
         for (std::size_t b = 0; b < n; ++b) {
             if (b != a && !(changed_[b] && b < a)) { // a pair of two changed records once
-                measurePair(std::min(a, b), std::max(a, b));
+                pairs_.emplace_back(std::min(a, b), std::max(a, b));
             }
         }
     }
+    measurePairs();
 }
 
 void CandidateBatchScorer::score(const Arrangement& arrangement, CandidateBatchScore& out) {
+    if (allColumns_.size() != arrangement.size()) {
+        allColumns_.resize(arrangement.size());
+        std::iota(allColumns_.begin(), allColumns_.end(), std::size_t{0});
+    }
+    score(arrangement, allColumns_, out);
+}
+
+void CandidateBatchScorer::score(const Arrangement& arrangement,
+                                 std::span<const std::size_t> changedColumns,
+                                 CandidateBatchScore& out) {
     const std::size_t n = tables_.batchSize;
     const std::size_t width = tables_.signatureParts.size();
-    measureChanges(arrangement);
+    measureChanges(arrangement, changedColumns);
 
     out.collisions = 0;
     order_.clear();
@@ -192,10 +223,11 @@ BatchScore scoreBatch(const std::vector<CandidateTargetPlan>& plans,
                       const std::vector<CandidateRecord>& batch) {
     std::vector<std::vector<const CandidateTargetValue*>> columns;
     std::vector<std::size_t> sources;
+    const std::vector<std::size_t> slots = candidatePlanValueSlots(plans);
     for (std::size_t p = 0; p < plans.size(); ++p) {
         std::vector<const CandidateTargetValue*> column;
         for (const CandidateRecord& record : batch) {
-            column.push_back(findCandidateTargetValue(record.values, plans[p].targetId));
+            column.push_back(findCandidateTargetValue(record.values, plans[p].targetId, slots[p]));
         }
         columns.push_back(std::move(column));
         sources.push_back(p);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace tonvik {
@@ -75,14 +77,18 @@ class CandidateBatchScorer {
     explicit CandidateBatchScorer(const CandidateBatchTables& tables) : tables_(tables) {}
 
     void score(const Arrangement& arrangement, CandidateBatchScore& out);
+    // The same, when the arrangement differs from the one scored last in these columns at most.
+    void score(const Arrangement& arrangement, std::span<const std::size_t> changedColumns,
+               CandidateBatchScore& out);
 
   private:
     // Marks the records whose entries differ from the last scored arrangement and adopts it.
-    void noteChanges(const Arrangement& arrangement);
+    void noteChanges(const Arrangement& arrangement, std::span<const std::size_t> columns);
     // Measures again the records whose entries changed, and their pairs.
-    void measureChanges(const Arrangement& arrangement);
+    void measureChanges(const Arrangement& arrangement, std::span<const std::size_t> columns);
     void measureRecord(std::size_t j);
-    void measurePair(std::size_t a, std::size_t b);
+    // Measures the pairs listed in pairs_.
+    void measurePairs();
 
     const CandidateBatchTables& tables_;
 
@@ -98,6 +104,8 @@ class CandidateBatchScorer {
     std::vector<double> pairDistances_;    // record x record, infinite: not measurable
     std::vector<double> sums_;             // scratch: one existing record each
     std::vector<std::size_t> order_;       // scratch: present records in signature order
+    std::vector<std::pair<std::size_t, std::size_t>> pairs_; // scratch: pairs to measure again
+    std::vector<std::size_t> allColumns_;                    // 0, 1, ... for a whole comparison
 };
 
 } // namespace tonvik

@@ -84,7 +84,8 @@ CandidateBatchTables::CandidateBatchTables(
         // Each existing record's value of the target is looked up once, not once per entry.
         existingValues.clear();
         for (const CandidateRecord& record : existingRecords) {
-            existingValues.push_back(findCandidateTargetValue(record.values, plan.targetId));
+            existingValues.push_back(
+                findCandidateTargetValue(record.values, plan.targetId, sources[index]));
         }
         for (const CandidateTargetValue* a : column) {
             for (const CandidateTargetValue* b : column) {

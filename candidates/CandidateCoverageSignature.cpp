@@ -70,18 +70,59 @@ candidateCoverageSignature(const std::vector<CandidateTargetPlan>& plans,
                            const std::vector<CandidateTargetValue>& values,
                            const std::vector<std::string>& omittedTargetIds) {
     CandidateCoverageSignature signature;
-    for (const CandidateTargetPlan& plan : plans) {
+    const std::vector<std::size_t> slots = candidatePlanValueSlots(plans);
+    for (std::size_t index = 0; index < plans.size(); ++index) {
+        const CandidateTargetPlan& plan = plans[index];
         if (!plan.active || listed(omittedTargetIds, plan.targetId)) {
             continue;
         }
-        std::optional<std::string> token =
-            candidateCoverageToken(plan, findCandidateTargetValue(values, plan.targetId));
+        std::optional<std::string> token = candidateCoverageToken(
+            plan, findCandidateTargetValue(values, plan.targetId, slots[index]));
         if (!token) {
             return std::nullopt;
         }
         signature.push_back(std::move(*token));
     }
     return signature;
+}
+
+CandidateCoverageTokenCache::CandidateCoverageTokenCache(
+    const std::vector<CandidateTargetPlan>& plans, const std::vector<CandidateRecord>& records)
+    : plans_(plans), records_(records), slots_(candidatePlanValueSlots(plans)) {}
+
+bool CandidateCoverageTokenCache::anyHasSignature(
+    const CandidateCoverageSignature& signature, const std::vector<std::string>& omittedTargetIds) {
+    // The plans the signature has a token for, in its order.
+    std::vector<std::size_t> keyed;
+    for (std::size_t p = 0; p < plans_.size(); ++p) {
+        if (plans_[p].active && !listed(omittedTargetIds, plans_[p].targetId)) {
+            keyed.push_back(p);
+        }
+    }
+    if (keyed.size() != signature.size()) {
+        return false;
+    }
+    while (tokens_.size() < records_.size()) {
+        const std::vector<CandidateTargetValue>& values = records_[tokens_.size()].values;
+        std::vector<std::optional<std::string>> tokens(plans_.size());
+        for (std::size_t p = 0; p < plans_.size(); ++p) {
+            if (plans_[p].active) {
+                tokens[p] = candidateCoverageToken(
+                    plans_[p], findCandidateTargetValue(values, plans_[p].targetId, slots_[p]));
+            }
+        }
+        tokens_.push_back(std::move(tokens));
+    }
+    return std::any_of(tokens_.begin(), tokens_.end(),
+                       [&](const std::vector<std::optional<std::string>>& tokens) {
+                           for (std::size_t k = 0; k < keyed.size(); ++k) {
+                               const std::optional<std::string>& token = tokens[keyed[k]];
+                               if (!token || *token != signature[k]) {
+                                   return false;
+                               }
+                           }
+                           return true;
+                       });
 }
 
 std::int32_t continuousCoverageCellCount(const ContinuousSearchSetup& setup) {

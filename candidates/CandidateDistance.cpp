@@ -12,12 +12,14 @@ bool counts(const CandidateTargetValue* value) {
 }
 
 // Whether some record's value for the target differs from the first one (within rounding).
-bool recordsDisagree(const std::string& targetId, std::span<const CandidateRecord> records,
+bool recordsDisagree(const std::string& targetId, std::size_t slot,
+                     std::span<const CandidateRecord> records,
                      std::span<const CandidateRecord> moreRecords) {
     const CandidateTargetValue* first = nullptr;
     for (const std::span<const CandidateRecord> list : {records, moreRecords}) {
         for (const CandidateRecord& record : list) {
-            const CandidateTargetValue* value = findCandidateTargetValue(record.values, targetId);
+            const CandidateTargetValue* value =
+                findCandidateTargetValue(record.values, targetId, slot);
             if (!counts(value)) {
                 continue;
             }
@@ -39,10 +41,11 @@ candidateDistanceDimensions(const std::vector<CandidateTargetPlan>& plans,
                             std::span<const CandidateRecord> records,
                             std::span<const CandidateRecord> moreRecords) {
     CandidateDistanceDimensionSet dimensions;
+    const std::vector<std::size_t> slots = candidatePlanValueSlots(plans);
     for (std::size_t index = 0; index < plans.size(); ++index) {
         const CandidateTargetPlan& plan = plans[index];
-        if (plan.active &&
-            (candidatePlanCanVary(plan) || recordsDisagree(plan.targetId, records, moreRecords))) {
+        if (plan.active && (candidatePlanCanVary(plan) ||
+                            recordsDisagree(plan.targetId, slots[index], records, moreRecords))) {
             dimensions.push_back(index);
         }
     }
@@ -84,21 +87,44 @@ std::optional<double> candidateDimensionDistance(const CandidateTargetPlan& plan
     return std::min(share, 1.0);
 }
 
+CandidateDimensionValues candidateDimensionValues(const std::vector<CandidateTargetPlan>& plans,
+                                                  const std::vector<std::size_t>& slots,
+                                                  const CandidateDistanceDimensionSet& dimensions,
+                                                  const CandidateRecord& record) {
+    CandidateDimensionValues values;
+    values.reserve(dimensions.size());
+    for (const std::size_t index : dimensions) {
+        values.push_back(
+            index < plans.size()
+                ? findCandidateTargetValue(record.values, plans[index].targetId, slots[index])
+                : nullptr);
+    }
+    return values;
+}
+
 std::optional<double> candidateValueDistance(const std::vector<CandidateTargetPlan>& plans,
                                              const CandidateDistanceDimensionSet& dimensions,
                                              const CandidateRecord& a, const CandidateRecord& b) {
+    const std::vector<std::size_t> slots = candidatePlanValueSlots(plans);
+    return candidateValueDistance(plans, dimensions,
+                                  candidateDimensionValues(plans, slots, dimensions, a),
+                                  candidateDimensionValues(plans, slots, dimensions, b));
+}
+
+std::optional<double> candidateValueDistance(const std::vector<CandidateTargetPlan>& plans,
+                                             const CandidateDistanceDimensionSet& dimensions,
+                                             const CandidateDimensionValues& a,
+                                             const CandidateDimensionValues& b) {
     if (dimensions.empty()) {
         return 0.0;
     }
     double sum = 0.0;
-    for (const std::size_t index : dimensions) {
-        if (index >= plans.size()) {
+    for (std::size_t k = 0; k < dimensions.size(); ++k) {
+        if (dimensions[k] >= plans.size()) {
             return std::nullopt;
         }
-        const CandidateTargetPlan& plan = plans[index];
         const std::optional<double> part =
-            candidateDimensionDistance(plan, findCandidateTargetValue(a.values, plan.targetId),
-                                       findCandidateTargetValue(b.values, plan.targetId));
+            candidateDimensionDistance(plans[dimensions[k]], a[k], b[k]);
         if (!part) {
             return std::nullopt;
         }

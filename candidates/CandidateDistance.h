@@ -24,6 +24,20 @@ std::optional<double> candidateValueDistance(const std::vector<CandidateTargetPl
                                              const CandidateDistanceDimensionSet& dimensions,
                                              const CandidateRecord& a, const CandidateRecord& b);
 
+// A record's value for each dimension, in dimension order (null: it has none), found once for
+// the many pairs the record is measured in. `slots` are the plans' (candidatePlanValueSlots).
+using CandidateDimensionValues = std::vector<const CandidateTargetValue*>;
+CandidateDimensionValues candidateDimensionValues(const std::vector<CandidateTargetPlan>& plans,
+                                                  const std::vector<std::size_t>& slots,
+                                                  const CandidateDistanceDimensionSet& dimensions,
+                                                  const CandidateRecord& record);
+
+// The distance of two records from their dimension values, as candidateValueDistance.
+std::optional<double> candidateValueDistance(const std::vector<CandidateTargetPlan>& plans,
+                                             const CandidateDistanceDimensionSet& dimensions,
+                                             const CandidateDimensionValues& a,
+                                             const CandidateDimensionValues& b);
+
 // What one dimension adds to the distance of two values (null: the candidate has none).
 std::optional<double> candidateDimensionDistance(const CandidateTargetPlan& plan,
                                                  const CandidateTargetValue* a,

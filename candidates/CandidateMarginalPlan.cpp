@@ -39,8 +39,9 @@ Values fixedValues(const CandidateTargetPlan& plan, std::size_t count) {
 
 // Stratified draws over the range; once earlier candidates lie in it, draws go to its least
 // covered cells instead. Stops early when a draw cannot be mapped.
-Values continuousValues(const CandidatePreparationRequest& request, const CandidateTargetPlan& plan,
-                        std::size_t count) {
+Values continuousValues(const CandidatePreparationRequest& request, std::size_t planIndex,
+                        std::size_t slot, std::size_t count) {
+    const CandidateTargetPlan& plan = request.plans[planIndex];
     const ContinuousSearchSetup& range = *plan.searchSetup.continuous;
     const double lo = range.minimum.normalizedCoordinate;
     const double hi = range.maximum.normalizedCoordinate;
@@ -52,7 +53,7 @@ Values continuousValues(const CandidatePreparationRequest& request, const Candid
     if (cells > 0) {
         for (const CandidateRecord& record : request.existingRecords) {
             const CandidateTargetValue* value =
-                findCandidateTargetValue(record.values, plan.targetId);
+                findCandidateTargetValue(record.values, plan.targetId, slot);
             if (!counts(value)) {
                 continue;
             }
@@ -113,8 +114,9 @@ Values continuousValues(const CandidatePreparationRequest& request, const Candid
 
 // Pills apportioned by weight, counting the earlier candidates: each value goes to the pill
 // furthest below its share. A batch of two or more never holds one pill only.
-Values discreteValues(const CandidatePreparationRequest& request, const CandidateTargetPlan& plan,
-                      std::size_t count) {
+Values discreteValues(const CandidatePreparationRequest& request, std::size_t planIndex,
+                      std::size_t slot, std::size_t count) {
+    const CandidateTargetPlan& plan = request.plans[planIndex];
     std::vector<const DiscreteValuePill*> pills;
     double totalWeight = 0.0;
     for (const DiscreteValuePill& pill : activeDiscreteSearchSetup(plan.searchSetup)->pills) {
@@ -126,7 +128,8 @@ Values discreteValues(const CandidatePreparationRequest& request, const Candidat
     std::vector<std::int64_t> existing(pills.size(), 0);
     std::int64_t matched = 0;
     for (const CandidateRecord& record : request.existingRecords) {
-        const CandidateTargetValue* value = findCandidateTargetValue(record.values, plan.targetId);
+        const CandidateTargetValue* value =
+            findCandidateTargetValue(record.values, plan.targetId, slot);
         if (!counts(value)) {
             continue;
         }
@@ -178,14 +181,16 @@ std::optional<CandidateMarginalPlan>
 drawCandidateMarginalPlan(const CandidatePreparationRequest& request, std::size_t count) {
     CandidateMarginalPlan marginal;
     marginal.targetValues.reserve(request.plans.size());
-    for (const CandidateTargetPlan& plan : request.plans) {
+    const std::vector<std::size_t> slots = candidatePlanValueSlots(request.plans);
+    for (std::size_t index = 0; index < request.plans.size(); ++index) {
+        const CandidateTargetPlan& plan = request.plans[index];
         Values values;
         if (!plan.active || !candidatePlanCanVary(plan)) {
             values = fixedValues(plan, count);
         } else if (candidatePlanIsDiscrete(plan)) {
-            values = discreteValues(request, plan, count);
+            values = discreteValues(request, index, slots[index], count);
         } else {
-            values = continuousValues(request, plan, count);
+            values = continuousValues(request, index, slots[index], count);
         }
         if (values.size() < count) {
             return std::nullopt;

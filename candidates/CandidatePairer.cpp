@@ -92,13 +92,18 @@ CandidatePairing CandidatePairer::pairExact(const std::vector<CandidateRecord>& 
         return {};
     }
     const CandidateDistanceDimensionSet dimensions = candidateDistanceDimensions(plans, records);
+    const std::vector<std::size_t> slots = candidatePlanValueSlots(plans);
+    std::vector<CandidateDimensionValues> values;
+    for (const CandidateRecord& record : records) {
+        values.push_back(candidateDimensionValues(plans, slots, dimensions, record));
+    }
     std::vector<double> table(n * n, 0.0);
     std::vector<Edge> all;
     all.reserve(n * (n - 1) / 2);
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = i + 1; j < n; ++j) {
             const std::optional<double> distance =
-                candidateValueDistance(plans, dimensions, records[i], records[j]);
+                candidateValueDistance(plans, dimensions, values[i], values[j]);
             if (!distance) {
                 return {};
             }

@@ -134,7 +134,7 @@ CandidatePreparationService::prepare(const CandidatePreparationRequest& request)
         const CandidateTargetPlan& plan = plans[0];
         std::erase_if(result.records, [&](const CandidateRecord& record) {
             const CandidateTargetValue* value =
-                findCandidateTargetValue(record.values, plan.targetId);
+                findCandidateTargetValue(record.values, plan.targetId, 0);
             return value && hostResolvedTargetValuesEqual(value->value, plan.before, 0.0);
         });
         result.preparedCount = static_cast<std::int32_t>(result.records.size());

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace tonvik {
 
@@ -42,20 +44,6 @@ CandidateHostRealization unsafeRealization(std::vector<std::string> skipped) {
     result.status = CandidateHostRealizationStatus::unsafe;
     result.skippedTargetIds = std::move(skipped);
     return result;
-}
-
-CandidateTargetValue* findValue(std::vector<CandidateTargetValue>& values, const std::string& id) {
-    const auto found =
-        std::find_if(values.begin(), values.end(),
-                     [&](const CandidateTargetValue& v) { return v.targetId == id; });
-    return found == values.end() ? nullptr : &*found;
-}
-
-const CandidateTargetPlan* findPlan(const std::vector<CandidateTargetPlan>& plans,
-                                    const std::string& id) {
-    const auto found = std::find_if(plans.begin(), plans.end(),
-                                    [&](const CandidateTargetPlan& p) { return p.targetId == id; });
-    return found == plans.end() ? nullptr : &*found;
 }
 
 CandidateRealizationValidation refusal(CandidateRealizationValidationStatus status) {
@@ -93,15 +81,44 @@ checkAgainstPlan(const CandidateTargetPlan& plan, CandidateTargetValue& value) {
     return std::nullopt;
 }
 
-bool repeatsCoverageOf(const std::vector<CandidateTargetPlan>& plans,
-                       const CandidateCoverageSignature& signature,
-                       const std::vector<std::string>& omitted,
-                       const std::vector<CandidateRecord>& records) {
-    return std::any_of(records.begin(), records.end(), [&](const CandidateRecord& r) {
-        const std::optional<CandidateCoverageSignature> theirs =
-            candidateCoverageSignature(plans, r.values, omitted);
-        return theirs && *theirs == signature;
-    });
+// Puts every target back, also after one whose restoration could not be verified, and
+// appends those verified to back. False when one was not verified or the context changed; a
+// changed context ends it at once.
+bool restoreEveryTarget(HostAdapter& adapter, const RealizationContext& context,
+                        const std::vector<WorkItem>& items, const ResolvedListenWindow& window,
+                        std::vector<TargetIdentity>& back) {
+    bool everyRestoreVerified = true;
+    for (const WorkItem& item : items) {
+        const TargetIdentity& target = item.live.target;
+        const bool restored = adapter.restoreCandidateTargetValue(
+            target, item.prior, item.live.automationPolicy, window);
+        if (!context.holds()) {
+            return false;
+        }
+        const std::optional<double> now = adapter.getTargetValue(target);
+        if (!context.holds()) {
+            return false;
+        }
+        const std::optional<ResolvedTargetValue> expected =
+            adapter.resolveTargetSearchValue(target, item.prior);
+        if (!context.holds()) {
+            return false;
+        }
+        std::optional<ResolvedTargetValue> actual;
+        if (now) {
+            actual = adapter.resolveTargetSearchValue(target, *now);
+            if (!context.holds()) {
+                return false;
+            }
+        }
+        if (restored && expected && actual &&
+            hostResolvedTargetValuesEqual(*expected, *actual, kRoundingTolerance)) {
+            back.push_back(target);
+        } else {
+            everyRestoreVerified = false;
+        }
+    }
+    return everyRestoreVerified;
 }
 
 bool repeatsValuesOf(const std::vector<CandidateTargetValue>& values,
@@ -109,6 +126,126 @@ bool repeatsValuesOf(const std::vector<CandidateTargetValue>& values,
     return std::any_of(records.begin(), records.end(), [&](const CandidateRecord& r) {
         return candidateValueSetsEqual(values, r.values);
     });
+}
+
+// Validates realisations of one preparation against the same plans and earlier records: the
+// plans are found by target through one map, and each earlier record's coverage tokens are
+// found once for every candidate validated.
+class RealizationValidator {
+  public:
+    RealizationValidator(const std::vector<CandidateTargetPlan>& plans,
+                         const std::vector<CandidateRecord>& existing,
+                         const std::vector<CandidateRecord>& accepted)
+        : plans_(plans), existing_(existing), accepted_(accepted),
+          existingCoverage_(plans, existing), acceptedCoverage_(plans, accepted) {
+        for (std::size_t p = 0; p < plans.size(); ++p) {
+            planOfTarget_.try_emplace(plans[p].targetId, p);
+        }
+    }
+
+    CandidateRealizationValidation validate(const CandidateRecord& record,
+                                            const CandidateHostRealization& realization);
+
+  private:
+    const CandidateTargetPlan* findPlan(const std::string& id) const {
+        const auto found = planOfTarget_.find(id);
+        return found == planOfTarget_.end() ? nullptr : &plans_[found->second];
+    }
+
+    const std::vector<CandidateTargetPlan>& plans_;
+    const std::vector<CandidateRecord>& existing_;
+    const std::vector<CandidateRecord>& accepted_;
+    CandidateCoverageTokenCache existingCoverage_;
+    CandidateCoverageTokenCache acceptedCoverage_;
+    std::unordered_map<std::string_view, std::size_t> planOfTarget_;
+};
+
+// The first value of each target, by target.
+std::unordered_map<std::string_view, CandidateTargetValue*>
+firstValues(std::vector<CandidateTargetValue>& values) {
+    std::unordered_map<std::string_view, CandidateTargetValue*> first;
+    for (CandidateTargetValue& value : values) {
+        first.try_emplace(value.targetId, &value);
+    }
+    return first;
+}
+
+CandidateRealizationValidation
+RealizationValidator::validate(const CandidateRecord& record,
+                               const CandidateHostRealization& realization) {
+    using Status = CandidateRealizationValidationStatus;
+    const std::vector<std::string>& ids = realization.targetIds;
+    const std::vector<ResolvedTargetValue>& values = realization.values;
+    if (values.empty() ||
+        (ids.empty() ? values.size() != record.values.size() : ids.size() != values.size())) {
+        return refusal(Status::invalidRealization);
+    }
+    CandidateRealizationValidation result{Status::invalidRealization, record};
+    CandidateRecord& realized = result.record;
+    std::unordered_map<std::string_view, std::int32_t> timesRealised;
+    for (const std::string& id : ids) {
+        ++timesRealised[id];
+    }
+
+    for (const std::string& skipped : realization.skippedTargetIds) {
+        const auto value =
+            std::find_if(realized.values.begin(), realized.values.end(),
+                         [&](const CandidateTargetValue& v) { return v.targetId == skipped; });
+        if (timesRealised.count(skipped) != 0 || value == realized.values.end()) {
+            return refusal(Status::invalidRealization);
+        }
+        realized.values.erase(value);
+        realized.omittedTargetIds.push_back(skipped);
+    }
+
+    const std::unordered_map<std::string_view, CandidateTargetValue*> first =
+        firstValues(realized.values);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string& id = ids.empty() ? record.values[i].targetId : ids[i];
+        const auto found = first.find(id);
+        CandidateTargetValue* value = found == first.end() ? nullptr : found->second;
+        const CandidateTargetPlan* plan = findPlan(id);
+        if (!value || !plan || !values[i].distanceCoordinate) {
+            return refusal(Status::invalidRealization);
+        }
+        value->value = values[i];
+        if (value->status == CandidateTargetValueStatus::sampled) {
+            value->status = CandidateTargetValueStatus::realised;
+        }
+        if (plan->active) {
+            if (const std::optional<Status> refused = checkAgainstPlan(*plan, *value)) {
+                return refusal(*refused);
+            }
+        }
+    }
+
+    if (!ids.empty()) {
+        for (const CandidateTargetValue& value : realized.values) {
+            const CandidateTargetPlan* plan = findPlan(value.targetId);
+            const auto times = timesRealised.find(value.targetId);
+            if (plan && plan->active && value.status != CandidateTargetValueStatus::unconfirmed &&
+                (times == timesRealised.end() || times->second != 1)) {
+                return refusal(Status::invalidRealization);
+            }
+        }
+    }
+
+    if (repeatsValuesOf(realized.values, existing_) ||
+        repeatsValuesOf(realized.values, accepted_)) {
+        return refusal(Status::duplicateValues);
+    }
+    const std::optional<CandidateCoverageSignature> signature =
+        candidateCoverageSignature(plans_, realized.values, realized.omittedTargetIds);
+    if (!signature) {
+        return refusal(Status::invalidRealization);
+    }
+    if (existingCoverage_.anyHasSignature(*signature, realized.omittedTargetIds) ||
+        acceptedCoverage_.anyHasSignature(*signature, realized.omittedTargetIds)) {
+        return refusal(Status::repeatedCoverage);
+    }
+    realized.coverageSignature = *signature;
+    result.status = Status::accepted;
+    return result;
 }
 
 } // namespace
@@ -135,14 +272,18 @@ CandidateHostRealization safelyRealizeCandidate(HostAdapter& adapter,
         return result;
     }
 
+    // Every prior value is recorded, together, before the first write.
+    std::vector<CandidateValueRollback> rollbacks;
+    for (const WorkItem& item : items) {
+        rollbacks.push_back({item.live.target, item.prior, item.live.automationPolicy});
+    }
+    const bool captured = adapter.captureCandidateValueRollbacks(rollbacks, window);
+    if (!context.holds() || !captured) {
+        // Rollbacks already recorded stay with the adapter's pending-edit restoration.
+        return unsafeRealization(std::move(result.skippedTargetIds));
+    }
     bool everyWriteTaken = true;
     for (const WorkItem& item : items) {
-        const bool captured = adapter.captureCandidateValueRollback(
-            item.live.target, item.prior, item.live.automationPolicy, window);
-        if (!context.holds() || !captured) {
-            // Rollbacks already recorded stay with the adapter's pending-edit restoration.
-            return unsafeRealization(std::move(result.skippedTargetIds));
-        }
         const bool written = adapter.setCandidateTargetValue(item.live.target, item.live.value,
                                                              item.live.automationPolicy, window);
         if (!context.holds()) {
@@ -175,43 +316,14 @@ CandidateHostRealization safelyRealizeCandidate(HostAdapter& adapter,
         }
     }
 
-    // Every target is put back, also after one whose restoration could not be verified.
-    bool everyRestoreVerified = true;
-    for (const WorkItem& item : items) {
-        const TargetIdentity& target = item.live.target;
-        const bool restored = adapter.restoreCandidateTargetValue(
-            target, item.prior, item.live.automationPolicy, window);
-        if (!context.holds()) {
-            return unsafeRealization(std::move(result.skippedTargetIds));
-        }
-        const std::optional<double> now = adapter.getTargetValue(target);
-        if (!context.holds()) {
-            return unsafeRealization(std::move(result.skippedTargetIds));
-        }
-        const std::optional<ResolvedTargetValue> expected =
-            adapter.resolveTargetSearchValue(target, item.prior);
-        if (!context.holds()) {
-            return unsafeRealization(std::move(result.skippedTargetIds));
-        }
-        std::optional<ResolvedTargetValue> actual;
-        if (now) {
-            actual = adapter.resolveTargetSearchValue(target, *now);
-            if (!context.holds()) {
-                return unsafeRealization(std::move(result.skippedTargetIds));
-            }
-        }
-        if (restored && expected && actual &&
-            hostResolvedTargetValuesEqual(*expected, *actual, kRoundingTolerance)) {
-            adapter.discardCandidateValueRollback(target);
-            if (!context.holds()) {
-                // The next target's restore would land in whatever project is active now.
-                return unsafeRealization(std::move(result.skippedTargetIds));
-            }
-        } else {
-            everyRestoreVerified = false;
-        }
+    // The targets verified back are forgotten together, also when the context changed on the
+    // way, so that the adapter's record is rewritten once.
+    std::vector<TargetIdentity> back;
+    const bool everyRestoreVerified = restoreEveryTarget(adapter, context, items, window, back);
+    if (!back.empty()) {
+        adapter.discardCandidateValueRollbacks(back);
     }
-    if (!everyRestoreVerified) {
+    if (!everyRestoreVerified || !context.holds()) {
         return unsafeRealization(std::move(result.skippedTargetIds));
     }
     if (!everyWriteTaken) {
@@ -229,71 +341,7 @@ CandidateRealizationValidation validateCandidateRealization(
     const std::vector<CandidateTargetPlan>& plans, const CandidateRecord& record,
     const CandidateHostRealization& realization, const std::vector<CandidateRecord>& existing,
     const std::vector<CandidateRecord>& accepted) {
-    using Status = CandidateRealizationValidationStatus;
-    const std::vector<std::string>& ids = realization.targetIds;
-    const std::vector<ResolvedTargetValue>& values = realization.values;
-    if (values.empty() ||
-        (ids.empty() ? values.size() != record.values.size() : ids.size() != values.size())) {
-        return refusal(Status::invalidRealization);
-    }
-    CandidateRealizationValidation result{Status::invalidRealization, record};
-    CandidateRecord& realized = result.record;
-
-    for (const std::string& skipped : realization.skippedTargetIds) {
-        const auto value =
-            std::find_if(realized.values.begin(), realized.values.end(),
-                         [&](const CandidateTargetValue& v) { return v.targetId == skipped; });
-        if (std::find(ids.begin(), ids.end(), skipped) != ids.end() ||
-            value == realized.values.end()) {
-            return refusal(Status::invalidRealization);
-        }
-        realized.values.erase(value);
-        realized.omittedTargetIds.push_back(skipped);
-    }
-
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::string id = ids.empty() ? record.values[i].targetId : ids[i];
-        CandidateTargetValue* value = findValue(realized.values, id);
-        const CandidateTargetPlan* plan = findPlan(plans, id);
-        if (!value || !plan || !values[i].distanceCoordinate) {
-            return refusal(Status::invalidRealization);
-        }
-        value->value = values[i];
-        if (value->status == CandidateTargetValueStatus::sampled) {
-            value->status = CandidateTargetValueStatus::realised;
-        }
-        if (plan->active) {
-            if (const std::optional<Status> refused = checkAgainstPlan(*plan, *value)) {
-                return refusal(*refused);
-            }
-        }
-    }
-
-    if (!ids.empty()) {
-        for (const CandidateTargetValue& value : realized.values) {
-            const CandidateTargetPlan* plan = findPlan(plans, value.targetId);
-            if (plan && plan->active && value.status != CandidateTargetValueStatus::unconfirmed &&
-                std::count(ids.begin(), ids.end(), value.targetId) != 1) {
-                return refusal(Status::invalidRealization);
-            }
-        }
-    }
-
-    if (repeatsValuesOf(realized.values, existing) || repeatsValuesOf(realized.values, accepted)) {
-        return refusal(Status::duplicateValues);
-    }
-    const std::optional<CandidateCoverageSignature> signature =
-        candidateCoverageSignature(plans, realized.values, realized.omittedTargetIds);
-    if (!signature) {
-        return refusal(Status::invalidRealization);
-    }
-    if (repeatsCoverageOf(plans, *signature, realized.omittedTargetIds, existing) ||
-        repeatsCoverageOf(plans, *signature, realized.omittedTargetIds, accepted)) {
-        return refusal(Status::repeatedCoverage);
-    }
-    realized.coverageSignature = *signature;
-    result.status = Status::accepted;
-    return result;
+    return RealizationValidator(plans, existing, accepted).validate(record, realization);
 }
 
 CandidateRealizationRepairResult
@@ -305,6 +353,7 @@ repairCandidateRealizations(const std::vector<CandidateTargetPlan>& plans,
     if (maxAttempts <= 0 || maxAccepted <= 0 || !realize) {
         return result;
     }
+    RealizationValidator validator(plans, existing, result.accepted);
     for (const CandidateRecord& candidate : candidates) {
         if (static_cast<std::int32_t>(result.accepted.size()) >= maxAccepted ||
             result.attempts >= maxAttempts) {
@@ -320,8 +369,7 @@ repairCandidateRealizations(const std::vector<CandidateTargetPlan>& plans,
         if (realization.status != CandidateHostRealizationStatus::realized) {
             continue;
         }
-        CandidateRealizationValidation validation =
-            validateCandidateRealization(plans, candidate, realization, existing, result.accepted);
+        CandidateRealizationValidation validation = validator.validate(candidate, realization);
         if (validation.status == CandidateRealizationValidationStatus::accepted) {
             result.accepted.push_back(std::move(validation.record));
         }

@@ -3,6 +3,7 @@
 #include "model/CandidateAppliedGain.h"
 #include "model/ResolvedTargetValue.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -62,5 +63,14 @@ bool candidateValueIsRenderConfirmedEvidence(const CandidateTargetValue& value);
 const CandidateTargetValue*
 findCandidateTargetValue(const std::vector<CandidateTargetValue>& values,
                          const std::string& targetId);
+
+// The value of the list for the target, or null, looked for from `slot` back, then on: a record
+// holds its values in plan order, less those a render left out, so the value the first lookup
+// finds sits at the target's slot (candidatePlanValueSlots) or a few places before it. The same
+// value as the first lookup for such a list; it costs the values left out before the slot, not
+// the number of targets.
+const CandidateTargetValue*
+findCandidateTargetValue(const std::vector<CandidateTargetValue>& values,
+                         const std::string& targetId, std::size_t slot);
 
 } // namespace tonvik

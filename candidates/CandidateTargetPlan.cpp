@@ -3,6 +3,8 @@
 #include "model/HostAdapter.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace tonvik {
@@ -93,6 +95,16 @@ std::optional<CandidateTargetPlan> resolveCandidateTargetPlan(const CapturedTarg
         }
     }
     return plan;
+}
+
+std::vector<std::size_t> candidatePlanValueSlots(const std::vector<CandidateTargetPlan>& plans) {
+    std::vector<std::size_t> slots;
+    slots.reserve(plans.size());
+    std::unordered_map<std::string_view, std::size_t> first;
+    for (std::size_t p = 0; p < plans.size(); ++p) {
+        slots.push_back(first.try_emplace(plans[p].targetId, p).first->second);
+    }
+    return slots;
 }
 
 } // namespace tonvik

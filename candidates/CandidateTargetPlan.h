@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tonvik {
 
@@ -36,5 +37,9 @@ bool candidatePlanCanVary(const CandidateTargetPlan& plan);
 // any failure, including a project or generation change seen after any host call.
 std::optional<CandidateTargetPlan> resolveCandidateTargetPlan(const CapturedTarget& target,
                                                               HostAdapter& adapter);
+
+// For each plan, the index of the first plan of its target: where a record built in plan order
+// holds the value a lookup of that target finds first. The hint for findCandidateTargetValue.
+std::vector<std::size_t> candidatePlanValueSlots(const std::vector<CandidateTargetPlan>& plans);
 
 } // namespace tonvik

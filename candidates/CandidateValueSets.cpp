@@ -39,11 +39,14 @@ bool candidateValueSetEqualsBaseline(const CandidateRecord& record,
     if (plans.empty() || record.values.empty()) {
         return false;
     }
-    for (const CandidateTargetPlan& plan : plans) {
+    const std::vector<std::size_t> slots = candidatePlanValueSlots(plans);
+    for (std::size_t index = 0; index < plans.size(); ++index) {
+        const CandidateTargetPlan& plan = plans[index];
         if (listed(record.omittedTargetIds, plan.targetId)) {
             continue;
         }
-        const CandidateTargetValue* value = findCandidateTargetValue(record.values, plan.targetId);
+        const CandidateTargetValue* value =
+            findCandidateTargetValue(record.values, plan.targetId, slots[index]);
         if (!value || value->value.value != plan.before.value) {
             return false;
         }

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 // The room a file of that size takes on the folder's file system, which allots whole
 // blocks, in decimal units as the system shows free space.
 std::string roomText(const Descriptor& folder, std::size_t bytes) {
-    struct statvfs fileSystem {};
+    struct statvfs fileSystem{};
     const std::size_t block = ::fstatvfs(folder.get(), &fileSystem) == 0 && fileSystem.f_frsize > 0
                                   ? fileSystem.f_frsize
                                   : 1;
@@ -128,14 +128,14 @@ void Descriptor::close() noexcept {
 }
 
 bool sameEntry(const Descriptor& first, const Descriptor& second) {
-    struct stat a {};
-    struct stat b {};
+    struct stat a{};
+    struct stat b{};
     return first.isOpen() && second.isOpen() && ::fstat(first.get(), &a) == 0 &&
            ::fstat(second.get(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 EntryType entryType(const Descriptor& folder, const std::string& name, const fs::path& shown) {
-    struct stat status {};
+    struct stat status{};
     if (::fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) {
             return EntryType::missing;
@@ -213,7 +213,7 @@ std::optional<Bytes> readFileAt(const Descriptor& folder, const std::string& nam
         }
         failSystem("Cannot read the file", shown, error);
     }
-    struct stat status {};
+    struct stat status{};
     if (::fstat(file.get(), &status) != 0) {
         failSystem("Cannot read the file", shown, errno);
     }

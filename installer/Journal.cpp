@@ -16,19 +16,30 @@ Bytes encodeJournal(const Journal& journal) {
         }
         changes.push_back(std::move(entry));
     }
-    return json::encode({{"schema", journal.schema},
+    json::Value document{{"schema", journal.schema},
                          {"directory", journal.directory},
-                         {"changes", std::move(changes)}});
+                         {"changes", std::move(changes)}};
+    if (!journal.madeFolders.empty()) {
+        document["madeFolders"] = journal.madeFolders;
+    }
+    return json::encode(document);
 }
 
 Journal decodeJournal(const Bytes& bytes) {
     const json::Value document = json::parse(bytes);
-    Journal journal{
-        json::requiredInteger(document, "schema"), json::requiredText(document, "directory"), {}};
+    Journal journal{json::requiredInteger(document, "schema"),
+                    json::requiredText(document, "directory"),
+                    {},
+                    {}};
     for (const json::Value& entry : json::requiredArray(document, "changes")) {
         journal.changes.push_back(
             {json::requiredText(entry, "path"), json::optionalText(entry, "oldHash"),
              json::optionalText(entry, "newHash"), json::requiredText(entry, "backup")});
+    }
+    if (document.contains("madeFolders")) {
+        for (const json::Value& folder : json::requiredArray(document, "madeFolders")) {
+            journal.madeFolders.push_back(folder.get<std::string>());
+        }
     }
     return journal;
 }

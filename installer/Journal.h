@@ -25,6 +25,10 @@ struct Journal {
     std::int64_t schema = 1;
     std::string directory; // the backup folder's name under "Tonvik/Install Backups/"
     std::vector<Change> changes;
+    // The folders on the way to the changed files that did not exist when the journal was
+    // written, outermost first: a rollback removes those it leaves empty. Written only when
+    // there are any, so a run that makes no folder writes the journal as before.
+    std::vector<std::string> madeFolders;
 
     bool operator==(const Journal&) const = default;
 };

@@ -5,6 +5,7 @@
 #include "installer/Sha256.h"
 #include "installer/Uuid.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <set>
 #include <sys/file.h>
@@ -63,12 +64,36 @@ bool hasDistinctPaths(const std::vector<std::string>& paths) {
            std::set<std::string>(paths.begin(), paths.end()).size() == paths.size();
 }
 
+// The folders on the way to an installer path, outermost first ("Tonvik/Factory Preset
+// Templates" gives "Tonvik", then itself).
+std::vector<std::string> foldersOnTheWay(std::string_view path) {
+    std::vector<std::string> folders;
+    for (std::size_t slash = path.find('/'); slash != std::string_view::npos;
+         slash = path.find('/', slash + 1)) {
+        folders.emplace_back(path.substr(0, slash));
+    }
+    return folders;
+}
+
+// A folder a journal may name as made by its run: one on the way to an installer path.
+bool isInstallerPathFolder(const std::string& folder) {
+    for (const std::string& path : allowedPaths()) {
+        const std::vector<std::string> folders = foldersOnTheWay(path);
+        if (std::find(folders.begin(), folders.end(), folder) != folders.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool isTrustworthy(const Journal& journal) {
     std::vector<std::string> paths;
     for (const Change& change : journal.changes) {
         paths.push_back(change.path);
     }
-    return journal.schema == 1 && isUuidText(journal.directory) && hasDistinctPaths(paths);
+    return journal.schema == 1 && isUuidText(journal.directory) && hasDistinctPaths(paths) &&
+           std::all_of(journal.madeFolders.begin(), journal.madeFolders.end(),
+                       isInstallerPathFolder);
 }
 
 void checkChangeList(const std::vector<ChangeRequest>& changes) {
@@ -197,6 +222,12 @@ void MacInstallTransaction::recovery() {
                             : std::nullopt;
         write(content, change->path);
     }
+    // The run's own folders go with the files it made in them; innermost first, and only
+    // while empty, so nothing the user put there since is touched.
+    for (auto folder = journal.madeFolders.rbegin(); folder != journal.madeFolders.rend();
+         ++folder) {
+        files_.removeFolderIfEmpty(*folder);
+    }
     removeJournal();
 }
 
@@ -205,12 +236,13 @@ fs::path MacInstallTransaction::apply(const std::vector<ChangeRequest>& changes)
     if (reaperRunning_()) {
         fail("REAPER reopened. Quit it and try again.");
     }
-    Journal journal{1, randomUuidText(), {}};
+    Journal journal{1, randomUuidText(), {}, {}};
     const fs::path shown = files_.backupFolderPath(journal.directory);
     const Descriptor backups = files_.backupFolder(journal.directory, true);
 
     // Nothing installed is touched until every backup is verified and the journal is down.
     backUp(changes, backups, shown, journal);
+    journal.madeFolders = missingFolders(changes);
     const Bytes record = encodeJournal(journal);
     writeNewFileAt(backups, "record.json", record, shown / "record.json");
     changed();
@@ -247,6 +279,23 @@ void MacInstallTransaction::backUp(const std::vector<ChangeRequest>& changes,
         }
         journal.changes.push_back(std::move(change));
     }
+}
+
+std::vector<std::string>
+MacInstallTransaction::missingFolders(const std::vector<ChangeRequest>& changes) const {
+    std::vector<std::string> missing;
+    for (const ChangeRequest& request : changes) {
+        if (!request.content) {
+            continue; // a removal makes no folder
+        }
+        for (std::string& folder : foldersOnTheWay(request.path)) {
+            if (std::find(missing.begin(), missing.end(), folder) == missing.end() &&
+                !files_.hasFolder(folder)) {
+                missing.push_back(std::move(folder));
+            }
+        }
+    }
+    return missing;
 }
 
 void MacInstallTransaction::replaceAll(const std::vector<ChangeRequest>& changes,

@@ -74,6 +74,8 @@ class MacInstallTransaction {
                              const Journal& journal) const;
     void backUp(const std::vector<ChangeRequest>& changes, const Descriptor& backups,
                 const std::filesystem::path& shown, Journal& journal) const;
+    // The folders that writing the changes would make, outermost first.
+    std::vector<std::string> missingFolders(const std::vector<ChangeRequest>& changes) const;
     void replaceAll(const std::vector<ChangeRequest>& changes, const Journal& journal);
     bool holdsRecordedFile(const std::string& path, const std::string& hash) const;
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace tonvik {
@@ -95,6 +96,21 @@ Descriptor ResourceFiles::backupFolder(const std::string& name, bool create) con
 
 fs::path ResourceFiles::backupFolderPath(const std::string& name) const {
     return root_ / backupsPath / name;
+}
+
+bool ResourceFiles::hasFolder(std::string_view relativeFolder) const {
+    return walk(relativeFolder, false).folder.isOpen();
+}
+
+void ResourceFiles::removeFolderIfEmpty(std::string_view relativeFolder) const {
+    const std::size_t slash = relativeFolder.rfind('/');
+    const Walk parent =
+        walk(slash == std::string_view::npos ? std::string_view() : relativeFolder.substr(0, slash),
+             false);
+    if (parent.folder.isOpen()) {
+        const std::string name(relativeFolder.substr(slash + 1));
+        ::unlinkat(parent.folder.get(), name.c_str(), AT_REMOVEDIR); // an rmdir: never a link
+    }
 }
 
 ResourceFiles::Location ResourceFiles::locate(std::string_view path, bool create) const {

@@ -60,6 +60,12 @@ class ResourceFiles {
     Descriptor backupFolder(const std::string& name, bool create) const;
     std::filesystem::path backupFolderPath(const std::string& name) const;
 
+    // Whether the relative folder stands, reached without following a link.
+    bool hasFolder(std::string_view relativeFolder) const;
+    // Removes the relative folder when it is empty; anything in it, a link on the way or a
+    // failure leaves it as it is.
+    void removeFolderIfEmpty(std::string_view relativeFolder) const;
+
   private:
     // The folder holding an installer path (closed when a folder on the way is missing),
     // the file's name in it and its absolute path.

@@ -186,6 +186,7 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
     [_operations removeObject:_refreshButton];
     _closeButton = [self addAction:@"Close" tag:0 frame:NSMakeRect(612, 17, 92, 28)];
     [_closeButton setAction:@selector(close:)];
+    [_closeButton setKeyEquivalent:@"\x1b"];
     [_operations removeObject:_closeButton];
 }
 

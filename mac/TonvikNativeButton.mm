@@ -21,6 +21,22 @@ ButtonKey buttonKeyOf(NSEvent* event) {
 
 } // namespace tonvik::mac
 
+namespace {
+
+// Space is the transport's where a responder above the button takes transportSpace: (the panel
+// view). In a window of its own, a sheet or the target browser, nothing does, and Space presses
+// the focused button as it does any button.
+SpaceKey spaceKeyAbove(NSResponder* button) {
+    for (NSResponder* above = [button nextResponder]; above != nil; above = [above nextResponder]) {
+        if ([above respondsToSelector:@selector(transportSpace:)]) {
+            return SpaceKey::transport;
+        }
+    }
+    return SpaceKey::pressButton;
+}
+
+} // namespace
+
 @implementation TonvikNativeButton
 
 @synthesize mouseOnly = _mouseOnly;
@@ -77,7 +93,7 @@ ButtonKey buttonKeyOf(NSEvent* event) {
 }
 
 - (void)keyDown:(NSEvent*)event {
-    switch (nativeButtonKeyAction(buttonKeyOf(event), _mouseOnly)) {
+    switch (nativeButtonKeyAction(buttonKeyOf(event), _mouseOnly, spaceKeyAbove(self))) {
     case ButtonKeyAction::transportSpace:
         [NSApp sendAction:@selector(transportSpace:) to:nil from:self];
         return;

@@ -6,9 +6,11 @@
 
 #import "mac/TonvikAppKit.h"
 
+@class TonvikSheetWindow;
+
 @interface TonvikNoticeSheet : NSObject {
     NSWindow* _owner; // the panel window, which outlives the sheet
-    NSWindow* _sheet;
+    TonvikSheetWindow* _sheet;
     NSString* _notices;
 }
 

@@ -3,6 +3,7 @@
 #import "mac/TonvikKeyViewLoop.h"
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikProductBackground.h"
+#import "mac/TonvikSheetWindow.h"
 #import "mac/TonvikStrings.h"
 
 namespace {
@@ -27,6 +28,13 @@ TonvikNativeButton* addButton(NSView* view, NSString* title, NSRect frame, id ta
     [button setAction:action];
     [view addSubview:button];
     return button;
+}
+
+// "Done", which Return and Escape press.
+TonvikNativeButton* addDoneButton(NSView* view, NSRect frame, id target) {
+    TonvikNativeButton* done = addButton(view, @"Done", frame, target, @selector(close:));
+    [done setKeyEquivalent:@"\r"];
+    return done;
 }
 
 NSTextField* detailField(NSString* detail) {
@@ -76,10 +84,10 @@ NSScrollView* noticesView(NSString* notices) {
     _owner = owner;
     [_notices release];
     _notices = [notices copy];
-    _sheet = [[NSWindow alloc] initWithContentRect:NSMakeRect(0, 0, 470, 260)
-                                         styleMask:NSWindowStyleMaskTitled
-                                           backing:NSBackingStoreBuffered
-                                             defer:NO];
+    _sheet = [[TonvikSheetWindow alloc] initWithContentRect:NSMakeRect(0, 0, 470, 260)
+                                                  styleMask:NSWindowStyleMaskTitled
+                                                    backing:NSBackingStoreBuffered
+                                                      defer:NO];
     [_sheet setReleasedWhenClosed:NO];
     [_sheet setTitle:@"About Tonvik"];
     [_sheet setAppearance:[owner appearance]];
@@ -87,9 +95,7 @@ NSScrollView* noticesView(NSString* notices) {
     [content addSubview:detailField(detail)];
     addButton(content, tonvik::mac::ns("License & notices\u2026"), NSMakeRect(24, 18, 250, 32),
               self, @selector(showNotices:));
-    TonvikNativeButton* done =
-        addButton(content, @"Done", NSMakeRect(294, 18, 152, 32), self, @selector(close:));
-    [done setKeyEquivalent:@"\r"];
+    [_sheet setCancelButton:addDoneButton(content, NSMakeRect(294, 18, 152, 32), self)];
     // The completion holds this object until the sheet ends, then lets it go.
     [owner beginSheet:_sheet
         completionHandler:^(NSModalResponse) {
@@ -109,9 +115,8 @@ NSScrollView* noticesView(NSString* notices) {
     [_sheet setTitle:@"Tonvik License & notices"];
     NSView* content = backgroundOf(_sheet);
     [content addSubview:noticesView(_notices)];
-    TonvikNativeButton* done =
-        addButton(content, @"Done", NSMakeRect(500, 14, 104, 28), self, @selector(close:));
-    [done setKeyEquivalent:@"\r"];
+    TonvikNativeButton* done = addDoneButton(content, NSMakeRect(500, 14, 104, 28), self);
+    [_sheet setCancelButton:done];
     [[[TonvikKeyViewLoop alloc] initWithRoot:content] autorelease];
     [_sheet makeFirstResponder:done];
 }

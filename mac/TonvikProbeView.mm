@@ -269,6 +269,9 @@ using tonvik::mac::ProbeViewKeyAction;
     if (responder == _prepareSmaller || responder == _prepareLarger) {
         return FirstResponderKind::prepareStepButton;
     }
+    if (responder == _visualMode) {
+        return FirstResponderKind::visualModeButton;
+    }
     if ([responder isKindOfClass:[NSText class]]) {
         return [static_cast<NSText*>(responder) isEditable] ? FirstResponderKind::editableText
                                                             : FirstResponderKind::nonEditableText;

@@ -198,6 +198,27 @@ bool HostAdapter::captureCandidateValueRollback(const TargetIdentity&, double,
     return true;
 }
 void HostAdapter::discardCandidateValueRollback(const TargetIdentity&) {}
+bool HostAdapter::captureCandidateValueRollbacks(const std::vector<CandidateValueRollback>& values,
+                                                 const ResolvedListenWindow& window) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const CandidateValueRollback& value = values[i];
+        if (!captureCandidateValueRollback(value.target, value.value, value.automationPolicy,
+                                           window)) {
+            std::vector<TargetIdentity> captured;
+            for (std::size_t j = 0; j < i; ++j) {
+                captured.push_back(values[j].target);
+            }
+            discardCandidateValueRollbacks(captured);
+            return false;
+        }
+    }
+    return true;
+}
+void HostAdapter::discardCandidateValueRollbacks(const std::vector<TargetIdentity>& targets) {
+    for (const TargetIdentity& target : targets) {
+        discardCandidateValueRollback(target);
+    }
+}
 bool HostAdapter::setCandidateTargetValue(const TargetIdentity& target, double value,
                                           AutomationTargetPolicy, const ResolvedListenWindow&) {
     return setTargetValue(target, value);
@@ -291,6 +312,9 @@ std::optional<std::string> HostAdapter::storedAdjustTargetsText() {
     return std::nullopt;
 }
 std::optional<std::string> HostAdapter::unreadableAdjustTargetsKey() {
+    return std::nullopt;
+}
+std::optional<std::string> HostAdapter::unreadableLevelTargetKey() {
     return std::nullopt;
 }
 std::string HostAdapter::takeUnreadableRecordNotice() {

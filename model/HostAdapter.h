@@ -146,6 +146,11 @@ class HostAdapter {
                                                AutomationTargetPolicy policy,
                                                const ResolvedListenWindow& window);
     virtual void discardCandidateValueRollback(const TargetIdentity& target);
+    // The same for every target a candidate writes, recorded together before the first write
+    // and forgotten together once they are back: false (recording none) when any one fails.
+    virtual bool captureCandidateValueRollbacks(const std::vector<CandidateValueRollback>& values,
+                                                const ResolvedListenWindow& window);
+    virtual void discardCandidateValueRollbacks(const std::vector<TargetIdentity>& targets);
     virtual bool setCandidateTargetValue(const TargetIdentity& target, double value,
                                          AutomationTargetPolicy policy,
                                          const ResolvedListenWindow& window);
@@ -232,6 +237,9 @@ class HostAdapter {
     virtual bool saveAdjustTargets(const AdjustTargetList& list) = 0;
     virtual CandidateAppliedGainRequest loadOptimizerLevelTarget();
     virtual bool saveOptimizerLevelTarget(const CandidateAppliedGainRequest& levelTarget);
+    // As unreadableAdjustTargetsKey, for the stored Level Target and the last
+    // loadOptimizerLevelTarget (a text that does not read loads as off).
+    virtual std::optional<std::string> unreadableLevelTargetKey();
 
     // --- Audition output ---
     // Levels in LUFS; with remeasure every retained render is measured again at the new level,

@@ -16,6 +16,13 @@ struct LiveCandidateValue {
     bool operator==(const LiveCandidateValue&) const = default;
 };
 
+// A target's value before a candidate is first written into it, and how the candidate writes it.
+struct CandidateValueRollback {
+    TargetIdentity target;
+    double value = 0.0; // host value before the write
+    AutomationTargetPolicy automationPolicy = AutomationTargetPolicy::excludeAutomated;
+};
+
 // One list of values per candidate, in candidate order.
 using LiveCandidateValueLists = std::vector<std::vector<LiveCandidateValue>>;
 

@@ -2,6 +2,7 @@
 
 #include "model/ResolvedTargetValue.h"
 #include "model/TargetCaptureSession.h"
+#include "model/TargetResolution.h"
 
 namespace tonvik {
 namespace {
@@ -13,6 +14,11 @@ constexpr const char* kLiveRestoreFailed =
     "The edit could not restore the target value it moved; it is tried again before the next "
     "edit.";
 constexpr const char* kValueUnreadable = "Host could not read the current target value";
+
+std::string targetGoneText(const std::string& name) {
+    return "The target " + (name.empty() ? std::string("of the edit") : "\"" + name + "\"") +
+           " is gone from the project; the value the edit moved can no longer be restored.";
+}
 
 } // namespace
 
@@ -84,7 +90,7 @@ void HeldLiveRestore::giveBackOrHold(const LiveRestoreGround& ground,
     if (writePriorValueBack(ground, operation, identity, before)) {
         return;
     }
-    held_ = Held{identity, before};
+    held_ = Held{identity, before, nameOf_(identity)};
     status = host_.currentProjectIdentity() == ground.owningProject
                  ? kLiveRestoreFailed
                  : kLiveRestoreNeedsSourceProject;
@@ -99,13 +105,29 @@ bool HeldLiveRestore::restore(const LiveRestoreGround& ground, std::string& stat
         return false;
     }
     const HostAdapter::ControlOperation operation(host_);
-    if (!writePriorValueBack(ground, operation, held_->identity, held_->before)) {
-        status = kLiveRestoreFailed;
-        return false;
+    if (writePriorValueBack(ground, operation, held_->identity, held_->before)) {
+        held_.reset();
+        status.clear();
+        return true;
     }
-    held_.reset();
-    status.clear();
-    return true;
+    if (operation.current() && targetGone(ground, held_->identity) && operation.current()) {
+        status = targetGoneText(held_->name);
+        held_.reset();
+        return true;
+    }
+    status = kLiveRestoreFailed;
+    return false;
+}
+
+bool HeldLiveRestore::targetGone(const LiveRestoreGround& ground, const TargetIdentity& identity) {
+    for (int lookup = 0; lookup < 2; ++lookup) {
+        if (ground.lifecycleChangePending ||
+            host_.currentProjectIdentity() != ground.owningProject ||
+            resolveTarget(identity, host_).status != TargetResolutionStatus::notFound) {
+            return false;
+        }
+    }
+    return host_.currentProjectIdentity() == ground.owningProject;
 }
 
 } // namespace tonvik

@@ -3,7 +3,9 @@
 // The prior value of a live edit that answered false. The edit gives it back itself where it
 // can; when the ground moved under it, or the write back failed, the panel holds that value for
 // the owning project and refuses new work until it is back, tried again at each gate and on
-// the way back to the source project.
+// the way back to the source project. A held value whose target is gone from the owning
+// project (its track or FX deleted) has nothing left to give back to: it is let go with a
+// status naming the target, as the work of a closed project is.
 
 #include "model/HostAdapter.h"
 #include "model/TargetIdentity.h"
@@ -12,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tonvik {
 
@@ -26,8 +29,11 @@ struct LiveRestoreGround {
 
 class HeldLiveRestore {
   public:
-    HeldLiveRestore(HostAdapter& host, TargetCaptureSession& capture)
-        : host_(host), capture_(capture) {}
+    // The name the user knows a target by, for the status that lets its restore go.
+    using TargetName = std::function<std::string(const TargetIdentity&)>;
+
+    HeldLiveRestore(HostAdapter& host, TargetCaptureSession& capture, TargetName nameOf)
+        : host_(host), capture_(capture), nameOf_(std::move(nameOf)) {}
 
     bool held() const { return held_.has_value(); }
     // Drops the held value, writing nothing: its project is gone.
@@ -45,14 +51,20 @@ class HeldLiveRestore {
     void giveBackOrHold(const LiveRestoreGround& ground,
                         const HostAdapter::ControlOperation& operation,
                         const TargetIdentity& identity, double before, std::string& status);
-    // True when no restore is held, or the held one is done now.
+    // True when no restore is held, or the held one is done now or let go because its target
+    // is gone.
     bool restore(const LiveRestoreGround& ground, std::string& status);
 
   private:
     struct Held {
         TargetIdentity identity;
         double before = 0.0;
+        std::string name; // as the user knew it when the value was held
     };
+
+    // In the owning project, the target resolves no more: two lookups in a row find it gone,
+    // since one failed REAPER call reads as a missing track.
+    bool targetGone(const LiveRestoreGround& ground, const TargetIdentity& identity);
 
     // Whether the host holds that value now (equal steps, or coordinates within rounding).
     bool holdsPriorValue(const TargetIdentity& identity, double before);
@@ -64,6 +76,7 @@ class HeldLiveRestore {
 
     HostAdapter& host_;
     TargetCaptureSession& capture_;
+    TargetName nameOf_;
     std::optional<Held> held_;
 };
 

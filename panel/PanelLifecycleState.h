@@ -17,6 +17,7 @@ struct PanelLifecycleState {
     std::uint64_t blockedProject = 0;
     // The key of the last unreadable stored list the user was told of.
     std::optional<std::string> toldUnreadableTargets;
+    std::optional<std::string> toldUnreadableLevelTarget; // the same for the Level Target
 };
 
 } // namespace tonvik

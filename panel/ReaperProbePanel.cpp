@@ -17,7 +17,8 @@ ReaperProbePanel::ReaperProbePanel(reaper_plugin_info_t& pluginInfo, void* modul
       presetController_(std::make_unique<FxTargetPresetController>(*hostAdapter_)),
       captureSession_(std::make_unique<TargetCaptureSession>(*hostAdapter_)),
       runCoordinator_(std::make_unique<ListenRunCoordinator>(*hostAdapter_)),
-      liveRestore_(*hostAdapter_, *captureSession_),
+      liveRestore_(*hostAdapter_, *captureSession_,
+                   [this](const TargetIdentity& identity) { return heldTargetName(identity); }),
       rowCommands_(std::make_unique<AdjustTargetRowCommands>(adjustTargets_, *hostAdapter_)),
       window_(std::move(window)) {
     runSettings_.fixedSeed = fixedSeed;

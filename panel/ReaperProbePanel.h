@@ -497,6 +497,8 @@ class ReaperProbePanel {
     LiveRestoreGround liveRestoreGround() const {
         return {lifecycle_.owningProject, lifecycle_.lifecycleChangePending};
     }
+    // The row's title of a target in the list, else its track's name, else none.
+    std::string heldTargetName(const TargetIdentity& identity);
 
     // --- Pill suggestions ---
     // Adjust mode, no row drag, new work allowed, and the owning project with nothing pending.
@@ -550,7 +552,7 @@ class ReaperProbePanel {
 
     // --- Run preparation and settings ---
     bool setLevelTargetValue(CandidateAppliedGainMode mode,
-                             std::optional<double> CandidateAppliedGainRequest::*field,
+                             std::optional<double> CandidateAppliedGainRequest::* field,
                              std::optional<double> value);
     // Puts the Level Target back in the panel and the project after a refused review.
     void reinstateLevelTarget(const CandidateAppliedGainRequest& levelTarget);

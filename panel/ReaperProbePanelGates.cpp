@@ -1,5 +1,7 @@
 #include "panel/ReaperProbePanel.h"
 
+#include <algorithm>
+
 namespace tonvik {
 namespace {
 
@@ -56,6 +58,17 @@ bool ReaperProbePanel::requireNewEdit() {
 
 bool ReaperProbePanel::newWorkAvailable() const {
     return !lifecycle_.switchBlocked && !rows_.gestureRestorePending && !liveRestore_.held();
+}
+
+std::string ReaperProbePanel::heldTargetName(const TargetIdentity& identity) {
+    const std::string id = stableTargetId(identity);
+    const std::vector<CapturedTarget>& targets = adjustTargets_.targets;
+    const auto row = std::find_if(targets.begin(), targets.end(),
+                                  [&](const CapturedTarget& t) { return t.stableId == id; });
+    if (row != targets.end()) {
+        return ::tonvik::targetRowDisplay(*row, false, std::nullopt).title;
+    }
+    return hostAdapter_->currentTrackName(identity);
 }
 
 } // namespace tonvik

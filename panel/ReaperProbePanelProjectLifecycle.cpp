@@ -252,7 +252,8 @@ void ReaperProbePanel::reloadAdjustTargetsFromProject() {
     }
     // Told once for each text kept, however often the list is loaded again.
     const std::optional<std::string> unreadable = hostAdapter_->unreadableAdjustTargetsKey();
-    if (unreadable && unreadable != lifecycle_.toldUnreadableTargets) {
+    const bool toldTargets = unreadable && unreadable != lifecycle_.toldUnreadableTargets;
+    if (toldTargets) {
         editStatus_ =
             unreadable->empty()
                 ? "The stored targets could not be read; they stay stored as they are."
@@ -260,6 +261,15 @@ void ReaperProbePanel::reloadAdjustTargetsFromProject() {
         lifecycle_.toldUnreadableTargets = unreadable;
     }
     runSettings_.levelTarget = productLevelTarget(hostAdapter_->loadOptimizerLevelTarget());
+    const std::optional<std::string> level = hostAdapter_->unreadableLevelTargetKey();
+    if (level && level != lifecycle_.toldUnreadableLevelTarget) {
+        const std::string told =
+            level->empty()
+                ? "The stored Level Target could not be read; it stays stored as it is."
+                : "The stored Level Target could not be read; it is kept as " + *level + ".";
+        editStatus_ = toldTargets ? editStatus_ + " " + told : told;
+        lifecycle_.toldUnreadableLevelTarget = level;
+    }
     runSettings_.automatedTargetAppliedValues.clear();
     tellRunOfReloadedTargets();
 }

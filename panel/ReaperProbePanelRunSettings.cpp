@@ -189,7 +189,7 @@ bool ReaperProbePanel::setOptimizerLevelTargetMode(CandidateAppliedGainMode mode
 }
 
 bool ReaperProbePanel::setLevelTargetValue(
-    CandidateAppliedGainMode mode, std::optional<double> CandidateAppliedGainRequest::*field,
+    CandidateAppliedGainMode mode, std::optional<double> CandidateAppliedGainRequest::* field,
     std::optional<double> value) {
     const HostAdapter::ControlOperation operation(*hostAdapter_);
     if (setupLocked(lifecycle_, runSnapshot()) || runSettings_.levelTarget.mode != mode) {

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace tonvik {
 
@@ -134,6 +136,11 @@ std::optional<std::vector<LiveCandidateValue>>
 liveValuesForCandidate(const std::vector<CandidatePreparationTargetBinding>& bindings,
                        const CandidateRecord& record) {
     std::vector<LiveCandidateValue> values;
+    // Each target's first value, found once: the bindings are the rows, not the record's plans.
+    std::unordered_map<std::string_view, const CandidateTargetValue*> firstValues;
+    for (const CandidateTargetValue& value : record.values) {
+        firstValues.try_emplace(value.targetId, &value);
+    }
     for (const CandidatePreparationTargetBinding& binding : bindings) {
         const std::string& id = binding.plan.targetId;
         if (!binding.plan.active ||
@@ -141,10 +148,11 @@ liveValuesForCandidate(const std::vector<CandidatePreparationTargetBinding>& bin
                 record.omittedTargetIds.end()) {
             continue;
         }
-        const CandidateTargetValue* value = findCandidateTargetValue(record.values, id);
-        if (!value) {
+        const auto found = firstValues.find(id);
+        if (found == firstValues.end()) {
             return std::nullopt;
         }
+        const CandidateTargetValue* value = found->second;
         if (value->status == CandidateTargetValueStatus::unconfirmed) {
             continue;
         }

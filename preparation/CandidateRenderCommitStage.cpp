@@ -28,27 +28,17 @@ void attachRenderOutcome(CandidateRecord& record, const CandidateRenderOutcome& 
     record.appliedGain = outcome.appliedGain;
     record.appliedGainMode = mode;
     record.variedTargetIds.clear();
-    for (const CandidateTargetPlan& plan : plans) {
-        const CandidateTargetValue* value = findCandidateTargetValue(record.values, plan.targetId);
+    const std::vector<std::size_t> slots = candidatePlanValueSlots(plans);
+    for (std::size_t index = 0; index < plans.size(); ++index) {
+        const CandidateTargetPlan& plan = plans[index];
+        const CandidateTargetValue* value =
+            findCandidateTargetValue(record.values, plan.targetId, slots[index]);
         if (value && value->status != CandidateTargetValueStatus::before &&
             value->status != CandidateTargetValueStatus::unconfirmed &&
             !hostResolvedTargetValuesEqual(value->value, plan.before, 0.0)) {
             record.variedTargetIds.push_back(plan.targetId);
         }
     }
-}
-
-bool repeatsRenderedCoverage(const CandidateRecord& record,
-                             const std::vector<CandidateTargetPlan>& plans,
-                             const std::vector<CandidateRecord>& records) {
-    return std::any_of(records.begin(), records.end(), [&](const CandidateRecord& r) {
-        if (candidateValueSetsEqual(record.values, r.values)) {
-            return true;
-        }
-        const std::optional<CandidateCoverageSignature> theirs =
-            candidateCoverageSignature(plans, r.values, record.omittedTargetIds);
-        return theirs && *theirs == record.coverageSignature;
-    });
 }
 
 // The working lists of the stage.
@@ -72,6 +62,9 @@ class RenderCommitStage {
                                       const LiveCandidateValueLists& live, RenderBaselineMode mode,
                                       CandidateRenderBatchResult& result);
     void takeOutcome(const CandidateRenderOutcome& outcome, const CandidateRecord& record);
+    // Whether the rendered record sounds like one rendered before, in this batch or earlier:
+    // the same values, or the same coverage with the targets its render left out.
+    bool repeatsRenderedCoverage(const CandidateRecord& record);
     std::optional<StageResult> renderReplacements();
     std::optional<StageResult> renderAccepted();
     void keepFinalUnrendered();
@@ -91,6 +84,9 @@ class RenderCommitStage {
     std::vector<std::uint64_t> renderedHandles_;
     std::vector<CandidateRecord> rendered_;
     LiveCandidateValueLists renderedLive_;
+    // The coverage tokens of the renders kept and of the earlier records, each found once.
+    CandidateCoverageTokenCache renderedCoverage_{batch_.plans, rendered_};
+    CandidateCoverageTokenCache existingCoverage_{batch_.plans, input_.existingRecords};
     bool anyBatchRendered_ = false;
     NormGainStageDiscovery normGain_;
     std::optional<CandidateRecord> pending_;
@@ -139,11 +135,21 @@ void RenderCommitStage::takeOutcome(const CandidateRenderOutcome& outcome,
     attachRenderOutcome(copy, outcome, input_.levelTarget.mode, batch_.plans);
     std::optional<std::vector<LiveCandidateValue>> live =
         liveValuesForCandidate(input_.bindings, copy);
-    if (live && !live->empty() && !repeatsRenderedCoverage(copy, batch_.plans, rendered_) &&
-        !repeatsRenderedCoverage(copy, batch_.plans, input_.existingRecords)) {
+    if (live && !live->empty() && !repeatsRenderedCoverage(copy)) {
         rendered_.push_back(std::move(copy));
         renderedLive_.push_back(std::move(*live));
     }
+}
+
+bool RenderCommitStage::repeatsRenderedCoverage(const CandidateRecord& record) {
+    const auto sameValues = [&](const std::vector<CandidateRecord>& records) {
+        return std::any_of(records.begin(), records.end(), [&](const CandidateRecord& r) {
+            return candidateValueSetsEqual(record.values, r.values);
+        });
+    };
+    return sameValues(rendered_) || sameValues(input_.existingRecords) ||
+           renderedCoverage_.anyHasSignature(record.coverageSignature, record.omittedTargetIds) ||
+           existingCoverage_.anyHasSignature(record.coverageSignature, record.omittedTargetIds);
 }
 
 // Replaces failed or repeated renders from the untried reserve, one candidate at a time.

@@ -1,12 +1,10 @@
 #include "presets/FxPresetLibraryFiles.h"
 
 #include "presets/FxPresetFingerprint.h"
+#include "presets/FxPresetLibrarySweep.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -21,28 +19,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Taken once per temporary name, so that two names of one clock tick still differ.
-std::atomic<std::uint64_t> sequence{0};
-
 constexpr std::size_t kReadChunkBytes = 64 * 1024;
-
-template <typename Integer> void appendDecimal(std::string& out, Integer value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
-}
-
-// Sixteen hex digits, zero-padded.
-void appendHex(std::string& out, std::uint64_t value) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
-    out.append(static_cast<std::size_t>(digits + sizeof digits - end), '0');
-    out.append(digits, end);
-}
 
 void removeQuietly(const fs::path& path) {
     std::error_code ignored;
     fs::remove(path, ignored);
+    afterChangeStep();
+}
+
+// A rename that may take another entry's place, as a step of a change.
+void renameStep(const fs::path& from, const fs::path& to, std::error_code& error) {
+    fs::rename(from, to, error);
+    afterChangeStep();
 }
 
 // Closes the descriptor it holds when it goes out of scope.
@@ -93,35 +81,117 @@ FileRead readBounded(int fd, std::size_t expectedSize, std::size_t limit) {
     return result;
 }
 
-// Renames without ever taking the place of another entry. Where the file system offers no
-// such rename, a hard link does the same for a file, and the old name is then removed.
-NewFileOutcome renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+enum class Exchange { done, unsupported, vanished, failed };
+
+// Swaps two entries in one step, so that each name always holds one or the other.
+Exchange exchange(const fs::path& first, const fs::path& second) {
 #ifdef __APPLE__
-    const int renamed = ::renamex_np(from.c_str(), to.c_str(), RENAME_EXCL);
+    const int result = ::renamex_np(first.c_str(), second.c_str(), RENAME_SWAP);
 #else
-    const int renamed = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    const int result =
+        ::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE);
 #endif
-    if (renamed == 0) {
-        return NewFileOutcome::created;
+    const int failure = errno;
+    afterChangeStep();
+    errno = failure;
+    if (result == 0) {
+        return Exchange::done;
     }
-    if (errno == EEXIST) {
-        return NewFileOutcome::nameTaken;
+    if (errno == EINVAL || errno == ENOTSUP || errno == ENOSYS) {
+        return Exchange::unsupported;
     }
-    if (errno != EINVAL && errno != ENOTSUP && errno != ENOSYS) {
-        return NewFileOutcome::failed;
+    return errno == ENOENT ? Exchange::vanished : Exchange::failed;
+}
+
+bool holdsListed(const fs::path& path, const FxPresetFingerprint& listed) {
+    const FileRead file = readFile(path);
+    return file.status == FileReadStatus::read && fingerprintPresetBytes(file.bytes) == listed;
+}
+
+// A file of ours that did not go where it should goes back under its name, or else is
+// settled as a killed writer's would be, so that nothing hidden is left.
+void putBackOrSettle(const fs::path& hidden, const fs::path& path) {
+    if (moveWithoutReplacing(hidden, path) != NewFileOutcome::created) {
+        settleHiddenFile(hidden);
     }
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        return errno == EEXIST ? NewFileOutcome::nameTaken : NewFileOutcome::failed;
+}
+
+// The complete new bytes under a swap name, by way of a part name while they are written, so
+// that a kill during the write never leaves a file that could be taken for a listed one.
+std::optional<fs::path> writeSwapFile(const fs::path& destination, std::string_view bytes,
+                                      std::uint64_t listed, std::uint64_t written) {
+    const fs::path part = hiddenSibling(destination, HiddenRole::part, listed, written);
+    fs::path swap = hiddenSibling(destination, HiddenRole::swap, listed, written);
+    std::error_code error;
+    if (!writeNewFile(part, bytes) || (renameStep(part, swap, error), error)) {
+        removeQuietly(part);
+        return std::nullopt;
     }
-    removeQuietly(from);
-    return NewFileOutcome::created;
+    return swap;
+}
+
+// After the exchange: the destination holds the new bytes and the swap name what it held.
+ListedFileOutcome settleExchange(const fs::path& destination, const fs::path& swap,
+                                 const FxPresetFingerprint& listed) {
+    if (holdsListed(swap, listed)) {
+        removeQuietly(swap);
+        return ListedFileOutcome::done;
+    }
+    // Another writer's file was there: it goes back, and the new bytes come out again.
+    exchange(swap, destination);
+    settleHiddenFile(swap);
+    return ListedFileOutcome::changed;
+}
+
+ListedFileOutcome replaceMovingAside(const fs::path& destination, const fs::path& swap,
+                                     const FxPresetFingerprint& listed, std::uint64_t written) {
+    const fs::path aside = hiddenSibling(destination, HiddenRole::aside, listed.hash, written);
+    std::error_code error;
+    renameStep(destination, aside, error);
+    if (error) {
+        removeQuietly(swap);
+        return error == std::errc::no_such_file_or_directory ? ListedFileOutcome::vanished
+                                                             : ListedFileOutcome::failed;
+    }
+    if (!holdsListed(aside, listed)) {
+        putBackOrSettle(aside, destination);
+        removeQuietly(swap);
+        return ListedFileOutcome::changed;
+    }
+    switch (moveWithoutReplacing(swap, destination)) {
+    case NewFileOutcome::created:
+        removeQuietly(aside);
+        return ListedFileOutcome::done;
+    case NewFileOutcome::nameTaken:
+        // Another writer put its version there after the move: it stands, as it would had it
+        // come a moment later, and what it replaced goes.
+        removeQuietly(swap);
+        removeQuietly(aside);
+        return ListedFileOutcome::changed;
+    case NewFileOutcome::failed:
+        break;
+    }
+    removeQuietly(swap);
+    putBackOrSettle(aside, destination);
+    return ListedFileOutcome::failed;
+}
+
+// The tests' seams.
+std::function<void(const fs::path&)>& readSeam() {
+    static std::function<void(const fs::path&)> seam;
+    return seam;
+}
+
+std::function<void()>& changeSeam() {
+    static std::function<void()> seam;
+    return seam;
 }
 
 } // namespace
 
 FileRead readFile(const fs::path& path, std::uintmax_t limit) {
     const OpenFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat status {};
+    struct stat status{};
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return {FileReadStatus::unreadable, {}};
     }
@@ -139,11 +209,13 @@ FileRead readFile(const fs::path& path, std::uintmax_t limit) {
 
 bool writeNewFile(const fs::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    afterChangeStep();
     if (!out.is_open()) {
         return false;
     }
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
+    afterChangeStep();
     return !out.fail();
 }
 
@@ -151,94 +223,176 @@ fs::path presetPath(const fs::path& folder, const FxTargetPreset& preset) {
     std::string identity = preset.plugin.fxIdent;
     identity += '\n';
     identity += preset.name;
-    std::string name = "preset-";
-    appendHex(name, fingerprintPresetBytes(identity).hash);
-    name += ".json";
+    const std::string name = "preset-" + hex16(fingerprintPresetBytes(identity).hash) + ".json";
     return folder / name;
 }
 
-fs::path temporarySibling(const fs::path& path, std::string_view tag) {
-    // The file's own name may already be near the file system's limit on one name: the
-    // sibling carries only its hash, so every file that could be listed can be moved aside.
-    std::string name = ".";
-    appendHex(name, fingerprintPresetBytes(path.filename().string()).hash);
-    name += '.';
-    name += tag;
-    name += '.';
-    appendDecimal(name, std::chrono::steady_clock::now().time_since_epoch().count());
-    name += '.';
-    appendDecimal(name, sequence.fetch_add(1));
-    return path.parent_path() / name;
+fs::path hiddenSibling(const fs::path& path, HiddenRole role, std::uint64_t listedHash,
+                       std::uint64_t writtenHash) {
+    return path.parent_path() / hiddenFileText(newHiddenFileName(path.filename().string(), role,
+                                                                 listedHash, writtenHash));
 }
 
-MovedAside moveAsideIfListed(const fs::path& path, const FxPresetFingerprint& listed) {
-    fs::path backup = temporarySibling(path, "bak");
-    std::error_code error;
-    fs::rename(path, backup, error);
-    if (error) {
-        return {error == std::errc::no_such_file_or_directory ? ListedFileOutcome::vanished
-                                                              : ListedFileOutcome::failed,
-                {}};
+NewFileOutcome moveWithoutReplacing(const fs::path& from, const fs::path& to) {
+#ifdef __APPLE__
+    const int renamed = ::renamex_np(from.c_str(), to.c_str(), RENAME_EXCL);
+#else
+    const int renamed = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#endif
+    const int failure = errno;
+    afterChangeStep();
+    errno = failure;
+    if (renamed == 0) {
+        return NewFileOutcome::created;
     }
-    const FileRead moved = readFile(backup);
-    if (moved.status == FileReadStatus::read && fingerprintPresetBytes(moved.bytes) == listed) {
-        return {ListedFileOutcome::done, std::move(backup)};
+    if (errno == EEXIST) {
+        return NewFileOutcome::nameTaken;
     }
-    putBack(backup, path);
-    return {ListedFileOutcome::changed, {}};
+    if (errno != EINVAL && errno != ENOTSUP && errno != ENOSYS) {
+        return NewFileOutcome::failed;
+    }
+    const int linked = ::link(from.c_str(), to.c_str());
+    const int linkFailure = errno;
+    afterChangeStep();
+    if (linked != 0) {
+        return linkFailure == EEXIST ? NewFileOutcome::nameTaken : NewFileOutcome::failed;
+    }
+    removeQuietly(from);
+    return NewFileOutcome::created;
 }
 
-bool putBack(const fs::path& backup, const fs::path& path) {
-    return renameWithoutReplacing(backup, path) == NewFileOutcome::created;
-}
-
-ListedFileOutcome replacePreservingOld(const fs::path& destination, std::string_view bytes,
-                                       const FxPresetFingerprint& listed) {
-    const std::optional<fs::path> temporary = writeTemporary(destination, bytes);
-    if (!temporary) {
+ListedFileOutcome replaceListedFile(const fs::path& destination, std::string_view bytes,
+                                    const FxPresetFingerprint& listed) {
+    const std::uint64_t written = fingerprintPresetBytes(bytes).hash;
+    const std::optional<fs::path> swap = writeSwapFile(destination, bytes, listed.hash, written);
+    if (!swap) {
         return ListedFileOutcome::failed;
     }
-    const MovedAside aside = moveAsideIfListed(destination, listed);
-    if (aside.outcome != ListedFileOutcome::done) {
-        removeQuietly(*temporary);
-        return aside.outcome;
-    }
-    switch (placeNewFile(*temporary, destination)) {
-    case NewFileOutcome::created:
-        removeQuietly(aside.backup);
-        return ListedFileOutcome::done;
-    case NewFileOutcome::nameTaken:
-        // Another writer put its version there after the move: it stands, as it would had it
-        // come a moment later, and what it replaced goes.
-        removeQuietly(aside.backup);
-        return ListedFileOutcome::changed;
-    case NewFileOutcome::failed:
+    switch (exchange(*swap, destination)) {
+    case Exchange::done:
+        return settleExchange(destination, *swap, listed);
+    case Exchange::unsupported:
+        return replaceMovingAside(destination, *swap, listed, written);
+    case Exchange::vanished:
+        removeQuietly(*swap);
+        return ListedFileOutcome::vanished;
+    case Exchange::failed:
         break;
     }
-    putBack(aside.backup, destination);
+    removeQuietly(*swap);
     return ListedFileOutcome::failed;
 }
 
-std::optional<fs::path> writeTemporary(const fs::path& destination, std::string_view bytes) {
-    fs::path temporary = temporarySibling(destination, "tmp");
-    if (!writeNewFile(temporary, bytes)) {
-        removeQuietly(temporary);
-        return std::nullopt;
+ListedFileOutcome moveListedFile(const fs::path& from, const fs::path& to,
+                                 const FxPresetFingerprint& listed) {
+    switch (moveWithoutReplacing(from, to)) {
+    case NewFileOutcome::created:
+        break;
+    case NewFileOutcome::nameTaken:
+        return ListedFileOutcome::nameTaken;
+    case NewFileOutcome::failed:
+        std::error_code error;
+        return fs::exists(from, error) || error ? ListedFileOutcome::failed
+                                                : ListedFileOutcome::vanished;
     }
-    return temporary;
+    if (holdsListed(to, listed)) {
+        return ListedFileOutcome::done;
+    }
+    moveWithoutReplacing(to, from);
+    return ListedFileOutcome::changed;
 }
 
-NewFileOutcome placeNewFile(const fs::path& temporary, const fs::path& destination) {
-    const NewFileOutcome outcome = renameWithoutReplacing(temporary, destination);
+ListedFileOutcome removeListedFile(const fs::path& path, const FxPresetFingerprint& listed) {
+    const fs::path drop = hiddenSibling(path, HiddenRole::drop, listed.hash, 0);
+    std::error_code error;
+    renameStep(path, drop, error);
+    if (error) {
+        return error == std::errc::no_such_file_or_directory ? ListedFileOutcome::vanished
+                                                             : ListedFileOutcome::failed;
+    }
+    if (!holdsListed(drop, listed)) {
+        putBackOrSettle(drop, path);
+        return ListedFileOutcome::changed;
+    }
+    const bool removed = fs::remove(drop, error);
+    afterChangeStep();
+    if (!removed || error) {
+        putBackOrSettle(drop, path);
+        return ListedFileOutcome::failed;
+    }
+    return ListedFileOutcome::done;
+}
+
+NewFileOutcome createNewFile(const fs::path& destination, std::string_view bytes) {
+    const fs::path part =
+        hiddenSibling(destination, HiddenRole::part, 0, fingerprintPresetBytes(bytes).hash);
+    if (!writeNewFile(part, bytes)) {
+        removeQuietly(part);
+        return NewFileOutcome::failed;
+    }
+    const NewFileOutcome outcome = moveWithoutReplacing(part, destination);
     if (outcome != NewFileOutcome::created) {
-        removeQuietly(temporary);
+        removeQuietly(part);
     }
     return outcome;
 }
 
-NewFileOutcome createNewFile(const fs::path& destination, std::string_view bytes) {
-    const std::optional<fs::path> temporary = writeTemporary(destination, bytes);
-    return temporary ? placeNewFile(*temporary, destination) : NewFileOutcome::failed;
+NewFileOutcome createNewFileAndFolder(const fs::path& destination, std::string_view bytes) {
+    const fs::path folder = destination.parent_path();
+    std::error_code error;
+    if (fs::is_directory(folder, error)) {
+        return createNewFile(destination, bytes);
+    }
+    const fs::path staging =
+        hiddenSibling(folder, HiddenRole::folder, 0, fingerprintPresetBytes(bytes).hash);
+    const bool made = fs::create_directory(staging, error);
+    afterChangeStep();
+    if (!made || error) {
+        return NewFileOutcome::failed;
+    }
+    if (createNewFile(staging / destination.filename(), bytes) != NewFileOutcome::created) {
+        fs::remove_all(staging, error);
+        return NewFileOutcome::failed;
+    }
+    const NewFileOutcome placed = moveWithoutReplacing(staging, folder);
+    if (placed == NewFileOutcome::created) {
+        return placed;
+    }
+    fs::remove_all(staging, error);
+    // Another writer made the folder meanwhile, or the system moves no folder without
+    // replacing: the file goes into the folder as it stands.
+    if (placed == NewFileOutcome::failed) {
+        fs::create_directory(folder, error);
+    }
+    return createNewFile(destination, bytes);
+}
+
+ReadSeam::ReadSeam(std::function<void(const fs::path&)> beforeRead) {
+    readSeam() = std::move(beforeRead);
+}
+
+ReadSeam::~ReadSeam() {
+    readSeam() = nullptr;
+}
+
+void beforeListedRead(const fs::path& path) {
+    if (readSeam()) {
+        readSeam()(path);
+    }
+}
+
+ChangeSeam::ChangeSeam(std::function<void()> afterChange) {
+    changeSeam() = std::move(afterChange);
+}
+
+ChangeSeam::~ChangeSeam() {
+    changeSeam() = nullptr;
+}
+
+void afterChangeStep() {
+    if (changeSeam()) {
+        changeSeam()();
+    }
 }
 
 } // namespace tonvik::presetfiles

@@ -3,10 +3,12 @@
 // The file steps under the preset library. Only the library and its tests use them.
 
 #include "presets/FxPresetFingerprint.h"
+#include "presets/FxPresetHiddenFile.h"
 #include "presets/FxTargetPreset.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,39 +45,37 @@ bool writeNewFile(const std::filesystem::path& path, std::string_view bytes);
 // fingerprint hash of the plug-in identifier, a line feed and the name, and ".json".
 std::filesystem::path presetPath(const std::filesystem::path& folder, const FxTargetPreset& preset);
 
-// A name beside the file: ".", the 16 hex digits of the fingerprint hash of its own name,
-// "." tag ".", the steady clock's count, "." and a process-wide sequence number. It ends in a
-// number, so it is never listed as a preset, and it stays short whatever the file's name.
-std::filesystem::path temporarySibling(const std::filesystem::path& path, std::string_view tag);
+// A hidden name beside the file (FxPresetHiddenFile.h), for this process.
+std::filesystem::path hiddenSibling(const std::filesystem::path& path, HiddenRole role,
+                                    std::uint64_t listedHash, std::uint64_t writtenHash);
 
 // How a change of a listed file ended.
 enum class ListedFileOutcome {
     done,
-    vanished, // nothing was at the name any more
-    changed,  // the file was not the one listed, or another appeared in its place meanwhile
-    failed,   // the file system refused a step; the listed file is back under its name
+    vanished,  // nothing was at the name any more
+    changed,   // the file was not the one listed, or another appeared in its place meanwhile
+    nameTaken, // a move found another file under its new name and left everything as it was
+    failed,    // the file system refused a step; the listed file is back under its name
 };
 
-// A listed file moved under a backup name ("bak") in one step, so that nothing another
-// writer puts at the name afterwards can be taken for it, and proved to be the listed file
-// by its fingerprint. A file that is not is put back (changed).
-struct MovedAside {
-    ListedFileOutcome outcome = ListedFileOutcome::failed;
-    std::filesystem::path backup; // when done
-};
-MovedAside moveAsideIfListed(const std::filesystem::path& path, const FxPresetFingerprint& listed);
+// Writes the bytes in place of the listed file so that its name never stands empty: the
+// bytes go to a hidden file, which is exchanged with the listed one in one step, and what
+// came out is proved to be the listed file by its fingerprint before it is removed; another
+// file that came out goes back. Where the file system exchanges nothing, the listed file is
+// moved aside, proved, and the new file takes its name only where no other file took it
+// meanwhile. Whenever this process is killed, the next listing settles what it left
+// (FxPresetLibrarySweep.h), so the folder then lists the old or the new version.
+ListedFileOutcome replaceListedFile(const std::filesystem::path& destination,
+                                    std::string_view bytes, const FxPresetFingerprint& listed);
 
-// Puts a moved-aside file back under its name, unless another file took the name meanwhile:
-// then both stay where they are and false is answered.
-bool putBack(const std::filesystem::path& backup, const std::filesystem::path& path);
+// Moves the listed file to a new name that nothing has, in one step, and proves it was the
+// listed file; another file goes back.
+ListedFileOutcome moveListedFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                                 const FxPresetFingerprint& listed);
 
-// Writes the bytes under the destination in place of the listed file: the bytes go to a
-// temporary file, the listed file is moved aside and proved unchanged, the new file takes
-// its name only where no other file took it meanwhile, and the backup is removed once the new
-// file is in place. On any other outcome the listed file (or the one that took its place) is
-// under the destination and nothing of this call is left.
-ListedFileOutcome replacePreservingOld(const std::filesystem::path& destination,
-                                       std::string_view bytes, const FxPresetFingerprint& listed);
+// Moves the listed file aside, proves it, and removes it; another file goes back.
+ListedFileOutcome removeListedFile(const std::filesystem::path& path,
+                                   const FxPresetFingerprint& listed);
 
 enum class NewFileOutcome {
     created,
@@ -83,18 +83,40 @@ enum class NewFileOutcome {
     failed,
 };
 
-// The bytes written to a new temporary sibling of the destination; none (and nothing left)
-// when that fails.
-std::optional<std::filesystem::path> writeTemporary(const std::filesystem::path& destination,
-                                                    std::string_view bytes);
+// Renames without ever taking the place of another entry: by a rename that the system
+// refuses for a taken name (or, where it has none, a hard link and the removal of the old
+// name).
+NewFileOutcome moveWithoutReplacing(const std::filesystem::path& from,
+                                    const std::filesystem::path& to);
 
-// Gives a written temporary file the destination's name only where nothing has that name,
-// by a rename that the system refuses for a taken name (or, where it has none, a hard link
-// and the removal of the temporary name). The temporary file is gone afterwards.
-NewFileOutcome placeNewFile(const std::filesystem::path& temporary,
-                            const std::filesystem::path& destination);
-
-// writeTemporary, then placeNewFile.
+// The bytes written to a hidden file, which then takes the destination's name only where
+// nothing has that name. Nothing of this call is left unless it created the file.
 NewFileOutcome createNewFile(const std::filesystem::path& destination, std::string_view bytes);
+
+// createNewFile, where a missing folder comes into being with the file in it in one step, so
+// that a kill never leaves it empty; its parents must stand.
+NewFileOutcome createNewFileAndFolder(const std::filesystem::path& destination,
+                                      std::string_view bytes);
+
+// The tests' seams: called by a listing between seeing a file and reading it, so that a test
+// can put something else there at exactly that moment, and after every step that changes the
+// folder, so that a test can kill the process at exactly that moment. Unset outside tests.
+class ReadSeam {
+  public:
+    explicit ReadSeam(std::function<void(const std::filesystem::path&)> beforeRead);
+    ~ReadSeam();
+    ReadSeam(const ReadSeam&) = delete;
+    ReadSeam& operator=(const ReadSeam&) = delete;
+};
+void beforeListedRead(const std::filesystem::path& path);
+
+class ChangeSeam {
+  public:
+    explicit ChangeSeam(std::function<void()> afterChange);
+    ~ChangeSeam();
+    ChangeSeam(const ChangeSeam&) = delete;
+    ChangeSeam& operator=(const ChangeSeam&) = delete;
+};
+void afterChangeStep();
 
 } // namespace tonvik::presetfiles

@@ -1,6 +1,8 @@
 #include "presets/FxTargetPresetLibrary.h"
 
+#include "presets/FxPresetFileFault.h"
 #include "presets/FxPresetLibraryFiles.h"
+#include "presets/FxPresetLibrarySweep.h"
 #include "presets/FxTargetPresetJson.h"
 
 #include <algorithm>
@@ -83,15 +85,20 @@ bool sameFile(const fs::path& a, const fs::path& b) {
     return fs::equivalent(a, b, error) && !error;
 }
 
-void removeQuietly(const fs::path& path) {
-    std::error_code ignored;
-    fs::remove(path, ignored);
-}
-
 // A listed file that vanished or changed by the time it was moved aside, as a reread says it.
 FxPresetLibraryMutationResult listedFileRefusal(ListedFileOutcome outcome) {
     return result(Status::refused,
                   outcome == ListedFileOutcome::vanished ? kPresetVanished : kPresetChanged);
+}
+
+// The file a new preset of this plug-in and name would be stored in is there, and is not one
+// of the listed presets: mostly a damaged one of this name, which the user must be able to
+// find and to work around.
+FxPresetLibraryMutationResult destinationTaken(const fs::path& path) {
+    return result(Status::refused,
+                  "destination file appeared externally: " + path.string() +
+                      " is kept unchanged; Save As with another name works, or move that file "
+                      "out of the folder to use this name again");
 }
 
 // Takes one child of the folder into the scan: regular files (through links) named *.json.
@@ -100,13 +107,14 @@ void scanChild(const fs::directory_entry& child, FxPresetLibraryScan& scan) {
     if (!child.is_regular_file(error) || child.path().extension() != ".json") {
         return;
     }
+    presetfiles::beforeListedRead(child.path());
     const presetfiles::FileRead file = presetfiles::readFile(child.path());
-    if (file.status == FileReadStatus::tooLarge) {
-        scan.faults.push_back({child.path().string(), "file is too large to be a preset"});
-        return;
-    }
     if (file.status != FileReadStatus::read) {
-        scan.faults.push_back({child.path().string(), "file could not be read"});
+        scan.faults.push_back(
+            {child.path().string(), unreadablePresetFault(child.path(), std::nullopt,
+                                                          file.status == FileReadStatus::tooLarge
+                                                              ? "file is too large to be a preset"
+                                                              : "file could not be read")});
         return;
     }
     std::string readError;
@@ -114,7 +122,8 @@ void scanChild(const fs::directory_entry& child, FxPresetLibraryScan& scan) {
     std::optional<FxTargetPreset> preset =
         deserializeFxTargetPresetJson(file.bytes, readError, migrated);
     if (!preset) {
-        scan.faults.push_back({child.path().string(), std::move(readError)});
+        scan.faults.push_back(
+            {child.path().string(), unreadablePresetFault(child.path(), file.bytes, readError)});
         return;
     }
     scan.entries.push_back(
@@ -146,6 +155,7 @@ void reportCollisions(FxPresetLibraryScan& scan) {
 
 FxPresetLibraryScan FxTargetPresetLibrary::scan() const {
     FxPresetLibraryScan scan;
+    presetfiles::settleStagedFolders(folder_);
     std::error_code error;
     const fs::file_status folderStatus = fs::status(folder_, error);
     if (error || !fs::exists(folderStatus)) {
@@ -155,6 +165,7 @@ FxPresetLibraryScan FxTargetPresetLibrary::scan() const {
         scan.faults.push_back({folder_.string(), "library path is not a readable directory"});
         return scan;
     }
+    presetfiles::settleLeftovers(folder_);
     fs::directory_iterator child(folder_, error);
     while (!error && child != fs::directory_iterator()) {
         scanChild(*child, scan);
@@ -210,18 +221,18 @@ FxPresetLibraryMutationResult FxTargetPresetLibrary::saveAs(const FxTargetPreset
         return result(Status::refused,
                       "same-identity preset name already exists; use Replace Existing or Save As");
     }
-    if (std::string failure = createFolder(); !failure.empty()) {
+    if (std::string failure = createParentFolders(); !failure.empty()) {
         return result(Status::fileSystemFailed, std::move(failure));
     }
     fs::path path = presetfiles::presetPath(folder_, preset);
     if (somethingExistsAt(path)) {
-        return result(Status::refused, "destination file appeared externally");
+        return destinationTaken(path);
     }
-    switch (presetfiles::createNewFile(path, text.bytes)) {
+    switch (presetfiles::createNewFileAndFolder(path, text.bytes)) {
     case NewFileOutcome::created:
         return written(std::move(path), preset, text.bytes);
     case NewFileOutcome::nameTaken:
-        return result(Status::refused, "destination file appeared externally");
+        return destinationTaken(path);
     case NewFileOutcome::failed:
         break;
     }
@@ -246,7 +257,7 @@ FxPresetLibraryMutationResult FxTargetPresetLibrary::replace(const FxPresetLibra
         return result(Status::invalid, std::move(text.refusal));
     }
     const ListedFileOutcome outcome =
-        presetfiles::replacePreservingOld(entry.path, text.bytes, entry.fingerprint);
+        presetfiles::replaceListedFile(entry.path, text.bytes, entry.fingerprint);
     if (outcome == ListedFileOutcome::failed) {
         return result(Status::fileSystemFailed, "preset replacement failed; prior file preserved");
     }
@@ -276,33 +287,42 @@ FxPresetLibraryMutationResult FxTargetPresetLibrary::rename(const FxPresetLibrar
     fs::path target = presetfiles::presetPath(folder_, changed);
     // On a volume that ignores letter case, a file named in other letters is the same file.
     if (target == entry.path || sameFile(target, entry.path)) {
-        return {Status::done, {}, entry};
-    }
-    if (somethingExistsAt(target)) {
+        if (current->preset.name == newName) {
+            return {Status::done, {}, entry};
+        }
+        // The file already has the new name's place (a rename cut short): only its text moves.
+        target = entry.path;
+    } else if (somethingExistsAt(target)) {
         return result(Status::refused, "rename destination appeared externally");
+    } else {
+        // The file takes its new name first, so that the folder lists it once at every moment.
+        const ListedFileOutcome moved =
+            presetfiles::moveListedFile(entry.path, target, entry.fingerprint);
+        switch (moved) {
+        case ListedFileOutcome::done:
+            break;
+        case ListedFileOutcome::nameTaken:
+            return result(Status::refused, "rename destination appeared externally");
+        case ListedFileOutcome::failed:
+            return result(Status::fileSystemFailed, "renamed preset could not be written");
+        case ListedFileOutcome::vanished:
+        case ListedFileOutcome::changed:
+            return listedFileRefusal(moved);
+        }
     }
-    const std::optional<fs::path> temporary = presetfiles::writeTemporary(target, text.bytes);
-    if (!temporary) {
+    const ListedFileOutcome rewritten =
+        presetfiles::replaceListedFile(target, text.bytes, entry.fingerprint);
+    if (rewritten == ListedFileOutcome::done) {
+        return written(std::move(target), std::move(changed), text.bytes);
+    }
+    if (rewritten == ListedFileOutcome::failed) {
+        // The old text is still in the file: it goes back under its old name.
+        if (target != entry.path) {
+            presetfiles::moveWithoutReplacing(target, entry.path);
+        }
         return result(Status::fileSystemFailed, "renamed preset could not be written");
     }
-    const presetfiles::MovedAside aside =
-        presetfiles::moveAsideIfListed(entry.path, entry.fingerprint);
-    if (aside.outcome != ListedFileOutcome::done) {
-        removeQuietly(*temporary);
-        return aside.outcome == ListedFileOutcome::failed
-                   ? result(Status::fileSystemFailed,
-                            "old preset could not be removed; rename aborted")
-                   : listedFileRefusal(aside.outcome);
-    }
-    const NewFileOutcome created = presetfiles::placeNewFile(*temporary, target);
-    if (created != NewFileOutcome::created) {
-        presetfiles::putBack(aside.backup, entry.path);
-        return created == NewFileOutcome::nameTaken
-                   ? result(Status::refused, "rename destination appeared externally")
-                   : result(Status::fileSystemFailed, "renamed preset could not be written");
-    }
-    removeQuietly(aside.backup);
-    return written(std::move(target), std::move(changed), text.bytes);
+    return listedFileRefusal(rewritten);
 }
 
 FxPresetLibraryMutationResult FxTargetPresetLibrary::erase(const FxPresetLibraryEntry& entry,
@@ -314,20 +334,18 @@ FxPresetLibraryMutationResult FxTargetPresetLibrary::erase(const FxPresetLibrary
     if (!reread(entry, error)) {
         return result(Status::refused, std::move(error));
     }
-    const presetfiles::MovedAside aside =
-        presetfiles::moveAsideIfListed(entry.path, entry.fingerprint);
-    if (aside.outcome == ListedFileOutcome::failed) {
+    const ListedFileOutcome removed = presetfiles::removeListedFile(entry.path, entry.fingerprint);
+    switch (removed) {
+    case ListedFileOutcome::done:
+        return result(Status::done, {});
+    case ListedFileOutcome::failed:
+    case ListedFileOutcome::nameTaken:
         return result(Status::fileSystemFailed, "preset delete failed");
+    case ListedFileOutcome::vanished:
+    case ListedFileOutcome::changed:
+        break;
     }
-    if (aside.outcome != ListedFileOutcome::done) {
-        return listedFileRefusal(aside.outcome);
-    }
-    std::error_code removeError;
-    if (!fs::remove(aside.backup, removeError) || removeError) {
-        presetfiles::putBack(aside.backup, entry.path);
-        return result(Status::fileSystemFailed, "preset delete failed");
-    }
-    return result(Status::done, {});
+    return listedFileRefusal(removed);
 }
 
 FxPresetLibraryMutationResult
@@ -347,20 +365,20 @@ FxTargetPresetLibrary::addFactoryPreset(const FxTargetPreset& preset) const {
         })) {
         return result(Status::refused, "Existing same-name preset preserved");
     }
-    if (std::string failure = createFolder(); !failure.empty()) {
+    if (std::string failure = createParentFolders(); !failure.empty()) {
         return result(Status::fileSystemFailed, std::move(failure));
     }
     fs::path path = presetfiles::presetPath(folder_, preset);
-    if (presetfiles::createNewFile(path, text.bytes) != NewFileOutcome::created) {
+    if (presetfiles::createNewFileAndFolder(path, text.bytes) != NewFileOutcome::created) {
         return result(Status::fileSystemFailed,
                       "Factory preset could not be created; existing files preserved");
     }
     return written(std::move(path), preset, text.bytes);
 }
 
-std::string FxTargetPresetLibrary::createFolder() const {
+std::string FxTargetPresetLibrary::createParentFolders() const {
     std::error_code error;
-    fs::create_directories(folder_, error);
+    fs::create_directories(folder_.parent_path(), error);
     return error ? error.message() : std::string();
 }
 

@@ -44,8 +44,10 @@ struct FxPresetLibraryMutationResult {
 // The folder of preset files. Other programs, sync tools and other installations write to it
 // too, so nothing is cached and nothing is locked: every operation lists the folder again,
 // every change of an existing preset first proves the file is still exactly what was listed,
-// a new file never takes the place of one that appeared meanwhile, and an existing file is
-// kept as a backup until its replacement is in place. A refusal writes and removes nothing.
+// a new file never takes the place of one that appeared meanwhile, and no change leaves a
+// preset's name empty at any moment. A refusal writes and removes nothing. Every listing first
+// settles what a killed writer left (FxPresetLibrarySweep.h), so that after any kill it shows
+// each preset in its old or its new version, a renamed one once.
 class FxTargetPresetLibrary {
   public:
     // The folder and its parents may be missing; the first save or factory addition makes them.
@@ -67,7 +69,8 @@ class FxTargetPresetLibrary {
     // Overwrites the entry's file with a new version of the same preset (same plug-in, same name).
     FxPresetLibraryMutationResult replace(const FxPresetLibraryEntry& entry,
                                           const FxTargetPreset& preset) const;
-    // Moves the preset into the file its new name gives and removes the old file.
+    // Moves the preset into the file its new name gives: the file takes the new name, then its
+    // text changes in place.
     FxPresetLibraryMutationResult rename(const FxPresetLibraryEntry& entry,
                                          const std::string& newName) const;
     FxPresetLibraryMutationResult erase(const FxPresetLibraryEntry& entry, bool confirmed) const;
@@ -79,8 +82,9 @@ class FxTargetPresetLibrary {
     std::optional<FxPresetLibraryEntry> reread(const FxPresetLibraryEntry& entry,
                                                std::string& error,
                                                FxPresetLibraryScan& listing) const;
-    // Makes the folder and its missing parents; the system's message when that fails.
-    std::string createFolder() const;
+    // Makes the folder's missing parents (the folder itself comes with its first file); the
+    // system's message when that fails.
+    std::string createParentFolders() const;
 
     std::filesystem::path folder_;
 };

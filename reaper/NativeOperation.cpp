@@ -37,21 +37,33 @@ ReaProject* heldActiveProject(const reaper_plugin_info_t& api) {
     return nullptr;
 }
 
+// A read that meets the project settles it open: REAPER named it among its tabs. A failed
+// EnumProjects looks like the end of the list, so an absence is a fact only when two whole
+// reads in a row agree on it, with the same count of tabs.
 bool projectIsOpen(const reaper_plugin_info_t& api, ReaProject* project) {
     const auto enumProjects = reaperapi::fetch<reaperapi::EnumProjects>(api);
     if (enumProjects == nullptr || project == nullptr) {
         return false;
     }
-    for (int attempt = 0; attempt < kTabReads; ++attempt) {
+    std::optional<std::uint64_t> tabsWithout; // the tabs of the last read that missed it
+    for (int attempt = 0; attempt < 2 * kTabReads; ++attempt) {
         const std::uint64_t start = reaperapi::callsMade();
         std::uint64_t reads = 0;
         ReaProject* tab = nullptr;
         do {
             tab = enumProjects(static_cast<int>(reads++), nullptr, 0);
         } while (tab != nullptr && tab != project);
-        if (reaperapi::callsMade() - start == reads) {
-            return tab != nullptr;
+        if (reaperapi::callsMade() - start != reads) {
+            tabsWithout.reset(); // a tab moved during the read
+            continue;
         }
+        if (tab != nullptr) {
+            return true;
+        }
+        if (tabsWithout == reads) {
+            return false;
+        }
+        tabsWithout = reads;
     }
     return false;
 }

@@ -20,7 +20,8 @@ ReaProject* activeProject(const reaper_plugin_info_t& api);
 // The active project as it stands after the read: a tab that moved during it is read again,
 // and none when the tabs never hold still.
 ReaProject* heldActiveProject(const reaper_plugin_info_t& api);
-// Whether the project is one of the open tabs, read again when a tab moved during the read.
+// Whether the project is one of the open tabs, read again when a tab moved during the read; a
+// read that misses it is believed only when the next whole read misses it too.
 bool projectIsOpen(const reaper_plugin_info_t& api, ReaProject* project);
 // The path of the project's file as EnumProjects names it: empty for an unsaved project; none
 // when the project is not open or its path does not fit 32768 bytes.

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -61,6 +62,8 @@ class ReaperHostAdapter : public HostAdapter {
     ReaperReadBatch* readBatch(ReaProject* project);
     // Starts what the open batch learns with the key a lookup read; nothing outside a batch.
     void learnReadBatch(const ReaperLookupKey& key);
+    // Drops what the open batch learned: the next lookup reads the key again.
+    void forgetReadBatch() { readBatch_.reset(); }
 
     // --- Targets and automation ---
     bool trackExists(const std::string& trackGuid) override;
@@ -191,6 +194,7 @@ class ReaperHostAdapter : public HostAdapter {
     AdjustTargetList loadAdjustTargets() override;
     std::optional<std::string> storedAdjustTargetsText() override;
     std::optional<std::string> unreadableAdjustTargetsKey() override;
+    std::optional<std::string> unreadableLevelTargetKey() override;
     std::string takeUnreadableRecordNotice() override;
     std::optional<std::string> storedVoteHistogramsText() override;
     VoteHistogramMap loadVoteHistograms() override;
@@ -251,6 +255,9 @@ class ReaperHostAdapter : public HostAdapter {
                                  const CandidateAppliedGainRequest& levelTarget,
                                  const ResolvedListenWindow& window) override;
     void discardCandidateValueRollback(const TargetIdentity& target) override;
+    bool captureCandidateValueRollbacks(const std::vector<CandidateValueRollback>& values,
+                                        const ResolvedListenWindow& window) override;
+    void discardCandidateValueRollbacks(const std::vector<TargetIdentity>& targets) override;
     // Puts back every target a candidate was written into, last first; true when none is left.
     bool restorePendingCandidateTargets();
     const std::vector<CandidateTargetRestore>& pendingCandidateRestores() const {
@@ -340,10 +347,13 @@ class ReaperHostAdapter : public HostAdapter {
                          const std::string& text);
     std::optional<CapturedTarget> loadStoredTarget(const NativeOperation& operation,
                                                    const CapturedTarget& stored, bool& unsure);
-    bool storedAdjustTargetsOverwritable(const NativeOperation& operation,
-                                         const ProjectExtStateRead& read);
-    // Keeps a record the stale restore cannot read under a key of its own before it is
-    // cleared, and tells the user; false when it could not be kept (the record then stays).
+    // Writes the text once what the key holds may be written over, kept first if unreadable.
+    bool saveOverStoredText(const char* key, const std::string& text,
+                            bool (*readable)(std::string_view),
+                            std::optional<std::string>& unreadableKey);
+    // Keeps a record the stale restore cannot read under a key of its own before anything may
+    // clear it, and tells the user, once however often one command meets it; false when it
+    // could not be kept (the record then stays).
     bool keepUnreadableRecord(const NativeOperation& operation, const char* key,
                               const std::string& text, const char* what);
     // Keeps REAPER's text of the FX parameter's current value, which some plug-ins can give
@@ -394,7 +404,8 @@ class ReaperHostAdapter : public HostAdapter {
     // Set by a load that met a stored list it could not read: the key it is kept under, empty
     // when it could not be kept.
     std::optional<std::string> unreadableAdjustTargetsKey_;
-    std::string unreadableRecordNotice_; // until taken
+    std::optional<std::string> unreadableLevelTargetKey_; // the same for the Level Target
+    std::string unreadableRecordNotice_;                  // until taken
     // The project of every open undo block, innermost last; null where the begin was refused.
     std::vector<ReaProject*> openUndoBlocks_;
     NativeOperation* outermostOperation_ = nullptr;
@@ -586,6 +597,10 @@ class ReaperHostAdapter : public HostAdapter {
     // The audition routing hand-off held in memory; its marker is in the project.
     void holdHandoff(const RoutingSnapshot& snapshot, ReaProject* project);
     void dropHandoff();
+    // What a restore over a damaged marker restores; none while it must fail.
+    std::optional<RoutingSnapshot> restorableOverDamagedMarker(const NativeOperation& operation,
+                                                               const std::string& damagedText,
+                                                               std::optional<RoutingSnapshot> held);
     std::unique_ptr<RoutingSnapshot> handoffSnapshot_;
     ReaProject* handoffProject_ = nullptr;
 };

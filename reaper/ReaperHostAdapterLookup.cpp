@@ -75,6 +75,19 @@ std::optional<ReaperLookupKey> masterAndKey(const NativeOperation& operation, Me
     return key;
 }
 
+// A count REAPER gives: a failed call answers none, as an empty project or chain does, so a
+// count of none is asked once more and the second answer stands. None when the project moved.
+template <typename Read> std::optional<int> countNow(const NativeOperation& operation, Read read) {
+    int count = read();
+    if (operation.current() && count == 0) {
+        count = read();
+    }
+    if (!operation.current()) {
+        return std::nullopt;
+    }
+    return count;
+}
+
 // The master's GUID text, read once under the key; null when the project moved meanwhile.
 const std::string* masterGuidText(const NativeOperation& operation, MediaTrack* master,
                                   ReaperLookupCache& cache) {
@@ -118,9 +131,10 @@ MediaTrack* walkedTrack(const NativeOperation& operation, const std::string& gui
 MediaTrack* trackAmongTracks(const NativeOperation& operation, const std::string& guid,
                              ReaperLookupCache& cache, LookupCertainty& certainty) {
     if (!cache.trackCount) {
-        const int count =
-            reaperapi::fetch<reaperapi::CountTracks>(operation.api())(operation.project());
-        if (!operation.current()) {
+        const auto countTracks = reaperapi::fetch<reaperapi::CountTracks>(operation.api());
+        const std::optional<int> count =
+            countNow(operation, [&] { return countTracks(operation.project()); });
+        if (!count) {
             cache.forget();
             return nullptr;
         }
@@ -155,12 +169,12 @@ const std::vector<std::string>* fxChainGuids(const NativeOperation& operation, M
     }
     const auto fxCount = reaperapi::fetch<reaperapi::TrackFX_GetCount>(operation.api());
     const auto fxGuidOf = reaperapi::fetch<reaperapi::TrackFX_GetFXGUID>(operation.api());
-    const int count = fxCount(track);
-    if (!operation.current()) {
+    const std::optional<int> count = countNow(operation, [&] { return fxCount(track); });
+    if (!count) {
         return nullptr;
     }
     std::vector<std::string> guids;
-    for (int fx = 0; fx < count; ++fx) {
+    for (int fx = 0; fx < *count; ++fx) {
         const GUID* guid = fxGuidOf(track, fx);
         if (!operation.current()) {
             return nullptr;
@@ -365,15 +379,16 @@ std::optional<std::int32_t> resolveSendSlot(const reaper_plugin_info_t& api,
         certainty.settle(); // the track lookup told its own certainty
         return std::nullopt;
     }
-    const int count = numSends(track, reaperapi::kTrackSends);
-    if (!operation.current()) {
+    const std::optional<int> count =
+        countNow(operation, [&] { return numSends(track, reaperapi::kTrackSends); });
+    if (!count) {
         return std::nullopt;
     }
     if (!send.destinationTrackGuid.empty()) {
-        return sendByDestination(operation, track, count, send.destinationTrackGuid, certainty);
+        return sendByDestination(operation, track, *count, send.destinationTrackGuid, certainty);
     }
     certainty.settle();
-    return send.sendSlot < count ? std::optional<std::int32_t>(send.sendSlot) : std::nullopt;
+    return send.sendSlot < *count ? std::optional<std::int32_t>(send.sendSlot) : std::nullopt;
 }
 
 namespace {
@@ -398,7 +413,9 @@ std::optional<ResolvedFxTargetParameter> fxTargetParameterNow(const reaper_plugi
         fx = fxSlotOnFoundTrack(operation, track, address.fxGuid);
     } else if (!wet && address.fxSlot >= 0) {
         const auto fxCount = reaperapi::fetch<reaperapi::TrackFX_GetCount>(api);
-        if (fxCount != nullptr && address.fxSlot < fxCount(track)) {
+        const std::optional<int> count =
+            fxCount == nullptr ? std::nullopt : countNow(operation, [&] { return fxCount(track); });
+        if (count && address.fxSlot < *count) {
             fx = address.fxSlot;
         }
     }
@@ -437,6 +454,52 @@ std::optional<ResolvedFxTargetParameter> resolveFxTargetParameter(const reaper_p
                operation, &ReaperReadBatch::control, std::tie(target.kind, *target.fxParameter),
                [&] { return fxTargetParameterNow(api, target, adapter); }, BatchDoubts::refused)
         .value_or(std::nullopt);
+}
+
+namespace {
+
+// Whether the control's slot holds the FX its target names now; a target named by its slot
+// alone has nothing more to hold to.
+bool slotHoldsTargetFx(const NativeOperation& operation, const ResolvedFxTargetParameter& control,
+                       const TargetIdentity& target) {
+    const std::string& fxGuid = target.fxParameter->fxGuid;
+    if (fxGuid.empty()) {
+        return true;
+    }
+    const auto fxGuidOf = reaperapi::fetch<reaperapi::TrackFX_GetFXGUID>(operation.api());
+    const GUID* guid = fxGuidOf(control.track, control.fx);
+    if (!operation.current()) {
+        return false;
+    }
+    const std::string text = guidToString(operation.api(), guid);
+    return operation.current() && text == fxGuid;
+}
+
+} // namespace
+
+std::optional<ResolvedFxTargetParameter>
+resolveFxTargetParameterToWrite(const reaper_plugin_info_t& api, const TargetIdentity& target,
+                                HostAdapter* adapter) {
+    const NativeOperation operation(api, adapter);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::optional<ResolvedFxTargetParameter> control =
+            resolveFxTargetParameter(api, target, adapter);
+        if (!control || !operation.current()) {
+            return std::nullopt;
+        }
+        if (slotHoldsTargetFx(operation, *control, target)) {
+            return control;
+        }
+        if (!operation.current()) {
+            return std::nullopt;
+        }
+        // What the lookups learned of the chain no longer stands.
+        if (ReaperHostAdapter* reaper = operation.reaper()) {
+            reaper->forgetReadBatch();
+            reaper->noteUnsureLookup();
+        }
+    }
+    return std::nullopt;
 }
 
 // --- The adapter's lookups ---
@@ -486,12 +549,13 @@ bool ReaperHostAdapter::fxSlotExists(const std::string& trackGuid, std::int32_t 
     if (!operation.current()) {
         return false;
     }
-    const int count = track == nullptr ? 0 : fxCount(track);
-    if (!operation.current()) {
+    const std::optional<int> count =
+        track == nullptr ? 0 : countNow(operation, [&] { return fxCount(track); });
+    if (!count) {
         return false;
     }
     certainty.settle(); // a missing track told its own certainty
-    if (track == nullptr || fxSlot >= count) {
+    if (track == nullptr || fxSlot >= *count) {
         return false;
     }
     const bool stage = normGainStageOnFoundTrack(operation, track, fxSlot);

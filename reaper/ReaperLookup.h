@@ -59,5 +59,11 @@ struct ResolvedFxTargetParameter {
 std::optional<ResolvedFxTargetParameter> resolveFxTargetParameter(const reaper_plugin_info_t& api,
                                                                   const TargetIdentity& target,
                                                                   HostAdapter* adapter);
+// The control to write: as above, with the slot read again to hold the target's FX. A slot
+// that holds another FX (the chain moved after the lookup learned it) is never answered: the
+// lookup is made again afresh, and its slot must hold the FX in its turn.
+std::optional<ResolvedFxTargetParameter>
+resolveFxTargetParameterToWrite(const reaper_plugin_info_t& api, const TargetIdentity& target,
+                                HostAdapter* adapter);
 
 } // namespace tonvik

@@ -20,7 +20,7 @@ enum class BatchDoubts { kept, refused };
 // meanwhile); none when the project moved under it.
 template <typename Memo, typename Key, typename Read>
 std::optional<typename Memo::Answer>
-readThroughBatch(const NativeOperation& operation, Memo ReaperReadBatch::*memo, const Key& key,
+readThroughBatch(const NativeOperation& operation, Memo ReaperReadBatch::* memo, const Key& key,
                  Read read, BatchDoubts doubts = BatchDoubts::kept) {
     ReaperHostAdapter* reaper = operation.reaper();
     if (reaper != nullptr) {

@@ -179,8 +179,13 @@ void layoutSuggestion(TargetRowGeometry& row, const TargetRowSnapshot& snapshot,
                      f.expanded);
 }
 
-// The row grown at its bottom to the whole point below what its read-out needs.
-void makeRoomForReadOut(TargetRowGeometry& row, const TargetRowReadOutReach& readOutReach) {
+// The row grown at its bottom to the whole point below what its read-out needs at rest: with
+// the pointer away and nothing dragged, the field shows the current value (discrete) or the
+// centre (continuous). A hovered pill, an add preview or a handle show another value in the same
+// field, set in the room the row has, so that the row never grows or shrinks under the pointer
+// and the rows below stay where they are.
+void makeRoomForReadOut(TargetRowGeometry& row, const TargetRowSnapshot& snapshot,
+                        const TargetRowReadOutReach& readOutReach) {
     const std::optional<TargetRowReadOnlyFieldGeometry>* field =
         row.discrete     ? &row.discrete->readOnlyField
         : row.continuous ? &row.continuous->readOnlyField
@@ -188,7 +193,15 @@ void makeRoomForReadOut(TargetRowGeometry& row, const TargetRowReadOutReach& rea
     if (!readOutReach || !field || !field->has_value()) {
         return;
     }
-    const double needed = std::ceil(readOutReach(row, **field) - row.bounds.y);
+    const TargetRowReadOnlyFieldGeometry& shown = **field;
+    const std::string_view label = row.discrete ? "CURRENT" : "";
+    const std::string& value =
+        row.discrete ? snapshot.discrete->currentValue.label : snapshot.continuous->center.label;
+    const double reach =
+        shown.label == label && shown.value == value
+            ? readOutReach(row, shown)
+            : readOutReach(row, targetRowReadOnlyField(shown.rect, std::string(label), value));
+    const double needed = std::ceil(reach - row.bounds.y);
     if (std::isfinite(needed)) {
         row.bounds.height = atLeast(row.bounds.height, needed);
     }
@@ -216,7 +229,7 @@ void layoutRow(TargetRowGeometry& row, const TargetRowSnapshot& snapshot, double
                                       : std::span<const TargetRowFrameMemory::Pill>(),
                             scratch);
     layoutSuggestion(row, snapshot, f);
-    makeRoomForReadOut(row, readOutReach);
+    makeRoomForReadOut(row, snapshot, readOutReach);
     if (previous && !snapshot.outcomeSites.empty()) {
         row.outcomeWave = previous->outcomeWave;
     }

@@ -79,7 +79,7 @@ class Driver {
         log_.beforeMeasure = windowMeasure(nullptr);
         require(log_.goalMeasure && log_.beforeMeasure, "the Listen window is silent");
         listener_ = std::make_unique<OutputListener>(
-            host_, *log_.goalMeasure,
+            host_, recorder_.listenerGoal(scene_.listener.goal),
             std::min({scene_.timeSelectionEnd - scene_.timeSelectionStart, scene_.renderCapSeconds,
                       scene_.listener.listenSeconds}),
             [this](const std::function<bool()>& done, double seconds) {

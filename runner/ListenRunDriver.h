@@ -61,6 +61,16 @@ struct SearchedPill {
     double share = 0.0; // of the target's whole weight
 };
 
+// What the project held for each target as a batch was prepared: votes move the ranges and
+// weights between batches.
+struct BatchSearch {
+    std::int32_t run = 1;
+    std::int32_t batch = 0;
+    // Normalised; a discrete target's from its lowest pill to its highest; none unread.
+    std::vector<std::optional<std::array<double, 2>>> ranges;
+    std::vector<std::vector<SearchedPill>> pills; // of weight above 0; none for a range
+};
+
 struct RunLog {
     std::vector<RenderRecord> renders;
     std::vector<MatchRecord> matches;
@@ -85,6 +95,7 @@ struct RunLog {
     // The pills of weight above 0 of each target as the project held them, in the scene's order
     // of values (none for a continuous target); empty when the run set the scene's own.
     std::vector<std::vector<SearchedPill>> searchedPills;
+    std::vector<BatchSearch> batchSearches; // one for each batch prepared through the panel
 };
 
 // What a crash harness follows of a run. The phases are "preparation", "audition", "fades",

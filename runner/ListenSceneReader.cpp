@@ -22,6 +22,16 @@ namespace {
 
 using nlohmann::json;
 
+constexpr std::size_t kMostNotes = 16;
+// The quietest source that still sounds above the listener's floor.
+constexpr double kLeastAmplitude = 1e-3;
+// A pill's share the weight control can set and the read-back can tell from nothing.
+constexpr double kLeastShare = 0.05;
+// Renders are written for every candidate: at 192 kHz a 20 s render takes 31 MB.
+constexpr double kLongestRenderCap = 20.0;
+// The shortest Listen window a loudness and a listen can be measured over.
+constexpr double kShortestWindow = 0.5;
+
 SceneSource readSource(SceneObject& o) {
     SceneSource source;
     const std::string kind = o.text("kind");
@@ -37,8 +47,8 @@ SceneSource readSource(SceneObject& o) {
             }
             source.frequencies.push_back(notes[i].get<double>());
         }
-        if (source.frequencies.empty()) {
-            fail(o.key("notes"), "must name at least one note");
+        if (source.frequencies.empty() || source.frequencies.size() > kMostNotes) {
+            fail(o.key("notes"), "must name 1 to " + std::to_string(kMostNotes) + " notes");
         }
     } else if (kind == "noise" || kind == "rhythm") {
         source.kind = kind == "noise" ? SourceKind::noise : SourceKind::rhythm;
@@ -57,8 +67,8 @@ SceneSource readSource(SceneObject& o) {
     }
     source.partials = o.whole("partials", 1, 1, 32);
     source.amplitude = o.number("amplitude", 0.2);
-    if (!(source.amplitude > 0.0 && source.amplitude <= 1.0)) {
-        fail(o.key("amplitude"), "must lie above 0 and at most 1");
+    if (!(source.amplitude >= kLeastAmplitude && source.amplitude <= 1.0)) {
+        fail(o.key("amplitude"), "must lie between 0.001 and 1");
     }
     o.finish();
     return source;
@@ -194,9 +204,18 @@ void readPills(SceneObject& o, SceneTarget& target) {
             fail(o.key("weights"), "must hold one weight for each of the " +
                                        std::to_string(target.values.size()) + " values");
         }
+        double whole = 0.0;
+        for (const double weight : target.weights) {
+            whole += weight;
+        }
         for (std::size_t i = 0; i < target.weights.size(); ++i) {
             if (!(target.weights[i] > 0.0)) {
                 fail(indexed(o.key("weights"), i), "must lie above 0 and at most 1000");
+            }
+            if (target.weights[i] < kLeastShare * whole) {
+                fail(indexed(o.key("weights"), i),
+                     "must be at least a twentieth of the pills' whole weight, the least share "
+                     "the weight control sets");
             }
         }
     }
@@ -247,8 +266,9 @@ void readRun(SceneObject& top, ListenScene& scene) {
         fail(run.key("fadeSeconds"), "must lie between 0 and 2 seconds");
     }
     scene.renderCapSeconds = run.number("renderCapSeconds", 8.0);
-    if (!(scene.renderCapSeconds > 0.0)) {
-        fail(run.key("renderCapSeconds"), "must be above 0");
+    if (!(scene.renderCapSeconds >= kShortestWindow &&
+          scene.renderCapSeconds <= kLongestRenderCap)) {
+        fail(run.key("renderCapSeconds"), "must lie between 0.5 and 20 seconds");
     }
     run.finish();
 }
@@ -365,6 +385,21 @@ void checkScene(const ListenScene& scene) {
         fail("listener.goal", "must hold one value for each of the " +
                                   std::to_string(scene.targets.size()) + " targets");
     }
+    for (std::size_t i = 0; i < scene.tracks.size(); ++i) {
+        const SceneTrack& track = scene.tracks[i];
+        for (std::size_t n = 0; track.hasSource && n < track.source.frequencies.size(); ++n) {
+            const double frequency = track.source.frequencies[n];
+            if (frequency < 20.0 || frequency >= 0.45 * scene.sampleRate) {
+                fail(indexed("tracks", i) + ".source." +
+                         (track.source.kind == SourceKind::tone ? std::string("frequency")
+                                                                : indexed("notes", n)),
+                     "must lie from 20 Hz to below 0.45 of the sample rate, where it sounds");
+            }
+        }
+    }
+    if (scene.timeSelectionEnd - scene.timeSelectionStart < kShortestWindow) {
+        fail("timeline.timeSelection", "the window must last at least 0.5 s");
+    }
     const auto outside = [&](double end) { return end > scene.seconds; };
     if (outside(scene.timeSelectionEnd)) {
         fail("timeline.timeSelection",
@@ -412,11 +447,13 @@ ListenScene readScene(const json& document) {
     return scene;
 }
 
-// Finds the key of the value the parser stopped at, by reading the text again event by event:
-// the document is never whole when a number in it overflows.
-class FailedValueKey : public json::json_sax_t {
+// Reads the text again event by event, keeping the key of every value: the key a parser stopped
+// at (the document is never whole when a number in it overflows), and the first key an object
+// gives twice (the parser keeps one of the two silently).
+class KeyWalk : public json::json_sax_t {
   public:
-    std::string failedKey; // set once the parser stops
+    std::string failedKey;   // set once the parser stops
+    std::string repeatedKey; // set at the first key given twice in one object
 
     bool null() override { return value(); }
     bool boolean(bool) override { return value(); }
@@ -426,25 +463,25 @@ class FailedValueKey : public json::json_sax_t {
     bool string(string_t&) override { return value(); }
     bool binary(binary_t&) override { return value(); }
     bool start_object(std::size_t) override {
-        frames_.push_back({false, 0, {}});
+        frames_.push_back({false, 0, {}, {}});
         return true;
     }
     bool key(string_t& name) override {
         frames_.back().name = name;
+        if (!frames_.back().names.insert(name).second) {
+            repeatedKey = path();
+            return false;
+        }
         return true;
     }
     bool end_object() override { return end(); }
     bool start_array(std::size_t) override {
-        frames_.push_back({true, 0, {}});
+        frames_.push_back({true, 0, {}, {}});
         return true;
     }
     bool end_array() override { return end(); }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-        for (const Frame& frame : frames_) {
-            failedKey = frame.array
-                            ? indexedKey(failedKey, frame.index)
-                            : (failedKey.empty() ? frame.name : failedKey + "." + frame.name);
-        }
+        failedKey = path();
         return false;
     }
 
@@ -453,9 +490,15 @@ class FailedValueKey : public json::json_sax_t {
         bool array;
         std::size_t index;
         std::string name;
+        std::set<std::string> names; // the keys an object gave so far
     };
-    static std::string indexedKey(const std::string& key, std::size_t index) {
-        return key + "[" + std::to_string(index) + "]";
+    std::string path() const {
+        std::string key;
+        for (const Frame& frame : frames_) {
+            key = frame.array ? key + "[" + std::to_string(frame.index) + "]"
+                              : (key.empty() ? frame.name : key + "." + frame.name);
+        }
+        return key;
     }
     bool value() {
         if (!frames_.empty() && frames_.back().array) {
@@ -499,9 +542,14 @@ SceneReadResult readListenSceneText(const std::string& text, const std::string& 
                 path + ":" + std::to_string(lineOf(text, error.byte)) + ": " + reason};
     } catch (const json::out_of_range&) {
         // A number a double cannot hold.
-        FailedValueKey failed;
+        KeyWalk failed;
         json::sax_parse(text, &failed);
         return {std::nullopt, path + ": " + failed.failedKey + ": must be a finite number"};
+    }
+    KeyWalk keys;
+    json::sax_parse(text, &keys);
+    if (!keys.repeatedKey.empty()) {
+        return {std::nullopt, path + ": " + keys.repeatedKey + ": given twice"};
     }
     try {
         ListenScene scene = readScene(document);

@@ -12,9 +12,9 @@ constexpr double kListenSlackSeconds = 10.0;
 
 } // namespace
 
-OutputListener::OutputListener(standin::ReaperStandin& host, HeardMeasure goalMeasure,
+OutputListener::OutputListener(standin::ReaperStandin& host, ListenerGoal goal,
                                double listenSeconds, RunUntil runUntil)
-    : host_(host), goal_(std::move(goalMeasure)), listenSeconds_(listenSeconds),
+    : host_(host), goal_(std::move(goal)), listenSeconds_(listenSeconds),
       runUntil_(std::move(runUntil)) {
     host_.outputsPlayed = [this](const standin::PlayedBlock& block) { played(block); };
 }
@@ -46,13 +46,14 @@ HeardSide OutputListener::listen() {
               listenSeconds_ + kListenSlackSeconds);
     hearing_ = nullptr;
     HeardSide heard;
-    heard.measure = measureOf(sound, goal_.kind);
+    heard.measure = measureOf(sound, goal_.measure);
     heard.loudness = sound.loudness();
     heard.seconds = sound.seconds();
     heard.stretches = std::move(stretches_);
     stretches_.clear();
-    if (heard.measure) {
-        heard.distance = measureDistance(*heard.measure, goal_);
+    const std::optional<HeardMeasure> goal = goalHeardOver(goal_, heard.stretches);
+    if (heard.measure && goal) {
+        heard.distance = measureDistance(*heard.measure, *goal);
     }
     return heard;
 }
@@ -77,7 +78,7 @@ std::optional<ListenerVote> OutputListener::decide(ListenerControls& controls, i
     vote.b = first == 0 ? secondHeard : firstHeard;
     vote.chosen = *secondHeard.distance <= *firstHeard.distance ? second : first;
     if (beforeSide && std::abs(*secondHeard.distance - *firstHeard.distance) <
-                          justNoticeableDistance(goal_.kind)) {
+                          justNoticeableDistance(goal_.measure)) {
         vote.chosen = *beforeSide;
     }
     if (vote.chosen != second) {

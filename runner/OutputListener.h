@@ -4,7 +4,8 @@
 // as the simulated host plays them, every output pair summed as the speakers would. For a match
 // it hears the side the panel plays for the seconds it is given (its measure and its loudness),
 // switches with the controls it is given, hears the other side, and votes for the side closer to
-// its hidden goal, switching back first where needed. Each block is analysed once, as it plays. It
+// its hidden goal (the goal heard over the same stretches of the loop), switching back first
+// where needed. Each block is analysed once, as it plays. It
 // never reads the project's tracks or the run: what plays nothing, or the project's own mix, is
 // heard as such.
 
@@ -23,7 +24,7 @@ class OutputListener {
     // Turns REAPER's main loop until the condition holds or the seconds have passed.
     using RunUntil = std::function<bool(const std::function<bool()>&, double)>;
 
-    OutputListener(standin::ReaperStandin& host, HeardMeasure goalMeasure, double listenSeconds,
+    OutputListener(standin::ReaperStandin& host, ListenerGoal goal, double listenSeconds,
                    RunUntil runUntil);
     ~OutputListener();
     OutputListener(const OutputListener&) = delete;
@@ -43,7 +44,7 @@ class OutputListener {
     HeardSide listen();
 
     standin::ReaperStandin& host_;
-    HeardMeasure goal_;
+    ListenerGoal goal_;
     double listenSeconds_;
     RunUntil runUntil_;
     bool sounding_ = false;

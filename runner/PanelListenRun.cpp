@@ -7,6 +7,7 @@
 #include "runner/MatchFadeCheck.h"
 #include "runner/OutputListener.h"
 #include "runner/PanelSurface.h"
+#include "runner/PillDraws.h"
 #include "runner/RunRecording.h"
 #include "runner/SceneRowSetup.h"
 #include "standin/reaper/appkit/StandinReaperScreen.h"
@@ -134,6 +135,9 @@ class PanelRun final : public ListenerControls {
                                    ? "no match followed another"
                                    : std::to_string(fadesHeard_) + " switches heard"});
         log_.checks.push_back(voteCheck(log_));
+        if (std::optional<CheckResult> draws = pillDrawsCheck(log_)) {
+            log_.checks.push_back(std::move(*draws));
+        }
         log_.checks.push_back(
             heardLevelCheck(log_, scene_.levelTargetLufs, output_, scene_.timeSelectionStart));
     }
@@ -259,7 +263,7 @@ class PanelRun final : public ListenerControls {
             std::min({scene_.timeSelectionEnd - scene_.timeSelectionStart, scene_.renderCapSeconds,
                       scene_.listener.listenSeconds});
         listener_ = std::make_unique<OutputListener>(
-            host_, *log_.goalMeasure, listenSeconds,
+            host_, recorder_.listenerGoal(scene_.listener.goal), listenSeconds,
             [this](const std::function<bool()>& done, double seconds) {
                 return screen_.runUntil(done, seconds);
             });
@@ -382,9 +386,11 @@ class PanelRun final : public ListenerControls {
 
     void prepare(const std::string& button) {
         recorder_.batch = ++batch_;
+        log_.batchSearches.push_back(storedSearch(host_, project(), rowIds_));
+        log_.batchSearches.back().run = run_;
+        log_.batchSearches.back().batch = batch_;
         const std::size_t renders = log_.renders.size();
-        press(
-            button, [&] { return log_.renders.size() > renders; }, kRenderSeconds);
+        press(button, [&] { return log_.renders.size() > renders; }, kRenderSeconds);
         require(screen_.runUntil([&] { return panel_->decisionStripShown(); }, kRenderSeconds),
                 "the preparation gave no match");
         log_.events.push_back("Rendered batch " + std::to_string(batch_));

@@ -10,28 +10,20 @@ namespace tonvik::host {
 
 namespace {
 
-std::string number(double value) {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out.precision(17);
-    out << value;
-    return out.str();
-}
-
 std::string fxEntryKey(const std::string& trackName, std::size_t fx, const standin::Fx& record) {
     return "fx " + trackName + "/" + std::to_string(fx) + " " + record.name;
 }
 
 void addTrack(ProjectState& state, const MediaTrack& track, const std::string& name) {
     for (const auto& [key, value] : track.info) {
-        state.entries["track " + name + "/" + key] = number(value);
+        state.entries["track " + name + "/" + key] = stateNumber(value);
     }
     for (std::size_t s = 0; s < track.sends.size(); ++s) {
         const standin::Send& send = track.sends[s];
         const std::string key = "routing " + name + "/send " + std::to_string(s);
         state.entries[key] = send.destination == nullptr ? "?" : send.destination->name;
         for (const auto& [info, value] : send.info) {
-            state.entries[key + "/" + info] = number(value);
+            state.entries[key + "/" + info] = stateNumber(value);
         }
     }
     for (std::size_t h = 0; h < track.hardwareOutputs.size(); ++h) {
@@ -40,7 +32,7 @@ void addTrack(ProjectState& state, const MediaTrack& track, const std::string& n
         // simulation keeps only as a name given when it was added: the values are compared.
         const std::string key = "routing " + name + "/hardware output " + std::to_string(h);
         for (const auto& [info, value] : output.info) {
-            state.entries[key + "/" + info] = number(value);
+            state.entries[key + "/" + info] = stateNumber(value);
         }
     }
     for (std::size_t f = 0; f < track.fx.size(); ++f) {
@@ -48,7 +40,7 @@ void addTrack(ProjectState& state, const MediaTrack& track, const std::string& n
         const std::string key = fxEntryKey(name, f, fx);
         state.entries[key + "/enabled"] = fx.enabled ? "on" : "bypassed";
         for (const standin::Parameter& parameter : fx.parameters) {
-            state.entries[key + "/" + parameter.name] = number(parameter.value);
+            state.entries[key + "/" + parameter.name] = stateNumber(parameter.value);
         }
         if (fx.serializedState) {
             state.entries["norm gain " + name + "/" + std::to_string(f) + " state"] =
@@ -72,6 +64,14 @@ std::vector<std::pair<const MediaTrack*, std::string>> namedTracks(const ReaProj
 
 } // namespace
 
+std::string stateNumber(double value) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out.precision(17);
+    out << value;
+    return out.str();
+}
+
 std::string parameterEntryKey(const ReaProject& project, const MediaTrack& track, int fx,
                               int parameter) {
     for (const auto& [named, name] : namedTracks(project)) {
@@ -93,16 +93,17 @@ ProjectState readProjectState(const standin::ReaperStandin& host, const ReaProje
     }
     state.entries["tracks/count"] = std::to_string(named.size() - 1);
     for (const auto& [key, value] : project.renderNumbers) {
-        state.entries["render settings/" + key] = number(value);
+        state.entries["render settings/" + key] = stateNumber(value);
     }
     for (const auto& [key, value] : project.renderTexts) {
         state.entries["render settings/" + key] = value;
     }
     state.entries["transport/play state"] = std::to_string(host.playState);
-    state.entries["transport/edit cursor"] = number(host.cursorPosition);
+    state.entries["transport/edit cursor"] = stateNumber(host.cursorPosition);
     state.entries["transport/time selection"] =
-        number(project.timeSelectionStart) + " to " + number(project.timeSelectionEnd);
-    state.entries["transport/loop"] = number(project.loopStart) + " to " + number(project.loopEnd);
+        stateNumber(project.timeSelectionStart) + " to " + stateNumber(project.timeSelectionEnd);
+    state.entries["transport/loop"] =
+        stateNumber(project.loopStart) + " to " + stateNumber(project.loopEnd);
     state.entries["transport/repeat"] = project.repeat ? "on" : "off";
     std::set<std::string> files;
     std::error_code error;

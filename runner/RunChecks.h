@@ -26,6 +26,9 @@ struct ProjectState {
 ProjectState readProjectState(const standin::ReaperStandin& host, const ReaProject& project,
                               const std::string& folder);
 
+// A number as the state's entries write it: every digit a double keeps, in any locale.
+std::string stateNumber(double value);
+
 // The key of an FX parameter's entry in the state.
 std::string parameterEntryKey(const ReaProject& project, const MediaTrack& track, int fx,
                               int parameter);

@@ -74,6 +74,11 @@ std::optional<HeardMeasure> RunRecorder::windowMeasure(const std::vector<double>
     return sceneMeasure(mix, 2, scene_.sampleRate, 1.0, scene_.listener.measure);
 }
 
+ListenerGoal RunRecorder::listenerGoal(const std::vector<double>& values) {
+    return {mixWindow(host_, scene_, built_, &values), scene_.sampleRate, scene_.timeSelectionStart,
+            scene_.listener.measure};
+}
+
 std::optional<Loudness> RunRecorder::windowLoudness() {
     return measureLoudness(mixWindow(host_, scene_, built_, nullptr), 2, scene_.sampleRate);
 }

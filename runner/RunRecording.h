@@ -7,6 +7,7 @@
 #include "runner/HeardMeasure.h"
 #include "runner/ListenRunDriver.h"
 #include "runner/SceneAudio.h"
+#include "runner/SceneListener.h"
 #include "runner/SceneProject.h"
 
 #include <cstdint>
@@ -64,6 +65,8 @@ class RunRecorder {
     std::vector<double> projectValues() const;
     // The scene's measure of the Listen window with the values (none: as the project is).
     std::optional<HeardMeasure> windowMeasure(const std::vector<double>* values);
+    // The Listen window with the values as the listener longs to hear it.
+    ListenerGoal listenerGoal(const std::vector<double>& values);
     // The loudness of the Listen window as the project plays it now.
     std::optional<Loudness> windowLoudness();
     // The state's entries of the targets' own values.

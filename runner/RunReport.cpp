@@ -2,6 +2,7 @@
 
 #include "runner/HeardMeasure.h"
 #include "runner/SceneListener.h"
+#include "standin/reaper/StandinLowPass.h"
 
 #include <algorithm>
 #include <array>
@@ -27,10 +28,36 @@ std::string targetName(const SceneTarget& target) {
     return target.track + " / " + target.fx + " / " + target.parameter;
 }
 
-std::string valuesText(const std::vector<double>& values) {
+// The kind of FX the target's parameter belongs to; none when the scene holds no such FX.
+std::optional<SceneFxKind> targetFxKind(const ListenScene& scene, std::size_t k) {
+    for (const SceneTrack& track : scene.tracks) {
+        for (const SceneFx& fx : track.fx) {
+            if (k < scene.targets.size() && track.name == scene.targets[k].track &&
+                fx.name == scene.targets[k].fx) {
+                return fx.kind;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// A normalised value as the panel shows it beside: the plug-in's own text of it, in its unit
+// (the gain's dB, the low-pass's cutoff in Hz).
+std::string valueText(const ListenScene& scene, std::size_t k, double value) {
+    const std::optional<SceneFxKind> kind = targetFxKind(scene, k);
+    std::string unit;
+    if (kind == SceneFxKind::gain) {
+        unit = value > 0.0 ? fixed(20.0 * std::log10(2.0 * value), 1) + " dB" : "-inf dB";
+    } else if (kind == SceneFxKind::lowPass) {
+        unit = fixed(standin::lowPassCutoffHz(value), 0) + " Hz";
+    }
+    return fixed(value, 3) + (unit.empty() ? "" : " (" + unit + ")");
+}
+
+std::string valuesText(const ListenScene& scene, const std::vector<double>& values) {
     std::string text;
-    for (const double value : values) {
-        text += (text.empty() ? "" : ", ") + fixed(value, 3);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        text += (text.empty() ? "" : ", ") + valueText(scene, k, values[k]);
     }
     return text;
 }
@@ -53,11 +80,11 @@ std::string valuesDistanceText(const std::vector<double>& values, const ListenSc
 std::string listenerText(const ListenScene& scene) {
     return scene.listener.measure == ListenerMeasure::bandLevels
                ? "compares the level of each octave band, as a share of the whole, with the "
-                 "hidden goal's, voting for the side closer in dB (root mean square over the "
-                 "bands): only the goal's own setting sounds like the goal"
-               : "compares the spectral centroid of what they carry with the hidden goal's, "
-                 "voting for the side closer in octaves: every setting of that centroid sounds "
-                 "like the goal";
+                 "hidden goal's over the same stretches, voting for the side closer in dB (root "
+                 "mean square over the bands)"
+               : "compares the spectral centroid of what they carry with the hidden goal's over "
+                 "the same stretches, voting for the side closer in octaves: every setting of "
+                 "that centroid sounds like the goal";
 }
 
 void sceneSection(std::ostringstream& out, const ListenScene& scene, const RunLog& log) {
@@ -97,22 +124,23 @@ std::string searchedText(const ListenScene& scene, const RunLog& log, std::size_
     if (target.discrete()) {
         std::string text = "pills";
         for (const SearchedPill& pill : searchedPills(scene, log, k)) {
-            text += " " + fixed(pill.value, 3) + " (" + fixed(100.0 * pill.share, 0) + " %)";
+            text += " " + valueText(scene, k, pill.value) + " at " + fixed(100.0 * pill.share, 0) +
+                    " %";
         }
         return text;
     }
     const std::array<double, 2> range = k < log.searchedRanges.size()
                                             ? log.searchedRanges[k]
                                             : std::array<double, 2>{target.minimum, target.maximum};
-    return "range " + fixed(range[0], 3) + " to " + fixed(range[1], 3);
+    return "range " + valueText(scene, k, range[0]) + " to " + valueText(scene, k, range[1]);
 }
 
 void targetRows(std::ostringstream& out, const ListenScene& scene, const RunLog& log) {
     for (std::size_t k = 0; k < scene.targets.size(); ++k) {
         const SceneTarget& target = scene.targets[k];
         out << "| " << targetName(target) << " | " << searchedText(scene, log, k) << " | "
-            << (k < log.beforeValues.size() ? fixed(log.beforeValues[k], 3) : "n/a") << " | "
-            << fixed(scene.listener.goal[k], 3) << " |\n";
+            << (k < log.beforeValues.size() ? valueText(scene, k, log.beforeValues[k]) : "n/a")
+            << " | " << valueText(scene, k, scene.listener.goal[k]) << " |\n";
     }
     out << "\n";
 }
@@ -155,14 +183,15 @@ void winnerPills(std::ostringstream& out, const ListenScene& scene, const RunLog
             pills.begin(), pills.end(), [&](const SearchedPill& a, const SearchedPill& b) {
                 return std::abs(a.value - winner) < std::abs(b.value - winner);
             });
-        out << "The winner's pill of " << targetName(scene.targets[k]) << ": " << fixed(winner, 3);
+        out << "The winner's pill of " << targetName(scene.targets[k]) << ": "
+            << valueText(scene, k, winner);
         if (held != pills.end() && std::abs(held->value - winner) < 1e-6) {
             out << " (share " << fixed(100.0 * held->share, 0) << " %)";
         } else {
             out << " (**on none of the pills**)";
         }
         out << (std::abs(winner - goal) < 1e-6 ? ", the goal's own"
-                                               : ", the goal's is " + fixed(goal, 3))
+                                               : ", the goal's is " + valueText(scene, k, goal))
             << ".\n\n";
     }
 }
@@ -181,8 +210,8 @@ void resultSection(std::ostringstream& out, const ListenScene& scene, const RunL
     }
     out << "| | Values | Heard distance to goal | Values' distance to goal |\n"
            "|---|---|---|---|\n";
-    out << "| Hidden goal | " << valuesText(scene.listener.goal) << " | 0 | 0 |\n";
-    out << "| Before | " << valuesText(log.beforeValues) << " | "
+    out << "| Hidden goal | " << valuesText(scene, scene.listener.goal) << " | 0 | 0 |\n";
+    out << "| Before | " << valuesText(scene, log.beforeValues) << " | "
         << heardDistance(log.beforeMeasure, log) << " | "
         << valuesDistanceText(log.beforeValues, scene) << " |\n";
     out << "| Median first-batch candidate | | "
@@ -190,7 +219,7 @@ void resultSection(std::ostringstream& out, const ListenScene& scene, const RunL
                 ? distanceText(*log.medianFirstBatchDistance, log.goalMeasure->kind)
                 : std::string("n/a"))
         << " | |\n";
-    out << "| Winner (applied) | " << valuesText(log.winnerValues) << " | "
+    out << "| Winner (applied) | " << valuesText(scene, log.winnerValues) << " | "
         << heardDistance(log.winnerMeasure, log) << " | "
         << valuesDistanceText(log.winnerValues, scene) << " |\n\n";
     closedSection(out, scene, log);
@@ -214,6 +243,26 @@ std::string renderLabel(const RenderRecord& render) {
     return label;
 }
 
+// The render probe's settling checks: the same values rendered again to find a plug-in that
+// follows a written value slowly; never candidates, never heard.
+void settlingRenders(std::ostringstream& out, const ListenScene& scene, const RunLog& log) {
+    std::ostringstream rows;
+    for (const RenderRecord& render : log.renders) {
+        if (render.kind == "settling check") {
+            rows << "| " << render.run << " | " << render.batch << " | [" << render.originalName
+                 << "](" << render.file << ") | " << valuesText(scene, render.values) << " | "
+                 << maybe(render.loudnessLufs, 2, " LUFS") << " |\n";
+        }
+    }
+    if (rows.str().empty()) {
+        return;
+    }
+    out << "The render probe's settling checks (the same values rendered again, to find a "
+           "plug-in that follows a written value slowly; never heard):\n\n"
+           "| Run | Batch | Render | Values | Loudness |\n|---|---|---|---|---|\n"
+        << rows.str() << "\n";
+}
+
 void batchSection(std::ostringstream& out, const ListenScene& scene, const RunLog& log) {
     out << "## Batches\n\nEvery render, with the targets' values as it was made and its "
            "integrated loudness measured with libebur128 straight from the file.\n\n";
@@ -224,11 +273,52 @@ void batchSection(std::ostringstream& out, const ListenScene& scene, const RunLo
     out << ") | Loudness | Heard distance | Values' distance | Votes won "
            "|\n|---|---|---|---|---|---|---|---|---|\n";
     for (const RenderRecord& render : log.renders) {
+        if (render.kind == "settling check") {
+            continue;
+        }
         out << "| " << render.run << " | " << render.batch << " | [" << render.originalName << "]("
-            << render.file << ") | " << renderLabel(render) << " | " << valuesText(render.values)
-            << " | " << maybe(render.loudnessLufs, 2, " LUFS") << " | "
-            << heardDistance(render.measure, log) << " | "
+            << render.file << ") | " << renderLabel(render) << " | "
+            << valuesText(scene, render.values) << " | " << maybe(render.loudnessLufs, 2, " LUFS")
+            << " | " << heardDistance(render.measure, log) << " | "
             << valuesDistanceText(render.values, scene) << " | " << render.votesWon << " |\n";
+    }
+    out << "\n";
+    settlingRenders(out, scene, log);
+}
+
+// What each batch searched, as the project held it when the batch was prepared.
+void searchedSection(std::ostringstream& out, const ListenScene& scene, const RunLog& log) {
+    if (log.batchSearches.empty()) {
+        return;
+    }
+    out << "## Searched in each batch\n\nEach target's search setup as the project held it "
+           "when the batch was prepared: votes move the ranges and the pills' weights.\n\n"
+        << "| Run | Batch |";
+    for (const SceneTarget& target : scene.targets) {
+        out << " " << targetName(target) << " |";
+    }
+    out << "\n|---|---|";
+    for (std::size_t k = 0; k < scene.targets.size(); ++k) {
+        out << "---|";
+    }
+    out << "\n";
+    for (const BatchSearch& search : log.batchSearches) {
+        out << "| " << search.run << " | " << search.batch << " |";
+        for (std::size_t k = 0; k < scene.targets.size(); ++k) {
+            std::string cell = "n/a";
+            if (k < search.pills.size() && !search.pills[k].empty()) {
+                cell = "pills";
+                for (const SearchedPill& pill : search.pills[k]) {
+                    cell += " " + valueText(scene, k, pill.value) + " at " +
+                            fixed(100.0 * pill.share, 0) + " %";
+                }
+            } else if (k < search.ranges.size() && search.ranges[k]) {
+                cell = "range " + valueText(scene, k, (*search.ranges[k])[0]) + " to " +
+                       valueText(scene, k, (*search.ranges[k])[1]);
+            }
+            out << " " << cell << " |";
+        }
+        out << "\n";
     }
     out << "\n";
 }
@@ -329,6 +419,7 @@ std::string listenRunReport(const ListenScene& scene, const RunLog& log, double 
     checkSection(out, log);
     out << "\n";
     screenshotSection(out, log);
+    searchedSection(out, scene, log);
     batchSection(out, scene, log);
     matchSection(out, log);
     return out.str();

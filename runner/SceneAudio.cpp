@@ -304,33 +304,47 @@ std::optional<double> fileLoudnessLufs(const std::string& path) {
     return loudness ? std::optional(loudness->integratedLufs) : std::nullopt;
 }
 
-std::optional<double> fileStretchesLoudnessLufs(const std::string& path, double fileStart,
-                                                const std::vector<HeardStretch>& stretches) {
-    const std::optional<AudioFile> audio = readAudioFile(path);
-    if (!audio) {
-        return std::nullopt;
-    }
-    const auto channels = static_cast<std::size_t>(audio->channels);
-    const auto fileFrames = static_cast<std::int64_t>(audio->samples.size() / channels);
+std::vector<double> heardStretches(const std::vector<double>& interleaved, int channels,
+                                   double rate, double start,
+                                   const std::vector<HeardStretch>& stretches) {
+    const auto width = static_cast<std::size_t>(std::max(channels, 0));
     std::vector<double> heard;
+    if (width == 0 || !(rate > 0.0)) {
+        return heard;
+    }
+    const auto soundFrames = static_cast<std::int64_t>(interleaved.size() / width);
     for (const HeardStretch& stretch : stretches) {
         if (!(stretch.rate > 0.0)) {
             continue;
         }
         const double seconds = static_cast<double>(stretch.frames) / stretch.rate;
         const auto first =
-            static_cast<std::int64_t>(std::llround((stretch.position - fileStart) * audio->rate));
-        const auto count = static_cast<std::int64_t>(std::llround(seconds * audio->rate));
+            static_cast<std::int64_t>(std::llround((stretch.position - start) * rate));
+        const auto count = static_cast<std::int64_t>(std::llround(seconds * rate));
         for (std::int64_t frame = first; frame < first + count; ++frame) {
-            for (std::size_t channel = 0; channel < channels; ++channel) {
+            // A block that crosses the loop's end plays on from the loop's start.
+            const std::int64_t played =
+                frame >= soundFrames && soundFrames > 0 ? frame % soundFrames : frame;
+            for (std::size_t channel = 0; channel < width; ++channel) {
                 heard.push_back(
-                    frame >= 0 && frame < fileFrames
-                        ? audio->samples[static_cast<std::size_t>(frame) * channels + channel]
+                    played >= 0 && played < soundFrames
+                        ? interleaved[static_cast<std::size_t>(played) * width + channel]
                         : 0.0);
             }
         }
     }
-    const std::optional<Loudness> loudness = measureLoudness(heard, audio->channels, audio->rate);
+    return heard;
+}
+
+std::optional<double> fileStretchesLoudnessLufs(const std::string& path, double fileStart,
+                                                const std::vector<HeardStretch>& stretches) {
+    const std::optional<AudioFile> audio = readAudioFile(path);
+    if (!audio) {
+        return std::nullopt;
+    }
+    const std::optional<Loudness> loudness = measureLoudness(
+        heardStretches(audio->samples, audio->channels, audio->rate, fileStart, stretches),
+        audio->channels, audio->rate);
     return loudness ? std::optional(loudness->integratedLufs) : std::nullopt;
 }
 

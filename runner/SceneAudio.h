@@ -72,6 +72,13 @@ std::optional<Loudness> measureLoudness(const std::vector<double>& interleaved, 
 // Integrated loudness (LUFS) of an audio file, read with libsndfile; none when it cannot be
 // read or measured.
 std::optional<double> fileLoudnessLufs(const std::string& path);
+// The stretches of interleaved audio that starts at `start` on the project's timeline and
+// repeats past its end (as the audition's loop repeats it), taken one after another as they
+// were heard: a block that crosses the end goes on from the start. What lies before it is
+// silence.
+std::vector<double> heardStretches(const std::vector<double>& interleaved, int channels,
+                                   double rate, double start,
+                                   const std::vector<HeardStretch>& stretches);
 // Integrated loudness (LUFS) of the stretches of an audio file that starts at `fileStart` on the
 // project's timeline, taken one after another as they were heard; the file repeats past its end
 // (as the audition's loop repeats it), and what lies before it is silence. None when the file

@@ -35,6 +35,12 @@ standin::StandinPcmSource* auditionSource(MediaTrack* track) {
 
 } // namespace
 
+std::optional<HeardMeasure> goalHeardOver(const ListenerGoal& goal,
+                                          const std::vector<HeardStretch>& stretches) {
+    return sceneMeasure(heardStretches(goal.interleaved, 2, goal.rate, goal.start, stretches), 2,
+                        goal.rate, 1.0, goal.measure);
+}
+
 std::string auditionFile(const standin::ReaperStandin& host, int side) {
     standin::StandinPcmSource* source = auditionSource(auditionTrack(host, side));
     return source == nullptr ? std::string() : source->GetFileName();

@@ -31,6 +31,21 @@ struct HeardSide {
     std::optional<double> fromPlayed;
 };
 
+// What the listener longs to hear: the Listen window of the project at the goal's values,
+// interleaved stereo from `start` on the project's timeline, repeating as the loop does. A side
+// is measured against the very stretches of it that the side was heard over, so a sound that
+// changes within the window (drums) is judged by like against like.
+struct ListenerGoal {
+    std::vector<double> interleaved;
+    double rate = 0.0;
+    double start = 0.0;
+    ListenerMeasure measure = ListenerMeasure::bandLevels;
+};
+
+// The goal's measure over the stretches heard; none for silence.
+std::optional<HeardMeasure> goalHeardOver(const ListenerGoal& goal,
+                                          const std::vector<HeardStretch>& stretches);
+
 struct ListenerVote {
     HeardSide a;
     HeardSide b;

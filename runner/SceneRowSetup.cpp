@@ -64,6 +64,43 @@ std::optional<AdjustTargetList> storedAdjustTargets(const standin::ReaperStandin
     return text ? deserializeAdjustTargetsChecked(*text) : std::nullopt;
 }
 
+BatchSearch storedSearch(const standin::ReaperStandin& host, ReaProject* project,
+                         const std::vector<std::string>& rowIds) {
+    BatchSearch search;
+    const std::optional<AdjustTargetList> stored = storedAdjustTargets(host, project);
+    for (const std::string& id : rowIds) {
+        search.ranges.emplace_back();
+        search.pills.emplace_back();
+        const TargetSearchSetup* found = nullptr;
+        for (std::size_t t = 0; stored && t < stored->targets.size() && !found; ++t) {
+            const CapturedTarget& target = stored->targets[t];
+            found = target.stableId == id && target.searchSetup ? &*target.searchSetup : nullptr;
+        }
+        if (found == nullptr) {
+            continue;
+        }
+        const TargetSearchSetup& setup = *found;
+        if (setup.activeMode == TargetSearchMode::continuous && setup.continuous) {
+            search.ranges.back() = {setup.continuous->minimum.normalizedCoordinate,
+                                    setup.continuous->maximum.normalizedCoordinate};
+        } else if (setup.activeMode == TargetSearchMode::discrete && setup.discrete) {
+            const double total = totalWeight(*setup.discrete);
+            std::array<double, 2> span{1.0, 0.0};
+            for (const DiscreteValuePill& pill : setup.discrete->pills) {
+                if (pill.weight > 0.0) {
+                    const double value = pill.value.normalizedCoordinate;
+                    search.pills.back().push_back({value, pill.weight / total});
+                    span = {std::min(span[0], value), std::max(span[1], value)};
+                }
+            }
+            if (!search.pills.back().empty()) {
+                search.ranges.back() = span;
+            }
+        }
+    }
+    return search;
+}
+
 std::string SceneRowSetup::name(std::size_t k) const {
     const SceneTarget& target = scene_.targets[k];
     return target.track + " / " + target.fx + " / " + target.parameter;

@@ -31,6 +31,10 @@ class PanelSurface;
 std::optional<AdjustTargetList> storedAdjustTargets(const standin::ReaperStandin& host,
                                                     ReaProject* project);
 
+// What the project holds for each row (by its stable id, in scene order) now.
+BatchSearch storedSearch(const standin::ReaperStandin& host, ReaProject* project,
+                         const std::vector<std::string>& rowIds);
+
 class SceneRowSetup {
   public:
     using Screenshot = std::function<void(const std::string& stage)>;

@@ -2,15 +2,18 @@
 // with Keep Before); up, the target's value. The range searched is shaded (the one the project
 // held, or else the span the applied run's candidates were rendered over); a discrete target's
 // pills are bands instead, each as thick as its share. The hidden goal is a green dashed line
-// (with the band levels measure, the goal's lines together are the one setting the listener
-// hears as the goal; with the centroid, one of the many settings of its centroid), Before (of
+// (one of the settings the listener hears as the goal: with the centroid there are many, and
+// band levels may have more than one), Before (of
 // the first run) a grey line, each candidate and Before render a dot that grows with the votes
-// it won, and the applied winner a red ring. The render probe's settling checks are left out.
+// it won, and the applied winner's own render a red ring. The render probe's settling checks are
+// left out. A long title is wrapped.
 
 #include "runner/RunReport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 
 namespace tonvik::host {
@@ -23,11 +26,76 @@ constexpr double kLeft = 70.0;
 constexpr double kRight = 30.0;
 constexpr double kTop = 50.0;
 constexpr double kPanelGap = 50.0;
+constexpr double kTitleLine = 20.0;
+constexpr std::size_t kTitleCharacters = 80; // at 16 px, about what the width holds
 
 std::string num(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
     return text;
+}
+
+// Text as SVG holds it: the scene's names are the user's.
+std::string xmlText(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '\'':
+            escaped += "&apos;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// The title in lines of whole words, each within the width (a word longer than a line is cut).
+std::vector<std::string> titleLines(const std::string& title) {
+    std::vector<std::string> lines(1);
+    std::istringstream words(title);
+    std::string word;
+    while (words >> word) {
+        for (; word.size() > kTitleCharacters; word.erase(0, kTitleCharacters)) {
+            lines.push_back(word.substr(0, kTitleCharacters));
+        }
+        if (!lines.back().empty() && lines.back().size() + 1 + word.size() > kTitleCharacters) {
+            lines.emplace_back();
+        }
+        lines.back() += (lines.back().empty() ? "" : " ") + word;
+    }
+    if (lines.front().empty() && lines.size() > 1) {
+        lines.erase(lines.begin());
+    }
+    return lines;
+}
+
+// The applied winner's own render: the last of the applied run's candidates rendered with its
+// values; none when no render holds them.
+std::optional<std::size_t> winnerRender(const RunLog& log) {
+    std::optional<std::size_t> found;
+    for (std::size_t r = 0; r < log.renders.size() && !log.winnerValues.empty(); ++r) {
+        const RenderRecord& render = log.renders[r];
+        if (render.run == 1 && render.kind == "candidate" &&
+            render.values.size() == log.winnerValues.size() &&
+            std::equal(render.values.begin(), render.values.end(), log.winnerValues.begin(),
+                       [](double a, double b) { return std::abs(a - b) <= 1e-6; })) {
+            found = r;
+        }
+    }
+    return found;
 }
 
 // A tick's label: two decimals, so 0.25 reads as it is.
@@ -77,8 +145,8 @@ int columnOf(const RenderRecord& render, std::int32_t firstRunBatches) {
 }
 
 void panel(std::ostringstream& out, const ListenScene& scene, const RunLog& log, std::size_t k,
-           int columns, std::int32_t firstRunBatches) {
-    const double top = kTop + static_cast<double>(k) * (kPanelHeight + kPanelGap);
+           int columns, std::int32_t firstRunBatches, double firstTop) {
+    const double top = firstTop + static_cast<double>(k) * (kPanelHeight + kPanelGap);
     const double plotWidth = kWidth - kLeft - kRight;
     const auto x = [&](double column) {
         return kLeft + plotWidth * (column - 0.5) / static_cast<double>(columns);
@@ -86,9 +154,9 @@ void panel(std::ostringstream& out, const ListenScene& scene, const RunLog& log,
     const auto y = [&](double value) { return top + kPanelHeight * (1.0 - value); };
     const SceneTarget& target = scene.targets[k];
     out << "<text x='" << kLeft << "' y='" << num(top - 10)
-        << "' font-size='14' font-weight='bold'>" << target.track << " / " << target.fx << " / "
-        << target.parameter << (target.discrete() ? " (pills: the values searched)" : "")
-        << "</text>\n";
+        << "' font-size='14' font-weight='bold'>"
+        << xmlText(target.track + " / " + target.fx + " / " + target.parameter)
+        << (target.discrete() ? " (pills: the values searched)" : "") << "</text>\n";
     out << "<rect x='" << kLeft << "' y='" << num(top) << "' width='" << num(plotWidth)
         << "' height='" << num(kPanelHeight) << "' fill='white' stroke='#888'/>\n";
     if (target.discrete()) {
@@ -119,23 +187,26 @@ void panel(std::ostringstream& out, const ListenScene& scene, const RunLog& log,
     out << "<line x1='" << kLeft << "' x2='" << num(kLeft + plotWidth) << "' y1='" << num(y(goal))
         << "' y2='" << num(y(goal)) << "' stroke='#2a9d3a' stroke-width='2' "
         << "stroke-dasharray='6 4'/>\n";
+    // Spread a batch's dots a little across its column so equal values stay visible.
+    const auto renderX = [&](std::size_t r) {
+        const double spread = static_cast<double>(r % 7) / 6.0 - 0.5;
+        return x(columnOf(log.renders[r], firstRunBatches) + 0.5 * spread);
+    };
     for (std::size_t r = 0; r < log.renders.size(); ++r) {
         const RenderRecord& render = log.renders[r];
         if (k >= render.values.size() || render.kind == "settling check") {
             continue;
         }
         const bool before = render.kind == "Before";
-        // Spread a batch's dots a little across its column so equal values stay visible.
-        const double spread = static_cast<double>(r % 7) / 6.0 - 0.5;
-        const double cx = x(columnOf(render, firstRunBatches) + 0.5 * spread);
-        out << "<circle cx='" << num(cx) << "' cy='" << num(y(render.values[k])) << "' r='"
+        out << "<circle cx='" << num(renderX(r)) << "' cy='" << num(y(render.values[k])) << "' r='"
             << num(3.0 + 2.0 * render.votesWon) << "' fill='" << (before ? "#bbb" : "#3465a4")
             << "' fill-opacity='0.75'/>\n";
     }
-    if (k < log.winnerValues.size()) {
-        out << "<circle cx='" << num(x(firstRunBatches) + 0.45 * plotWidth / columns) << "' cy='"
-            << num(y(log.winnerValues[k])) << "' r='9' fill='none' stroke='#cc0000' "
-            << "stroke-width='2.5'/>\n";
+    if (const std::optional<std::size_t> winner = winnerRender(log);
+        winner && k < log.winnerValues.size()) {
+        out << "<circle cx='" << num(renderX(*winner)) << "' cy='" << num(y(log.winnerValues[k]))
+            << "' r='" << num(6.0 + 2.0 * log.renders[*winner].votesWon)
+            << "' fill='none' stroke='#cc0000' stroke-width='2.5'/>\n";
     }
 }
 
@@ -149,14 +220,18 @@ std::string searchPicture(const ListenScene& scene, const RunLog& log) {
             std::max(render.run == 1 ? firstRunBatches : secondRunBatches, render.batch);
     }
     const int columns = firstRunBatches + secondRunBatches;
+    const std::vector<std::string> title = titleLines("Search: " + scene.name);
+    const double firstTop = kTop + kTitleLine * static_cast<double>(title.size() - 1);
     const double height =
-        kTop + static_cast<double>(scene.targets.size()) * (kPanelHeight + kPanelGap) + 40.0;
+        firstTop + static_cast<double>(scene.targets.size()) * (kPanelHeight + kPanelGap) + 40.0;
     std::ostringstream out;
     out << "<svg xmlns='http://www.w3.org/2000/svg' width='" << kWidth << "' height='"
         << num(height) << "' font-family='sans-serif'>\n";
     out << "<rect width='100%' height='100%' fill='#fafafa'/>\n";
-    out << "<text x='" << kLeft
-        << "' y='24' font-size='16' font-weight='bold'>Search: " << scene.name << "</text>\n";
+    for (std::size_t line = 0; line < title.size(); ++line) {
+        out << "<text x='" << kLeft << "' y='" << num(24.0 + kTitleLine * static_cast<double>(line))
+            << "' font-size='16' font-weight='bold'>" << xmlText(title[line]) << "</text>\n";
+    }
     const double legend = height - 18.0;
     out << "<circle cx='" << kLeft << "' cy='" << num(legend) << "' r='5' fill='#3465a4'/>"
         << "<text x='" << num(kLeft + 10) << "' y='" << num(legend + 4)
@@ -177,7 +252,7 @@ std::string searchPicture(const ListenScene& scene, const RunLog& log) {
         << "' r='7' fill='none' stroke='#cc0000' stroke-width='2.5'/><text x='" << num(kLeft + 612)
         << "' y='" << num(legend + 4) << "' font-size='11'>winner</text>\n";
     for (std::size_t k = 0; k < scene.targets.size(); ++k) {
-        panel(out, scene, log, k, std::max(columns, 1), firstRunBatches);
+        panel(out, scene, log, k, std::max(columns, 1), firstRunBatches, firstTop);
     }
     out << "</svg>\n";
     return out.str();

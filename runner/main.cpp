@@ -6,13 +6,22 @@
 // is empty). Exits 1 when a check fails, 2 for a bad scene, bad arguments or a folder refused.
 
 #include "runner/PanelListenRun.h"
+#include "runner/RunOutputFolder.h"
 #include "runner/RunReport.h"
 
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <latch>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -40,27 +49,63 @@ std::string replacementRefusal(const fs::path& path) {
            "output (nothing was changed)";
 }
 
+// SIGTERM and SIGINT end the program at once, whatever its libraries make of them (AppKit's would
+// have it wait for a run loop that the run does not turn): they are held back from every thread
+// and taken by one of their own, which ends the program with the status a shell gives a program
+// the signal ended. The output stays in the staging folder beside the one named.
+void endOnTerminationSignals() {
+    // A program a shell starts in the background has SIGINT ignored, and an ignored signal is
+    // lost before it could be waited for.
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) {
+        return;
+    }
+    // The program goes on only once the thread runs: one that exits while the thread is still
+    // being set up (a bad scene is refused in a few milliseconds) would leave the sanitizer's
+    // half-made record of it, which the leak check reports.
+    static std::latch running(1);
+    std::thread([signals] {
+        running.count_down();
+        int taken = 0;
+        if (sigwait(&signals, &taken) == 0) {
+            const char* name = taken == SIGTERM ? "SIGTERM" : "SIGINT";
+            const std::string line = std::string("tonvik_listen_run: ended by ") + name + "\n";
+            (void)!write(STDERR_FILENO, line.data(), line.size());
+            _exit(128 + taken);
+        }
+    }).detach();
+    running.wait();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    endOnTerminationSignals();
     if (argc != 3) {
         std::cerr << "usage: tonvik_listen_run SCENE.json OUTPUT-FOLDER\n";
         return 2;
     }
     const std::string scenePath = argv[1];
     // The project's items name their sources by absolute paths, as REAPER's do.
-    std::error_code absolute;
-    const fs::path output = fs::absolute(argv[2], absolute);
-    if (absolute) {
-        std::cerr << "tonvik_listen_run: " << argv[2] << ": " << absolute.message() << "\n";
+    std::string named;
+    const std::optional<tonvik::host::RunOutputFolder> folder =
+        tonvik::host::runOutputFolder(argv[2], named);
+    if (!folder) {
+        std::cerr << "tonvik_listen_run: " << argv[2] << ": " << named << "\n";
         return 2;
     }
+    const fs::path& output = folder->output;
+    const fs::path& staging = folder->staging;
     const tonvik::host::SceneReadResult read = tonvik::host::readListenScene(scenePath);
     if (!read.scene) {
         std::cerr << "tonvik_listen_run: " << read.error << "\n";
         return 2;
     }
-    const fs::path staging = output.string() + ".partial";
     for (const fs::path& path : {output, staging}) {
         if (const std::string refusal = replacementRefusal(path); !refusal.empty()) {
             std::cerr << "tonvik_listen_run: " << path.string() << ": " << refusal << "\n";

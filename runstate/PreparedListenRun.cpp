@@ -195,11 +195,15 @@ std::int32_t PreparedListenRun::greatestDistancePoolOpponent(std::int32_t candid
     }
     const CandidateDistanceDimensionSet dimensions =
         candidateDistanceDimensions(targetPlans_, measured);
+    const std::vector<std::size_t> slots = candidatePlanValueSlots(targetPlans_);
+    const CandidateDimensionValues first =
+        candidateDimensionValues(targetPlans_, slots, dimensions, measured.front());
     std::int32_t bestPosition = -1;
     double bestDistance = -1.0;
     for (std::size_t position = 0; position < tournamentCandidates_.size(); ++position) {
         const std::optional<double> distance = candidateValueDistance(
-            targetPlans_, dimensions, measured.front(), measured[position + 1]);
+            targetPlans_, dimensions, first,
+            candidateDimensionValues(targetPlans_, slots, dimensions, measured[position + 1]));
         if (!distance) {
             continue;
         }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with clang, AddressSanitizer and UndefinedBehaviorSanitizer and runs every
-# test, the sweeps included.
+# test, the sweeps included. Arguments go to CTest: bash scripts/test.sh -LE sweep leaves the
+# sweeps out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,4 +19,4 @@ bash scripts/configure.sh "$build" clang++ -DCMAKE_BUILD_TYPE=Debug -DTONVIK_SAN
 cmake --build "$build" --parallel "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+  ctest --test-dir "$build" --output-on-failure --parallel "$jobs" "$@"

@@ -1,17 +1,19 @@
 #pragma once
 
 // The setup application's delegate: the one window with its three screens, built from the
-// flow's items, and the sheets that show an action's outcome. Every action runs on the main
+// flow's items, each with its Tab loop through its controls and its Return and Escape buttons,
+// and the sheets that show an action's outcome. Every action runs on the main
 // thread; the flow decides, this object only shows.
 
 #import "installer/setup/SetupAppKit.h"
+#import "installer/setup/SetupWindow.h"
 
 #include "installer/SetupFlow.h"
 
 #include <optional>
 
 @interface SetupDelegate : NSObject <NSApplicationDelegate> {
-    NSWindow* _window;                      // none until launch has finished
+    SetupWindow* _window;                   // none until launch has finished
     NSStackView* _stack;                    // the current screen, top to bottom; none until launch
     NSTextField* _destination;              // the resource folder, kept across screens
     NSButton* _consent;                     // "I accept the License Agreement."
@@ -19,11 +21,12 @@
     NSTextField* _status;                   // the consent hint
     std::optional<tonvik::SetupFlow> _flow; // the screen, the mode and what each action does
     NSMenu* _menu;                          // the main menu built at launch
+    NSMutableArray* _keyViews; // the screen's controls and labels in Tab order, while shown
 }
 
 - (id)initWithServices:(tonvik::SetupServices)services;
 
-- (NSWindow*)window;
+- (SetupWindow*)window;
 - (NSStackView*)stack;
 - (NSTextField*)destination;
 - (NSButton*)consent;

@@ -41,6 +41,23 @@ NSButton* newCheckBox(std::string_view title) {
     return [[NSButton checkboxWithTitle:ns(title) target:nil action:nullptr] retain];
 }
 
+// The views of the screen top to bottom, each row's from the left.
+void addShown(NSView* view, NSMutableArray* shown) {
+    if (![view isKindOfClass:[NSStackView class]]) {
+        [shown addObject:view];
+        return;
+    }
+    for (NSView* arranged in [static_cast<NSStackView*>(view) arrangedSubviews]) {
+        addShown(arranged, shown);
+    }
+}
+
+// A view Tab stops at: a button, a check box or a field the user types into. Labels are read.
+bool takesKeyboard(NSView* view) {
+    return [view isKindOfClass:[NSButton class]] || ([view isKindOfClass:[NSTextField class]] &&
+                                                     [static_cast<NSTextField*>(view) isEditable]);
+}
+
 NSStackView* horizontalRow(NSArray* views) {
     NSStackView* row = [NSStackView stackViewWithViews:views];
     [row setOrientation:NSUserInterfaceLayoutOrientationHorizontal];
@@ -79,6 +96,7 @@ NSStackView* horizontalRow(NSArray* views) {
         [NSApp setMainMenu:nil];
     }
     [_menu release];
+    [self unlinkKeyViews];
     [_window release];
     [_stack release];
     [_destination release];
@@ -88,7 +106,7 @@ NSStackView* horizontalRow(NSArray* views) {
     [super dealloc];
 }
 
-- (NSWindow*)window {
+- (SetupWindow*)window {
     return _window;
 }
 - (NSStackView*)stack {
@@ -149,12 +167,12 @@ NSStackView* horizontalRow(NSArray* views) {
 }
 
 - (void)buildWindow {
-    _window =
-        [[NSWindow alloc] initWithContentRect:NSMakeRect(0, 0, 640, 440)
-                                    styleMask:NSWindowStyleMaskTitled | NSWindowStyleMaskClosable |
-                                              NSWindowStyleMaskMiniaturizable
-                                      backing:NSBackingStoreBuffered
-                                        defer:NO];
+    _window = [[SetupWindow alloc]
+        initWithContentRect:NSMakeRect(0, 0, 640, 440)
+                  styleMask:NSWindowStyleMaskTitled | NSWindowStyleMaskClosable |
+                            NSWindowStyleMaskMiniaturizable
+                    backing:NSBackingStoreBuffered
+                      defer:NO];
     [_window setTitle:ns(tonvik::setup_text::windowTitle)];
     [_window setReleasedWhenClosed:NO];
     [_window center];
@@ -184,6 +202,8 @@ NSStackView* horizontalRow(NSArray* views) {
 // Screens
 
 - (void)clear {
+    [self unlinkKeyViews];
+    [_window setCancelButton:nil];
     NSArray* views = [[[_stack arrangedSubviews] copy] autorelease];
     for (NSView* view in views) {
         [_stack removeArrangedSubview:view];
@@ -249,9 +269,16 @@ NSStackView* horizontalRow(NSArray* views) {
     case Kind::removeNormBox:
         [self append:_removeNorm];
         break;
-    case Kind::button:
-        [self append:[self button:ns(item.text) action:selectorFor(item.action)]];
+    case Kind::button: {
+        // A screen's one button is its default; "Close", which ends the setup, is its cancel too.
+        NSButton* button = [self button:ns(item.text) action:selectorFor(item.action)];
+        [button setKeyEquivalent:@"\r"];
+        if (item.action == tonvik::SetupAction::close) {
+            [_window setCancelButton:button];
+        }
+        [self append:button];
         break;
+    }
     case Kind::status:
         [_status setStringValue:ns(_flow->status())];
         [self appendLabel:_status];
@@ -264,7 +291,50 @@ NSStackView* horizontalRow(NSArray* views) {
     for (const tonvik::ScreenItem& item : _flow->screenItems()) {
         [self appendItem:item];
     }
+    [self linkKeyViews];
     [_stack setNeedsDisplay:YES];
+}
+
+// Tab goes round the screen's controls in reading order, from the last back to the first; a
+// label, selectable with the mouse, leads on to the control after it. The first control holds
+// the keyboard when the screen shows.
+- (void)linkKeyViews {
+    NSMutableArray* shown = [NSMutableArray array];
+    addShown(_stack, shown);
+    NSMutableArray* controls = [NSMutableArray array];
+    NSMutableArray* before = [NSMutableArray arrayWithObjects:[_window contentView], _stack, nil];
+    for (NSView* view in shown) {
+        if (!takesKeyboard(view)) {
+            [before addObject:view];
+            continue;
+        }
+        for (NSView* label in before) {
+            [label setNextKeyView:view];
+        }
+        [before removeAllObjects];
+        [controls addObject:view];
+    }
+    NSView* first = [controls firstObject];
+    for (NSView* label in before) {
+        [label setNextKeyView:first];
+    }
+    for (NSUInteger index = 0; index < [controls count]; ++index) {
+        [[controls objectAtIndex:index]
+            setNextKeyView:[controls objectAtIndex:(index + 1) % [controls count]]];
+    }
+    _keyViews = [[NSMutableArray alloc] initWithObjects:[_window contentView], _stack, nil];
+    [_keyViews addObjectsFromArray:shown];
+    [_window setInitialFirstResponder:first];
+    [_window makeFirstResponder:first];
+}
+
+// Clears the screen's links, so that none leads to a view of a screen no longer shown.
+- (void)unlinkKeyViews {
+    for (NSView* view in _keyViews) {
+        [view setNextKeyView:nil];
+    }
+    [_keyViews release];
+    _keyViews = nil;
 }
 
 // Actions

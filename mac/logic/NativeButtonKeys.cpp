@@ -10,12 +10,13 @@ bool isReturnOrEnter(const ButtonKey& key) {
 
 } // namespace
 
-ButtonKeyAction nativeButtonKeyAction(const ButtonKey& key, bool mouseOnly) {
+ButtonKeyAction nativeButtonKeyAction(const ButtonKey& key, bool mouseOnly, SpaceKey space) {
     if (key.modifiers.anyHeld()) {
         return mouseOnly && isReturnOrEnter(key) ? ButtonKeyAction::swallow : ButtonKeyAction::base;
     }
     if (key.charactersIgnoringModifiers == " ") {
-        return ButtonKeyAction::transportSpace;
+        return space == SpaceKey::pressButton && !mouseOnly ? ButtonKeyAction::performClick
+                                                            : ButtonKeyAction::transportSpace;
     }
     if (isReturnOrEnter(key)) {
         return mouseOnly ? ButtonKeyAction::swallow : ButtonKeyAction::performClick;
@@ -27,7 +28,7 @@ ButtonKeyAction productModeButtonKeyAction(const ButtonKey& key, bool mouseOnly)
     if (key.keyCode == kSpaceKeyCode && !key.modifiers.any()) {
         return ButtonKeyAction::panelSpace;
     }
-    return nativeButtonKeyAction(key, mouseOnly);
+    return nativeButtonKeyAction(key, mouseOnly, SpaceKey::transport);
 }
 
 } // namespace tonvik::mac

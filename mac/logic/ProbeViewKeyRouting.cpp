@@ -11,6 +11,12 @@ bool isTextResponder(FirstResponderKind kind) {
     return kind == FirstResponderKind::editableText || kind == FirstResponderKind::nonEditableText;
 }
 
+bool pressedByReturn(FirstResponderKind kind) {
+    return kind == FirstResponderKind::prepareButton ||
+           kind == FirstResponderKind::prepareStepButton ||
+           kind == FirstResponderKind::visualModeButton;
+}
+
 // The states in which no decision shortcut fires: a render, a menu, a sheet, a control that
 // takes the keys itself, a drag, a held key or a modifier, or a strip that is away or still.
 bool shortcutsRefused(const ProbeViewKeyEvent& event) {
@@ -54,9 +60,9 @@ std::optional<ProbeViewKeyAction> listenShortcutAction(const ProbeViewKeyEvent& 
     if (shortcutsRefused(event))
         return std::nullopt;
     const std::uint16_t code = event.keyCode;
-    // Return on a focused prepare or stepper button presses that button.
-    if (isReturnOrEnter(code) && (event.firstResponder == FirstResponderKind::prepareButton ||
-                                  event.firstResponder == FirstResponderKind::prepareStepButton))
+    // Return on a focused prepare, stepper or Visual mode button presses that button: Space is
+    // the transport's, so Return is the one key that works them.
+    if (isReturnOrEnter(code) && pressedByReturn(event.firstResponder))
         return std::nullopt;
     if (code == kLeftArrowKeyCode || code == kRightArrowKeyCode)
         return ProbeViewKeyAction::switchCandidate;

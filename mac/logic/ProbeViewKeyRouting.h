@@ -28,6 +28,7 @@ enum class FirstResponderKind {
     slider,
     prepareButton,     // "Prepare Candidates"
     prepareStepButton, // the stepper's − and +
+    visualModeButton,  // "Visual mode"
     other,
 };
 

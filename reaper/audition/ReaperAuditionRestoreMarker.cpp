@@ -135,6 +135,36 @@ void dropNonFinitePositions(AuditionRoutingRestoreMarker& marker) {
     }
 }
 
+// The second version's routing record: what stands before its closing line, which must be the
+// text's last line, ended by its line feed, and say how many track blocks the record holds.
+struct ClosedRoutingText {
+    std::string_view routing;
+    std::size_t blocks = 0;
+};
+
+std::optional<ClosedRoutingText> closedRoutingText(std::string_view text) {
+    if (text.empty() || text.back() != '\n') {
+        return std::nullopt;
+    }
+    text.remove_suffix(1);
+    const std::size_t lineStart = text.rfind('\n');
+    if (lineStart == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view closing = text.substr(lineStart + 1);
+    if (!closing.starts_with(kAuditionRestoreMarkerClosing) ||
+        closing.size() <= kAuditionRestoreMarkerClosing.size() ||
+        closing[kAuditionRestoreMarkerClosing.size()] != '\t') {
+        return std::nullopt;
+    }
+    closing.remove_prefix(kAuditionRestoreMarkerClosing.size() + 1);
+    const std::optional<std::size_t> blocks = parseInteger<std::size_t>(closing);
+    if (!blocks) {
+        return std::nullopt;
+    }
+    return ClosedRoutingText{text.substr(0, lineStart + 1), *blocks};
+}
+
 bool storageReady(const NativeOperation& operation) {
     return operation.project() != nullptr && operation.current();
 }
@@ -160,6 +190,10 @@ std::string serializeAuditionRoutingRestoreMarker(const AuditionRoutingRestoreMa
     appendDouble(out, marker.loopRangeEnd);
     out += '\n';
     out += serializeRoutingProjectState(marker.routing);
+    out += kAuditionRestoreMarkerClosing;
+    out += '\t';
+    appendInteger(out, static_cast<std::int64_t>(marker.routing.size()));
+    out += '\n';
     return out;
 }
 
@@ -170,8 +204,11 @@ RoutingSnapshot routingSnapshotOf(const AuditionRoutingRestoreMarker& marker) {
 std::optional<AuditionRoutingRestoreMarker>
 deserializeAuditionRoutingRestoreMarker(std::string_view text) {
     const std::size_t headerEnd = text.find('\n');
+    const std::string_view header =
+        headerEnd == std::string_view::npos ? text : text.substr(0, headerEnd);
+    const bool closed = header == kAuditionRestoreMarkerHeader;
     if (headerEnd == std::string_view::npos ||
-        text.substr(0, headerEnd) != kAuditionRestoreMarkerHeader) {
+        (!closed && header != kAuditionRestoreMarkerV1Header)) {
         return std::nullopt;
     }
     text.remove_prefix(headerEnd + 1);
@@ -181,14 +218,25 @@ deserializeAuditionRoutingRestoreMarker(std::string_view text) {
     if (count != 2 && count != 5 && count != 8 && count != 9 && count != kFullFieldCount) {
         return std::nullopt;
     }
-    const std::string_view routingText =
+    std::string_view routingText =
         fieldsEnd == std::string_view::npos ? std::string_view() : text.substr(fieldsEnd + 1);
+    std::optional<ClosedRoutingText> closing;
+    if (closed) {
+        closing = closedRoutingText(routingText);
+        if (count != kFullFieldCount || !closing) {
+            return std::nullopt;
+        }
+        routingText = closing->routing;
+    }
     std::optional<RoutingProjectState> routing = deserializeRoutingProjectState(routingText);
     // A hand-off is made only from a master with outputs: a routing without it is a record
     // cut short, never an empty routing to restore.
     if (!routing || std::none_of(routing->begin(), routing->end(),
                                  [](const RouteTrackState& track) { return track.master; })) {
         return std::nullopt;
+    }
+    if (closing && closing->blocks != routing->size()) {
+        return std::nullopt; // a block left out
     }
     AuditionRoutingRestoreMarker marker;
     FieldReader read{fields};

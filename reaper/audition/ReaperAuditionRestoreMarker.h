@@ -3,7 +3,9 @@
 // The audition restore marker: everything needed to give the project back its output and
 // transport after an audition hand-off, kept in the project's extension state ("Tonvik",
 // "audition_routing_restore_v1") so that it survives a crash or a quit. Its text is a header,
-// one TAB-separated field line, and the embedded routing record.
+// one TAB-separated field line, the embedded routing record and, from the second version on, a
+// closing line with the number of track blocks: a marker cut at any byte, or short of a line,
+// then never reads as a shorter routing.
 
 #include "reaper/routing/ReaperRouting.h"
 
@@ -17,7 +19,10 @@ namespace tonvik {
 class NativeOperation;
 
 inline constexpr const char* kAuditionRestoreMarkerKey = "audition_routing_restore_v1";
-inline constexpr std::string_view kAuditionRestoreMarkerHeader = "audition_routing_restore_v1";
+inline constexpr std::string_view kAuditionRestoreMarkerHeader = "audition_routing_restore_v2";
+// Read as before: it carries nothing that tells a whole marker from one cut at a block's end.
+inline constexpr std::string_view kAuditionRestoreMarkerV1Header = "audition_routing_restore_v1";
+inline constexpr std::string_view kAuditionRestoreMarkerClosing = "audition_routing_restore_end";
 
 struct AuditionRoutingRestoreMarker {
     std::string auditionTrackA{};
@@ -44,12 +49,14 @@ struct AuditionRoutingRestoreMarker {
 // The routing the marker saved, with its audition tracks: what a restore writes back.
 RoutingSnapshot routingSnapshotOf(const AuditionRoutingRestoreMarker& marker);
 
-// Always the fourteen-field form.
+// Always the second version, with the fourteen-field form.
 std::string serializeAuditionRoutingRestoreMarker(const AuditionRoutingRestoreMarker& marker);
 // None when the text breaks the format, or its routing holds no master (a block cut short).
-// Numbers that are not finite never reach the playback
-// restore: such a cursor reads as not captured, such a range bound as no ranges captured,
-// such a window bound as no window (each with its values at their defaults).
+// The second version takes only the fourteen-field form and a text that ends with its closing
+// line and its last line feed, naming as many track blocks as the routing holds. Numbers that
+// are not finite never reach the playback restore: such a cursor reads as not captured, such a
+// range bound as no ranges captured, such a window bound as no window (each with its values at
+// their defaults).
 std::optional<AuditionRoutingRestoreMarker>
 deserializeAuditionRoutingRestoreMarker(std::string_view text);
 

@@ -82,14 +82,15 @@ serializeCandidateAppliedGainRequest(const CandidateAppliedGainRequest& request)
     return std::nullopt;
 }
 
-CandidateAppliedGainRequest deserializeCandidateAppliedGainRequest(std::string_view text) {
+std::optional<CandidateAppliedGainRequest>
+deserializeCandidateAppliedGainRequestChecked(std::string_view text) {
     const std::size_t lineEnd = text.find('\n');
     if (lineEnd == std::string_view::npos || text.substr(0, lineEnd) != kHeader) {
-        return {};
+        return std::nullopt;
     }
     const std::vector<std::string_view> tokens = words(text.substr(lineEnd + 1));
     if (tokens.empty()) {
-        return {};
+        return std::nullopt;
     }
     std::vector<std::optional<double>> values;
     for (std::size_t i = 1; i < tokens.size(); ++i) {
@@ -115,7 +116,12 @@ CandidateAppliedGainRequest deserializeCandidateAppliedGainRequest(std::string_v
         request.truePeakCeiling = values[0];
         return request;
     }
-    return {};
+    return std::nullopt;
+}
+
+CandidateAppliedGainRequest deserializeCandidateAppliedGainRequest(std::string_view text) {
+    return deserializeCandidateAppliedGainRequestChecked(text).value_or(
+        CandidateAppliedGainRequest{});
 }
 
 } // namespace tonvik

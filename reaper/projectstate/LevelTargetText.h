@@ -18,6 +18,9 @@ namespace tonvik {
 std::optional<std::string>
 serializeCandidateAppliedGainRequest(const CandidateAppliedGainRequest& request);
 
+// None for a text that breaks the format: damaged, cut, or of another version.
+std::optional<CandidateAppliedGainRequest>
+deserializeCandidateAppliedGainRequestChecked(std::string_view text);
 // Any fault gives mode off with no values.
 CandidateAppliedGainRequest deserializeCandidateAppliedGainRequest(std::string_view text);
 

@@ -33,25 +33,52 @@ bool ReaperHostAdapter::saveProjectText(const NativeOperation& operation, const 
     return true;
 }
 
-// The stored list as a write over it finds it: a list that reads (or none) may be written
-// over; one the reader refuses only once it is kept under a key of its own, which the last load
-// then names; one that cannot be read at all never.
-bool ReaperHostAdapter::storedAdjustTargetsOverwritable(const NativeOperation& operation,
-                                                        const ProjectExtStateRead& read) {
+namespace {
+
+bool adjustTargetsReadable(std::string_view text) {
+    return deserializeAdjustTargetsChecked(text).has_value();
+}
+
+bool levelTargetReadable(std::string_view text) {
+    return deserializeCandidateAppliedGainRequestChecked(text).has_value();
+}
+
+// The stored text as a write over it finds it: a text that reads (or none) may be written
+// over; one the reader refuses only once it is kept under a key of its own, which the panel is
+// then told; one that cannot be read at all never.
+bool storedTextOverwritable(const NativeOperation& operation, const char* key,
+                            const ProjectExtStateRead& read, bool (*readable)(std::string_view),
+                            std::optional<std::string>& unreadableKey) {
     if (read.status == ProjectExtStateRead::Status::absent) {
         return true;
     }
     if (read.status == ProjectExtStateRead::Status::unreadable) {
-        unreadableAdjustTargetsKey_ = std::string();
+        unreadableKey = std::string();
         return false;
     }
-    if (deserializeAdjustTargetsChecked(read.text)) {
+    if (readable(read.text)) {
         return true;
     }
-    const std::optional<std::string> kept =
-        keepUnreadableText(operation, kAdjustTargetsKey, read.text);
-    unreadableAdjustTargetsKey_ = kept.value_or(std::string());
+    const std::optional<std::string> kept = keepUnreadableText(operation, key, read.text);
+    unreadableKey = kept.value_or(std::string());
     return kept.has_value();
+}
+
+} // namespace
+
+bool ReaperHostAdapter::saveOverStoredText(const char* key, const std::string& text,
+                                           bool (*readable)(std::string_view),
+                                           std::optional<std::string>& unreadableKey) {
+    const NativeOperation operation(api_, this);
+    if (reaperapi::fetch<reaperapi::EnumProjects>(api_) == nullptr || !operation.current()) {
+        return false;
+    }
+    const ProjectExtStateRead read = readProjectExtState(api_, operation.project(), key);
+    if (!operation.current() ||
+        !storedTextOverwritable(operation, key, read, readable, unreadableKey)) {
+        return false;
+    }
+    return saveProjectText(operation, key, text);
 }
 
 // A text the readers would refuse is never stored: the stored one stays.
@@ -59,16 +86,8 @@ bool ReaperHostAdapter::saveAdjustTargets(const AdjustTargetList& list) {
     if (!adjustTargetsStorable(list)) {
         return false;
     }
-    const NativeOperation operation(api_, this);
-    if (reaperapi::fetch<reaperapi::EnumProjects>(api_) == nullptr || !operation.current()) {
-        return false;
-    }
-    const ProjectExtStateRead read =
-        readProjectExtState(api_, operation.project(), kAdjustTargetsKey);
-    if (!operation.current() || !storedAdjustTargetsOverwritable(operation, read)) {
-        return false;
-    }
-    return saveProjectText(operation, kAdjustTargetsKey, serializeAdjustTargets(list));
+    return saveOverStoredText(kAdjustTargetsKey, serializeAdjustTargets(list),
+                              adjustTargetsReadable, unreadableAdjustTargetsKey_);
 }
 
 bool ReaperHostAdapter::keepUnreadableRecord(const NativeOperation& operation, const char* key,
@@ -77,11 +96,16 @@ bool ReaperHostAdapter::keepUnreadableRecord(const NativeOperation& operation, c
     if (!kept) {
         return false;
     }
+    // Told once however often one command meets it.
+    const std::string sentence =
+        std::string(what) + " could not be read; it is kept as " + *kept + ".";
+    if (unreadableRecordNotice_.find(sentence) != std::string::npos) {
+        return true;
+    }
     if (!unreadableRecordNotice_.empty()) {
         unreadableRecordNotice_ += ' ';
     }
-    unreadableRecordNotice_ +=
-        std::string(what) + " could not be read; it is kept as " + *kept + ".";
+    unreadableRecordNotice_ += sentence;
     return true;
 }
 
@@ -91,6 +115,10 @@ std::string ReaperHostAdapter::takeUnreadableRecordNotice() {
 
 std::optional<std::string> ReaperHostAdapter::unreadableAdjustTargetsKey() {
     return unreadableAdjustTargetsKey_;
+}
+
+std::optional<std::string> ReaperHostAdapter::unreadableLevelTargetKey() {
+    return unreadableLevelTargetKey_;
 }
 
 bool ReaperHostAdapter::saveVoteHistograms(const VoteHistogramMap& histograms) {
@@ -106,8 +134,8 @@ bool ReaperHostAdapter::saveOptimizerLevelTarget(const CandidateAppliedGainReque
     if (!text) {
         return false;
     }
-    const NativeOperation operation(api_, this);
-    return saveProjectText(operation, kLevelTargetKey, *text);
+    return saveOverStoredText(kLevelTargetKey, *text, levelTargetReadable,
+                              unreadableLevelTargetKey_);
 }
 
 std::optional<std::string> ReaperHostAdapter::storedAdjustTargetsText() {
@@ -131,9 +159,28 @@ std::optional<std::string> ReaperHostAdapter::storedVoteHistogramsText() {
     return loadProjectExtState(api_, kVoteHistogramsKey);
 }
 
+// A text that does not read gives the Level Target off, and is kept now, before a change of
+// the Level Target could write over it.
 CandidateAppliedGainRequest ReaperHostAdapter::loadOptimizerLevelTarget() {
-    const std::optional<std::string> text = loadProjectExtState(api_, kLevelTargetKey);
-    return text ? deserializeCandidateAppliedGainRequest(*text) : CandidateAppliedGainRequest{};
+    const NativeOperation operation(api_, this);
+    unreadableLevelTargetKey_.reset();
+    if (reaperapi::fetch<reaperapi::EnumProjects>(api_) == nullptr || !operation.current()) {
+        return {};
+    }
+    const ProjectExtStateRead read =
+        readProjectExtState(api_, operation.project(), kLevelTargetKey);
+    if (!operation.current()) {
+        return {};
+    }
+    if (read.status == ProjectExtStateRead::Status::present) {
+        if (std::optional<CandidateAppliedGainRequest> stored =
+                deserializeCandidateAppliedGainRequestChecked(read.text)) {
+            return *stored;
+        }
+    }
+    storedTextOverwritable(operation, kLevelTargetKey, read, levelTargetReadable,
+                           unreadableLevelTargetKey_);
+    return {};
 }
 
 // A stored target as the load keeps it: refreshed when everything about it could be read,
@@ -192,7 +239,8 @@ AdjustTargetList ReaperHostAdapter::loadAdjustTargets() {
             : std::nullopt;
     if (!parsed) {
         // No rows, and the text is kept now, before any edit could write over it.
-        storedAdjustTargetsOverwritable(operation, read);
+        storedTextOverwritable(operation, kAdjustTargetsKey, read, adjustTargetsReadable,
+                               unreadableAdjustTargetsKey_);
         return {};
     }
     AdjustTargetList result;

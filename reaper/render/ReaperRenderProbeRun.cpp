@@ -96,13 +96,9 @@ bool RenderProbeRun::collectPriorValues() {
     std::vector<std::string>& omitted = adapter_.omittedTargetIds_;
     for (const std::vector<LiveCandidateValue>& values : candidates_) {
         for (const LiveCandidateValue& value : values) {
-            const std::string id = stableTargetId(value.target);
-            const bool known = std::any_of(priorValues_.begin(), priorValues_.end(),
-                                           [&](const auto& prior) {
-                                               return stableTargetId(prior.first.target) == id;
-                                           }) ||
-                               std::find(omitted.begin(), omitted.end(), id) != omitted.end();
-            if (known) {
+            std::string id = stableTargetId(value.target);
+            if (priorValues_.contains(id) ||
+                std::find(omitted.begin(), omitted.end(), id) != omitted.end()) {
                 continue;
             }
             const std::optional<double> current = adapter_.getTargetValue(value.target);
@@ -110,9 +106,9 @@ bool RenderProbeRun::collectPriorValues() {
                 return refuse(false);
             }
             if (!current || !std::isfinite(*current)) {
-                omitted.push_back(id);
+                omitted.push_back(std::move(id));
             } else {
-                priorValues_.emplace_back(value, *current);
+                priorValues_.emplace(std::move(id), *current);
             }
         }
     }
@@ -269,23 +265,21 @@ bool RenderProbeRun::placeCandidateRender(std::size_t index, const std::string& 
     return loaded;
 }
 
-std::optional<double> RenderProbeRun::priorValue(const LiveCandidateValue& value) const {
-    const std::string id = stableTargetId(value.target);
-    const auto found = std::find_if(priorValues_.begin(), priorValues_.end(), [&](const auto& p) {
-        return stableTargetId(p.first.target) == id;
-    });
-    return found == priorValues_.end() ? std::nullopt : std::optional(found->second);
-}
-
 // Writes the candidate's values and reads each back: every one must land where it was meant.
 bool RenderProbeRun::applyValues(const std::vector<LiveCandidateValue>& values) {
-    bool written = true;
+    std::vector<CandidateValueRollback> rollbacks;
     for (const LiveCandidateValue& value : values) {
-        const std::optional<double> prior = priorValue(value);
-        if (!prior || !adapter_.captureCandidateValueRollback(value.target, *prior,
-                                                              value.automationPolicy, window_)) {
+        const auto prior = priorValues_.find(stableTargetId(value.target));
+        if (prior == priorValues_.end()) {
             return false;
         }
+        rollbacks.push_back({value.target, prior->second, value.automationPolicy});
+    }
+    if (!adapter_.captureCandidateValueRollbacks(rollbacks, window_) || !holds()) {
+        return false;
+    }
+    bool written = true;
+    for (const LiveCandidateValue& value : values) {
         written = adapter_.setCandidateTargetValue(value.target, value.value,
                                                    value.automationPolicy, window_) &&
                   written;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,7 +43,6 @@ class RenderProbeRun {
     bool renderToPattern(const std::string& pattern);
     bool placeCandidateRender(std::size_t index, const std::string& pattern);
     bool applyValues(const std::vector<LiveCandidateValue>& values);
-    std::optional<double> priorValue(const LiveCandidateValue& value) const;
     void measureGains();
     bool restoreBypass();
     bool finish();
@@ -72,7 +72,8 @@ class RenderProbeRun {
     std::filesystem::path folder_;
     bool reuseBefore_ = false;
     bool lowerQuality_ = false;
-    std::vector<std::pair<LiveCandidateValue, double>> priorValues_;
+    // Each target's value before any write, by stable target id.
+    std::unordered_map<std::string, double> priorValues_;
     std::unique_ptr<NormGainStageBypassSession> session_;
     MediaTrack* trackA_ = nullptr;
     MediaTrack* trackB_ = nullptr;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace tonvik {
 
@@ -86,6 +87,27 @@ std::optional<PreparedHandoff> prepareHandoff(const NativeOperation& operation,
     return PreparedHandoff{std::move(marker), std::move(snapshot), std::move(handoff.routing)};
 }
 
+// A damaged record says nothing of the outputs it took. Once the user has given the master
+// outputs again, the routing is theirs: a restore keeps what is live and disconnects the
+// audition tracks. None while the master still has none, or the routing cannot be read.
+std::optional<RoutingSnapshot> routingGivenBackByTheUser(const NativeOperation& operation) {
+    std::optional<RoutingProjectState> live = snapshotLiveRouting(operation);
+    if (!live || live->empty() || !live->front().master || live->front().hardwareOutputs.empty()) {
+        return std::nullopt;
+    }
+    std::vector<std::string> audition;
+    for (const RouteTrackState& entry : *live) {
+        if (entry.auditionTrack) {
+            audition.push_back(entry.trackKey);
+        }
+    }
+    if (audition.size() > 2) {
+        return std::nullopt;
+    }
+    audition.resize(2);
+    return RoutingSnapshot(std::move(*live), std::move(audition[0]), std::move(audition[1]));
+}
+
 // Whether the routing counts as restored; none when the restore must stop here. A routing
 // already back adds no undo point.
 std::optional<bool> restoreHandoffRouting(const NativeOperation& operation,
@@ -123,6 +145,31 @@ void ReaperHostAdapter::dropHandoff() {
     handoffProject_ = nullptr;
 }
 
+// The marker's bytes are kept under a key of its own before anything may clear it, and every
+// restore that meets it says so. Without the hand-off in memory nothing says what the outputs
+// were: the marker stays, and so does the failure, until the user has given the master its
+// outputs back.
+std::optional<RoutingSnapshot>
+ReaperHostAdapter::restorableOverDamagedMarker(const NativeOperation& operation,
+                                               const std::string& damagedText,
+                                               std::optional<RoutingSnapshot> held) {
+    if (!keepUnreadableRecord(operation, kAuditionRestoreMarkerKey, damagedText,
+                              "The audition restore record")) {
+        failed(operation, "the restore record is damaged and could not be kept");
+        return std::nullopt;
+    }
+    if (!held) {
+        held = routingGivenBackByTheUser(operation);
+    }
+    if (!operation.current()) {
+        return std::nullopt;
+    }
+    if (!held) {
+        failed(operation, "the restore record is damaged; the outputs are not restored");
+    }
+    return held;
+}
+
 bool ReaperHostAdapter::applyAuditionRoutingHandoff(const ResolvedListenWindow& window) {
     dropWorkOfClosedProjects();
     const NativeOperation operation(api_, this);
@@ -150,8 +197,18 @@ bool ReaperHostAdapter::applyAuditionRoutingHandoff(const ResolvedListenWindow& 
     if (!operation.current()) {
         return false;
     }
-    if (!saved) {
+    // No track loses an output before the project holds a record that names it: the marker
+    // must read back as it was meant.
+    const bool recordedWhole =
+        saved && readAuditionRoutingRestoreMarker(operation).marker == prepared->marker;
+    if (!operation.current()) {
+        return false;
+    }
+    if (!recordedWhole) {
         dropHandoff();
+        if (saved) {
+            clearAuditionRoutingRestoreMarker(operation); // nothing was handed off yet
+        }
         return failed(operation, "the restore marker could not be saved");
     }
     if (!beginUndo(operation)) {
@@ -216,15 +273,11 @@ bool ReaperHostAdapter::restoreAuditionRoutingHandoff() {
     if (marker) {
         chosen = routingSnapshotOf(*marker);
     }
-    if (read.status == AuditionRoutingRestoreMarkerRead::Status::damaged && !chosen) {
-        // Nothing says what the outputs were: the restore the user asked for cannot be made.
-        // The record is kept under a key of its own, so it leaves the restore state, and the
-        // answer is a failure that says why.
-        if (keepUnreadableRecord(operation, kAuditionRestoreMarkerKey, read.damagedText,
-                                 "The audition restore record")) {
-            clearAuditionRoutingRestoreMarker(operation);
+    if (read.status == AuditionRoutingRestoreMarkerRead::Status::damaged) {
+        chosen = restorableOverDamagedMarker(operation, read.damagedText, std::move(chosen));
+        if (!chosen) {
+            return false;
         }
-        return failed(operation, "the restore record is damaged; the outputs are not restored");
     }
     if (!chosen) {
         return staleFound && staleGivenBack;

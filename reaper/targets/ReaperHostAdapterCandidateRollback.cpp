@@ -5,8 +5,8 @@
 #include "reaper/NativeOperation.h"
 #include "reaper/ReaperHostAdapter.h"
 
-#include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace tonvik {
 
@@ -21,40 +21,59 @@ ReaProject* projectOfIdentity(std::uint64_t identity) {
 bool ReaperHostAdapter::captureCandidateValueRollback(const TargetIdentity& target, double value,
                                                       AutomationTargetPolicy policy,
                                                       const ResolvedListenWindow& window) {
-    const std::string id = stableTargetId(target);
-    const bool recorded = std::any_of(
-        pendingCandidateRestores_.begin(), pendingCandidateRestores_.end(),
-        [&](const CandidateTargetRestore& entry) { return stableTargetId(entry.target) == id; });
-    if (!std::isfinite(value) || recorded) {
-        return false;
+    return captureCandidateValueRollbacks({{target, value, policy}}, window);
+}
+
+// One record write for the whole candidate: the values go into the project's record together,
+// before the first of them is written.
+bool ReaperHostAdapter::captureCandidateValueRollbacks(
+    const std::vector<CandidateValueRollback>& values, const ResolvedListenWindow& window) {
+    std::unordered_set<std::string> ids;
+    for (const CandidateTargetRestore& entry : pendingCandidateRestores_) {
+        ids.insert(stableTargetId(entry.target));
     }
+    for (const CandidateValueRollback& value : values) {
+        if (!std::isfinite(value.value) || !ids.insert(stableTargetId(value.target)).second) {
+            return false;
+        }
+    }
+    const std::size_t earlier = pendingCandidateRestores_.size();
+    const auto refuse = [&] {
+        pendingCandidateRestores_.resize(earlier);
+        return false;
+    };
     // Written through its envelope, the target gets the envelope's points back after a crash.
     const AutomationOperation operation(*this);
-    std::optional<CandidateAutomationSnapshot> snapshot;
-    if (!snapshotBeforeWrite(operation, target, policy, snapshot)) {
-        return false;
+    ReaProject* project = projectOfIdentity(currentProjectIdentity());
+    for (const CandidateValueRollback& value : values) {
+        std::optional<CandidateAutomationSnapshot> snapshot;
+        if (!snapshotBeforeWrite(operation, value.target, value.automationPolicy, snapshot)) {
+            return refuse();
+        }
+        std::optional<WinnerApplyRestoreRecord::Envelope> envelope;
+        if (snapshot) {
+            envelope = WinnerApplyRestoreRecord::Envelope{snapshot->envelopeGuid, snapshot->points};
+        }
+        pendingCandidateRestores_.push_back({value.target, value.value, value.automationPolicy,
+                                             window, project, std::move(envelope)});
     }
-    std::optional<WinnerApplyRestoreRecord::Envelope> envelope;
-    if (snapshot) {
-        envelope = WinnerApplyRestoreRecord::Envelope{snapshot->envelopeGuid, snapshot->points};
-    }
-    pendingCandidateRestores_.push_back({target, value, policy, window,
-                                         projectOfIdentity(currentProjectIdentity()),
-                                         std::move(envelope)});
-    noteHeldProject(pendingCandidateRestores_.back().project);
-    if (!recordCandidateValues()) {
-        pendingCandidateRestores_.pop_back();
-        return false;
-    }
-    return true;
+    noteHeldProject(project);
+    return recordCandidateValues() || refuse();
 }
 
 void ReaperHostAdapter::discardCandidateValueRollback(const TargetIdentity& target) {
-    const std::string id = stableTargetId(target);
+    discardCandidateValueRollbacks({target});
+}
+
+void ReaperHostAdapter::discardCandidateValueRollbacks(const std::vector<TargetIdentity>& targets) {
+    std::unordered_set<std::string> ids;
+    for (const TargetIdentity& target : targets) {
+        ids.insert(stableTargetId(target));
+        eraseCandidateAutomationSnapshot(target);
+    }
     std::erase_if(pendingCandidateRestores_, [&](const CandidateTargetRestore& entry) {
-        return stableTargetId(entry.target) == id;
+        return ids.contains(stableTargetId(entry.target));
     });
-    eraseCandidateAutomationSnapshot(target);
     // Left over when it cannot be rewritten, the record gives back only values already back.
     recordCandidateValues();
 }
@@ -62,8 +81,17 @@ void ReaperHostAdapter::discardCandidateValueRollback(const TargetIdentity& targ
 bool ReaperHostAdapter::restorePendingCandidateTargets() {
     dropWorkOfClosedProjects();
     const std::uint64_t startGeneration = generation;
-    while (!pendingCandidateRestores_.empty()) {
-        const CandidateTargetRestore entry = pendingCandidateRestores_.back();
+    // The record is rewritten once, for all the targets that came back, however this ends.
+    std::vector<TargetIdentity> back;
+    const auto finish = [&](bool done) {
+        if (!back.empty()) {
+            discardCandidateValueRollbacks(back);
+        }
+        return done;
+    };
+    const std::vector<CandidateTargetRestore> pending = pendingCandidateRestores_;
+    for (auto last = pending.rbegin(); last != pending.rend(); ++last) {
+        const CandidateTargetRestore& entry = *last;
         const auto holds = [&] {
             return generation == startGeneration &&
                    projectOfIdentity(currentProjectIdentity()) == entry.project;
@@ -71,11 +99,11 @@ bool ReaperHostAdapter::restorePendingCandidateTargets() {
         if (!holds() ||
             !restoreCandidateTargetValue(entry.target, entry.value, entry.policy, entry.window) ||
             !holds()) {
-            return false;
+            return finish(false);
         }
         const std::optional<double> read = getTargetValue(entry.target);
         if (!holds() || !read) {
-            return false;
+            return finish(false);
         }
         const std::optional<ResolvedTargetValue> expected =
             resolveTargetSearchValue(entry.target, entry.value);
@@ -83,10 +111,11 @@ bool ReaperHostAdapter::restorePendingCandidateTargets() {
             holds() ? resolveTargetSearchValue(entry.target, *read) : std::nullopt;
         if (!holds() || !expected || !actual ||
             !hostResolvedTargetValuesEqual(*expected, *actual, kRoundingTolerance)) {
-            return false;
+            return finish(false);
         }
-        discardCandidateValueRollback(entry.target);
+        back.push_back(entry.target);
     }
+    finish(true);
     // A record that could not be rewritten as the values came back goes now.
     return candidateValuesRecordProject_ == nullptr || recordCandidateValues();
 }

@@ -271,7 +271,7 @@ bool ReaperHostAdapter::setTargetValue(const TargetIdentity& target, double valu
     if (!isFxKind(target.kind) || set == nullptr) {
         return false;
     }
-    const auto control = resolveFxTargetParameter(api_, target, this);
+    const auto control = resolveFxTargetParameterToWrite(api_, target, this);
     if (!control || !operation.current() ||
         !set(control->track, control->fx, control->parameter, value) || !operation.current()) {
         return false;

@@ -1,5 +1,9 @@
 #import "standin/appkit/NSAlert+CompletionSheets.h"
 
+// Newer GNUstep (gui 0.32) has a block sheet of its own; this one replaces it on purpose, so
+// that an alert answers a queued TonvikAnswerScript answer there as well.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wobjc-protocol-method-implementation"
 @implementation NSAlert (CompletionSheets)
 
 - (void)beginSheetModalForWindow:(NSWindow*)window
@@ -12,3 +16,4 @@
 }
 
 @end
+#pragma clang diagnostic pop

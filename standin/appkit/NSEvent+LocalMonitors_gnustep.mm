@@ -1,5 +1,7 @@
 #import "standin/appkit/NSEvent+LocalMonitors.h"
 
+#import "standin/appkit/ImplementationCast.h"
+
 #include <objc/runtime.h>
 
 // One installed monitor: its mask and its handler.
@@ -45,7 +47,7 @@ NSEvent* offeredToMonitors(NSEvent* event) {
 void monitoredSendEvent(id application, SEL selector, NSEvent* event) {
     NSEvent* passed = [monitors() count] == 0 ? event : offeredToMonitors(event);
     if (passed != nil) {
-        reinterpret_cast<void (*)(id, SEL, NSEvent*)>(originalSendEvent)(application, selector,
+        implementationAs<void (*)(id, SEL, NSEvent*)>(originalSendEvent)(application, selector,
                                                                          passed);
     }
 }
@@ -55,7 +57,7 @@ void installSendEventHook() {
         return;
     }
     Method method = class_getInstanceMethod([NSApplication class], @selector(sendEvent:));
-    originalSendEvent = method_setImplementation(method, reinterpret_cast<IMP>(monitoredSendEvent));
+    originalSendEvent = method_setImplementation(method, asImplementation(monitoredSendEvent));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #import "standin/appkit/NSOpenPanel+ScriptedAnswers.h"
 
+#import "standin/appkit/ImplementationCast.h"
+
 #import "standin/appkit/TonvikAnswerScript.h"
 
 #include <objc/runtime.h>
@@ -104,14 +106,12 @@ IMP replaceOnOpenPanel(SEL selector, IMP replacement) {
 
 // The script's answers reach the panel from the start (the script links this file in).
 + (void)load {
-    originalSheet =
-        reinterpret_cast<SheetCall>(replaceOnOpenPanel(@selector(beginSheetModalForWindow:
-                                                                        completionHandler:),
-                                                       reinterpret_cast<IMP>(sheetFromScript)));
-    originalURL = reinterpret_cast<UrlCall>(
-        replaceOnOpenPanel(@selector(URL), reinterpret_cast<IMP>(urlFromScript)));
-    originalURLs = reinterpret_cast<UrlsCall>(
-        replaceOnOpenPanel(@selector(URLs), reinterpret_cast<IMP>(urlsFromScript)));
+    originalSheet = implementationAs<SheetCall>(replaceOnOpenPanel(
+        @selector(beginSheetModalForWindow:completionHandler:), asImplementation(sheetFromScript)));
+    originalURL = implementationAs<UrlCall>(
+        replaceOnOpenPanel(@selector(URL), asImplementation(urlFromScript)));
+    originalURLs = implementationAs<UrlsCall>(
+        replaceOnOpenPanel(@selector(URLs), asImplementation(urlsFromScript)));
 }
 
 @end

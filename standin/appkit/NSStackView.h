@@ -2,8 +2,10 @@
 
 #import <AppKit/AppKit.h>
 
-// A stack of views, one below the other or side by side. GNUstep has neither the class nor
-// layout anchors, so the stack lays its arranged views out itself, top down (it is flipped),
+// A stack of views, one below the other or side by side. GNUstep has no layout anchors, and
+// before gui 0.30 no stack view; its own since then lays views out through layout constraints
+// alone and knows no fitting size. So on every GNUstep the views' NSStackView is this one, by a
+// name of its own, and the stack lays its arranged views out itself, top down (it is flipped),
 // inside its edge insets, spaced by `spacing`:
 // - each view at its fitting size: a control at its cell's size, a nested stack at its fitting
 //   size, any other view at its frame's size; a view's frame width as set is its least width;
@@ -14,7 +16,7 @@
 // It lays out again when its frame, its arranged views or its settings change, and before it
 // draws (a label's text may have changed). A view removed from its superview leaves the
 // arranged views too.
-@interface NSStackView : NSView {
+@interface TonvikStackView : NSView {
     NSMutableArray* _arrangedSubviews;
     NSUserInterfaceLayoutOrientation _orientation;
     NSLayoutAttribute _alignment;
@@ -44,3 +46,5 @@
 // Lays the arranged views out now.
 - (void)layoutArrangedSubviews;
 @end
+
+#define NSStackView TonvikStackView

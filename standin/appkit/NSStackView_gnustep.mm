@@ -72,11 +72,11 @@ CGFloat crossOffset(NSLayoutAttribute alignment, BOOL vertical, CGFloat room, CG
 
 } // namespace
 
-@interface NSStackView ()
+@interface TonvikStackView ()
 - (void)arrangedViewsChanged;
 @end
 
-@implementation NSStackView
+@implementation TonvikStackView
 
 + (instancetype)stackViewWithViews:(NSArray*)views {
     NSStackView* stack = [[[self alloc] initWithFrame:NSZeroRect] autorelease];

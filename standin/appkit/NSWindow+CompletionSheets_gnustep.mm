@@ -19,6 +19,11 @@ std::map<const void*, Completion>& completions() {
 
 } // namespace
 
+// Newer GNUstep (gui 0.32) has block sheets of its own, run as modal loops; these replace them
+// on purpose, so that sheets attach without a loop as the views expect and answer a queued
+// TonvikAnswerScript answer.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wobjc-protocol-method-implementation"
 @implementation NSWindow (CompletionSheets)
 
 - (void)beginSheet:(NSWindow*)sheet completionHandler:(void (^)(NSModalResponse response))handler {
@@ -66,3 +71,4 @@ std::map<const void*, Completion>& completions() {
 }
 
 @end
+#pragma clang diagnostic pop

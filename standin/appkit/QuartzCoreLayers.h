@@ -8,7 +8,9 @@
 // they are given (geometry, path, colour, sublayers, animations by key) and draw nothing, so the
 // flight is set up as on the Mac and is not painted here.
 
+#ifndef TONVIK_GNUSTEP_HAS_CGPoint
 typedef NSPoint CGPoint;
+#endif
 
 inline CGPoint CGPointMake(CGFloat x, CGFloat y) {
     return NSMakePoint(x, y);

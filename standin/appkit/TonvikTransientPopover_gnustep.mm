@@ -4,14 +4,33 @@
 
 #include <algorithm>
 
-// A borderless panel that can hold the keyboard, as a popover's window does.
-@interface TonvikPopoverPanel : NSPanel
+// A borderless panel that can hold the keyboard, as a popover's window does, and closes its
+// popover on Escape, as AppKit's does.
+@interface TonvikPopoverPanel : NSPanel {
+    NSPopover* _popover; // not retained: the popover closes its panel before it ends
+}
+- (void)setPopover:(NSPopover*)popover;
 @end
 
 @implementation TonvikPopoverPanel
 
 - (BOOL)canBecomeKeyWindow {
     return YES;
+}
+
+- (void)setPopover:(NSPopover*)popover {
+    _popover = popover;
+}
+
+- (BOOL)performKeyEquivalent:(NSEvent*)event {
+    const NSEventModifierFlags held =
+        NSShiftKeyMask | NSControlKeyMask | NSAlternateKeyMask | NSCommandKeyMask;
+    if ([event type] == NSKeyDown && [event keyCode] == 53 && ([event modifierFlags] & held) == 0 &&
+        _popover != nil) {
+        [_popover performClose:self];
+        return YES;
+    }
+    return [super performKeyEquivalent:event];
 }
 
 @end
@@ -76,6 +95,14 @@ NSRectEdge screenEdge(NSView* view, NSRectEdge edge) {
     [super dealloc];
 }
 
+// GNUstep's setter (gui 0.32) loads the controller's view from a nib named after it, and raises
+// for a controller that has its view already and no nib, as ours: the controller is kept here.
+- (void)setContentViewController:(NSViewController*)controller {
+    [controller retain];
+    [_contentViewController release];
+    _contentViewController = controller;
+}
+
 - (BOOL)isShown {
     return _panel != nil;
 }
@@ -108,6 +135,7 @@ NSRectEdge screenEdge(NSView* view, NSRectEdge edge) {
                                                          backing:NSBackingStoreBuffered
                                                            defer:NO];
         [_panel setReleasedWhenClosed:NO];
+        [static_cast<TonvikPopoverPanel*>(_panel) setPopover:self];
         [_panel setLevel:std::max<NSInteger>([owner level], NSFloatingWindowLevel)];
         [[NSNotificationCenter defaultCenter] addObserver:self
                                                  selector:@selector(panelDidResignKey:)
@@ -159,6 +187,7 @@ NSRectEdge screenEdge(NSView* view, NSRectEdge edge) {
                                                   object:_panel];
     NSPanel* panel = _panel;
     _panel = nil;
+    [static_cast<TonvikPopoverPanel*>(panel) setPopover:nil];
     [panel orderOut:nil];
     // The content view stays with its view controller for the next show.
     NSView* content = [[self contentViewController] view];

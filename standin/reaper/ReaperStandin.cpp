@@ -108,25 +108,26 @@ bool ReaperStandin::hasFunction(std::string_view name) const {
 int ReaperStandin::callCount(std::string_view name) const {
     // One name may stand at more than one address (a literal of each file).
     int count = 0;
-    for (const auto& [literal, calls] : clearedCallCounts_) {
+    for (const auto& [literal, calls] : callCounts_) {
         if (name == literal) {
             count += calls;
-        }
-    }
-    for (const char* call : calls_) {
-        if (name == call) {
-            ++count;
         }
     }
     return count;
 }
 
 void ReaperStandin::clearCallLog() {
-    for (const char* call : calls_) {
-        ++clearedCallCounts_[call];
-    }
     calls_.clear();
     callLog_.clear();
+    callsSinceClear_ = 0;
+}
+
+void ReaperStandin::setCallLogWindow(std::size_t names) {
+    callLogWindow_ = names;
+    if (calls_.size() > names) {
+        calls_.erase(calls_.begin(), calls_.end() - static_cast<std::ptrdiff_t>(names));
+        callLog_.clear();
+    }
 }
 
 const std::vector<std::string>& ReaperStandin::callLog() const {
@@ -150,7 +151,19 @@ void ReaperStandin::switchProjectAfterCall(std::string function, int nth, ReaPro
 }
 
 bool ReaperStandin::beginCall(const char* name) {
-    calls_.push_back(name);
+    ++callCounts_[name];
+    ++callsSinceClear_;
+    if (!callLogWindow_) {
+        calls_.push_back(name);
+    } else if (*callLogWindow_ > 0) {
+        // Trimmed by half a window at a time, so that a call costs the same however long the run.
+        calls_.push_back(name);
+        if (calls_.size() >= 2 * *callLogWindow_) {
+            calls_.erase(calls_.begin(), calls_.begin() + static_cast<std::ptrdiff_t>(
+                                                              calls_.size() - *callLogWindow_));
+            callLog_.clear();
+        }
+    }
     if (faults_.empty()) {
         return false;
     }

@@ -67,10 +67,15 @@ class ReaperStandin {
     void* function(std::string_view name) const;
     // Calls of a function so far (Register included), whether or not they failed.
     int callCount(std::string_view name) const;
-    // Every call in order, by function name; the texts are made when the log is read.
+    // Every call in order since the log was last cleared, by function name (with a window,
+    // only the last ones); the texts are made when the log is read.
     const std::vector<std::string>& callLog() const;
-    std::size_t callLogSize() const { return calls_.size(); }
+    // The calls since the log was last cleared, however many of them it holds.
+    std::size_t callLogSize() const { return callsSinceClear_; }
     void clearCallLog();
+    // Keeps only the names of the last calls in the log, none with 0, so that a long run
+    // holds counts instead of every call; without a window the log holds them all.
+    void setCallLogWindow(std::size_t names);
     // The nth next call of the function (any function when the name is empty) fails: it
     // returns its failure value and changes nothing.
     void failCall(std::string function, int nth = 1);
@@ -397,10 +402,12 @@ class ReaperStandin {
 
     reaper_plugin_info_t api_{};
     std::map<std::string, void*, std::less<>> functions_;
-    // The calls logged, by the address of the name's literal, and the counts of those cleared
-    // from the log.
+    // The calls logged, by the address of the name's literal, the calls of each literal so
+    // far, and how many names the log keeps (none: all).
     std::vector<const char*> calls_;
-    std::unordered_map<const char*, int> clearedCallCounts_;
+    std::size_t callsSinceClear_ = 0;
+    std::unordered_map<const char*, int> callCounts_;
+    std::optional<std::size_t> callLogWindow_;
     mutable std::vector<std::string> callLog_; // the texts of the first calls_, made when read
     std::vector<CallFault> faults_;
     std::vector<std::function<void()>> pendingActions_;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <span>
 
 namespace tonvik::standin {
 
@@ -165,9 +166,20 @@ bool envelopeSortPointsEx(TrackEnvelope* envelope, int item) {
     return sortPoints("Envelope_SortPointsEx", envelope, item);
 }
 
+// Points are kept in time order by every edit that sorts, so they are read in place; only
+// points left unsorted by the caller are copied and sorted first.
 double valueAt(const TrackEnvelope& envelope, double time) {
+    const std::vector<EnvelopePoint>& all = envelope.points;
+    if (std::is_sorted(all.begin(), all.end(), earlier)) {
+        const auto timed =
+            std::partition_point(all.begin(), all.end(), [](const EnvelopePoint& point) {
+                return !std::isnan(point.time);
+            });
+        const std::span<const EnvelopePoint> points(all.begin(), timed);
+        return points.empty() ? envelope.defaultValue : sortedPointsValueAt(points, time);
+    }
     std::vector<EnvelopePoint> points;
-    std::copy_if(envelope.points.begin(), envelope.points.end(), std::back_inserter(points),
+    std::copy_if(all.begin(), all.end(), std::back_inserter(points),
                  [](const EnvelopePoint& point) { return !std::isnan(point.time); });
     std::stable_sort(points.begin(), points.end(), earlier);
     return points.empty() ? envelope.defaultValue : sortedPointsValueAt(points, time);
@@ -207,7 +219,7 @@ bool getEnvelopeStateChunk(TrackEnvelope* envelope, char* chunk, int size, bool)
 
 } // namespace
 
-double sortedPointsValueAt(const std::vector<EnvelopePoint>& points, double time) {
+double sortedPointsValueAt(std::span<const EnvelopePoint> points, double time) {
     const auto next = std::upper_bound(points.begin(), points.end(), time,
                                        [](double t, const EnvelopePoint& p) { return t < p.time; });
     if (next == points.begin()) {

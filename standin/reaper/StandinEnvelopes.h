@@ -4,6 +4,7 @@
 
 #include "standin/reaper/ReaperStandin.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,6 @@ std::string envelopeChunkText(const ReaperStandin& host, const TrackEnvelope& en
 
 // The value of points in time order at a time: before the first its value, after the last
 // its value, linear between two unless the earlier is square. The points must not be empty.
-double sortedPointsValueAt(const std::vector<EnvelopePoint>& points, double time);
+double sortedPointsValueAt(std::span<const EnvelopePoint> points, double time);
 
 } // namespace tonvik::standin

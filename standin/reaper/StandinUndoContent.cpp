@@ -65,7 +65,7 @@ TrackContent trackContent(MediaTrack* track) {
 }
 
 template <typename T, typename Saved>
-bool holds(const std::vector<Saved>& saved, T* object, T* Saved::*member) {
+bool holds(const std::vector<Saved>& saved, T* object, T* Saved::* member) {
     return std::any_of(saved.begin(), saved.end(),
                        [&](const Saved& s) { return s.*member == object; });
 }

@@ -101,7 +101,7 @@ TEST(SafelyRealizeCandidate, ARefusedWriteOrReadBackRestoresEverything) {
     EXPECT_EQ(unresolved.controls[1]->value, 0.5);
 }
 
-TEST(SafelyRealizeCandidate, ARefusedRollbackStopsWithoutRestoring) {
+TEST(SafelyRealizeCandidate, ARefusedRollbackStopsBeforeAnyWrite) {
     RealizationScene scene;
     scene.host.afterNamedCall("captureCandidateValueRollback", 1,
                               [&] { scene.host.failing.insert("captureCandidateValueRollback"); });
@@ -109,11 +109,11 @@ TEST(SafelyRealizeCandidate, ARefusedRollbackStopsWithoutRestoring) {
         safelyRealizeCandidate(scene.host, scene.values({0.3, 0.3, 0.3}), kWindow);
     EXPECT_EQ(realization.status, HostStatus::unsafe);
     EXPECT_TRUE(realization.values.empty() && realization.targetIds.empty());
-    EXPECT_EQ(scene.controls[0]->value, 0.3) << "the first write stays for the pending restore";
-    EXPECT_EQ(scene.controls[1]->value, 0.5);
-    EXPECT_EQ(scene.host.media.candidateRollbacks.size(), 1u);
-    EXPECT_TRUE(scene.host.restorePendingProjectEdits());
-    EXPECT_EQ(scene.controls[0]->value, 0.5);
+    for (const auto* control : scene.controls) {
+        EXPECT_EQ(control->value, 0.5) << "every rollback is recorded before the first write";
+    }
+    EXPECT_TRUE(scene.host.media.candidateRollbacks.empty());
+    EXPECT_TRUE(scene.host.writes.empty());
 }
 
 TEST(SafelyRealizeCandidate, AnUnverifiedRestoreIsUnsafeButEveryTargetIsStillRestored) {

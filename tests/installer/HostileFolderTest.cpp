@@ -257,7 +257,9 @@ TEST(HostileFolder, ATonvikFolderSwappedAsTheJournalGoesKeepsTheRunsOutcome) {
         const std::string trace = c.scenario.name + ": " + message;
         EXPECT_TRUE(swapped) << trace;
         EXPECT_EQ(message, c.message) << trace;
-        { MacInstallTransaction next(folders.resource, reaperClosed); }
+        {
+            MacInstallTransaction next(folders.resource, reaperClosed);
+        }
         EXPECT_EQ(snapshot(folders.resource), c.rolledBack ? before : completedState(c.scenario))
             << trace;
         EXPECT_EQ(snapshot(folders.outside, true), outside) << trace;

@@ -204,7 +204,9 @@ TEST(Remove, KeepsNormGainUnlessAskedThenDeletesTheRecord) {
 TEST(Remove, RewritesARecordListingOnlyNormGain) {
     const ResourceFolder resource;
     installed(resource.path(), "old");
-    { MacInstallTransaction(resource.path(), reaperClosed).remove(false); }
+    {
+        MacInstallTransaction(resource.path(), reaperClosed).remove(false);
+    }
     const std::string record = *readFile(resource.path() / receiptPath);
     fs::path backups;
     {
@@ -254,7 +256,9 @@ TEST(Remove, AnEditedNormGainDoesNotBlockARemovalThatKeepsIt) {
     const ResourceFolder resource;
     installed(resource.path(), "old");
     writeFile(resource.path() / normGainPath, "edited");
-    { MacInstallTransaction(resource.path(), reaperClosed).remove(false); }
+    {
+        MacInstallTransaction(resource.path(), reaperClosed).remove(false);
+    }
     EXPECT_EQ(readFile(resource.path() / normGainPath), "edited");
     EXPECT_FALSE(fs::exists(resource.path() / libraryPath));
     EXPECT_EQ(receiptIn(resource.path()).hashes.size(), 1u);

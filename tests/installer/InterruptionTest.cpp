@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <ostream>
 #include <random>
+#include <set>
 
 namespace tonvik {
 namespace {
@@ -59,9 +61,27 @@ Snapshot completedState(const Scenario& scenario) {
 }
 
 Snapshot recovered(const fs::path& root) {
-    { MacInstallTransaction transaction(root, reaperClosed); }
+    {
+        MacInstallTransaction transaction(root, reaperClosed);
+    }
     EXPECT_FALSE(fs::exists(root / journalPath));
     return snapshot(root);
+}
+
+// The empty folders under the resource folder, the installer's backups aside: a rolled-back
+// run leaves none that it made.
+std::set<std::string> emptyFolders(const fs::path& root) {
+    std::set<std::string> empty;
+    for (auto entry = fs::recursive_directory_iterator(root);
+         entry != fs::recursive_directory_iterator(); ++entry) {
+        const std::string relative = entry->path().lexically_relative(root).string();
+        if (relative == "Tonvik/Install Backups") {
+            entry.disable_recursion_pending();
+        } else if (entry->is_directory() && !entry->is_symlink() && fs::is_empty(entry->path())) {
+            empty.insert(relative);
+        }
+    }
+    return empty;
 }
 
 class Interruption : public testing::TestWithParam<Scenario> {};
@@ -74,6 +94,7 @@ TEST_P(Interruption, EveryStopIsRolledBackToTheFolderAsItWas) {
         const ResourceFolder resource;
         scenario.prepare(resource.path());
         const Snapshot before = snapshot(resource.path());
+        const std::set<std::string> emptyBefore = emptyFolders(resource.path());
         if (!stopOperation(scenario, resource.path(), n)) {
             EXPECT_EQ(snapshot(resource.path()), completed);
             break;
@@ -88,6 +109,7 @@ TEST_P(Interruption, EveryStopIsRolledBackToTheFolderAsItWas) {
         }
         ++pendingStops;
         EXPECT_EQ(recovered(resource.path()), before) << "stopped after change " << n;
+        EXPECT_EQ(emptyFolders(resource.path()), emptyBefore) << "stopped after change " << n;
         EXPECT_EQ(recovered(resource.path()), before) << "second recovery, change " << n;
     }
     EXPECT_GE(pendingStops, 2);

@@ -140,7 +140,7 @@ TEST(MacInstallTransaction, HoldsAnExclusiveLockForItsLifetime) {
     ::close(after);
     EXPECT_EQ(readFile(lockFile), ""); // never written
 
-    struct stat status {};
+    struct stat status{};
     ASSERT_EQ(::stat(lockFile.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
@@ -231,7 +231,7 @@ TEST(MacInstallTransaction, WriteAlwaysWritesAndDeletesOnlyWhatExists) {
     const fs::path target = resource.path() / normGainPath;
     transaction.write(bytes("same"), normGainPath);
     const auto inode = [&] {
-        struct stat status {};
+        struct stat status{};
         ::stat(target.c_str(), &status);
         return status.st_ino;
     };

@@ -106,12 +106,18 @@ TEST(Journal, LeavesAbsentHashesOutAndReadsThemBack) {
                           "0F8FAD5B-D9CB-469F-A165-70867728950E",
                           {{std::string(libraryPath), std::nullopt, hashA, "0.bak"},
                            {std::string(legacyPath), hashB, std::nullopt, "1.bak"},
-                           {std::string(receiptPath), hashA, hashB, "2.bak"}}};
+                           {std::string(receiptPath), hashA, hashB, "2.bak"}},
+                          {}};
     const Bytes encoded = encodeJournal(journal);
     const std::string text(encoded.begin(), encoded.end());
     EXPECT_EQ(text.find("null"), std::string::npos);
     EXPECT_EQ(text.find_first_of(" \n"), std::string::npos);
+    EXPECT_EQ(text.find("madeFolders"), std::string::npos); // as a run making no folder wrote it
     EXPECT_EQ(decodeJournal(encoded), journal);
+
+    Journal madeFolders = journal;
+    madeFolders.madeFolders = {"Effects", "Tonvik/Factory Preset Templates"};
+    EXPECT_EQ(decodeJournal(encodeJournal(madeFolders)), madeFolders);
 
     const Journal withNulls = decodeJournal(
         bytes("{\"schema\":1,\"directory\":\"d\",\"changes\":[{\"path\":\"p\",\"backup\":\"0.bak\","

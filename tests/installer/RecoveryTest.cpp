@@ -26,7 +26,8 @@ struct InterruptedInstall {
         backupFolderName,
         {{std::string(libraryPath), sha256(bytes("old library")), sha256(bytes("new library")),
           "0.bak"},
-         {std::string(templatePath), std::nullopt, sha256(bytes("new template")), "1.bak"}}};
+         {std::string(templatePath), std::nullopt, sha256(bytes("new template")), "1.bak"}},
+        {}};
     Snapshot before;
 
     InterruptedInstall() {
@@ -53,11 +54,15 @@ struct InterruptedInstall {
 
 TEST(Recovery, RollsBackAnInterruptedInstallAndKeepsTheBackups) {
     const InterruptedInstall folder;
-    { MacInstallTransaction transaction(folder.resource.path(), reaperClosed); }
+    {
+        MacInstallTransaction transaction(folder.resource.path(), reaperClosed);
+    }
     EXPECT_EQ(snapshot(folder.resource.path()), folder.before);
     EXPECT_EQ(readFile(folder.backups / "0.bak"), "old library");
     EXPECT_TRUE(fs::exists(folder.backups / "record.json"));
-    { MacInstallTransaction again(folder.resource.path(), reaperClosed); }
+    {
+        MacInstallTransaction again(folder.resource.path(), reaperClosed);
+    }
     EXPECT_EQ(snapshot(folder.resource.path()), folder.before);
 }
 
@@ -126,6 +131,10 @@ TEST(Recovery, RefusesAJournalItCannotTrustAndKeepsIt) {
         {[](Journal& j) { j.changes.clear(); }, recordMessage},
         {sixChanges, recordMessage},
         {[](Journal& j) { j.changes[1].path = j.changes[0].path; }, recordMessage},
+        // A folder the run made is one on the way to an installer path, nothing else.
+        {[](Journal& j) { j.madeFolders = {"Tonvik/Install Backups"}; }, recordMessage},
+        {[](Journal& j) { j.madeFolders = {"../Effects"}; }, recordMessage},
+        {[](Journal& j) { j.madeFolders = {""}; }, recordMessage},
         {[](Journal& j) { j.changes[0].backup = "1.bak"; }, "Invalid recovery destination."},
         {[](Journal& j) { j.changes[1].backup = "../1.bak"; }, "Invalid recovery destination."},
         {[](Journal& j) { j.changes[1].path = std::string(journalPath); },

@@ -327,17 +327,22 @@ inline void checkRowTexts(const std::vector<TargetRowSnapshot>& snapshots,
     }
 }
 
-// A row keeps its fixed height where its texts are whole at that height: where the row laid out
-// without the read-outs' reach draws them whole, the row laid out with it is no higher.
+// A row keeps its fixed height where its texts at rest are whole at that height: where the row
+// laid out without the read-outs' reach and with the pointer away draws them whole, the row laid
+// out with it is no higher. A hovered pill shows its value in the room the row has at rest.
 inline void checkGrownOnlyWhereNotWhole(const std::vector<TargetRowSnapshot>& snapshots,
                                         const std::vector<TargetRowGeometry>& grown,
                                         const TargetRowFonts& fonts, const std::string& width,
                                         Clipped& found) {
+    std::vector<TargetRowSnapshot> resting = snapshots;
+    for (TargetRowSnapshot& snapshot : resting) {
+        snapshot.hoveredPillId.reset();
+    }
     const std::vector<TargetRowGeometry> fixed =
-        layoutTargetRows(snapshots, grown.front().bounds.width, 8, 8, nullptr);
+        layoutTargetRows(resting, grown.front().bounds.width, 8, 8, nullptr);
     for (std::size_t i = 0; i < fixed.size(); ++i) {
         Clipped atFixedHeight;
-        checkRowTexts({snapshots[i]}, {fixed[i]}, fonts, width, atFixedHeight);
+        checkRowTexts({resting[i]}, {fixed[i]}, fonts, width, atFixedHeight);
         if (atFixedHeight.empty()) {
             found.check("row " + snapshots[i].stableId + " (height, though whole)", "",
                         grown[i].bounds.height, fixed[i].bounds.height, width);

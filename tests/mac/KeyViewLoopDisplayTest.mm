@@ -1,6 +1,8 @@
 // Tab and Shift-Tab in the real window: the keyboard focus moves through the shown controls of
 // the panel and of its sheets in reading order, skipping what is hidden or disabled, and wraps
-// at both ends.
+// at both ends. And each control it reaches works from the keyboard: Space presses a sheet's
+// focused button and Return its default one, Return a focused Visual mode, Escape closes a sheet
+// or the target browser.
 
 #import "mac/ProductAlert.h"
 #import "mac/ProductAlertContentMac.h"
@@ -27,33 +29,6 @@
 namespace tonvik::mac::test {
 namespace {
 
-// What holds the keyboard, by a name a reader finds on screen: a text field's editor stands for
-// its field.
-NSView* focused(NSWindow* window) {
-    NSResponder* responder = [window firstResponder];
-    if ([responder isKindOfClass:[NSText class]] &&
-        [static_cast<NSText*>(responder) isFieldEditor]) {
-        return static_cast<NSView*>([static_cast<NSText*>(responder) delegate]);
-    }
-    return [responder isKindOfClass:[NSView class]] ? static_cast<NSView*>(responder) : nil;
-}
-
-std::string describe(NSView* view) {
-    if (view == nil) {
-        return "(nothing)";
-    }
-    std::string name = utf8Text(NSStringFromClass([view class]));
-    if ([view isKindOfClass:[NSButton class]]) {
-        name += " \"" + utf8Text([static_cast<NSButton*>(view) title]) + "\"";
-    }
-    if ([[view identifier] length] > 0) {
-        name += " #" + utf8Text([view identifier]);
-    }
-    const NSRect frame = [view convertRect:[view bounds] toView:nil];
-    name += " @" + std::to_string(int(NSMinX(frame))) + "," + std::to_string(int(NSMaxY(frame)));
-    return name;
-}
-
 class KeyViewLoopDisplayTest : public DisplayTest {
   protected:
     static void tab(NSWindow* window, bool backwards = false) {
@@ -71,21 +46,21 @@ class KeyViewLoopDisplayTest : public DisplayTest {
             ASSERT_NE(view, nil);
         }
         const std::size_t count = loop.size();
-        const auto start = std::find(loop.begin(), loop.end(), focused(window));
+        const auto start = std::find(loop.begin(), loop.end(), focusedView(window));
         std::size_t at = start == loop.end() ? count - 1 : std::size_t(start - loop.begin());
         for (std::size_t step = 0; step < count; ++step) {
             tab(window);
             at = (at + 1) % count;
-            EXPECT_EQ(focused(window), loop[at])
-                << "Tab " << step + 1 << ": " << describe(focused(window)) << ", not "
-                << describe(loop[at]);
+            EXPECT_EQ(focusedView(window), loop[at])
+                << "Tab " << step + 1 << ": " << describeView(focusedView(window)) << ", not "
+                << describeView(loop[at]);
         }
         for (std::size_t step = 0; step < count; ++step) {
             tab(window, true);
             at = (at + count - 1) % count;
-            EXPECT_EQ(focused(window), loop[at])
-                << "Shift-Tab " << step + 1 << ": " << describe(focused(window)) << ", not "
-                << describe(loop[at]);
+            EXPECT_EQ(focusedView(window), loop[at])
+                << "Shift-Tab " << step + 1 << ": " << describeView(focusedView(window)) << ", not "
+                << describeView(loop[at]);
         }
     }
 
@@ -104,6 +79,33 @@ class KeyViewLoopDisplayTest : public DisplayTest {
             }
         }
         return nil;
+    }
+
+    static void press(NSWindow* window, std::uint16_t keyCode, NSString* characters) {
+        [NSApp sendEvent:keyDown(window, keyCode, characters)];
+        spin(0.05);
+    }
+
+    // Tabs until the view holds the keyboard; false when a round of the loop never reaches it.
+    static bool tabTo(NSWindow* window, NSView* view) {
+        for (int step = 0; step < 40 && focusedView(window) != view; ++step) {
+            tab(window);
+        }
+        return focusedView(window) == view;
+    }
+
+    // The target browser opened and on the screen; its popover.
+    static NSPopover* openBrowser(PanelWindowDisplayScene& scene) {
+        [scene.view() openTargetBrowser:nil];
+        NSPopover* popover = [scene.view() valueForKey:@"targetBrowserPopover"];
+        NSView* browser = [[popover contentViewController] view];
+        EXPECT_TRUE(spinUntil([&] { return [popover isShown] && [[browser window] isVisible]; }));
+        return popover;
+    }
+
+    static void closeBrowser(NSPopover* popover) {
+        [popover close];
+        EXPECT_TRUE(spinUntil([&] { return ![popover isShown]; }));
     }
 
     static NSView* titled(NSWindow* window, NSString* title) {
@@ -242,14 +244,14 @@ TEST_F(KeyViewLoopDisplayTest, TabShowsTheRowControlItReaches) {
     std::size_t reached = 0;
     for (int step = 0; step < 40; ++step) {
         tab(scene.window());
-        NSView* control = focused(scene.window());
+        NSView* control = focusedView(scene.window());
         if (control == nil || ![control isDescendantOf:rows]) {
             continue;
         }
         ++reached;
         const NSRect shown = [rows convertRect:[control bounds] fromView:control];
         EXPECT_TRUE(NSContainsRect([clip documentVisibleRect], shown))
-            << "Tab " << step + 1 << ": " << describe(control) << " out of view "
+            << "Tab " << step + 1 << ": " << describeView(control) << " out of view "
             << utf8Text(NSStringFromRect(shown)) << " in "
             << utf8Text(NSStringFromRect([clip documentVisibleRect]));
     }
@@ -322,10 +324,8 @@ TEST_F(KeyViewLoopDisplayTest, TheTargetBrowserHasALoopFromItsSearchDownItsList)
     PanelWindowDisplayScene scene;
     scene.open();
     ASSERT_TRUE(makeKeyAndWait(scene.window()));
-    [scene.view() openTargetBrowser:nil];
-    NSPopover* popover = [scene.view() valueForKey:@"targetBrowserPopover"];
+    NSPopover* popover = openBrowser(scene);
     NSView* browser = [[popover contentViewController] view];
-    ASSERT_TRUE(spinUntil([&] { return [popover isShown] && [[browser window] isVisible]; }));
     NSSearchField* search = [scene.view() valueForKey:@"targetBrowserSearch"];
     const auto shownList = [&] {
         std::vector<NSView*> loop{search};
@@ -347,8 +347,129 @@ TEST_F(KeyViewLoopDisplayTest, TheTargetBrowserHasALoopFromItsSearchDownItsList)
     ASSERT_NE(found.size(), opened.size());
     expectLoop([browser window], found);
     screenshot(browser, "browser-searched");
-    [popover close];
-    ASSERT_TRUE(spinUntil([&] { return ![popover isShown]; }));
+    closeBrowser(popover);
+}
+
+TEST_F(KeyViewLoopDisplayTest, InASheetSpacePressesTheFocusedButtonAndReturnTheDefaultOne) {
+    PanelWindowDisplayScene scene;
+    scene.open();
+    ASSERT_TRUE(makeKeyAndWait(scene.window()));
+    [scene.view() performSelector:@selector(showAbout)];
+    NSWindow* sheet = [scene.window() attachedSheet];
+    ASSERT_NE(sheet, nil);
+    ASSERT_TRUE(waitForInputFocus(sheet));
+    ASSERT_TRUE(tabTo(sheet, titled(sheet, ns("License & notices\u2026"))));
+    press(sheet, kSpaceKeyCode, @" ");
+    EXPECT_TRUE([[sheet title] isEqualToString:@"Tonvik License & notices"])
+        << utf8Text([sheet title]);
+    EXPECT_TRUE(scene.reaper.executedCommands().empty()) << "REAPER's play/stop stays still";
+    screenshot([sheet contentView], "notices");
+    press(sheet, kReturnKeyCode, @"\r");
+    EXPECT_TRUE(spinUntil([&] { return [scene.window() attachedSheet] == nil; }))
+        << "Return is the notices' Done";
+
+    [[[TonvikConfirmationOptions alloc] initWithPanel:scene.panel.get() owner:scene.window()] show];
+    sheet = [scene.window() attachedSheet];
+    ASSERT_NE(sheet, nil);
+    ASSERT_TRUE(waitForInputFocus(sheet));
+    NSButton* preview = static_cast<NSButton*>(titled(sheet, @"Preview"));
+    ASSERT_TRUE(tabTo(sheet, preview));
+    press(sheet, kSpaceKeyCode, @" ");
+    EXPECT_NE([[preview target] valueForKey:@"previewTimer"], nil) << "Space runs the preview";
+    EXPECT_EQ([scene.window() attachedSheet], sheet) << "and leaves the sheet up";
+    screenshot([sheet contentView], "preview");
+    press(sheet, kReturnKeyCode, @"\r");
+    EXPECT_TRUE(spinUntil([&] { return [scene.window() attachedSheet] == nil; }))
+        << "Return is Apply";
+    EXPECT_TRUE(scene.reaper.executedCommands().empty());
+}
+
+TEST_F(KeyViewLoopDisplayTest, EscapeClosesAboutTheNoticesThePresetsSheetAndTheBrowser) {
+    PanelWindowDisplayScene scene;
+    scene.open();
+    ASSERT_TRUE(makeKeyAndWait(scene.window()));
+    const auto closesOnEscape = [&](NSWindow* sheet, NSView* focus) {
+        ASSERT_NE(sheet, nil);
+        ASSERT_TRUE(waitForInputFocus(sheet));
+        if (focus != nil) {
+            ASSERT_TRUE(tabTo(sheet, focus));
+        }
+        press(sheet, kEscapeKeyCode, @"\x1b");
+        EXPECT_TRUE(spinUntil([&] { return [scene.window() attachedSheet] == nil; }))
+            << utf8Text([sheet title]) << " with " << describeView(focusedView(sheet));
+    };
+    [scene.view() performSelector:@selector(showAbout)];
+    closesOnEscape([scene.window() attachedSheet], nil);
+    [scene.view() performSelector:@selector(showAbout)];
+    NSWindow* about = [scene.window() attachedSheet];
+    closesOnEscape(about, titled(about, ns("License & notices\u2026")));
+    [scene.view() performSelector:@selector(showAbout)];
+    about = [scene.window() attachedSheet];
+    [static_cast<NSButton*>(titled(about, ns("License & notices\u2026"))) performClick:nil];
+    closesOnEscape(about, nil);
+    showNativeFxTargetPresetManager(*scene.panel, scene.window());
+    NSWindow* presets = [scene.window() attachedSheet];
+    closesOnEscape(presets, titled(presets, @"Refresh"));
+
+    // The browser, from its search field and from a row of its list.
+    for (const bool onRow : {false, true}) {
+        NSPopover* popover = openBrowser(scene);
+        NSWindow* window = [[[popover contentViewController] view] window];
+        ASSERT_TRUE(
+            tabTo(window, onRow ? [[scene.view() valueForKey:@"targetBrowserRows"] objectAtIndex:0]
+                                : [scene.view() valueForKey:@"targetBrowserSearch"]));
+        press(window, kEscapeKeyCode, @"\x1b");
+        EXPECT_TRUE(spinUntil([&] { return ![popover isShown]; }))
+            << "Escape closes the browser, on a row: " << onRow;
+    }
+    EXPECT_EQ([[scene.view() valueForKey:@"adjustTargetRowsView"] window], scene.window());
+}
+
+// In the target browser a row is a button of a window of its own: Space ticks it, as Return does.
+TEST_F(KeyViewLoopDisplayTest, SpaceOnATargetBrowserRowPressesIt) {
+    PanelWindowDisplayScene scene;
+    scene.open();
+    ASSERT_TRUE(makeKeyAndWait(scene.window()));
+    NSPopover* popover = openBrowser(scene);
+    NSView* browser = [[popover contentViewController] view];
+    NSArray* rows = [scene.view() valueForKey:@"targetBrowserRows"];
+    ASSERT_GT([rows count], 0u);
+    const std::string before = utf8Text([scene.view() targetBrowserFingerprint]);
+    ASSERT_TRUE(tabTo([browser window], [rows objectAtIndex:0]));
+    press([browser window], kSpaceKeyCode, @" ");
+    EXPECT_NE(utf8Text([scene.view() targetBrowserFingerprint]), before);
+    EXPECT_TRUE(scene.reaper.executedCommands().empty()) << "REAPER's play/stop stays still";
+    screenshot(browser, "pressed");
+    closeBrowser(popover);
+}
+
+// In the audition Space is the transport's and Return the vote's; Return on a focused Visual
+// mode turns it over instead, and a vote is still one Tab away.
+TEST_F(KeyViewLoopDisplayTest, ReturnOnVisualModeTurnsItOverAndCastsNoVote) {
+    PanelWindowDisplayScene scene;
+    scene.openInAudition();
+    ASSERT_TRUE(makeKeyAndWait(scene.window()));
+    [scene.view() refreshFromPanel];
+    NSView* visual = part(scene, @"visualMode");
+    ASSERT_TRUE(tabTo(scene.window(), visual));
+    const ListenDecisionSnapshot before = scene.panel->listenDecisionSnapshot();
+    const bool wasVisual = scene.panel->visualMode();
+    press(scene.window(), kReturnKeyCode, @"\r");
+    EXPECT_NE(scene.panel->visualMode(), wasVisual);
+    screenshot(scene.view(), "visual-mode");
+    press(scene.window(), kReturnKeyCode, @"\r");
+    EXPECT_EQ(scene.panel->visualMode(), wasVisual);
+    const ListenDecisionSnapshot after = scene.panel->listenDecisionSnapshot();
+    EXPECT_EQ(after.candidateNumbers, before.candidateNumbers) << "no vote";
+    EXPECT_EQ(after.armedPosition, before.armedPosition);
+    EXPECT_EQ(focusedView(scene.window()), visual);
+    press(scene.window(), kSpaceKeyCode, @" ");
+    EXPECT_EQ(scene.reaper.executedCommands(), (std::vector<int>{40044})) << "Space is play/stop";
+
+    // With the view holding the keyboard, Return votes.
+    [scene.window() makeFirstResponder:scene.view()];
+    press(scene.window(), kReturnKeyCode, @"\r");
+    EXPECT_NE(scene.panel->listenDecisionSnapshot().candidateNumbers, before.candidateNumbers);
 }
 
 } // namespace

@@ -38,8 +38,8 @@ TEST(NativeButtonKeys, PlainKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(nativeButtonKeyAction(c.key, false), c.plain);
-        EXPECT_EQ(nativeButtonKeyAction(c.key, true), c.mouseOnly);
+        EXPECT_EQ(nativeButtonKeyAction(c.key, false, SpaceKey::transport), c.plain);
+        EXPECT_EQ(nativeButtonKeyAction(c.key, true, SpaceKey::transport), c.mouseOnly);
     }
 }
 
@@ -56,11 +56,27 @@ TEST(NativeButtonKeys, EachHeldModifierPassesToTheBaseButMouseOnlySwallowsReturn
             base.modifiers = held;
             const bool returnOrEnter =
                 base.keyCode == kReturnKeyCode || base.keyCode == kEnterKeyCode;
-            EXPECT_EQ(nativeButtonKeyAction(base, false), ButtonKeyAction::base);
-            EXPECT_EQ(nativeButtonKeyAction(base, true),
-                      returnOrEnter ? ButtonKeyAction::swallow : ButtonKeyAction::base);
+            for (const SpaceKey space : {SpaceKey::transport, SpaceKey::pressButton}) {
+                EXPECT_EQ(nativeButtonKeyAction(base, false, space), ButtonKeyAction::base);
+                EXPECT_EQ(nativeButtonKeyAction(base, true, space),
+                          returnOrEnter ? ButtonKeyAction::swallow : ButtonKeyAction::base);
+            }
         }
     }
+}
+
+// Outside the panel window a plain Space presses the focused button; a mouseOnly one, never
+// focused, leaves it to the transport.
+TEST(NativeButtonKeys, InAWindowOfItsOwnSpacePressesTheFocusedButton) {
+    for (const ButtonKey& space : {kSpace, key(kSpaceKeyCode, " ", {.capsLock = true})}) {
+        EXPECT_EQ(nativeButtonKeyAction(space, false, SpaceKey::pressButton),
+                  ButtonKeyAction::performClick);
+        EXPECT_EQ(nativeButtonKeyAction(space, true, SpaceKey::pressButton),
+                  ButtonKeyAction::transportSpace);
+    }
+    EXPECT_EQ(nativeButtonKeyAction(kReturn, false, SpaceKey::pressButton),
+              ButtonKeyAction::performClick);
+    EXPECT_EQ(nativeButtonKeyAction(kLetter, false, SpaceKey::pressButton), ButtonKeyAction::base);
 }
 
 TEST(NativeButtonKeys, TheLogoTakesOnlyASpaceWithNoFlagAtAll) {

@@ -263,6 +263,9 @@ TEST_F(PanelWindowDisplayTest, LeavingForAnotherWindowDuringAnAuditionWarns) {
         }
         [other makeKeyAndOrderFront:nil];
         ASSERT_TRUE(waitForInputFocus(other));
+        // The delegate asks on the run loop's next turn after the panel resigned key, which
+        // may come after the display moved the focus.
+        spinUntil([] { return !answeredMessages().empty(); }, panelDelegate ? 0.5 : 5);
         if (panelDelegate) {
             EXPECT_TRUE(answeredMessages().empty());
             EXPECT_TRUE(scene.host.audition.routingHandoffActive);

@@ -132,9 +132,10 @@ TEST(ProbeViewKeyRouting, ArrowsSwitchOnlyWhileTheStripTakesDecisions) {
     });
 }
 
-TEST(ProbeViewKeyRouting, ReturnVotesUnlessAPrepareButtonHoldsTheKeyboard) {
+TEST(ProbeViewKeyRouting, ReturnVotesUnlessAButtonItPressesHoldsTheKeyboard) {
     const auto onPrepare = [](auto& e) { e.firstResponder = Responder::prepareButton; };
     const auto onStep = [](auto& e) { e.firstResponder = Responder::prepareStepButton; };
+    const auto onVisual = [](auto& e) { e.firstResponder = Responder::visualModeButton; };
     expectRoutes({
         {"return", returnKey(), Action::voteArmedSide, Action::voteArmedSide},
         {"enter", enterKey(), Action::voteArmedSide, Action::voteArmedSide},
@@ -144,6 +145,13 @@ TEST(ProbeViewKeyRouting, ReturnVotesUnlessAPrepareButtonHoldsTheKeyboard) {
         {"return on prepare", with(returnKey(), onPrepare), Action::passOn, Action::passToView},
         {"enter on prepare", with(enterKey(), onPrepare), Action::passOn, Action::passToView},
         {"return on a step button", with(returnKey(), onStep), Action::passOn, Action::passToView},
+        {"return on visual mode", with(returnKey(), onVisual), Action::passOn, Action::passToView},
+        {"enter on visual mode", with(enterKey(), onVisual), Action::passOn, Action::passToView},
+        {"left on visual mode", with(leftArrow(), onVisual), Action::switchCandidate,
+         Action::switchCandidate},
+        // Space stays the transport's whatever holds the keyboard.
+        {"space on visual mode", with(key(kSpaceKeyCode, " "), onVisual), Action::transportSpace,
+         Action::transportSpace},
         // The prepare button holds no claim on other keys.
         {"left on prepare", with(leftArrow(), onPrepare), Action::switchCandidate,
          Action::switchCandidate},

@@ -69,9 +69,9 @@ TEST(RollingHeaderScroll, ScrollsOnlyWhenAskedVisibleActiveAndMotionAllowed) {
           RollingHeaderConditions{.animate = true, .applicationActive = true},
           RollingHeaderConditions{.animate = true, .windowVisible = true},
           RollingHeaderConditions{.animate = true,
-          .windowVisible = true,
-          .applicationActive = true,
-          .reduceMotion = true}}) {
+                                  .windowVisible = true,
+                                  .applicationActive = true,
+                                  .reduceMotion = true}}) {
         EXPECT_FALSE(RollingHeaderScroll::mayScroll(one));
     }
 }

@@ -194,6 +194,36 @@ TEST_F(TargetRowsDisplayTest, AClickOnAPillSelectsItAndHoverKeepsTheFocusedContr
                             [](const auto& p) { return p.pillId == "pill-3" && p.current; }));
 }
 
+// At the narrowest panel a current value that wraps grows its row; the pointer over a pill shows
+// that pill's shorter value in the same field and the row keeps its height, the rows below
+// their place.
+TEST_F(TargetRowsDisplayTest, HoverNeverChangesARowsHeightAtTheNarrowestWidth) {
+    TargetRowsScene scene;
+    scene.host.control(PanelScene::modeId()).label = [](double value) {
+        return value < 0.4 ? std::string("Low shelf, gentle slope, wide band, tape colour on")
+                           : fake::FakeHostAdapter::plainValueLabel(value);
+    };
+    show(scene, NSMakeSize(366, 420));
+    const auto bounds = [&] {
+        std::vector<std::pair<double, double>> rows;
+        for (const TargetRowGeometry& row : [view_ state].rows) {
+            rows.emplace_back(row.bounds.y, row.bounds.height);
+        }
+        return rows;
+    };
+    const auto resting = bounds();
+    const TargetRowGeometry& mode = [view_ state].rows[1];
+    ASSERT_EQ(mode.stableId, PanelScene::modeId());
+    ASSERT_EQ(mode.discrete->readOnlyField->label, "CURRENT");
+    screenshot(view_, "resting");
+    const TargetRowRect pill = discreteTargetPill(*mode.discrete, "pill-2")->rect;
+    [view_ mouseMoved:mouse(NSMouseMoved, pill)];
+    ASSERT_EQ([view_ state].snapshots[1].hoveredPillId, std::optional<std::string>("pill-2"));
+    EXPECT_EQ([view_ state].rows[1].discrete->readOnlyField->value, "0.5");
+    EXPECT_EQ(bounds(), resting);
+    screenshot(view_, "hovered");
+}
+
 TEST_F(TargetRowsDisplayTest, APointerMoveOverTheRowsAsksTheHostNothing) {
     TargetRowsScene scene;
     show(scene);

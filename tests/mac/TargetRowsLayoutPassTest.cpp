@@ -154,6 +154,44 @@ TEST(TargetRowsLayoutPass, RowsGrowByWhatTheViewsReadOutReachAsks) {
     }
 }
 
+// A row is as tall as its read-out at rest needs: a hovered pill or an add preview shows another
+// value in the field, never moving the row's bottom or the rows below.
+TEST(TargetRowsLayoutPass, HoverNeverChangesARowsHeight) {
+    TargetRowsScene scene;
+    // Only the current value, at rest, needs more room than the row has.
+    scene.state.readOutReach = [](const TargetRowGeometry& row,
+                                  const TargetRowReadOnlyFieldGeometry& field) {
+        return row.stableId == PanelScene::modeId() && field.label == "CURRENT"
+                   ? field.rect.y + 60.0
+                   : 0.0;
+    };
+    scene.refresh();
+    const std::vector<TargetRowGeometry> resting = scene.state.rows;
+    ASSERT_EQ(scene.row(PanelScene::modeId()).bounds.height, 98);
+    const DiscreteTargetRowGeometry& part = *scene.row(PanelScene::modeId()).discrete;
+    const TargetRowPoint overTrack{part.track.x + 0.05 * part.track.width,
+                                   scene.pill("pill-1").rect.y + 7};
+    const std::vector<std::pair<const char*, std::function<void(TargetRowsScene&)>>> hovers = {
+        {"pill hovered", [](TargetRowsScene& s) { s.state.hoveredPill = pillHit("pill-2"); }},
+        {"add preview", [&](TargetRowsScene& s) { s.state.pointer = overTrack; }},
+    };
+    for (const auto& [name, hover] : hovers) {
+        SCOPED_TRACE(name);
+        hover(scene);
+        scene.refresh();
+        EXPECT_NE(scene.row(PanelScene::modeId()).discrete->readOnlyField->label, "CURRENT")
+            << "the field shows the hovered value";
+        ASSERT_EQ(scene.state.rows.size(), resting.size());
+        for (std::size_t i = 0; i < resting.size(); ++i) {
+            EXPECT_EQ(scene.state.rows[i].bounds.y, resting[i].bounds.y) << resting[i].stableId;
+            EXPECT_EQ(scene.state.rows[i].bounds.height, resting[i].bounds.height)
+                << resting[i].stableId;
+        }
+        scene.state.hoveredPill.reset();
+        scene.state.pointer.reset();
+    }
+}
+
 // The rows view keeps the frame it holds while the inputs of its pass stand. A pass over the
 // same inputs lays that frame out again; each change of what the pass reads moves the inputs
 // and shows in the frame a pass lays out.

@@ -2,7 +2,7 @@
 # Runs one display test program in a real window: an Xvfb server on a free display, openbox on
 # it as the window manager, GNUstep's user folders and its servers of this run alone.
 # Waits until each server runs before the program starts; ends them, by their ids, however the
-# program ends.
+# program ends, and ends the program and them when the script is told to end.
 #   bash tests/mac/with-display.sh PROGRAM [ARGUMENT...]
 set -euo pipefail
 
@@ -89,4 +89,17 @@ start_server() { # PROGRAM NAME
 }
 start_server gpbs GNUstepGSPasteboardServer
 start_server gdnc GDNCServer
-"$@"
+# The program runs while the script waits, so a SIGTERM or SIGINT to the script ends it at once
+# and then the servers; the script exits as the program did.
+"$@" &
+program_pid=$!
+end_program() { # SIGNAL STATUS
+  kill -s "$1" "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+  exit "$2"
+}
+trap 'end_program TERM 143' TERM
+trap 'end_program INT 130' INT
+status=0
+wait "$program_pid" || status=$?
+exit "$status"

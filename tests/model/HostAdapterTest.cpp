@@ -71,17 +71,14 @@ class PureHost : public HostAdapter {
 };
 
 template <typename Host>
-concept TakesLevelsInOrder = requires(Host& host) {
-    host.setRetainedAuditionLevel(-14.0, -12.0, true);
-};
+concept TakesLevelsInOrder =
+    requires(Host& host) { host.setRetainedAuditionLevel(-14.0, -12.0, true); };
 template <typename Host>
-concept TakesFlagSecond = requires(Host& host) {
-    host.setRetainedAuditionLevel(-14.0, true, -12.0);
-};
+concept TakesFlagSecond =
+    requires(Host& host) { host.setRetainedAuditionLevel(-14.0, true, -12.0); };
 template <typename Host>
-concept TakesIntegerLevels = requires(Host& host) {
-    host.setRetainedAuditionLevel(-14, -12, true);
-};
+concept TakesIntegerLevels =
+    requires(Host& host) { host.setRetainedAuditionLevel(-14, -12, true); };
 static_assert(TakesLevelsInOrder<HostAdapter>);
 static_assert(!TakesFlagSecond<HostAdapter> && !TakesIntegerLevels<HostAdapter>,
               "a swapped or converted audition level must not compile");

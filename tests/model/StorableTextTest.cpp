@@ -82,9 +82,7 @@ TEST(AdjustTargetsStorable, RefusesEveryListTheReaderWouldNotReadBack) {
         {"a track control without a track",
          [](auto& l) { l.targets[1].identity.trackGuid.reset(); }},
         {"a track control that also carries a send",
-         [](auto& l) {
-             l.targets[1].identity.send = SendAddress{{"{T1}", "{T2}", 0}};
-         }},
+         [](auto& l) { l.targets[1].identity.send = SendAddress{{"{T1}", "{T2}", 0}}; }},
         {"a send control without its address", [](auto& l) { l.targets[2].identity.send.reset(); }},
         {"an FX parameter that also carries a track",
          [](auto& l) { l.targets[0].identity.trackGuid = "{T1}"; }},

@@ -101,16 +101,12 @@ TEST(ListenPreflight, ResolvesWindowTargetsLevelTargetAndNormGainIssues) {
          std::pair{10.0, 20.0},
          false},
         {"equal ends",
-         [](ListenPreflightInput& in) {
-             in.windowCandidates.timeSelection = {5, 5};
-         },
+         [](ListenPreflightInput& in) { in.windowCandidates.timeSelection = {5, 5}; },
          {0},
          false,
          std::nullopt},
         {"NaN bound",
-         [](ListenPreflightInput& in) {
-             in.windowCandidates.timeSelection = {kNaN, 5};
-         },
+         [](ListenPreflightInput& in) { in.windowCandidates.timeSelection = {kNaN, 5}; },
          {0},
          false,
          std::nullopt},

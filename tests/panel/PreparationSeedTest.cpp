@@ -14,11 +14,7 @@ TEST(PreparationSeed, MixesTheClockWithTwoDrawsOrTakesTheClockAlone) {
     EXPECT_EQ(preparationSeed(42u, draws, 7), 42u);
     EXPECT_EQ(preparationSeed(std::nullopt, draws, 0x10), 0x100000012u);
     EXPECT_EQ(preparationSeed(
-                  std::nullopt,
-                  [] {
-                      return RandomDraws{0u, 0xffffffffu};
-                  },
-                  -1),
+                  std::nullopt, [] { return RandomDraws{0u, 0xffffffffu}; }, -1),
               0xffffffff00000000u);
     // A device that cannot be read leaves the clock, which moves between preparations.
     const RandomDrawSource unreadable = [] { return std::optional<RandomDraws>(); };

@@ -76,7 +76,9 @@ TEST(ReaperProbePanel, TheAdapterOutlivesTheRowCommandsThatRestoreADragOnDestruc
 class UnreadableListHost : public fake::FakeHostAdapter {
   public:
     std::optional<std::string> key;
+    std::optional<std::string> levelKey;
     std::optional<std::string> unreadableAdjustTargetsKey() override { return key; }
+    std::optional<std::string> unreadableLevelTargetKey() override { return levelKey; }
 };
 
 TEST(ReaperProbePanel, AStoredListThatCannotBeReadIsToldForEachKeptText) {
@@ -96,6 +98,30 @@ TEST(ReaperProbePanel, AStoredListThatCannotBeReadIsToldForEachKeptText) {
     panel->reloadAdjustTargetsFromProject();
     EXPECT_EQ(panel->searchSetupEditStatus(),
               "The stored targets could not be read; they stay stored as they are.");
+}
+
+// The Level Target is told as the list is: once for each text kept, beside the list's text
+// when both are told by one load.
+TEST(ReaperProbePanel, AStoredLevelTargetThatCannotBeReadIsToldOnce) {
+    standin::ReaperStandin reaper;
+    auto owned = std::make_unique<UnreadableListHost>();
+    UnreadableListHost& host = *owned;
+    auto panel = std::make_unique<ReaperProbePanel>(*reaper.api(), nullptr, std::move(owned));
+    const std::string level = "The stored Level Target could not be read; it is kept as "
+                              "optimizer_level_target_v1_unreadable_1.";
+    host.levelKey = "optimizer_level_target_v1_unreadable_1";
+    panel->reloadAdjustTargetsFromProject();
+    EXPECT_EQ(panel->searchSetupEditStatus(), level);
+    host.key = "adjust_targets_unreadable_1";
+    panel->reloadAdjustTargetsFromProject();
+    EXPECT_EQ(panel->searchSetupEditStatus(), "The stored targets could not be read; they are "
+                                              "kept as adjust_targets_unreadable_1.");
+    host.key = "adjust_targets_unreadable_2";
+    host.levelKey = "";
+    panel->reloadAdjustTargetsFromProject();
+    EXPECT_EQ(panel->searchSetupEditStatus(),
+              "The stored targets could not be read; they are kept as adjust_targets_unreadable_2. "
+              "The stored Level Target could not be read; it stays stored as it is.");
 }
 
 TEST(ReaperProbePanel, BlindModeOpensTheReviewOnlyWithoutACommittedPreparation) {

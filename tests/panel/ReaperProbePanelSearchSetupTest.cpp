@@ -209,9 +209,8 @@ TEST(ReaperProbePanelSearchSetup, RowEditsByIndexRefuseWhatTheyCannotDo) {
 TEST(ReaperProbePanelSearchSetup, APhaseInvertNudgeToggles) {
     PanelScene scene;
     const MixerRow phase =
-        storeMixerRowFirst(scene, TargetKind::trackPhaseInvert, 0.0, 1.0, [](auto& s, auto& t) {
-            return discreteOver(s, t, {0.0, 1.0}, 0.0);
-        });
+        storeMixerRowFirst(scene, TargetKind::trackPhaseInvert, 0.0, 1.0,
+                           [](auto& s, auto& t) { return discreteOver(s, t, {0.0, 1.0}, 0.0); });
     phase.control->steps = {0.0, 1.0};
     ReaperProbePanel& panel = scene.open();
     for (const double delta : {0.01, -0.01, 0.5}) {

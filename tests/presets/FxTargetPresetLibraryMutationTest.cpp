@@ -22,6 +22,10 @@ using fixture::samplePreset;
 using Status = FxPresetLibraryStatus;
 
 constexpr const char* kSampleFile = "preset-8469d03813dc6416.json";
+// The sample's file is "<file>".
+constexpr const char* kDestinationTaken =
+    "destination file appeared externally: <file> is kept unchanged; Save As with another name "
+    "works, or move that file out of the folder to use this name again";
 
 class PresetLibraryScene : public fixture::PresetFolderTest {
   public:
@@ -226,11 +230,11 @@ const std::vector<Refusal>& refusals() {
         {"SaveOverForeignFile",
          inFolder([](Scene& s) { s.write(s.folder / kSampleFile, "not a preset"); },
                   saving(samplePreset())),
-         Status::refused, "destination file appeared externally"},
+         Status::refused, kDestinationTaken},
         // The name is taken by a link to nothing: only the create-only step sees it.
         {"SaveOverDanglingLink",
          inFolder([](Scene& s) { s.danglingLink(s.folder / kSampleFile); }, saving(samplePreset())),
-         Status::refused, "destination file appeared externally"},
+         Status::refused, kDestinationTaken},
         {"ReplaceDeleted", onSaved(deleted, replacingWith(samplePreset())), Status::refused,
          disappeared},
         {"RenameDeleted", onSaved(deleted, renamingTo("Renamed")), Status::refused, disappeared},
@@ -298,7 +302,11 @@ TEST_P(FxTargetPresetLibraryRefusal, ChangesNothingInTheFolder) {
     const auto before = snapshot();
     const FxPresetLibraryMutationResult result = operation();
     EXPECT_EQ(result.status, GetParam().status);
-    EXPECT_EQ(result.message, GetParam().message);
+    std::string expected = GetParam().message;
+    if (const std::size_t at = expected.find("<file>"); at != std::string::npos) {
+        expected.replace(at, 6, (folder / kSampleFile).string());
+    }
+    EXPECT_EQ(result.message, expected);
     EXPECT_FALSE(result.entry.has_value());
     EXPECT_EQ(snapshot(), before);
 }

@@ -11,10 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <map>
-#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -26,7 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using fixture::samplePreset;
 using Status = FxPresetLibraryStatus;
-using Clock = std::chrono::steady_clock;
 
 // The sample preset with its range moved: one more version of the same preset.
 FxTargetPreset version(double maximum) {
@@ -87,54 +84,38 @@ const RacedOperation racedOperations[] = {
 };
 
 constexpr int kRounds = 300;
-// On a loaded machine the other writer can keep landing after the operation; rounds go on
-// until both outcomes were met, so that the race is really run.
-constexpr int kMostRounds = 10 * kRounds;
 
-// The other writer's version lands before, during or after the operation, at random. Whatever
-// the library answers, that version is in place afterwards, nothing of the library's own is
-// left beside it, and a refusal says why.
+// The other writer's version lands before the operation, right after each step of it that
+// changes the folder, or after it: the seam after every step puts it there. Whatever the
+// library answers, that version is in place afterwards, nothing of the library's own is left
+// beside it, and a refusal says why.
 TEST_F(PresetLibraryRace, ANewVersionPutInPlaceMeanwhileIsNeverLost) {
     const std::string theirs = serializeFxTargetPresetJson(version(0.7));
-    std::mt19937 random(std::random_device{}());
     for (const RacedOperation& operation : racedOperations) {
-        // How long the operation takes alone, so the other version lands all over it.
-        Clock::duration alone{};
-        for (int i = 0; i < 10; ++i) {
-            const FxPresetLibraryEntry entry = listedSample();
-            const Clock::time_point start = Clock::now();
-            ASSERT_EQ(operation.run(library, entry).status, Status::done) << operation.name;
-            alone += (Clock::now() - start) / 10;
-        }
-        std::uniform_int_distribution<long> delay(
-            0, std::chrono::duration_cast<std::chrono::microseconds>(alone).count() * 3 / 2);
         std::map<std::string, int> outcomes;
-        for (int round = 0; round < kRounds || (round < kMostRounds && outcomes.size() < 2);
-             ++round) {
+        bool landedAfter = false;
+        for (int step = 0; !landedAfter; ++step) {
             const FxPresetLibraryEntry entry = listedSample();
-            const auto wait = std::chrono::microseconds(delay(random));
-            // The delay counts from the moment both sides run: a thread's start or a sleep's
-            // wake-up would otherwise outlast the whole operation.
-            std::atomic<bool> started{false};
-            std::atomic<Clock::time_point::rep> begun{0};
-            std::thread other([&] {
-                started = true;
-                while (begun.load() == 0) {
-                }
-                const Clock::time_point due{Clock::duration(begun.load())};
-                while (Clock::now() - due < wait) {
-                }
+            if (step == 0) {
                 swapIn(entry.path, theirs);
-            });
-            while (!started) {
-                std::this_thread::yield();
             }
-            begun = Clock::now().time_since_epoch().count();
-            const FxPresetLibraryMutationResult result = operation.run(library, entry);
-            other.join();
+            int steps = 0;
+            FxPresetLibraryMutationResult result;
+            {
+                const presetfiles::ChangeSeam seam([&] {
+                    if (++steps == step) {
+                        swapIn(entry.path, theirs);
+                    }
+                });
+                result = operation.run(library, entry);
+            }
+            if (step > steps) {
+                swapIn(entry.path, theirs);
+                landedAfter = true;
+            }
             ++outcomes[result.message.empty() ? "done" : result.message];
             const std::string trace =
-                operation.name + ", round " + std::to_string(round) + ": " + result.message;
+                operation.name + ", after step " + std::to_string(step) + ": " + result.message;
             std::map<std::string, std::string> expected{{entry.path.filename().string(), theirs}};
             if (result.status == Status::done && !operation.createdFile.empty()) {
                 expected[operation.createdFile] = serializeFxTargetPresetJson(
@@ -145,6 +126,7 @@ TEST_F(PresetLibraryRace, ANewVersionPutInPlaceMeanwhileIsNeverLost) {
                 EXPECT_EQ(result.status, Status::refused) << trace;
                 EXPECT_EQ(result.message, "preset changed externally") << trace;
             }
+            ASSERT_LT(step, 40) << trace;
         }
         EXPECT_GT(outcomes["done"], 0) << operation.name;
         EXPECT_GT(outcomes["preset changed externally"], 0) << operation.name;
@@ -193,12 +175,12 @@ TEST_F(PresetLibraryRace, TwoReplacesOfOneListedPresetNeverBothSucceed) {
 TEST_F(PresetLibraryRace, AReplacementOfAnotherFileThanTheListedOnePutsItBack) {
     const FxPresetLibraryEntry entry = listedSample();
     swapIn(entry.path, "theirs");
-    EXPECT_EQ(presetfiles::replacePreservingOld(entry.path, "ours", entry.fingerprint),
+    EXPECT_EQ(presetfiles::replaceListedFile(entry.path, "ours", entry.fingerprint),
               presetfiles::ListedFileOutcome::changed);
     EXPECT_EQ(files(),
               (std::map<std::string, std::string>{{entry.path.filename().string(), "theirs"}}));
     fs::remove(entry.path);
-    EXPECT_EQ(presetfiles::replacePreservingOld(entry.path, "ours", entry.fingerprint),
+    EXPECT_EQ(presetfiles::replaceListedFile(entry.path, "ours", entry.fingerprint),
               presetfiles::ListedFileOutcome::vanished);
     EXPECT_TRUE(files().empty());
 }
@@ -241,7 +223,8 @@ TEST_F(PresetLibraryRace, AFifoALinkToOneOrAFolderAtAListedNameIsRefusedAtOnce) 
 }
 
 // The listing sees a preset file; by the time it is read, a FIFO, a link to one or a folder
-// may stand there instead. Every scan returns, and lists the file, faults it, or skips it.
+// stands there instead: the seam between the two steps puts it there. The scan returns, lists
+// every other preset, and faults the raced name as unreadable, telling where it is.
 TEST_F(PresetLibraryRace, ASwapAtReadTimeNeverHoldsTheScan) {
     for (const HostileEntry& hostile : hostileEntries) {
         SCOPED_TRACE(hostile.name);
@@ -258,35 +241,24 @@ TEST_F(PresetLibraryRace, ASwapAtReadTimeNeverHoldsTheScan) {
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         hostile.make(side, fifo);
 
-        std::atomic<bool> stop{false};
-        std::thread swapper([&] {
-            while (!stop) {
+        int swaps = 0;
+        const presetfiles::ReadSeam seam([&](const fs::path& path) {
+            if (path == raced) {
                 fixture::exchangeEntries(raced, side);
+                ++swaps;
             }
         });
-        std::map<std::string, int> outcomes;
-        for (int round = 0; round < 50; ++round) {
-            FxPresetLibraryScan scan;
-            const bool inTime =
-                fixture::returnsInTime([&] { scan = library.scan(); }, {raced, side, fifo});
-            ASSERT_TRUE(inTime) << "round " << round;
-            const bool listed = std::ranges::any_of(
-                scan.entries, [&](const FxPresetLibraryEntry& e) { return e.path == raced; });
-            std::vector<std::string> faults;
-            for (const FxPresetPreflightFault& fault : scan.faults) {
-                EXPECT_EQ(fault.subject, raced.string());
-                faults.push_back(fault.message);
-            }
-            EXPECT_EQ(scan.entries.size(), 40u + (listed ? 1u : 0u));
-            EXPECT_LE(faults.size() + (listed ? 1u : 0u), 1u);
-            ++outcomes[listed ? "listed" : faults.empty() ? "skipped" : faults.front()];
-        }
-        stop = true;
-        swapper.join();
-        EXPECT_GT(outcomes["file could not be read"], 0);
-        for (const auto& [outcome, count] : outcomes) {
-            std::printf("%s: %d x %s\n", hostile.name.c_str(), count, outcome.c_str());
-        }
+        FxPresetLibraryScan scan;
+        ASSERT_TRUE(fixture::returnsInTime([&] { scan = library.scan(); }, {raced, side, fifo}));
+        EXPECT_EQ(swaps, 1);
+        EXPECT_EQ(scan.entries.size(), 40u);
+        EXPECT_FALSE(std::ranges::any_of(
+            scan.entries, [&](const FxPresetLibraryEntry& e) { return e.path == raced; }));
+        ASSERT_EQ(scan.faults.size(), 1u);
+        EXPECT_EQ(scan.faults[0].subject, raced.string());
+        EXPECT_EQ(scan.faults[0].message,
+                  "file could not be read. The file is kept unchanged at " + raced.string() +
+                      "; move that file out of the folder to clear this fault.");
     }
 }
 

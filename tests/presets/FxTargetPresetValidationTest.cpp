@@ -113,19 +113,13 @@ TEST(FxTargetPresetValidation, ReportsTheFirstBrokenRule) {
          [](auto& p) { gain(p).search.activeMode = TargetSearchMode::discrete; }, ""},
         // Continuous setups, checked whether active or not.
         {"minimum above maximum",
-         [](auto& p) {
-             gain(p).search.continuous = PortableContinuousSearchSetup{0.6, 0.4, 0.5};
-         },
+         [](auto& p) { gain(p).search.continuous = PortableContinuousSearchSetup{0.6, 0.4, 0.5}; },
          "invalid continuous setup"},
         {"centre outside the range",
-         [](auto& p) {
-             gain(p).search.continuous = PortableContinuousSearchSetup{0.2, 0.4, 0.9};
-         },
+         [](auto& p) { gain(p).search.continuous = PortableContinuousSearchSetup{0.2, 0.4, 0.9}; },
          ""},
         {"an empty range",
-         [](auto& p) {
-             gain(p).search.continuous = PortableContinuousSearchSetup{0.4, 0.4, 0.4};
-         },
+         [](auto& p) { gain(p).search.continuous = PortableContinuousSearchSetup{0.4, 0.4, 0.4}; },
          ""},
         {"negative zero is 0",
          [](auto& p) {
@@ -140,9 +134,7 @@ TEST(FxTargetPresetValidation, ReportsTheFirstBrokenRule) {
         {"centre below 0", [](auto& p) { gain(p).search.continuous->center = -0.1; },
          "invalid continuous setup"},
         {"inactive range broken",
-         [](auto& p) {
-             wet(p).search.continuous = PortableContinuousSearchSetup{0.5, 0.5, kInf};
-         },
+         [](auto& p) { wet(p).search.continuous = PortableContinuousSearchSetup{0.5, 0.5, kInf}; },
          "invalid continuous setup"},
         // Discrete setups, checked whether active or not.
         {"no pills", [](auto& p) { gainPills(p).pills.clear(); }, "discrete setup has no pills"},

@@ -30,6 +30,16 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
+// The nothrow form too, or it stays the library's (the sanitizer's, under it), whose memory our
+// delete would free as its own.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 // Out of line: inlined where a new-expression's memory is freed, gcc takes the free for a
 // mismatched deallocation.
 [[gnu::noinline]] void operator delete(void* memory) noexcept {
@@ -37,6 +47,10 @@ void* operator new(std::size_t size) {
 }
 
 [[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+[[gnu::noinline]] void operator delete(void* memory, const std::nothrow_t&) noexcept {
     std::free(memory);
 }
 

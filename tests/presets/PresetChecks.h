@@ -25,6 +25,15 @@ inline FaultPairs faultPairs(const std::vector<FxPresetPreflightFault>& faults) 
     return pairs;
 }
 
+// The reason in a listing's fault for a file that does not read, without the preset it names
+// and what the user is told to do with the file.
+inline std::string faultReason(const std::string& message) {
+    const std::string lead = "does not read: ";
+    const std::size_t reason = message.find(lead);
+    const std::size_t from = reason == std::string::npos ? 0 : reason + lead.size();
+    return message.substr(from, message.find(". The file is kept unchanged at ") - from);
+}
+
 // A preflight only reads: these are all it may ask of the host.
 inline void expectOnlyReads(const fake::FakeHostAdapter& host) {
     static const std::set<std::string> reads = {

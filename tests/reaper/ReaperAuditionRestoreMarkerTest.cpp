@@ -38,9 +38,74 @@ TEST(ReaperAuditionRestoreMarkerTextTest, TheFourteenFieldFormRoundTrips) {
     const AuditionRoutingRestoreMarker marker = fullMarker();
     const std::string text = serializeAuditionRoutingRestoreMarker(marker);
     EXPECT_EQ(text.substr(0, text.find("routing_project_state_v1")),
-              "audition_routing_restore_v1\n{A}\t{B}\t0\t1\t12.25\t0\t0\t0\t\t1\t1\t2.5\t"
+              "audition_routing_restore_v2\n{A}\t{B}\t0\t1\t12.25\t0\t0\t0\t\t1\t1\t2.5\t"
               "0.10000000000000001\t8\n");
+    EXPECT_TRUE(text.ends_with("\ntrack\t{T1}\t0\t0\t0\t0\naudition_routing_restore_end\t2\n"));
     EXPECT_EQ(deserializeAuditionRoutingRestoreMarker(text), marker);
+}
+
+// A marker tells a whole text from every shorter one: cut at any byte, or short of any one
+// line (a track block without outputs among them), it reads as no marker, never as a shorter
+// routing that a restore would take for the user's.
+TEST(ReaperAuditionRestoreMarkerTextTest, EveryCutOrLeftOutLineOfAMarkerIsRefused) {
+    AuditionRoutingRestoreMarker marker = fullMarker();
+    marker.routing.push_back(routeTrack("{Vocal}", {hardwareOutput(0.3), hardwareOutput(0.6, 4)}));
+    marker.routing.push_back(routeTrack("{T3}"));
+    const std::string text = serializeAuditionRoutingRestoreMarker(marker);
+    ASSERT_EQ(deserializeAuditionRoutingRestoreMarker(text), marker);
+    for (std::size_t size = 0; size < text.size(); ++size) {
+        EXPECT_FALSE(deserializeAuditionRoutingRestoreMarker(text.substr(0, size))) << size;
+    }
+    std::vector<std::size_t> lineStarts = {0};
+    for (std::size_t at = text.find('\n'); at + 1 < text.size(); at = text.find('\n', at + 1)) {
+        lineStarts.push_back(at + 1);
+    }
+    ASSERT_EQ(lineStarts.size(), 11u);
+    for (std::size_t line = 0; line < lineStarts.size(); ++line) {
+        const std::size_t end = line + 1 < lineStarts.size() ? lineStarts[line + 1] : text.size();
+        const std::string without = text.substr(0, lineStarts[line]) + text.substr(end);
+        EXPECT_FALSE(deserializeAuditionRoutingRestoreMarker(without)) << "line " << line;
+    }
+}
+
+// The second version is read by its own rules; the first is still read as before, so a marker
+// of the first version cut at a block's end still reads as the shorter routing.
+TEST(ReaperAuditionRestoreMarkerTextTest, EachVersionIsReadByItsOwnRules) {
+    const std::string fields = "{A}\t{B}\t1\t1\t3.5\t1\t2\t4\tloop points\t1\t1\t2\t3\t4";
+    const std::string routing = std::string(kRouting) + "track\t{T1}\t0\t0\t0\t0\n";
+    const auto second = [&](const std::string& lines, const std::string& closing) {
+        return "audition_routing_restore_v2\n" + lines + "\n" + routing + closing;
+    };
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {second(fields, "audition_routing_restore_end\t2\n"), true},
+        {second(fields + "\t", "audition_routing_restore_end\t2\n"), true},
+        {second(fields, "audition_routing_restore_end\t2"), false},
+        {second(fields, "audition_routing_restore_end\t1\n"), false},
+        {second(fields, "audition_routing_restore_end\t3\n"), false},
+        {second(fields, "audition_routing_restore_end\t+2\n"), false},
+        {second(fields, "audition_routing_restore_end\n"), false},
+        {second(fields, "audition_routing_restore_end\t2\n\n"), false},
+        {second(fields, "audition_routing_restore_end\t2\ntrack\t{T2}\t0\t0\t0\t0\n"), false},
+        {second(fields, ""), false},
+        {second("{A}\t{B}", "audition_routing_restore_end\t2\n"), false},
+        {second("{A}\t{B}\t1\t1\t3.5\t1\t2\t4\tloop points", "audition_routing_restore_end\t2\n"),
+         false},
+        {"audition_routing_restore_v3\n" + fields + "\n" + routing +
+             "audition_routing_restore_end\t2\n",
+         false},
+        {markerText("{A}\t{B}", routing), true},
+        {markerText(fields, routing + "audition_routing_restore_end\t2\n"), false},
+    };
+    for (const auto& [text, accepted] : cases) {
+        EXPECT_EQ(deserializeAuditionRoutingRestoreMarker(text).has_value(), accepted) << text;
+    }
+    const auto closed = deserializeAuditionRoutingRestoreMarker(cases.front().first);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->routing, (RoutingProjectState{routeTrack("MASTER"), routeTrack("{T1}")}));
+    EXPECT_EQ(closed->loopRangeEnd, 4.0);
+    const auto first = deserializeAuditionRoutingRestoreMarker(markerText(fields));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->routing, RoutingProjectState{routeTrack("MASTER")});
 }
 
 TEST(ReaperAuditionRestoreMarkerTextTest, FieldCountsAndNumbersAreReadAsTheFormatSays) {

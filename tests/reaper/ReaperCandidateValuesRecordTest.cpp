@@ -19,6 +19,8 @@ class ReaperCandidateValuesRecordTest : public ReaperRenderProbeScene {
         host.addTrackEnvelope(vocal, "<VOLENV2")->points = userPoints;
         volume.kind = TargetKind::trackVolume;
         volume.trackGuid = host.trackGuidText(vocal);
+        pan.kind = TargetKind::trackPan;
+        pan.trackGuid = host.trackGuidText(vocal);
     }
 
     LiveCandidateValueLists volumes(std::initializer_list<double> values) const {
@@ -45,49 +47,89 @@ class ReaperCandidateValuesRecordTest : public ReaperRenderProbeScene {
         return nullptr;
     }
 
+    // Saves the project after each REAPER call of the batch in turn, opens the save as after a
+    // crash, restores it and expects the user's values and points.
+    void sweepSavesOfABatch(const LiveCandidateValueLists& candidates) {
+        const std::size_t start = host.callLog().size();
+        ASSERT_TRUE(batch(candidates).accepted);
+        const std::size_t calls = host.callLog().size() - start;
+        ASSERT_EQ(pointsOf(vocal), userPoints);
+        int savedWithCandidate = 0;
+        for (std::size_t n = 1; n <= calls; ++n) {
+            const std::string where =
+                "saved after call " + std::to_string(n) + " of " + std::to_string(calls);
+            std::optional<standin::ProjectFile> saved;
+            host.afterCall("", static_cast<int>(n), [&] { saved = host.saveProject(project); });
+            batch(candidates);
+            host.clearCallFaults();
+            ASSERT_TRUE(saved) << where;
+            ASSERT_EQ(pointsOf(vocal), userPoints) << where;
+
+            ReaProject* reopened = host.openProject(*saved);
+            host.selectProject(reopened);
+            MediaTrack* track = vocalIn(reopened);
+            ASSERT_NE(track, nullptr);
+            savedWithCandidate += pointsOf(track) != userPoints;
+            {
+                const std::unique_ptr<HostAdapter> restarted = makeReaperHostAdapter(api());
+                if (restarted->staleAuditionRecoveryRequired()) {
+                    EXPECT_TRUE(n % 2 == 0 ? restarted->restoreAuditionRoutingHandoff()
+                                           : restarted->restorePendingProjectEdits())
+                        << where;
+                }
+            }
+            EXPECT_EQ(pointsOf(track), userPoints) << where;
+            EXPECT_EQ(track->fx.at(static_cast<std::size_t>(gainFx)).parameters[0].value, 0.5)
+                << where;
+            EXPECT_EQ(track->info.at("D_PAN"), 0.0) << where;
+            EXPECT_EQ(record(reopened, kCandidateValuesRecordKey), "") << where;
+            host.closeProject(reopened);
+            host.selectProject(project);
+            if (HasFailure()) {
+                return; // one place is enough to look at
+            }
+        }
+        EXPECT_GT(savedWithCandidate, 0) << "no save held a candidate's points";
+    }
+
     const std::vector<standin::EnvelopePoint> userPoints{
         {0.5, 700.0}, {1.02, 800.0}, {3.0, 600.0, 1}, {9.0, 650.0, 0, 0.25, true}};
     TargetIdentity volume;
+    TargetIdentity pan;
 };
 
+// A candidate of one automated target, and one that also writes two plain values: the
+// record then goes into the project once, before the first of its values, and a save at any
+// call (between the record and the first write, between writes) comes back whole.
 TEST_F(ReaperCandidateValuesRecordTest, AnEnvelopeSavedAtAnyCallOfABatchComesBackWhole) {
-    const std::size_t start = host.callLog().size();
-    ASSERT_TRUE(batch(volumes({0.25})).accepted);
-    const std::size_t calls = host.callLog().size() - start;
-    ASSERT_EQ(pointsOf(vocal), userPoints);
-    int savedWithCandidate = 0;
-    for (std::size_t n = 1; n <= calls; ++n) {
-        const std::string where =
-            "saved after call " + std::to_string(n) + " of " + std::to_string(calls);
-        std::optional<standin::ProjectFile> saved;
-        host.afterCall("", static_cast<int>(n), [&] { saved = host.saveProject(project); });
-        batch(volumes({0.25}));
-        host.clearCallFaults();
-        ASSERT_TRUE(saved) << where;
-        ASSERT_EQ(pointsOf(vocal), userPoints) << where;
-
-        ReaProject* reopened = host.openProject(*saved);
-        host.selectProject(reopened);
-        const MediaTrack* track = vocalIn(reopened);
-        ASSERT_NE(track, nullptr);
-        savedWithCandidate += pointsOf(track) != userPoints;
-        {
-            const std::unique_ptr<HostAdapter> restarted = makeReaperHostAdapter(api());
-            if (restarted->staleAuditionRecoveryRequired()) {
-                EXPECT_TRUE(n % 2 == 0 ? restarted->restoreAuditionRoutingHandoff()
-                                       : restarted->restorePendingProjectEdits())
-                    << where;
-            }
-        }
-        EXPECT_EQ(pointsOf(track), userPoints) << where;
-        EXPECT_EQ(record(reopened, kCandidateValuesRecordKey), "") << where;
-        host.closeProject(reopened);
-        host.selectProject(project);
+    const LiveCandidateValueLists shapes[] = {
+        volumes({0.25}),
+        {{volumes({0.25})[0][0], value(gain, 0.25), value(pan, 0.75)}},
+    };
+    for (const LiveCandidateValueLists& candidates : shapes) {
+        SCOPED_TRACE(std::to_string(candidates[0].size()) + " targets");
+        sweepSavesOfABatch(candidates);
         if (HasFailure()) {
-            return; // one place is enough to look at
+            return;
         }
     }
-    EXPECT_GT(savedWithCandidate, 0) << "no save held a candidate's points";
+}
+
+// However many targets a candidate writes, the record is stored once before its writes and
+// cleared once after they are back.
+TEST_F(ReaperCandidateValuesRecordTest, TheRecordIsWrittenOnceACandidate) {
+    const auto recordWrites = [&](const LiveCandidateValueLists& candidates) {
+        const int before = host.callCount("SetProjExtState");
+        EXPECT_TRUE(batch(candidates).accepted);
+        return host.callCount("SetProjExtState") - before;
+    };
+    const int one = recordWrites({{value(gain, 0.25)}, {value(gain, 0.75)}});
+    const int three = recordWrites({{value(gain, 0.25), value(pan, 0.75), volumes({0.25})[0][0]},
+                                    {value(gain, 0.75), value(pan, 0.25), volumes({0.5})[0][0]}});
+    EXPECT_GT(one, 0);
+    EXPECT_EQ(three, one);
+    EXPECT_EQ(gainValue(), 0.5);
+    EXPECT_EQ(pointsOf(vocal), userPoints);
 }
 
 // What projects saved by earlier sessions hold: a record of the first version gives its value

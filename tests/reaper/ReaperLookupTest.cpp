@@ -220,6 +220,50 @@ TEST_F(ReaperLookupTest, ATrackKeptByABatchAnswersAsAFreshWalkAfterEachFault) {
     }
 }
 
+// A failed count answers none, as an empty project, chain or send list does: a lookup that
+// meets one answers what REAPER holds, and so does every lookup after it.
+TEST_F(ReaperLookupTest, AFailedCountIsNeverTakenForAnEmptyList) {
+    host.addFx(bass, "EQ", {{"Gain", "gain", 0.5}});
+    host.addFx(bass, "Comp", {{"Ratio", "ratio", 0.5}});
+    host.addSend(bass, reverb);
+    const std::string bassGuid = host.trackGuidText(bass);
+    const std::string compGuid = host.fxGuidText(bass, 1);
+    const TargetIdentity compRatio = fxTarget(TargetKind::fxParameter, bass, compGuid, 1, 0);
+    const TargetIdentity slotRatio = fxTarget(TargetKind::fxParameter, bass, "", 1, 0);
+    for (const char* count : {"CountTracks", "TrackFX_GetCount", "GetTrackNumSends"}) {
+        SCOPED_TRACE(count);
+        const auto lookups = [&](const char* failing) {
+            if (failing != nullptr) {
+                host.touch(project); // read afresh, then again under the same key
+            }
+            const auto fault = [&] {
+                if (failing != nullptr) {
+                    host.failCall(failing);
+                }
+            };
+            fault();
+            EXPECT_TRUE(adapter->trackExists(bassGuid));
+            fault();
+            EXPECT_EQ(adapter->findFxSlotByGuid(bassGuid, compGuid), 1);
+            fault();
+            EXPECT_TRUE(adapter->fxSlotExists(bassGuid, 1));
+            fault();
+            EXPECT_EQ(adapter->resolveSendSlot({bassGuid, host.trackGuidText(reverb), 0}), 0);
+            fault();
+            EXPECT_EQ(adapter->resolveSendSlot({bassGuid, "", 0}), 0);
+            fault();
+            const auto byGuid = resolveFxTargetParameter(api(), compRatio, adapter.get());
+            EXPECT_TRUE(byGuid && byGuid->fx == 1);
+            fault();
+            const auto bySlot = resolveFxTargetParameter(api(), slotRatio, adapter.get());
+            EXPECT_TRUE(bySlot && bySlot->fx == 1);
+            host.clearCallFaults();
+        };
+        lookups(count);
+        lookups(nullptr);
+    }
+}
+
 TEST_F(ReaperLookupTest, SendsResolveByDestinationAndFallBackToTheSlot) {
     const int toReverb = host.addSend(drums, reverb);
     host.addSend(drums, project->master);

@@ -111,6 +111,38 @@ TEST_F(ReaperProjectIdentityTest, UndoBlocksCloseWhereTheyOpenedAndARefusedBegin
     EXPECT_TRUE(other->undoStates.empty());
 }
 
+// A failed EnumProjects reads like the end of the tab list: it never leaves a block open,
+// wherever in the end's check it falls, in the active tab or behind another one.
+TEST_F(ReaperProjectIdentityTest, AFailedTabReadNeverLeavesAnUndoBlockOpen) {
+    ReaProject* other = host.addProject("/Users/mix/Songs/Other.rpp");
+    for (const bool background : {false, true}) {
+        for (int nth = 1; nth <= 3; ++nth) {
+            host.selectProject(project);
+            adapter->beginUndoBlock();
+            ASSERT_EQ(project->undoBlockDepth, 1);
+            if (background) {
+                host.selectProject(other);
+            }
+            host.failCall("EnumProjects", nth);
+            adapter->endUndoBlock("Tonvik: Edit target", false);
+            host.clearCallFaults();
+            EXPECT_EQ(project->undoBlockDepth, 0) << background << ' ' << nth;
+            EXPECT_EQ(project->undoStates.back().description, "Tonvik: Edit target");
+            EXPECT_TRUE(other->undoStates.empty());
+        }
+    }
+    // Still nothing reaches a project that is closed.
+    host.selectProject(project);
+    adapter->beginUndoBlock();
+    host.selectProject(other);
+    host.closeProject(project);
+    host.failCall("EnumProjects", 1);
+    const int ends = host.callCount("Undo_EndBlock2");
+    adapter->endUndoBlock("Tonvik: late", false);
+    EXPECT_EQ(host.callCount("Undo_EndBlock2"), ends);
+    EXPECT_EQ(host.closedProjectUses(), 0);
+}
+
 bool g_consumePlayStop = false;
 std::vector<int> g_hooked;
 

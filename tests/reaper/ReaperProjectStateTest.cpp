@@ -213,21 +213,13 @@ TEST_F(ReaperProjectStateTest, ALoadThatCannotReadEverythingLosesNoRowAndWritesN
         target(TargetKind::trackVolume, [&](TargetIdentity& i) { i.trackGuid = vocalGuid; }),
         target(TargetKind::trackPan, [&](TargetIdentity& i) { i.trackGuid = "MASTER"; }),
         target(TargetKind::fxParameter,
-               [&](TargetIdentity& i) {
-                   i.fxParameter = {vocalGuid, compGuid, 0, 0, 0};
-               }),
+               [&](TargetIdentity& i) { i.fxParameter = {vocalGuid, compGuid, 0, 0, 0}; }),
         target(TargetKind::fxParameter,
-               [&](TargetIdentity& i) {
-                   i.fxParameter = {vocalGuid, "", 0, 0, 0};
-               }),
+               [&](TargetIdentity& i) { i.fxParameter = {vocalGuid, "", 0, 0, 0}; }),
         target(TargetKind::fxWet,
-               [&](TargetIdentity& i) {
-                   i.fxParameter = {vocalGuid, compGuid, -1, -1, 0};
-               }),
+               [&](TargetIdentity& i) { i.fxParameter = {vocalGuid, compGuid, -1, -1, 0}; }),
         target(TargetKind::sendVolume,
-               [&](TargetIdentity& i) {
-                   i.send = SendAddress{{vocalGuid, "", 0}};
-               }),
+               [&](TargetIdentity& i) { i.send = SendAddress{{vocalGuid, "", 0}}; }),
         target(TargetKind::sendPan,
                [&](TargetIdentity& i) {
                    i.send = SendAddress{{vocalGuid, host.trackGuidText(bus), 0}};
@@ -384,6 +376,51 @@ TEST_F(ReaperProjectStateTest, AnUnreadableStoredListIsKeptBeforeAnythingIsWritt
     host.failCall("SetProjExtState");
     EXPECT_FALSE(adapter->saveAdjustTargets(list));
     EXPECT_EQ(stored(kAdjustTargetsKey), "damaged");
+}
+
+// A stored Level Target that does not read, damaged, cut or of a newer version, loads as off
+// and is kept under a key of its own before a change of the Level Target is written over it.
+TEST_F(ReaperProjectStateTest, AnUnreadableLevelTargetIsKeptBeforeAChangeIsWrittenOverIt) {
+    CandidateAppliedGainRequest level;
+    level.mode = CandidateAppliedGainMode::lufsIExact;
+    level.lufsIExactTarget = -14.0;
+    const std::string valid = "optimizer_level_target_v1\nlufs_i_exact\t-14";
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"newer", "optimizer_level_target_v2\nlufs_i_exact\t-14"},
+        {"cut", "optimizer_level_target_v1\nlufs_i_ra"},
+        {"header only", "optimizer_level_target_v1\n"},
+        {"out of range", "optimizer_level_target_v1\nlufs_i_exact\t-99"},
+        {"bytes", "level: loud"},
+    };
+    const std::string kept = std::string(kLevelTargetKey) + "_unreadable_1";
+    for (const bool loadFirst : {true, false}) {
+        for (const auto& [label, text] : texts) {
+            SCOPED_TRACE(label);
+            project->extState.clear();
+            host.setProjectExtState(project, kExtensionSection, kLevelTargetKey, text);
+            if (loadFirst) {
+                EXPECT_EQ(adapter->loadOptimizerLevelTarget(), CandidateAppliedGainRequest{});
+                EXPECT_EQ(adapter->unreadableLevelTargetKey(), kept);
+                EXPECT_EQ(stored(kLevelTargetKey), text);
+                EXPECT_EQ(stored(kept.c_str()), text);
+            }
+            EXPECT_TRUE(adapter->saveOptimizerLevelTarget(level));
+            EXPECT_EQ(stored(kLevelTargetKey), valid);
+            EXPECT_EQ(stored(kept.c_str()), text);
+        }
+    }
+    // One that reads names nothing.
+    EXPECT_EQ(adapter->loadOptimizerLevelTarget(), level);
+    EXPECT_EQ(adapter->unreadableLevelTargetKey(), std::nullopt);
+    // Where it cannot be kept, it loads as off, is named as staying, and nothing is written
+    // over it.
+    host.setProjectExtState(project, kExtensionSection, kLevelTargetKey, "damaged");
+    host.failCall("SetProjExtState");
+    EXPECT_EQ(adapter->loadOptimizerLevelTarget(), CandidateAppliedGainRequest{});
+    EXPECT_EQ(adapter->unreadableLevelTargetKey(), "");
+    host.failCall("SetProjExtState");
+    EXPECT_FALSE(adapter->saveOptimizerLevelTarget(level));
+    EXPECT_EQ(stored(kLevelTargetKey), "damaged");
 }
 
 TEST_F(ReaperProjectStateTest, StoredTextReadsBackUnchangedAndWritesNothing) {

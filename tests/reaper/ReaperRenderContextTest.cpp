@@ -33,10 +33,7 @@ TEST_F(ReaperRenderContextTest, OnlyWhatARenderHearsChangesTheText) {
     const std::vector<Case> cases = {
         {"solo", [&] { drums->info["I_SOLO"] = 1.0; }, false, true},
         {"mute", [&] { vocal->info["B_MUTE"] = 1.0; }, false, true},
-        {"colour and height",
-         [&] {
-             vocal->uiLines = {"PEAKCOL 255", "TRACKHEIGHT 90 0 0 0 0 0"};
-         },
+        {"colour and height", [&] { vocal->uiLines = {"PEAKCOL 255", "TRACKHEIGHT 90 0 0 0 0 0"}; },
          false, false},
         {"FX windows",
          [&] {
@@ -44,10 +41,7 @@ TEST_F(ReaperRenderContextTest, OnlyWhatARenderHearsChangesTheText) {
              vocal->fx[0].windowLines = {"FLOATPOS 40 40 600 400", "FXSEL 1"};
          },
          false, false},
-        {"item name and lock",
-         [&] {
-             drumItem->uiLines = {"SEL 1", "NAME \"Kit\"", "LOCK 1"};
-         },
+        {"item name and lock", [&] { drumItem->uiLines = {"SEL 1", "NAME \"Kit\"", "LOCK 1"}; },
          false, false},
         {"Norm Gain bypassed", [&] { vocal->fx[1].enabled = false; }, false, false},
         {"Norm Gain gain", [&] { vocal->fx[1].serializedState = "AACAPwAA+EE="; }, false, false},
@@ -238,8 +232,7 @@ TEST_F(ReaperRenderContextTest, AnUnchangedProjectIsAnsweredFromTheCache) {
         EXPECT_EQ(context(refresh), first) << name;
         EXPECT_GT(host.callCount("GetTrackStateChunk"), reads) << name;
     };
-    rebuilt(
-        "a refresh", [] {}, true);
+    rebuilt("a refresh", [] {}, true);
     rebuilt("a change", [&] { host.touch(project); });
     rebuilt("another generation", [&] { ++adapter->generation; });
     TargetIdentity volume;

@@ -3,6 +3,7 @@
 // them, the other tab is never touched, and a later restore in the project completes.
 
 #include "RoutingHandoffScene.h"
+#include "tests/support/RestoreCommandChecks.h"
 
 #include <functional>
 #include <map>
@@ -100,14 +101,66 @@ class ReaperRoutingHandoffSweepTest : public RoutingHandoffScene {
 };
 
 TEST_F(ReaperRoutingHandoffSweepTest, ApplyDisturbedAfterAnyCallLeavesARestorableProject) {
-    sweep(
-        "apply", [] {}, [&] { return adapter->applyAuditionRoutingHandoff(window); });
+    sweep("apply", [] {}, [&] { return adapter->applyAuditionRoutingHandoff(window); });
 }
 
 TEST_F(ReaperRoutingHandoffSweepTest, RestoreDisturbedAfterAnyCallLeavesARestorableProject) {
     sweep(
         "restore", [&] { ASSERT_TRUE(adapter->applyAuditionRoutingHandoff(window)); },
         [&] { return adapter->restoreAuditionRoutingHandoff(); });
+}
+
+// The marker as the project holds it, cut at every byte and short of every line, found by a
+// freshly started REAPER: Cancel, output recovery and Stop either give every output back or
+// keep the marker and say where its copy is; never a success with an output missing.
+TEST_F(ReaperRoutingHandoffSweepTest, AMarkerCutAnywhereIsRestoredWholeOrKeptAndTold) {
+    ASSERT_TRUE(adapter->applyAuditionRoutingHandoff(window));
+    const std::string whole = *storedMarker(project);
+    std::vector<std::pair<std::string, std::string>> cases;
+    for (std::size_t size = 1; size < whole.size(); ++size) {
+        cases.emplace_back("cut at byte " + std::to_string(size), whole.substr(0, size));
+        if (whole[size - 1] == '\n') {
+            const std::size_t next = whole.find('\n', size) + 1;
+            cases.emplace_back("without the line at byte " + std::to_string(size),
+                               whole.substr(0, size) + whole.substr(next));
+        }
+    }
+    cases.emplace_back("without the first line", whole.substr(whole.find('\n') + 1));
+    cases.emplace_back("whole", whole);
+    const std::string told =
+        "The audition restore record could not be read; it is kept as " + keptMarkerKey + ".";
+    int restored = 0;
+    int keptAndTold = 0;
+    for (const auto& [label, text] : cases) {
+        SCOPED_TRACE(label);
+        host.setProjectExtState(project, "Tonvik", kAuditionRestoreMarkerKey, text);
+        adapter = makeReaperHostAdapter(api());
+        const bool recordedBefore = adapter->staleAuditionRecoveryRequired();
+        {
+            // Its end tries the restore once more, which keeps the same copy.
+            ListenRunCoordinator coordinator(*adapter);
+            if (text == whole) {
+                EXPECT_EQ(coordinator.cancelRun().message, "Listen run cancelled.");
+            } else {
+                expectRestoreCommandsRefused(coordinator, told);
+            }
+        }
+        const bool everyOutputBack = outputs(project->master) == std::vector{left, right} &&
+                                     outputs(click) == std::vector{clickOut};
+        if (storedMarker(project) == std::nullopt) {
+            EXPECT_TRUE(everyOutputBack) << "a success with an output missing";
+            restored += everyOutputBack ? 1 : 0;
+            continue;
+        }
+        EXPECT_TRUE(recordedBefore);
+        EXPECT_FALSE(everyOutputBack);
+        EXPECT_EQ(storedMarker(project), text);
+        EXPECT_EQ(host.projectExtState(project, "Tonvik", keptMarkerKey.c_str()), text);
+        ++keptAndTold;
+        host.setProjectExtState(project, "Tonvik", keptMarkerKey.c_str(), "");
+    }
+    EXPECT_EQ(restored, 1);
+    EXPECT_EQ(keptAndTold, static_cast<int>(cases.size()) - 1);
 }
 
 } // namespace

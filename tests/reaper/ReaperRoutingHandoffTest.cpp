@@ -3,6 +3,7 @@
 
 #include "RoutingHandoffScene.h"
 #include "reaper/NativeOperation.h"
+#include "tests/support/RestoreCommandChecks.h"
 
 #include <cmath>
 #include <functional>
@@ -107,12 +108,14 @@ TEST_F(ReaperRoutingHandoffTest, AStaleRecordRefusesApplyUntilRestoreClearsIt) {
     EXPECT_TRUE(adapter->applyAuditionRoutingHandoff(window));
 }
 
-// A marker that cannot be read still records a hand-off never restored: the project is offered
-// the restore, which never answers success without the outputs, and the marker's bytes are kept
-// under a key of its own before it leaves the restore state.
-TEST_F(ReaperRoutingHandoffTest, ADamagedOrCutMarkerIsOfferedRefusedAndKept) {
+// A marker that cannot be read still records a hand-off never restored. Its bytes are kept
+// under a key of its own and it stays the project's record: every restore answers the same
+// failure, naming the kept copy, until the user has given the master its outputs back; then the
+// restore disconnects the audition tracks and clears the record.
+TEST_F(ReaperRoutingHandoffTest, ADamagedMarkerIsKeptAndRefusedUntilTheUserGivesTheOutputsBack) {
     const std::vector<std::pair<const char*, std::function<std::string(const std::string&)>>>
         damages = {
+            {"cut after the master's block", cutAfterMastersBlock},
             {"cut after the routing header",
              [](const std::string& text) {
                  const std::string header = "routing_project_state_v1\n";
@@ -124,38 +127,105 @@ TEST_F(ReaperRoutingHandoffTest, ADamagedOrCutMarkerIsOfferedRefusedAndKept) {
                  damaged.replace(damaged.find('\n') + 1, 1, "\t\t\t");
                  return damaged;
              }},
+            {"a newer version",
+             [](const std::string& text) {
+                 return "audition_routing_restore_v9" + text.substr(27);
+             }},
         };
-    const std::string kept = std::string(kAuditionRestoreMarkerKey) + "_unreadable_1";
+    const std::string notice =
+        "The audition restore record could not be read; it is kept as " + keptMarkerKey + ".";
     for (const auto& [label, damage] : damages) {
+        SCOPED_TRACE(label);
+        arrangeUserState();
         adapter = makeReaperHostAdapter(api());
         loadPair(reaper());
-        ASSERT_TRUE(adapter->applyAuditionRoutingHandoff(window)) << label;
+        ASSERT_TRUE(adapter->applyAuditionRoutingHandoff(window));
         const std::string damaged = damage(*storedMarker(project));
         host.setProjectExtState(project, "Tonvik", kAuditionRestoreMarkerKey, damaged);
-        const std::string keptBefore =
-            host.projectExtState(project, "Tonvik", kept.c_str()).value_or("");
         // REAPER quits during the audition.
         adapter = makeReaperHostAdapter(api());
-        EXPECT_TRUE(adapter->staleAuditionRecoveryRequired()) << label;
-        EXPECT_TRUE(adapter->auditionRoutingHandoffActive()) << label;
         loadPair(reaper());
-        EXPECT_FALSE(adapter->applyAuditionRoutingHandoff(window)) << label;
-        EXPECT_EQ(storedMarker(project), damaged) << label;
-
-        EXPECT_FALSE(adapter->restoreAuditionRoutingHandoff()) << label;
-        EXPECT_TRUE(outputs(project->master).empty()) << label;
-        const std::string key =
-            keptBefore.empty() ? kept : std::string(kAuditionRestoreMarkerKey) + "_unreadable_2";
-        EXPECT_EQ(host.projectExtState(project, "Tonvik", key.c_str()), damaged) << label;
-        EXPECT_EQ(adapter->takeUnreadableRecordNotice(),
-                  "The audition restore record could not be read; it is kept as " + key + ".")
-            << label;
-        EXPECT_EQ(storedMarker(project), std::nullopt) << label;
-        EXPECT_FALSE(adapter->staleAuditionRecoveryRequired()) << label;
-        // The user gives the master its outputs back by hand before the next case.
-        project->master->hardwareOutputs.clear();
-        host.addHardwareOutput(project->master, "Out 1/2");
+        EXPECT_FALSE(adapter->applyAuditionRoutingHandoff(window));
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            EXPECT_TRUE(adapter->staleAuditionRecoveryRequired());
+            EXPECT_TRUE(adapter->auditionRoutingHandoffActive());
+            EXPECT_FALSE(adapter->restoreAuditionRoutingHandoff());
+            EXPECT_EQ(adapter->takeUnreadableRecordNotice(), notice);
+            EXPECT_TRUE(outputs(project->master).empty());
+            EXPECT_TRUE(outputs(click).empty());
+            EXPECT_EQ(storedMarker(project), damaged);
+            EXPECT_EQ(host.projectExtState(project, "Tonvik", keptMarkerKey.c_str()), damaged);
+        }
+        EXPECT_FALSE(host.projectExtState(
+            project, "Tonvik", (std::string(kAuditionRestoreMarkerKey) + "_unreadable_2").c_str()));
+        giveOutputsBackByHand();
+        ASSERT_TRUE(adapter->restoreAuditionRoutingHandoff());
+        EXPECT_EQ(adapter->takeUnreadableRecordNotice(), notice);
+        EXPECT_EQ(outputs(project->master), (std::vector{left, right}));
+        EXPECT_EQ(outputs(click), std::vector{clickOut});
+        for (MediaTrack* track : {audition(AuditionTrack::A), audition(AuditionTrack::B)}) {
+            EXPECT_TRUE(outputs(track).empty());
+            EXPECT_EQ(track->info["I_SOLO"], 0.0);
+        }
+        EXPECT_EQ(storedMarker(project), std::nullopt);
+        EXPECT_FALSE(adapter->staleAuditionRecoveryRequired());
+        EXPECT_EQ(host.projectExtState(project, "Tonvik", keptMarkerKey.c_str()), damaged);
+        host.setProjectExtState(project, "Tonvik", keptMarkerKey.c_str(), "");
     }
+}
+
+// With the hand-off still in memory the outputs come back from it (the timeline, which only
+// the marker held, stays), and the damaged marker's bytes are kept before it is cleared.
+TEST_F(ReaperRoutingHandoffTest, ADamagedMarkerBesideTheHandoffInMemoryIsKeptBeforeItIsCleared) {
+    ASSERT_TRUE(adapter->applyAuditionRoutingHandoff(window));
+    const std::string damaged = cutAfterMastersBlock(*storedMarker(project));
+    host.setProjectExtState(project, "Tonvik", kAuditionRestoreMarkerKey, damaged);
+    ASSERT_TRUE(adapter->restoreAuditionRoutingHandoff());
+    EXPECT_EQ(outputs(project->master), (std::vector{left, right}));
+    EXPECT_EQ(outputs(click), std::vector{clickOut});
+    EXPECT_EQ(storedMarker(project), std::nullopt);
+    EXPECT_EQ(host.projectExtState(project, "Tonvik", keptMarkerKey.c_str()), damaged);
+    EXPECT_EQ(adapter->takeUnreadableRecordNotice(),
+              "The audition restore record could not be read; it is kept as " + keptMarkerKey +
+                  ".");
+}
+
+// Through the run engine: every Cancel, Stop and output recovery over the kept marker answers as
+// the first did, and none says the run was cancelled while the outputs are missing.
+TEST_F(ReaperRoutingHandoffTest, EveryCancelStopOrRecoveryOverADamagedMarkerAnswersAsTheFirst) {
+    ASSERT_TRUE(adapter->applyAuditionRoutingHandoff(window));
+    host.setProjectExtState(project, "Tonvik", kAuditionRestoreMarkerKey,
+                            cutAfterMastersBlock(*storedMarker(project)));
+    adapter = makeReaperHostAdapter(api());
+    ListenRunCoordinator coordinator(*adapter);
+    const std::string notice =
+        "The audition restore record could not be read; it is kept as " + keptMarkerKey + ".";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        expectRestoreCommandsRefused(coordinator, notice);
+        EXPECT_TRUE(outputs(project->master).empty());
+        EXPECT_TRUE(outputs(click).empty());
+    }
+    giveOutputsBackByHand();
+    const ListenRunCommandResult cancelled = coordinator.cancelRun();
+    EXPECT_EQ(cancelled.status, ListenRunCommandStatus::applied);
+    EXPECT_EQ(cancelled.message, "Listen run cancelled. " + notice);
+    EXPECT_EQ(coordinator.cancelRun().message, "No comparison is active.");
+    EXPECT_EQ(storedMarker(project), std::nullopt);
+}
+
+// No output is taken before the project holds a marker that names it: a marker the project
+// keeps only in part refuses the hand-off with every output in place and no record left.
+TEST_F(ReaperRoutingHandoffTest, AMarkerTheProjectHoldsOnlyInPartRefusesTheHandoff) {
+    host.afterCall("SetProjExtState", 1, [&] {
+        host.setProjectExtState(project, "Tonvik", kAuditionRestoreMarkerKey,
+                                cutAfterMastersBlock(*storedMarker(project)));
+    });
+    EXPECT_FALSE(adapter->applyAuditionRoutingHandoff(window));
+    EXPECT_EQ(outputs(project->master), (std::vector{left, right}));
+    EXPECT_EQ(outputs(click), std::vector{clickOut});
+    EXPECT_EQ(storedMarker(project), std::nullopt);
+    EXPECT_FALSE(adapter->auditionRoutingHandoffActive());
+    EXPECT_TRUE(adapter->applyAuditionRoutingHandoff(window));
 }
 
 // A record of some 600 tracks is longer than 32 KiB. After a reload it must still be seen:

@@ -86,10 +86,24 @@ TEST_F(ReaperStandinEnvelopesTest, EvaluationScalingAndTheEnvelopesChunk) {
         double time;
         double value;
     };
-    for (const Case c : {Case{0.0, 100.0}, Case{2.0, 200.0}, Case{3.0, 300.0}, Case{4.9, 300.0},
-                         Case{5.0, 500.0}, Case{9.0, 500.0}}) {
-        EXPECT_EQ(evaluate(c.time), c.value) << c.time;
+    // Sorted, read in place; unsorted and with a point whose time is not a number, in order.
+    const double nan = std::nan("");
+    for (const std::vector<standin::EnvelopePoint>& points :
+         {envelope->points,
+          std::vector<standin::EnvelopePoint>{{3.0, 300.0, 1}, {5.0, 500.0}, {1.0, 100.0}},
+          std::vector<standin::EnvelopePoint>{
+              {1.0, 100.0}, {3.0, 300.0, 1}, {5.0, 500.0}, {nan, 900.0}},
+          std::vector<standin::EnvelopePoint>{
+              {nan, 900.0}, {5.0, 500.0}, {1.0, 100.0}, {3.0, 300.0, 1}}}) {
+        envelope->points = points;
+        for (const Case c : {Case{0.0, 100.0}, Case{2.0, 200.0}, Case{3.0, 300.0}, Case{4.9, 300.0},
+                             Case{5.0, 500.0}, Case{9.0, 500.0}}) {
+            EXPECT_EQ(evaluate(c.time), c.value) << c.time << " of " << points.size();
+        }
     }
+    envelope->points = {{nan, 900.0}};
+    EXPECT_EQ(evaluate(3.0), standin::faderPositionOfGain(1.0)) << "no timed point";
+    envelope->points = {{1.0, 100.0}, {3.0, 300.0, 1}, {5.0, 500.0}};
     EXPECT_EQ(served<reaperapi::GetEnvelopeScalingMode>(host)(envelope), 1);
     EXPECT_EQ(
         served<reaperapi::GetEnvelopeScalingMode>(host)(host.addTrackEnvelope(track, "<PANENV")),

@@ -70,6 +70,25 @@ TEST(ReaperStandinTest, CallsAreCountedAndLoggedAcrossReadsAndClears) {
     EXPECT_EQ(host.callLog(), (std::vector<std::string>{"GetMasterTrack"}));
     EXPECT_EQ(host.callCount("CountTracks"), counts + 2);
     EXPECT_EQ(host.callCount(std::string("GetMasterTrack")), masters + 2);
+
+    // A window keeps the last names; counts and the size go on over every call.
+    host.setCallLogWindow(2);
+    EXPECT_EQ(host.callLog(), (std::vector<std::string>{"GetMasterTrack"}));
+    for (int k = 0; k < 7; ++k) {
+        (void)countTracks(project);
+    }
+    (void)masterTrack(project);
+    EXPECT_EQ(host.callLogSize(), 9u);
+    ASSERT_GE(host.callLog().size(), 2u);
+    EXPECT_LT(host.callLog().size(), 4u);
+    EXPECT_EQ(host.callLog().back(), "GetMasterTrack");
+    EXPECT_EQ(host.callLog().end()[-2], "CountTracks");
+    EXPECT_EQ(host.callCount("CountTracks"), counts + 9);
+    host.setCallLogWindow(0);
+    (void)countTracks(project);
+    EXPECT_TRUE(host.callLog().empty());
+    EXPECT_EQ(host.callLogSize(), 10u);
+    EXPECT_EQ(host.callCount("CountTracks"), counts + 10);
 }
 
 TEST(ReaperStandinTest, PromptsAnswerInTurnCutToTheBufferAndRecordWhatTheyAsked) {

@@ -110,6 +110,57 @@ TEST_F(ReaperTargetValuesTest, EveryKindReadsWritesAndLabelsItsControl) {
     EXPECT_EQ(adapter->currentTrackName(master), "MASTER");
 }
 
+// The chain moves after a lookup learned the slot (within a read batch, or right after a
+// command read the change count): the write reaches the target's FX where it went, or none.
+TEST_F(ReaperTargetValuesTest, AWriteReachesOnlyTheTargetsFxAfterTheChainMoved) {
+    const int comp = host.addFx(vocal, "Comp", {{"Ratio", "ratio", 0.5}});
+    const TargetIdentity ratio = fxTarget(TargetKind::fxParameter, comp, 0);
+    const std::vector<standin::Fx> chain = vocal->fx;
+    const auto swapChain = [&] {
+        std::swap(vocal->fx[0], vocal->fx[1]);
+        host.touch(project);
+    };
+    const auto removeComp = [&] {
+        vocal->fx.erase(vocal->fx.begin() + comp);
+        host.touch(project);
+    };
+    struct Case {
+        const char* name;
+        bool batch;
+        bool removed;
+    };
+    for (const Case c : {Case{"swapped within a batch", true, false},
+                         Case{"swapped after the change count", false, false},
+                         Case{"removed within a batch", true, true},
+                         Case{"removed after the change count", false, true}}) {
+        SCOPED_TRACE(c.name);
+        const int writes = host.callCount("TrackFX_SetParamNormalized");
+        const std::function<void()> move =
+            c.removed ? std::function<void()>(removeComp) : swapChain;
+        {
+            std::optional<HostAdapter::ReadBatch> batch;
+            if (c.batch) {
+                batch.emplace(*adapter);
+            }
+            ASSERT_EQ(adapter->getTargetValue(ratio), 0.5); // the lookup learns slot 1
+            if (c.batch) {
+                move();
+            } else {
+                host.afterCall("GetProjectStateChangeCount", 1, move);
+            }
+            EXPECT_EQ(adapter->setTargetValue(ratio, 0.75), !c.removed);
+        }
+        host.clearCallFaults();
+        for (const standin::Fx& fx : vocal->fx) {
+            EXPECT_EQ(fx.parameters[0].value, fx.name == "Comp" ? 0.75 : 0.5) << fx.name;
+        }
+        EXPECT_EQ(host.callCount("TrackFX_SetParamNormalized") - writes, c.removed ? 0 : 1);
+        // As it stood before.
+        vocal->fx = chain;
+        host.touch(project);
+    }
+}
+
 TEST_F(ReaperTargetValuesTest, LabelsPreferTextsOverNumbersAndRememberWhatOnlyTheCurrentValueSays) {
     const int vintage = host.addFx(vocal, "Vintage", {{"Drive", "drive", 0.1}});
     vocal->fx[static_cast<std::size_t>(vintage)].formatting = standin::Formatting::currentValueOnly;

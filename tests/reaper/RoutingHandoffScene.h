@@ -82,6 +82,22 @@ class RoutingHandoffScene : public ReaperRenderScene {
         return text && !text->empty() ? text : std::nullopt;
     }
 
+    const std::string keptMarkerKey = std::string(kAuditionRestoreMarkerKey) + "_unreadable_1";
+
+    // The marker as a cut leaves it right after the master's block: all of it a marker of the
+    // first version needed to read as a shorter routing.
+    static std::string cutAfterMastersBlock(const std::string& marker) {
+        return marker.substr(0, marker.find("track\t", marker.find("track\tMASTER") + 1));
+    }
+
+    // The user puts back by hand what the hand-off took from the master and from Click.
+    void giveOutputsBackByHand() {
+        for (const HardwareOutputSend& output : {left, right}) {
+            setOutputValues(project->master->hardwareOutputs.emplace_back(), output);
+        }
+        setOutputValues(click->hardwareOutputs.emplace_back(), clickOut);
+    }
+
     // The user's outputs and timeline are as arrangeUserState made them.
     void expectUserStateBack() {
         EXPECT_EQ(outputs(project->master), (std::vector{left, right}));

@@ -160,9 +160,8 @@ TEST(ListenRunCoordinatorAudition, RepeatingTheLevelInForce) {
 
 // A bool and a double convert into each other silently: only (bool, double) compiles.
 template <typename Final, typename Level>
-constexpr bool levelCallCompiles = requires(ListenRunCoordinator& c, Final f, Level l) {
-    c.setAuditionLevel(f, l);
-};
+constexpr bool levelCallCompiles =
+    requires(ListenRunCoordinator& c, Final f, Level l) { c.setAuditionLevel(f, l); };
 static_assert(levelCallCompiles<bool, double>);
 static_assert(!levelCallCompiles<double, bool>);
 static_assert(!levelCallCompiles<bool, int>);

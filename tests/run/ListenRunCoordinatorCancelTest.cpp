@@ -1,4 +1,5 @@
 #include "tests/run/ListenRunPreparationFixtures.h"
+#include "tests/support/RestoreCommandChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,32 @@ TEST(ListenRunCoordinatorCancel, ARecordTheRestoreCouldNotReadIsToldWithTheResul
     EXPECT_EQ(result.message, "Listen run cancelled. " + notice);
     EXPECT_EQ(coordinator.snapshot(false).statusText, result.message);
     EXPECT_EQ(coordinator.cancelRun().message, "No comparison is active.");
+}
+
+// A host whose stale restore meets a record it cannot read and keeps it: the record stays
+// stored, and every restore fails and names the kept copy again.
+class KeptDamagedRecordHost : public fake::FakeHostAdapter {
+  public:
+    static constexpr const char* kNotice = "The audition restore record could not be read; it is "
+                                           "kept as audition_routing_restore_v1_unreadable_1.";
+    std::string notice;
+    bool restoreAuditionRoutingHandoff() override {
+        FakeHostAdapter::restoreAuditionRoutingHandoff();
+        audition.staleRecoveryRequired = true;
+        notice = kNotice;
+        return false;
+    }
+    std::string takeUnreadableRecordNotice() override { return std::exchange(notice, {}); }
+};
+
+TEST(ListenRunCoordinatorCancel, EveryCancelStopOrRecoveryOverAKeptDamagedRecordAnswersAsTheFirst) {
+    KeptDamagedRecordHost host;
+    host.audition.staleRecoveryRequired = true;
+    ListenRunCoordinator coordinator(host);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        test::expectRestoreCommandsRefused(coordinator, KeptDamagedRecordHost::kNotice);
+    }
 }
 
 } // namespace

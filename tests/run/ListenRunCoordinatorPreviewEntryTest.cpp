@@ -171,10 +171,8 @@ TEST(ListenRunCoordinatorPreviewEntry, RefusalsWriteNothing) {
         {"position not finite", [nan](PreparedRunScene& s) { s.host.transport.position = nan; },
          heard, kNoPosition},
         {"loop range reversed",
-         [](PreparedRunScene& s) {
-             s.host.transport.loopRange = ListenTimeRange{5.0, 1.0};
-         },
-         heard, kNoPosition},
+         [](PreparedRunScene& s) { s.host.transport.loopRange = ListenTimeRange{5.0, 1.0}; }, heard,
+         kNoPosition},
         {"pending transport not finite",
          [nan](PreparedRunScene& s) {
              // Stopped there, the audition keeps that position for the next begin.

@@ -65,19 +65,23 @@ class HeardLevelCheck : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    // One second of the render heard from `from` seconds into it, in blocks of 1600 frames as
-    // REAPER's outputs carry them, at the gain that puts the whole render at the Level Target
-    // and `extraDb` more.
-    HeardSide heardSide(double from, double extraDb) const {
+    // `seconds` of the render heard from `from` seconds into it, in blocks of `blockFrames` as
+    // REAPER's outputs carry them (a block that crosses the render's end goes on from its start,
+    // as the loop plays it), at the gain that puts the whole render at the Level Target and
+    // `extraDb` more.
+    HeardSide heardSide(double from, double extraDb, std::size_t blockFrames = 1600,
+                        double seconds = 1.0) const {
         const double gain =
             std::pow(10.0, (kLevelTarget - *log_.renders[0].loudnessLufs + extraDb) / 20.0);
         const auto frames = static_cast<std::size_t>(render_.size() / 2);
         HeardSide side;
         std::vector<double> heard;
-        for (std::size_t block = 0; block < 30; ++block) {
-            const double start = from + static_cast<double>(block * 1600) / kRate;
-            side.stretches.push_back({kWindowStart + std::fmod(start, kSeconds), 1600, kRate});
-            for (std::size_t i = 0; i < 1600; ++i) {
+        for (std::size_t block = 0;
+             static_cast<double>(block * blockFrames) < seconds * kRate - 0.5; ++block) {
+            const double start = from + static_cast<double>(block * blockFrames) / kRate;
+            side.stretches.push_back(
+                {kWindowStart + std::fmod(start, kSeconds), blockFrames, kRate});
+            for (std::size_t i = 0; i < blockFrames; ++i) {
                 const std::size_t frame =
                     (static_cast<std::size_t>(std::llround(start * kRate)) + i) % frames;
                 heard.push_back(gain * render_[2 * frame]);
@@ -107,17 +111,21 @@ TEST_F(HeardLevelCheck, JudgesEachSideByTheStretchesOfItsRenderThatWereHeard) {
         const char* what;
         double from;
         double extraDb;
+        std::size_t blockFrames;
+        double seconds;
         bool passes;
     };
     const Case cases[] = {
-        {"a second from a burst, as its render plays it", 0.0, 0.0, true},
-        {"a second between bursts, as its render plays it", 0.4, 0.0, true},
-        {"a second that runs past the render's end into its start", 3.6, 0.0, true},
-        {"played 12 dB above its render at the Level Target", 0.4, 12.0, false},
-        {"played 2 dB below", 0.4, -2.0, false},
+        {"a second from a burst, as its render plays it", 0.0, 0.0, 1600, 1.0, true},
+        {"a second between bursts, as its render plays it", 0.4, 0.0, 1600, 1.0, true},
+        {"a second that runs past the render's end into its start", 3.6, 0.0, 1600, 1.0, true},
+        {"half a second whose first block crosses the render's end into the burst at its start",
+         3.8, 0.0, 12000, 0.5, true},
+        {"played 12 dB above its render at the Level Target", 0.4, 12.0, 1600, 1.0, false},
+        {"played 2 dB below", 0.4, -2.0, 1600, 1.0, false},
     };
     for (const Case& c : cases) {
-        const HeardSide side = heardSide(c.from, c.extraDb);
+        const HeardSide side = heardSide(c.from, c.extraDb, c.blockFrames, c.seconds);
         ASSERT_TRUE(side.loudness) << c.what;
         EXPECT_EQ(check(side).passed, c.passes) << c.what << ": " << check(side).detail;
     }

@@ -1,16 +1,21 @@
 // The listener's measure of the default scene's Listen window, mixed by the simulated REAPER at
-// settings of its two targets (the Pad's lowpass cutoff and the Drums' gain).
+// settings of its two targets (the Pad's lowpass cutoff and the Drums' gain), and the listener
+// hearing every scene kept on REAPER's outputs.
 
 #include "runner/HeardMeasure.h"
 #include "runner/ListenScene.h"
+#include "runner/OutputListener.h"
 #include "runner/SceneProject.h"
 #include "standin/reaper/ReaperStandin.h"
+#include "standin/reaper/StandinPcmSource.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace tonvik::host {
@@ -136,6 +141,78 @@ TEST(SceneListenerMeasure, ReadsEachMeasureTheSceneNames) {
     EXPECT_NE(other.error.find("listener.measure: must be \"bandLevels\" or \"spectralCentroid\""),
               std::string::npos)
         << other.error;
+}
+
+// Controls of a match whose two sides both play the same render.
+class SameSide final : public ListenerControls {
+  public:
+    bool switchSide(int) override { return true; }
+    ListenRunCommandResult vote() override { return {}; }
+};
+
+// Before's render of every scene kept, played on a track in the Listen window as an audition
+// track plays it and heard on REAPER's outputs for the listener's seconds from places all over
+// the loop (a block that crosses the loop's end, a drum hit at the window's start), lies within
+// what the listener cannot tell from its goal when the goal is Before, with both measures.
+TEST(ListenerGoal, BeforeHeardAsBeforeIsBeforeInEveryScene) {
+    std::vector<fs::path> scenes = {TONVIK_DEFAULT_SCENE};
+    for (const fs::directory_entry& entry : fs::directory_iterator(TONVIK_KEPT_SCENES)) {
+        if (entry.path().filename().string().rfind("bad-", 0) != 0) {
+            scenes.push_back(entry.path());
+        }
+    }
+    for (const fs::path& path : scenes) {
+        SceneReadResult read = readListenScene(path.string());
+        ASSERT_TRUE(read.scene) << path << ": " << read.error;
+        const ListenScene& scene = *read.scene;
+        std::string pattern = (fs::temp_directory_path() / "tonvik-goal-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        const fs::path folder = pattern;
+        fs::create_directories(folder / "sources");
+        standin::ReaperStandin host;
+        const SceneProject built = buildSceneProject(host, scene, (folder / "project").string(),
+                                                     (folder / "sources").string());
+        const double start = scene.timeSelectionStart;
+        const double end = std::min(scene.timeSelectionEnd, start + scene.renderCapSeconds);
+        const std::vector<double> before = mixWindow(host, scene, built, nullptr);
+        const std::string render = (folder / "before.wav").string();
+        ASSERT_TRUE(standin::writeAudioFile(render, before, 2, scene.sampleRate));
+
+        // A project of its own, on the device the scene's project runs.
+        standin::ReaperStandin& player = host;
+        ReaProject* project = player.addProject((folder / "audition.rpp").string());
+        player.selectProject(project);
+        player.addHardwareOutput(project->master, "Out 1/2");
+        player.addMediaItem(player.addTrack(project, "A"), start, end - start, render);
+        project->repeat = true;
+        project->loopStart = start;
+        project->loopEnd = end;
+        player.playState = 1;
+        const double listenSeconds = std::min(end - start, scene.listener.listenSeconds);
+        for (const ListenerMeasure kind :
+             {ListenerMeasure::bandLevels, ListenerMeasure::spectralCentroid}) {
+            OutputListener listener(player, {before, scene.sampleRate, start, kind}, listenSeconds,
+                                    [&](const std::function<bool()>& done, double seconds) {
+                                        for (double played = 0.0; played < seconds && !done();
+                                             played += 1.0 / 30) {
+                                            player.advancePlayback(1.0 / 30);
+                                        }
+                                        return done();
+                                    });
+            for (double at = start; at < end; at += 0.37 * (end - start)) {
+                player.playPosition = at;
+                SameSide controls;
+                const std::optional<ListenerVote> vote = listener.decide(controls, 0, 0);
+                ASSERT_TRUE(vote && vote->a.distance && vote->b.distance) << path;
+                for (const HeardSide* side : {&vote->a, &vote->b}) {
+                    EXPECT_LT(*side->distance, justNoticeableDistance(kind))
+                        << path.filename() << ", " << distanceText(*side->distance, kind)
+                        << " heard from " << at << " s";
+                }
+            }
+        }
+        fs::remove_all(folder);
+    }
 }
 
 } // namespace

@@ -1,9 +1,11 @@
-// Quitting: "Close" asks the application to terminate, and closing the window through the
-// window manager ends the built TonvikSetup of the package with status 0.
+// Quitting: "Close", Return or Escape on the result screen asks the application to terminate, and
+// closing the window through the window manager ends the built TonvikSetup of the package with
+// status 0.
 
 #import "tests/setup/SetupWindowScene.h"
 
 #import "installer/setup/SetupStrings.h"
+#import "tests/support/display/KeyEvents.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -129,8 +131,14 @@ TEST_F(SetupWindowTest, CloseAsksTheApplicationToTerminate) {
     press("Install");
     ASSERT_EQ([delegate_ flow].screen(), SetupScreen::result);
     press("Close");
-    [NSApp setDelegate:nil];
     EXPECT_EQ(recorder->_requests, 1);
+    // Return and Escape are "Close" too: the screen's default and its cancel button.
+    for (const auto& [code, characters] : {std::pair{36, @"\r"}, std::pair{53, @"\x1b"}}) {
+        [NSApp sendEvent:mac::test::keyDown([delegate_ window], code, characters)];
+        spin();
+    }
+    [NSApp setDelegate:nil];
+    EXPECT_EQ(recorder->_requests, 3);
     EXPECT_TRUE([delegate_ applicationShouldTerminateAfterLastWindowClosed:NSApp]);
 }
 
