@@ -2,6 +2,7 @@
 
 #include "standin/reaper/StandinPcmSource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -139,6 +140,7 @@ CheckResult heardSidesCheck(const RunLog& log) {
         }
     };
     std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> numbered; // (run, #) -> render
+    double farthest = 0.0; // of a side from the render it played, for the margin shown
     for (std::size_t m = 0; m < log.matches.size() && check.passed; ++m) {
         const MatchRecord& match = log.matches[m];
         for (std::size_t s = 0; s < 2 && check.passed; ++s) {
@@ -168,10 +170,17 @@ CheckResult heardSidesCheck(const RunLog& log) {
                          " before");
                 }
             }
+            farthest = std::max(farthest, heard.fromPlayed.value_or(0.0));
         }
     }
     if (log.matches.empty()) {
         fail("no match was heard");
+    }
+    if (check.passed) {
+        const ListenerMeasure kind = log.matches.front().vote.a.measure->kind;
+        check.detail = "each at most " + distanceText(farthest, kind) +
+                       " from the render played, the bound " +
+                       distanceText(sameRenderDistance(kind), kind);
     }
     return check;
 }

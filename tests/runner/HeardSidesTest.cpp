@@ -7,6 +7,7 @@
 #include "runner/MatchFadeCheck.h"
 #include "runner/RunRecording.h"
 #include "standin/reaper/StandinPcmSource.h"
+#include "tests/runner/StereoSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -27,17 +28,13 @@ constexpr std::size_t kBlock = 1024;
 
 // A tone with a few partials: each render of the run sounds apart by its pitch.
 std::vector<double> tone(double hz) {
-    const auto frames = static_cast<std::size_t>(kSeconds * kRate);
-    std::vector<double> samples(2 * frames);
-    for (std::size_t i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(i) / kRate;
+    return stereoSignal(kSeconds, kRate, [hz](double t) {
         double value = 0.0;
         for (int n = 1; n <= 4; ++n) {
             value += 0.2 / n * std::sin(2.0 * std::numbers::pi * hz * n * t);
         }
-        samples[2 * i] = samples[2 * i + 1] = value;
-    }
-    return samples;
+        return value;
+    });
 }
 
 class HeardSides : public ::testing::Test {
