@@ -14,6 +14,10 @@ namespace tonvik::host {
 
 namespace {
 
+// Two renders whose correlation over a piece leaves less than this share of their power apart
+// (a correlation above 0.9995) are fitted each on its own.
+constexpr double kAlikeShare = 1e-3;
+
 // A render's stereo sample at a time from its start, read between its frames; it repeats past
 // its end as the audition's loop repeats it, and is silent before its start.
 double renderSample(const standin::StandinPcmSource& file, double seconds, std::size_t channel) {
@@ -31,15 +35,18 @@ double renderSample(const standin::StandinPcmSource& file, double seconds, std::
     return (1.0 - share) * samples[first * channels + c] + share * samples[next * channels + c];
 }
 
-// The scale of each render that best gives a piece of the block (least squares), the render
-// before and the render after each on its own: only the heard side plays. None where both
+// The scales of the render before and the render after that together best give a piece of the
+// block (least squares). Candidates of one project share most of their sound (the same drums at
+// another level, say): the render after, fading in, would pass for the render before at a good
+// share of its gain if each were fitted on its own. Renders that sound alike there (the same
+// render, mostly) are fitted each on its own, the one heard standing for both. None where both
 // renders are silent there.
 std::optional<std::array<double, 2>> pieceGains(const OutputBlock& block, std::size_t first,
                                                 std::size_t end,
                                                 const standin::StandinPcmSource& from,
                                                 const standin::StandinPcmSource& to,
                                                 double fileStart) {
-    double xx = 0.0, yy = 0.0, ox = 0.0, oy = 0.0;
+    double xx = 0.0, yy = 0.0, xy = 0.0, ox = 0.0, oy = 0.0;
     for (std::size_t i = first; i < end && 2 * i + 1 < block.stereo.size(); ++i) {
         const double seconds = block.position - fileStart + static_cast<double>(i) / block.rate;
         for (std::size_t c = 0; c < 2; ++c) {
@@ -48,6 +55,7 @@ std::optional<std::array<double, 2>> pieceGains(const OutputBlock& block, std::s
             const double heard = block.stereo[2 * i + c];
             xx += x * x;
             yy += y * y;
+            xy += x * y;
             ox += heard * x;
             oy += heard * y;
         }
@@ -57,6 +65,10 @@ std::optional<std::array<double, 2>> pieceGains(const OutputBlock& block, std::s
     }
     // A render silent there says nothing of its gain: NaN, read as the gain before it.
     const double none = std::numeric_limits<double>::quiet_NaN();
+    const double apart = xx * yy - xy * xy; // 0 for renders alike in the piece
+    if (xx > 1e-9 && yy > 1e-9 && apart > kAlikeShare * xx * yy) {
+        return std::array<double, 2>{(ox * yy - oy * xy) / apart, (oy * xx - ox * xy) / apart};
+    }
     return std::array<double, 2>{xx > 1e-9 ? ox / xx : none, yy > 1e-9 ? oy / yy : none};
 }
 
@@ -183,11 +195,13 @@ FadeHeard hearFade(const std::vector<OutputBlock>& blocks, const std::string& fr
     }
     heard.fadeOutSeconds = gains[outEnd].seconds - gains[outStart].seconds;
     heard.fadeInSeconds = gains[inEnd].seconds - gains[inStart].seconds;
+    // The piece that ends the fade-out may begin the fade-in too, where no silence lies between.
     for (std::size_t k = 1; k < gains.size(); ++k) {
         if (k <= outEnd) {
             heard.largestOutStep =
                 std::max(heard.largestOutStep, std::abs(gains[k - 1].from - gains[k].from));
-        } else {
+        }
+        if (k >= outEnd) {
             heard.largestInStep =
                 std::max(heard.largestInStep, std::abs(gains[k].to - gains[k - 1].to));
         }

@@ -207,9 +207,30 @@ TEST(BatchCountCheck, AShortBatchPassesOnlyWhereThePanelSaidWhy) {
 
 class MatchFade : public HeardSides {
   protected:
-    // The outputs from a vote on: render 1 at full gain, faded out by the gain the panel's
-    // timer writes every `tick` seconds, silence, then render 2 faded in the same way.
-    std::vector<OutputBlock> switchHeard(double fadeSeconds, double tick) const {
+    // Beside the three renders, two candidates that share most of their sound, as candidates
+    // of one project do: the same tone, each with a little of another.
+    void SetUp() override {
+        HeardSides::SetUp();
+        for (const double other : {330.0, 495.0}) {
+            const std::vector<double> shared = tone(220.0);
+            const std::vector<double> own = tone(other);
+            std::vector<double> samples(shared.size());
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                samples[i] = shared[i] + 0.3 * own[i];
+            }
+            ASSERT_TRUE(standin::writeAudioFile(
+                (folder_ / ("renders/" + std::to_string(audio_.size()) + ".wav")).string(), samples,
+                2, kRate));
+            audio_.push_back(samples);
+        }
+    }
+
+    // The outputs from a vote on: render `from` at full gain, faded out by the gain the panel's
+    // timer writes every `tick` seconds, `gap` seconds of silence, then render `to` faded in the
+    // same way. A gap below 0: no silence, the fade-in's first gain written that long before its
+    // first block plays.
+    std::vector<OutputBlock> switchHeard(double fadeSeconds, double tick, double gap,
+                                         std::size_t from, std::size_t to) const {
         std::vector<OutputBlock> blocks;
         const double blockSeconds = static_cast<double>(kBlock) / kRate;
         const auto gainAt = [&](double t) {
@@ -219,12 +240,14 @@ class MatchFade : public HeardSides {
             return 0.5 + 0.5 * std::cos(std::numbers::pi * g);
         };
         const double fadeStart = 0.1;
-        const double fadeInStart = fadeStart + fadeSeconds + 0.05;
+        const double fadeInStart = fadeStart + fadeSeconds + std::max(gap, 0.0);
+        const double lead = std::max(-gap, 0.0);
         for (double t = 0.0; t < fadeInStart + fadeSeconds + 0.2; t += blockSeconds) {
             const bool out = t < fadeInStart;
-            const std::size_t render = out ? 1 : 2;
-            const double gain = out ? (t < fadeStart ? 1.0 : gainAt(t - fadeStart))
-                                    : (t < fadeInStart ? 0.0 : 1.0 - gainAt(t - fadeInStart));
+            const std::size_t render = out ? from : to;
+            const double gain =
+                out ? (t < fadeStart ? 1.0 : gainAt(t - fadeStart))
+                    : (t < fadeInStart ? 0.0 : 1.0 - gainAt(t - fadeInStart + lead));
             OutputBlock block{kWindowStart + std::fmod(t, kSeconds), kRate, {}};
             const auto first = static_cast<std::size_t>(std::fmod(t, kSeconds) * kRate);
             for (std::size_t i = 0; i < kBlock; ++i) {
@@ -237,9 +260,13 @@ class MatchFade : public HeardSides {
         return blocks;
     }
 
-    std::string refusal(double heardFade, double sceneFade, double tick = 1.0 / 30.0) const {
-        return fadeRefusal(hearFade(switchHeard(heardFade, tick), (folder_ / "renders/1.wav"),
-                                    (folder_ / "renders/2.wav"), kWindowStart),
+    std::string refusal(double heardFade, double sceneFade, double tick = 1.0 / 30.0,
+                        double gap = 0.05, std::size_t from = 1, std::size_t to = 2) const {
+        const auto file = [&](std::size_t render) {
+            return (folder_ / ("renders/" + std::to_string(render) + ".wav")).string();
+        };
+        return fadeRefusal(hearFade(switchHeard(heardFade, tick, gap, from, to), file(from),
+                                    file(to), kWindowStart),
                            sceneFade);
     }
 };
@@ -256,6 +283,19 @@ TEST_F(MatchFade, ASwitchIsHeardAsAFadeOfTheScenesLength) {
     EXPECT_NE(refusal(1.0, 0.25).find("faded out over"), std::string::npos)
         << "a fade four times too long";
     EXPECT_NE(refusal(0.25, 0.0), "") << "a fade where the scene asks none";
+}
+
+// The panel's timer may write the first gain of the fade-in before REAPER plays a block of the
+// silenced pair: at a 0.1 s fade the render after comes in at a quarter of its gain straight
+// after the render before at a quarter of its own. Renders that share most of their sound are
+// still told apart, and a switch with no fade and no silence is still two steps.
+TEST_F(MatchFade, ASwitchBetweenCandidatesAlikeIsHeardWithNoSilenceBetween) {
+    constexpr double kTick = 1.0 / 30.0;
+    EXPECT_EQ(refusal(0.1, 0.1, kTick, -kTick, 3, 4), "");
+    EXPECT_EQ(refusal(0.25, 0.25, kTick, -kTick, 3, 4), "");
+    EXPECT_NE(refusal(0.0, 0.25, kTick, 0.0, 3, 4).find("largest steps 100 % and 100 %"),
+              std::string::npos)
+        << refusal(0.0, 0.25, kTick, 0.0, 3, 4);
 }
 
 } // namespace
