@@ -15,8 +15,10 @@ namespace tonvik::host {
 namespace {
 
 // Two renders whose correlation over a piece leaves less than this share of their power apart
-// (a correlation above 0.9995) are fitted each on its own.
-constexpr double kAlikeShare = 1e-3;
+// (a correlation above 0.95) are fitted each on its own: fitted together, whatever of the
+// outputs neither render gives (a few tenths of a percent) would come back up to ten times
+// larger in the gains, and more the closer they lie (one tone filtered a little apart).
+constexpr double kAlikeShare = 0.1;
 
 // A render's stereo sample at a time from its start, read between its frames; it repeats past
 // its end as the audition's loop repeats it, and is silent before its start.
