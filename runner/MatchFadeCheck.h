@@ -3,9 +3,9 @@
 // The fade between two matches as REAPER's outputs carried it: after a vote the heard side fades
 // out along the match fade, the next pair comes in silenced and its heard side fades in. The gains
 // of every few milliseconds heard are read against the renders played before and after (the
-// least-squares scales of their samples at that place on the timeline, fitted together, to what
-// the outputs carried), so a drum hit and a rest weigh alike, and two candidates that share most
-// of their sound are told apart.
+// least-squares scales of their samples at that place on the timeline, fitted together where
+// they lie apart, to what the outputs carried), so a drum hit and a rest weigh alike, and two
+// candidates that share most of their sound are told apart.
 
 #include "runner/RunChecks.h"
 #include "standin/reaper/ReaperStandin.h"
