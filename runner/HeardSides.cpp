@@ -3,7 +3,6 @@
 #include "standin/reaper/StandinPcmSource.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -14,41 +13,14 @@ namespace tonvik::host {
 namespace {
 
 // The scene's measure of a render over the stretches heard: the file starts at `fileStart` on
-// the timeline and repeats past its end, as the audition's loop repeats it; before it lies
-// silence.
+// the timeline and repeats past its end, as the audition's loop repeats it.
 std::optional<HeardMeasure> stretchesMeasure(const standin::StandinPcmSource& file,
                                              double fileStart,
                                              const std::vector<HeardStretch>& stretches,
                                              ListenerMeasure kind) {
-    const auto channels = static_cast<std::size_t>(file.channels());
-    const std::vector<double>& samples = file.interleaved();
-    if (channels == 0 || samples.size() < channels) {
-        return std::nullopt;
-    }
-    const auto fileFrames = static_cast<std::int64_t>(samples.size() / channels);
-    HeardSound sound;
-    std::vector<double> block;
-    for (const HeardStretch& stretch : stretches) {
-        if (!(stretch.rate > 0.0)) {
-            continue;
-        }
-        const auto first =
-            static_cast<std::int64_t>(std::llround((stretch.position - fileStart) * file.rate()));
-        const auto count = static_cast<std::int64_t>(
-            std::llround(static_cast<double>(stretch.frames) / stretch.rate * file.rate()));
-        block.assign(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)) * channels, 0.0);
-        for (std::int64_t f = 0; f < count; ++f) {
-            if (first + f < 0) {
-                continue;
-            }
-            const auto frame = static_cast<std::size_t>((first + f) % fileFrames);
-            for (std::size_t c = 0; c < channels; ++c) {
-                block[static_cast<std::size_t>(f) * channels + c] = samples[frame * channels + c];
-            }
-        }
-        sound.add(block, file.channels(), file.rate());
-    }
-    return measureOf(sound, kind);
+    return sceneMeasure(
+        heardStretches(file.interleaved(), file.channels(), file.rate(), fileStart, stretches),
+        file.channels(), file.rate(), 1.0, kind);
 }
 
 const HeardSide& sideOf(const MatchRecord& match, std::size_t side) {

@@ -5,6 +5,7 @@
 #include "runner/HeardMeasure.h"
 #include "runner/ListenScene.h"
 #include "runner/OutputListener.h"
+#include "runner/SceneAudio.h"
 #include "runner/SceneProject.h"
 #include "standin/reaper/ReaperStandin.h"
 #include "standin/reaper/StandinPcmSource.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -213,6 +215,66 @@ TEST(ListenerGoal, BeforeHeardAsBeforeIsBeforeInEveryScene) {
         }
         fs::remove_all(folder);
     }
+}
+
+// What the runner expects each heard block to carry is what REAPER's outputs played, frame for
+// frame, for a block that crosses the loop's end too: a block starting more than half a frame
+// past a frame of the sound plays a silent frame at the end before the loop's start.
+TEST(HeardStretches, AreWhatTheOutputsPlayedAcrossTheLoopsEnd) {
+    constexpr double kRate = 48000.0; // the simulated device's
+    constexpr double kStart = 0.5;
+    constexpr double kEnd = 1.5;
+    std::vector<double> sound(2 * static_cast<std::size_t>((kEnd - kStart) * kRate));
+    unsigned noise = 7;
+    for (double& sample : sound) {
+        noise = noise * 1103515245u + 12345u;
+        sample = 0.5 * (static_cast<double>((noise >> 8) % 2001) / 1000.0 - 1.0);
+    }
+    std::string pattern = (fs::temp_directory_path() / "tonvik-stretches-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+    const std::string render = (folder / "render.wav").string();
+    ASSERT_TRUE(standin::writeAudioFile(render, sound, 2, kRate));
+    standin::ReaperStandin host;
+    ReaProject* project = host.addProject((folder / "audition.rpp").string());
+    host.selectProject(project);
+    host.addHardwareOutput(project->master, "Out 1/2");
+    host.addMediaItem(host.addTrack(project, "A"), kStart, kEnd - kStart, render);
+    project->repeat = true;
+    project->loopStart = kStart;
+    project->loopEnd = kEnd;
+    host.playState = 1;
+    std::vector<HeardStretch> stretches;
+    std::vector<double> played;
+    host.outputsPlayed = [&](const standin::PlayedBlock& block) {
+        std::vector<double> heard(2 * block.frames, 0.0);
+        for (const auto& [pair, samples] : block.outputs) {
+            for (std::size_t i = 0; i < heard.size() && i < samples.size(); ++i) {
+                heard[i] += samples[i];
+            }
+        }
+        played.insert(played.end(), heard.begin(), heard.end());
+        stretches.push_back({block.position, block.frames, block.rate});
+    };
+    for (const double share : {0.2, 0.7}) {
+        for (const double blockSeconds : {1.0 / 30, 0.3}) {
+            stretches.clear();
+            played.clear();
+            host.playPosition = kEnd - 0.1 + share / kRate;
+            for (int block = 0; block < 4; ++block) {
+                host.advancePlayback(blockSeconds);
+            }
+            const std::vector<double> expected = heardStretches(sound, 2, kRate, kStart, stretches);
+            ASSERT_EQ(expected.size(), played.size());
+            double worst = 0.0;
+            for (std::size_t i = 0; i < played.size(); ++i) {
+                worst = std::max(worst, std::abs(expected[i] - played[i]));
+            }
+            EXPECT_LT(worst, 1e-6)
+                << "from " << share << " of a frame, blocks of " << blockSeconds << " s";
+        }
+    }
+    fs::remove_all(folder);
 }
 
 } // namespace
