@@ -152,6 +152,20 @@ class SameSide final : public ListenerControls {
     ListenRunCommandResult vote() override { return {}; }
 };
 
+// A project of its own in the folder that plays the render on a track from `start` to `end`,
+// looped there, as an audition track plays it.
+void playLooped(standin::ReaperStandin& host, const fs::path& folder, const std::string& render,
+                double start, double end) {
+    ReaProject* project = host.addProject((folder / "audition.rpp").string());
+    host.selectProject(project);
+    host.addHardwareOutput(project->master, "Out 1/2");
+    host.addMediaItem(host.addTrack(project, "A"), start, end - start, render);
+    project->repeat = true;
+    project->loopStart = start;
+    project->loopEnd = end;
+    host.playState = 1;
+}
+
 // Before's render of every scene kept, played on a track in the Listen window as an audition
 // track plays it and heard on REAPER's outputs for the listener's seconds from places all over
 // the loop (a block that crosses the loop's end, a drum hit at the window's start), lies within
@@ -182,14 +196,7 @@ TEST(ListenerGoal, BeforeHeardAsBeforeIsBeforeInEveryScene) {
 
         // A project of its own, on the device the scene's project runs.
         standin::ReaperStandin& player = host;
-        ReaProject* project = player.addProject((folder / "audition.rpp").string());
-        player.selectProject(project);
-        player.addHardwareOutput(project->master, "Out 1/2");
-        player.addMediaItem(player.addTrack(project, "A"), start, end - start, render);
-        project->repeat = true;
-        project->loopStart = start;
-        project->loopEnd = end;
-        player.playState = 1;
+        playLooped(player, folder, render, start, end);
         const double listenSeconds = std::min(end - start, scene.listener.listenSeconds);
         for (const ListenerMeasure kind :
              {ListenerMeasure::bandLevels, ListenerMeasure::spectralCentroid}) {
@@ -236,14 +243,7 @@ TEST(HeardStretches, AreWhatTheOutputsPlayedAcrossTheLoopsEnd) {
     const std::string render = (folder / "render.wav").string();
     ASSERT_TRUE(standin::writeAudioFile(render, sound, 2, kRate));
     standin::ReaperStandin host;
-    ReaProject* project = host.addProject((folder / "audition.rpp").string());
-    host.selectProject(project);
-    host.addHardwareOutput(project->master, "Out 1/2");
-    host.addMediaItem(host.addTrack(project, "A"), kStart, kEnd - kStart, render);
-    project->repeat = true;
-    project->loopStart = kStart;
-    project->loopEnd = kEnd;
-    host.playState = 1;
+    playLooped(host, folder, render, kStart, kEnd);
     std::vector<HeardStretch> stretches;
     std::vector<double> played;
     host.outputsPlayed = [&](const standin::PlayedBlock& block) {
