@@ -14,7 +14,7 @@ namespace tonvik::host {
 
 namespace {
 
-// Two renders whose correlation over a piece leaves less than this share of their power apart
+// Two renders whose correlation over the switch leaves less than this share of their power apart
 // (a correlation above 0.95) are fitted each on its own: fitted together, whatever of the
 // outputs neither render gives (a few tenths of a percent) would come back up to ten times
 // larger in the gains, and more the closer they lie (one tone filtered a little apart).
@@ -37,41 +37,62 @@ double renderSample(const standin::StandinPcmSource& file, double seconds, std::
     return (1.0 - share) * samples[first * channels + c] + share * samples[next * channels + c];
 }
 
-// The scales of the render before and the render after that together best give a piece of the
-// block (least squares). Candidates of one project share most of their sound (the same drums at
-// another level, say): the render after, fading in, would pass for the render before at a good
-// share of its gain if each were fitted on its own. Renders that sound alike there (the same
-// render, mostly) are fitted each on its own, the one heard standing for both. None where both
-// renders are silent there.
-std::optional<std::array<double, 2>> pieceGains(const OutputBlock& block, std::size_t first,
-                                                std::size_t end,
-                                                const standin::StandinPcmSource& from,
-                                                const standin::StandinPcmSource& to,
-                                                double fileStart) {
+// A piece of a block against the two renders at that place on the timeline: the sums of least
+// squares (each render's power, their product, and each one's product with what was heard).
+struct PieceSums {
+    double seconds = 0.0; // played since the vote, at the piece's start
     double xx = 0.0, yy = 0.0, xy = 0.0, ox = 0.0, oy = 0.0;
+};
+
+PieceSums pieceSums(const OutputBlock& block, std::size_t first, std::size_t end,
+                    const standin::StandinPcmSource& from, const standin::StandinPcmSource& to,
+                    double fileStart) {
+    PieceSums sums;
     for (std::size_t i = first; i < end && 2 * i + 1 < block.stereo.size(); ++i) {
         const double seconds = block.position - fileStart + static_cast<double>(i) / block.rate;
         for (std::size_t c = 0; c < 2; ++c) {
             const double x = renderSample(from, seconds, c);
             const double y = renderSample(to, seconds, c);
             const double heard = block.stereo[2 * i + c];
-            xx += x * x;
-            yy += y * y;
-            xy += x * y;
-            ox += heard * x;
-            oy += heard * y;
+            sums.xx += x * x;
+            sums.yy += y * y;
+            sums.xy += x * y;
+            sums.ox += heard * x;
+            sums.oy += heard * y;
         }
     }
-    if (!(xx > 1e-9) && !(yy > 1e-9)) {
+    return sums;
+}
+
+// Whether the two renders lie apart over the switch: candidates of one project share most of
+// their sound (the same drums at another level, say), and the render after, fading in, would
+// pass for the render before at a good share of its gain if each were fitted on its own.
+bool apart(const std::vector<PieceSums>& pieces) {
+    PieceSums total;
+    for (const PieceSums& piece : pieces) {
+        total.xx += piece.xx;
+        total.yy += piece.yy;
+        total.xy += piece.xy;
+    }
+    return total.xx * total.yy - total.xy * total.xy > kAlikeShare * total.xx * total.yy;
+}
+
+// The scales of the render before and the render after that best give a piece (least squares):
+// fitted together where the renders lie apart, else each on its own, the one heard standing for
+// both. None where both renders are silent there.
+std::optional<std::array<double, 2>> pieceGains(const PieceSums& p, bool together) {
+    if (!(p.xx > 1e-9) && !(p.yy > 1e-9)) {
         return std::nullopt;
     }
     // A render silent there says nothing of its gain: NaN, read as the gain before it.
     const double none = std::numeric_limits<double>::quiet_NaN();
-    const double apart = xx * yy - xy * xy; // 0 for renders alike in the piece
-    if (xx > 1e-9 && yy > 1e-9 && apart > kAlikeShare * xx * yy) {
-        return std::array<double, 2>{(ox * yy - oy * xy) / apart, (oy * xx - ox * xy) / apart};
+    const double determinant = p.xx * p.yy - p.xy * p.xy;
+    if (together && p.xx > 1e-9 && p.yy > 1e-9 && determinant > 0.0) {
+        return std::array<double, 2>{(p.ox * p.yy - p.oy * p.xy) / determinant,
+                                     (p.oy * p.xx - p.ox * p.xy) / determinant};
     }
-    return std::array<double, 2>{xx > 1e-9 ? ox / xx : none, yy > 1e-9 ? oy / yy : none};
+    return std::array<double, 2>{p.xx > 1e-9 ? p.ox / p.xx : none,
+                                 p.yy > 1e-9 ? p.oy / p.yy : none};
 }
 
 struct GainAt {
@@ -115,25 +136,32 @@ FadeHeard hearFade(const std::vector<OutputBlock>& blocks, const std::string& fr
         heard.detail = "the renders heard could not be read";
         return heard;
     }
-    std::vector<GainAt> gains;
-    double seconds = 0.0;
     // A block is read in pieces of a few milliseconds: a short fade lies within a block or two.
     constexpr std::size_t kPieceFrames = 256;
+    std::vector<PieceSums> pieces;
+    double seconds = 0.0;
     for (const OutputBlock& block : blocks) {
         const std::size_t frames = block.stereo.size() / 2;
         for (std::size_t first = 0; first < frames; first += kPieceFrames) {
             const std::size_t end = std::min(first + kPieceFrames, frames);
-            if (const std::optional<std::array<double, 2>> scales =
-                    pieceGains(block, first, end, *from, *to, fileStart)) {
-                const GainAt before = gains.empty() ? GainAt{} : gains.back();
-                const bool known =
-                    !gains.empty() || (!std::isnan((*scales)[0]) && !std::isnan((*scales)[1]));
-                if (known) {
-                    gains.push_back({seconds, std::isnan((*scales)[0]) ? before.from : (*scales)[0],
-                                     std::isnan((*scales)[1]) ? before.to : (*scales)[1]});
-                }
-            }
+            pieces.push_back(pieceSums(block, first, end, *from, *to, fileStart));
+            pieces.back().seconds = seconds;
             seconds += static_cast<double>(end - first) / block.rate;
+        }
+    }
+    // One way of fitting for the whole switch: pieces fitted apart would read as steps.
+    const bool together = apart(pieces);
+    std::vector<GainAt> gains;
+    for (const PieceSums& piece : pieces) {
+        if (const std::optional<std::array<double, 2>> scales = pieceGains(piece, together)) {
+            const GainAt before = gains.empty() ? GainAt{} : gains.back();
+            const bool known =
+                !gains.empty() || (!std::isnan((*scales)[0]) && !std::isnan((*scales)[1]));
+            if (known) {
+                gains.push_back({piece.seconds,
+                                 std::isnan((*scales)[0]) ? before.from : (*scales)[0],
+                                 std::isnan((*scales)[1]) ? before.to : (*scales)[1]});
+            }
         }
     }
     // The steady gains: the median of the first pieces and of the last.
