@@ -244,8 +244,14 @@ std::string fadeRefusal(const FadeHeard& heard, double fadeSeconds) {
     if (!heard.measured) {
         return heard.detail;
     }
+    // A fade shorter than two of the timer's turns on a slow build (0.1 s each there) may be
+    // written at once at both ends: its steps are not judged. Between renders that sound alike,
+    // where the outputs tell only the gain of both, such a fade written at once sounds as no dip:
+    // the turn that ends the fade-out may begin the fade-in before REAPER plays a block of the
+    // silenced pair (heard no lower than 18 % and 23 % at a 0.1 s fade).
+    constexpr double kShortestSteppedFadeSeconds = 0.2;
     if (!heard.dipped) {
-        return fadeSeconds > 0.0 ? heard.detail : std::string();
+        return fadeSeconds >= kShortestSteppedFadeSeconds ? heard.detail : std::string();
     }
     // The panel's timer writes the gain a few dozen times a second, later on a busy machine, and
     // a block is heard whole: each end may be off by a turn of the timer and a block.
@@ -256,10 +262,7 @@ std::string fadeRefusal(const FadeHeard& heard, double fadeSeconds) {
         return seconds >= 0.5 * span - kTimerSlackSeconds &&
                seconds <= 2.0 * span + kTimerSlackSeconds;
     };
-    // One end written at once may be the timer's late turn on a slow machine; both, no fade. A
-    // fade shorter than two of the timer's turns on a slow build (0.1 s each there) may be
-    // written at once at both ends: its steps are not judged.
-    constexpr double kShortestSteppedFadeSeconds = 0.2;
+    // One end written at once may be the timer's late turn on a slow machine; both, no fade.
     const bool stepped = fadeSeconds >= kShortestSteppedFadeSeconds &&
                          heard.largestOutStep > kLargestFadeStep &&
                          heard.largestInStep > kLargestFadeStep;

@@ -296,6 +296,12 @@ TEST_F(MatchFade, ASwitchBetweenCandidatesAlikeIsHeardWithNoSilenceBetween) {
     EXPECT_NE(refusal(0.0, 0.25, kTick, 0.0, 3, 4).find("largest steps 100 % and 100 %"),
               std::string::npos)
         << refusal(0.0, 0.25, kTick, 0.0, 3, 4);
+    // The same render on both sides of the switch: only the gain of both is heard.
+    EXPECT_EQ(refusal(0.1, 0.1, kTick, -kTick, 3, 3), "") << "a short fade written at once";
+    EXPECT_EQ(refusal(0.25, 0.25, kTick, -kTick, 3, 3), "");
+    EXPECT_NE(refusal(0.0, 0.25, kTick, 0.0, 3, 3).find("fell no lower than 100 %"),
+              std::string::npos)
+        << refusal(0.0, 0.25, kTick, 0.0, 3, 3);
 }
 
 } // namespace
