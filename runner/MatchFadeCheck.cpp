@@ -1,5 +1,7 @@
 #include "runner/MatchFadeCheck.h"
 
+#include "runner/SceneAudio.h"
+
 #include "standin/reaper/StandinPcmSource.h"
 
 #include <algorithm>
@@ -20,21 +22,22 @@ namespace {
 // larger in the gains, and more the closer they lie (one tone filtered a little apart).
 constexpr double kAlikeShare = 0.1;
 
-// A render's stereo sample at a time from its start, read between its frames; it repeats past
-// its end as the audition's loop repeats it, and is silent before its start.
-double renderSample(const standin::StandinPcmSource& file, double seconds, std::size_t channel) {
-    const auto channels = static_cast<std::size_t>(file.channels());
-    const std::vector<double>& samples = file.interleaved();
-    const std::size_t frames = samples.size() / channels;
-    if (seconds < 0.0 || frames < 2) {
-        return 0.0;
+// What a render plays over the stretches, as REAPER plays it from `fileStart` in its loop, in
+// stereo (a mono render on both channels).
+std::vector<double> stereoStretches(const standin::StandinPcmSource& file, double fileStart,
+                                    const std::vector<HeardStretch>& stretches) {
+    const std::vector<double> played =
+        heardStretches(file.interleaved(), file.channels(), file.rate(), fileStart, stretches);
+    if (file.channels() == 2) {
+        return played;
     }
-    const double at = std::fmod(seconds * file.rate(), static_cast<double>(frames));
-    const auto first = static_cast<std::size_t>(at);
-    const std::size_t next = (first + 1) % frames;
-    const double share = at - static_cast<double>(first);
-    const std::size_t c = std::min(channel, channels - 1);
-    return (1.0 - share) * samples[first * channels + c] + share * samples[next * channels + c];
+    const auto width = static_cast<std::size_t>(file.channels());
+    std::vector<double> stereo;
+    for (std::size_t frame = 0; frame < played.size() / width; ++frame) {
+        stereo.push_back(played[frame * width]);
+        stereo.push_back(played[frame * width + std::min<std::size_t>(1, width - 1)]);
+    }
+    return stereo;
 }
 
 // A piece of a block against the two renders at that place on the timeline: the sums of least
@@ -44,15 +47,14 @@ struct PieceSums {
     double xx = 0.0, yy = 0.0, xy = 0.0, ox = 0.0, oy = 0.0;
 };
 
+// `from` and `to` hold what each render plays over the block, as REAPER plays it.
 PieceSums pieceSums(const OutputBlock& block, std::size_t first, std::size_t end,
-                    const standin::StandinPcmSource& from, const standin::StandinPcmSource& to,
-                    double fileStart) {
+                    const std::vector<double>& from, const std::vector<double>& to) {
     PieceSums sums;
     for (std::size_t i = first; i < end && 2 * i + 1 < block.stereo.size(); ++i) {
-        const double seconds = block.position - fileStart + static_cast<double>(i) / block.rate;
         for (std::size_t c = 0; c < 2; ++c) {
-            const double x = renderSample(from, seconds, c);
-            const double y = renderSample(to, seconds, c);
+            const double x = 2 * i + c < from.size() ? from[2 * i + c] : 0.0;
+            const double y = 2 * i + c < to.size() ? to[2 * i + c] : 0.0;
             const double heard = block.stereo[2 * i + c];
             sums.xx += x * x;
             sums.yy += y * y;
@@ -142,9 +144,12 @@ FadeHeard hearFade(const std::vector<OutputBlock>& blocks, const std::string& fr
     double seconds = 0.0;
     for (const OutputBlock& block : blocks) {
         const std::size_t frames = block.stereo.size() / 2;
+        const std::vector<HeardStretch> stretch = {{block.position, frames, block.rate}};
+        const std::vector<double> fromPlayed = stereoStretches(*from, fileStart, stretch);
+        const std::vector<double> toPlayed = stereoStretches(*to, fileStart, stretch);
         for (std::size_t first = 0; first < frames; first += kPieceFrames) {
             const std::size_t end = std::min(first + kPieceFrames, frames);
-            pieces.push_back(pieceSums(block, first, end, *from, *to, fileStart));
+            pieces.push_back(pieceSums(block, first, end, fromPlayed, toPlayed));
             pieces.back().seconds = seconds;
             seconds += static_cast<double>(end - first) / block.rate;
         }
