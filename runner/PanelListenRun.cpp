@@ -3,6 +3,8 @@
 #include "candidates/CandidateRandomStream.h"
 #include "extension/FixedPreparationSeedEntry.h"
 #include "reaper/ReaperHostAdapter.h"
+#include "runner/HeardSides.h"
+#include "runner/MatchFadeCheck.h"
 #include "runner/OutputListener.h"
 #include "runner/PanelSurface.h"
 #include "runner/PillDraws.h"
@@ -36,6 +38,8 @@ constexpr double kRenderSeconds = 120.0; // for a preparation to render
 constexpr double kRefreshSeconds = 2.0;
 // After a switch, for the fade to have ended on a machine that is busy.
 constexpr double kFadeSlackSeconds = 0.1;
+// Of a side's steady level, heard before a vote and after the next match's fade-in.
+constexpr double kSteadySeconds = 0.15;
 constexpr const char* kPanelTitle = "Tonvik Panel";
 constexpr const char* kPanelMenuItem = "Open Tonvik Panel";
 constexpr std::uint16_t kLeftArrowKeyCode = 123;
@@ -101,22 +105,37 @@ class PanelRun final : public ListenerControls {
         setUpRows();
         const ProjectState beforeRun = recorder_.state();
         playRun(scene_.iterations);
-        std::vector<std::string> applied;
+        // What the run must leave: the project before it, but for the values applied.
+        ProjectState expected = beforeRun;
         if (selected() == Selection::candidate) {
-            applyAndUndo();
-            applied = recorder_.targetEntries();
-            applied.push_back("norm gain "); // the stage takes the level heard: checked apart
+            const ProjectState applied = applyAndUndo(beforeRun);
+            std::vector<std::string> keys = recorder_.targetEntries();
+            keys.push_back("norm gain "); // the stage takes the level heard: checked apart
+            for (const auto& entry : applied.entries) {
+                if (std::any_of(keys.begin(), keys.end(),
+                                [&](const std::string& k) { return entry.first.starts_with(k); })) {
+                    expected.entries[entry.first] = entry.second;
+                }
+            }
         } else {
             log_.keptBefore = true;
             keepBefore();
         }
-        const std::string given = stateDifference(beforeRun, recorder_.state(), applied);
+        const std::string given = stateDifference(expected, recorder_.state());
         log_.checks.push_back(
             {"After the run every entry of the project is as before but the applied values: "
              "every FX parameter and bypass, the Norm Gain stage, routing and hardware outputs, "
              "render settings, solo and mute, transport, loop and repeat, and the project folder",
              given.empty(), given});
         keepBeforeRun();
+        log_.checks.push_back(batchCountCheck(log_, scene_, batchNotes_));
+        log_.checks.push_back({"Every switch from one match to the next is heard as the match "
+                               "fade: no step, and a fade of the scene's length",
+                               fadeFault_.empty(),
+                               !fadeFault_.empty() ? fadeFault_
+                               : fadesHeard_ == 0
+                                   ? "no match followed another"
+                                   : std::to_string(fadesHeard_) + " switches heard"});
         log_.checks.push_back(voteCheck(log_));
         if (std::optional<CheckResult> draws = pillDrawsCheck(log_)) {
             log_.checks.push_back(std::move(*draws));
@@ -167,14 +186,36 @@ class PanelRun final : public ListenerControls {
     // REAPER plays on for the match fade, as the user waits for it to end.
     void fadeThrough() { screen_.run(scene_.fadeSeconds + kFadeSlackSeconds); }
 
+    // The vote is taken when the panel's run status moves on: it says where the vote went, or
+    // that the next match comes, even where the next match is the same pair on the same sides.
+    // What the outputs carry from the vote to the next match's end of fade-in is kept and heard
+    // against the renders played before and after.
     ListenRunCommandResult vote() override {
-        const std::string before = matchAtHand();
+        const std::string fromFile = auditionFile(host_, panel_->activeDecisionSide());
+        tap_->start();
+        screen_.run(kSteadySeconds); // the steady level before the vote
+        const std::string said = panel_->statusTexts();
         panel_->key(kReturnKeyCode, "\r");
         ListenRunCommandResult result;
-        const bool taken = screen_.runUntil([&] { return matchAtHand() != before; }, kStepSeconds);
+        const bool taken =
+            screen_.runUntil([&] { return panel_->statusTexts() != said; }, kStepSeconds);
         result.status = taken ? ListenRunCommandStatus::applied : ListenRunCommandStatus::rejected;
         result.message = taken ? "taken" : "the panel did not take the vote";
         settle();
+        if (matchReady()) {
+            screen_.run(kSteadySeconds); // and after the next match's fade-in
+        }
+        const std::vector<OutputBlock> blocks = tap_->stop();
+        if (taken && nextMatchAtHand()) {
+            const std::string toFile = auditionFile(host_, panel_->activeDecisionSide());
+            const std::string refusal = fadeRefusal(
+                hearFade(blocks, fromFile, toFile, scene_.timeSelectionStart), scene_.fadeSeconds);
+            ++fadesHeard_;
+            if (!refusal.empty() && fadeFault_.empty()) {
+                fadeFault_ = "the switch after vote " + std::to_string(log_.matches.size() + 1) +
+                             " " + refusal;
+            }
+        }
         return result;
     }
 
@@ -228,19 +269,24 @@ class PanelRun final : public ListenerControls {
             [this](const std::function<bool()>& done, double seconds) {
                 return screen_.runUntil(done, seconds);
             });
+        tap_ = std::make_unique<OutputTap>(host_);
         log_.events.push_back("Opened the panel from Extensions > " + std::string(kPanelMenuItem));
         screenshot("opened");
     }
 
     // Clicks the button until the press is taken (a click may land while the panel still
-    // ignores the mouse, as after a decision), a few times at most.
+    // ignores the mouse, as after a decision), a few times at most. A button that went away
+    // after a click took it: what the press should have done is then named as what failed.
     void press(const std::string& title, const std::function<bool()>& taken,
                double seconds = kPressSeconds) {
         for (int click = 0; click < kPressClicks; ++click) {
             void* button = nullptr;
-            require(
-                screen_.runUntil([&] { return (button = panel_->button(title)); }, kStepSeconds),
-                "the panel shows no \"" + title + "\" button");
+            const bool shown =
+                screen_.runUntil([&] { return (button = panel_->button(title)); }, kStepSeconds);
+            require(shown || click == 0, "a press of \"" + title +
+                                             "\" was taken (the button went away) but did not "
+                                             "do what it shows");
+            require(shown, "the panel shows no \"" + title + "\" button");
             panel_->click(button);
             if (screen_.runUntil(taken, seconds)) {
                 log_.events.push_back("Pressed " + title);
@@ -295,20 +341,26 @@ class PanelRun final : public ListenerControls {
         screenshot("targets-captured");
     }
 
-    // What the audition tracks hold and what the panel offers: changes with every vote.
-    std::string matchAtHand() const {
-        std::string at = auditionFile(host_, 0) + "|" + auditionFile(host_, 1);
-        for (const char* title :
-             {"Apply winner", "Keep Before", "Prepare", "Winner vs.", "Candidate vs."}) {
-            at += panel_->button(title) != nullptr ? "1" : "0";
-        }
-        return at + (panel_->decisionStripShown() ? "s" : "-");
+    // The panel's run status says "Next match..." from a vote's fade-out to the end of the next
+    // match's fade-in.
+    bool betweenMatches() const {
+        return panel_->statusTexts().find("Next match...") != std::string::npos;
     }
 
-    // A match at hand: the strip marks the side heard, and REAPER's outputs carry sound.
+    // A match at hand: the strip marks the side heard, REAPER's outputs carry sound, and no
+    // fade between matches runs.
     bool matchReady() const {
         return panel_->decisionStripShown() && panel_->activeDecisionSide() >= 0 &&
-               listener_->hearsSound();
+               listener_->hearsSound() && !betweenMatches();
+    }
+
+    // A match of the run follows the one decided, not the winner's audition at a decision point,
+    // where no fade runs.
+    bool nextMatchAtHand() const {
+        const std::string status = panel_->statusTexts();
+        return matchReady() && !nextStepOffered() &&
+               status.find("Tournament winner") == std::string::npos &&
+               status.find("Winner selected") == std::string::npos;
     }
 
     bool nextStepOffered() const {
@@ -345,6 +397,7 @@ class PanelRun final : public ListenerControls {
                 "the preparation gave no match");
         log_.events.push_back("Rendered batch " + std::to_string(batch_));
         startPlaying();
+        batchNotes_[{run_, batch_}] = shortfallLines(panel_->statusTexts());
         screenshot("run" + std::to_string(run_) + "-batch" + std::to_string(batch_) + "-match");
     }
 
@@ -448,17 +501,20 @@ class PanelRun final : public ListenerControls {
 
     ReaProject* project() const { return recorder_.project().project; }
 
-    void applyAndUndo() {
+    // Applies the winner, then REAPER's Undo (which gives back the project before the run) and
+    // Redo; the project as applied is returned.
+    ProjectState applyAndUndo(const ProjectState& beforeRun) {
         log_.votesToWinner = static_cast<std::int32_t>(log_.matches.size());
         const std::vector<double> winner = baselineCandidateValues(log_);
         log_.checks.push_back(baselineBeforeApplyCheck(log_, batch_));
         const ProjectState beforeApply = recorder_.state();
         const std::size_t undoStates = project()->undoStates.size();
+        // The press is taken when the panel moves on; the undo step is the Apply Winner check's.
         press("Apply winner with audition level",
-              [&] { return project()->undoStates.size() > undoStates; });
+              [&] { return panel_->button("Apply winner with audition level") == nullptr; });
         log_.checks.push_back(
             appliedLevelCheck(recorder_.windowLoudness(), scene_.levelTargetLufs));
-        log_.winnerApplied = project()->undoStates.size() > undoStates;
+        log_.winnerApplied = true;
         log_.winnerValues = recorder_.projectValues();
         log_.winnerMeasure = recorder_.windowMeasure(nullptr);
         screenshot("winner-applied");
@@ -472,13 +528,13 @@ class PanelRun final : public ListenerControls {
         host_.undo(project());
         screen_.runUntil(
             [&] {
-                return stateDifference(beforeApply, recorder_.state(), kTimelineAndFiles).empty();
+                return stateDifference(beforeRun, recorder_.state(), kTimelineAndFiles).empty();
             },
             2.0);
-        const std::string undone =
-            stateDifference(beforeApply, recorder_.state(), kTimelineAndFiles);
-        log_.checks.push_back(
-            {"Undo gives back every value and the Norm Gain gain", undone.empty(), undone});
+        const std::string undone = stateDifference(beforeRun, recorder_.state(), kTimelineAndFiles);
+        log_.checks.push_back({"Undo gives back the project as it was before the run, every value "
+                               "and the Norm Gain gain",
+                               undone.empty(), undone});
         screen_.runUntil([&] { return panel_->shownTexts() != appliedTexts; }, kRefreshSeconds);
         screenshot("undone");
         const std::string undoneTexts = panel_->shownTexts();
@@ -490,6 +546,7 @@ class PanelRun final : public ListenerControls {
         log_.checks.push_back({"Redo applies the winner again", redone.empty(), redone});
         screen_.runUntil([&] { return panel_->shownTexts() != undoneTexts; }, kRefreshSeconds);
         screenshot("redone");
+        return applied;
     }
 
     // The user goes back to the Baseline Match, hears Before (the visual mode names it) and
@@ -541,6 +598,10 @@ class PanelRun final : public ListenerControls {
     std::unique_ptr<PanelSurface> panel_;
     std::unique_ptr<OutputListener> listener_;
     std::vector<std::string> rowIds_; // each scene target's row, in scene order
+    BatchNotes batchNotes_;
+    std::unique_ptr<OutputTap> tap_; // the switches between matches, as the outputs play them
+    int fadesHeard_ = 0;
+    std::string fadeFault_; // the first switch that was no match fade
     bool loaded_ = false;
     bool baselineStarted_ = false;
     std::int32_t run_ = 1;
@@ -566,6 +627,9 @@ RunLog runListenSceneThroughPanel(const ListenScene& scene, const std::string& o
     } catch (const RunStopped& stopped) {
         log.failure = stopped.what();
     }
+    identifyHeardSides(log, outputFolder, scene.timeSelectionStart);
+    log.checks.push_back(heardSidesCheck(log));
+    log.checks.push_back(baselineSidesCheck(log));
     addResultCheck(log);
     return log;
 }

@@ -1,5 +1,7 @@
 #include "runner/RunRecording.h"
 
+#include "runner/HeardSides.h"
+
 #include "standin/reaper/StandinPcmSource.h"
 
 #include <algorithm>
@@ -150,10 +152,11 @@ void recordMatch(RunLog& log, const RunRecorder& recorder, MatchRecord match) {
         }
         match.renders[side] = index;
         RenderRecord& render = log.renders[static_cast<std::size_t>(index)];
-        if (render.kind == "Before") {
-            match.candidateNumbers[side] = 0;
+        // The panel's number stays as shown: the sides check holds it against the render.
+        const std::int32_t shown = match.candidateNumbers[side];
+        if ((shown == 0) == (render.kind == "Before")) {
+            render.candidateNumber = shown;
         }
-        render.candidateNumber = match.candidateNumbers[side];
         render.votesWon += match.vote.chosen == static_cast<int>(side) ? 1 : 0;
     }
     log.matches.push_back(std::move(match));
@@ -293,6 +296,52 @@ CheckResult heardLevelCheck(const RunLog& log, double levelTargetLufs,
     return check;
 }
 
+std::string shortfallLines(const std::string& texts) {
+    std::string said;
+    std::size_t start = 0;
+    while (start < texts.size()) {
+        const std::size_t end = std::min(texts.find('\n', start), texts.size());
+        const std::string line = texts.substr(start, end - start);
+        if (line.find("Shortfall") != std::string::npos ||
+            line.find("Exhaustion") != std::string::npos) {
+            said += (said.empty() ? "\"" : " / \"") + line + "\"";
+        }
+        start = end + 1;
+    }
+    return said;
+}
+
+CheckResult batchCountCheck(const RunLog& log, const ListenScene& scene, const BatchNotes& notes) {
+    CheckResult check{"Every batch holds the candidates the scene asks for, or the panel says why "
+                      "not",
+                      true, ""};
+    std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> counts;
+    for (const RenderRecord& render : log.renders) {
+        counts[{render.run, render.batch}] += render.kind == "candidate" ? 1 : 0;
+    }
+    for (const auto& [batch, count] : counts) {
+        const std::int32_t asked =
+            batch.second == 1 ? scene.candidates : scene.refinementCandidates;
+        if (count == asked) {
+            continue;
+        }
+        const auto said = notes.find(batch);
+        const bool explained = said != notes.end() && !said->second.empty();
+        std::string detail = "run " + std::to_string(batch.first) + ", batch " +
+                             std::to_string(batch.second) + ": " + std::to_string(count) +
+                             " candidates of the " + std::to_string(asked) + " asked";
+        detail +=
+            explained ? ", the panel said " + said->second : ", and the panel said nothing of why";
+        check.detail += (check.detail.empty() ? "" : "; ") + detail;
+        check.passed = check.passed && explained;
+    }
+    if (counts.empty()) {
+        check.passed = false;
+        check.detail = "no batch was rendered";
+    }
+    return check;
+}
+
 CheckResult baselineBeforeApplyCheck(const RunLog& log, std::int32_t lastBatch) {
     CheckResult check{"The winner applied was chosen over Before in a Baseline Match after the "
                       "run's last batch",
@@ -350,9 +399,17 @@ void addResultCheck(RunLog& log) {
     }
     if (log.keptBefore && log.goalMeasure && log.beforeMeasure && log.medianFirstBatchDistance) {
         const double before = measureDistance(*log.beforeMeasure, *log.goalMeasure);
-        log.checks.push_back({"Before was kept, and it is closer to the goal than the median "
-                              "first-batch candidate",
-                              before < *log.medianFirstBatchDistance, ""});
+        const bool closer = before < *log.medianFirstBatchDistance;
+        const std::string refusal = keptBeforeRefusal(log);
+        log.checks.push_back(
+            {"Before was kept, chosen as heard over the winner's render, and it "
+             "is closer to the goal than the median first-batch candidate",
+             closer && refusal.empty(),
+             !refusal.empty() ? refusal
+             : closer         ? ""
+                              : "Before is " + distanceText(before, log.goalMeasure->kind) +
+                            " from the goal, the median " +
+                            distanceText(*log.medianFirstBatchDistance, log.goalMeasure->kind)});
         return;
     }
     if (!log.winnerMeasure || !log.goalMeasure || !log.beforeMeasure ||

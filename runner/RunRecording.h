@@ -127,6 +127,16 @@ CheckResult voteCheck(const RunLog& log);
 CheckResult heardLevelCheck(const RunLog& log, double levelTargetLufs,
                             const std::string& outputFolder, double windowStart);
 
+// What the panel said of a batch once it was prepared, by run and batch: its lines naming a
+// shortfall of candidates.
+using BatchNotes = std::map<std::pair<std::int32_t, std::int32_t>, std::string>;
+// The lines of the panel's texts that say why a batch holds fewer candidates than asked.
+std::string shortfallLines(const std::string& texts);
+
+// Every batch holds the candidates the scene asks for (the first of each run `candidates`, each
+// refinement `refinementCandidates`), or the panel said why not; what it said is the detail.
+CheckResult batchCountCheck(const RunLog& log, const ListenScene& scene, const BatchNotes& notes);
+
 // The last match before Apply Winner is a Baseline Match of the run's last batch, with the
 // candidate chosen over Before.
 CheckResult baselineBeforeApplyCheck(const RunLog& log, std::int32_t lastBatch);

@@ -318,13 +318,18 @@ std::vector<double> heardStretches(const std::vector<double>& interleaved, int c
             continue;
         }
         const double seconds = static_cast<double>(stretch.frames) / stretch.rate;
-        const auto first =
-            static_cast<std::int64_t>(std::llround((stretch.position - start) * rate));
+        const double at = (stretch.position - start) * rate; // in frames of the sound
+        const auto first = static_cast<std::int64_t>(std::llround(at));
         const auto count = static_cast<std::int64_t>(std::llround(seconds * rate));
-        for (std::int64_t frame = first; frame < first + count; ++frame) {
-            // A block that crosses the loop's end plays on from the loop's start.
+        // The block's frames that lie before the loop's end; the rest play on from its start.
+        const auto beforeEnd =
+            at < static_cast<double>(soundFrames)
+                ? static_cast<std::int64_t>(std::ceil(static_cast<double>(soundFrames) - at - 1e-6))
+                : count;
+        for (std::int64_t frame = 0; frame < count; ++frame) {
+            const std::int64_t after = frame - beforeEnd;
             const std::int64_t played =
-                frame >= soundFrames && soundFrames > 0 ? frame % soundFrames : frame;
+                after < 0 ? first + frame : (soundFrames > 0 ? after % soundFrames : after);
             for (std::size_t channel = 0; channel < width; ++channel) {
                 heard.push_back(
                     played >= 0 && played < soundFrames

@@ -74,8 +74,10 @@ std::optional<Loudness> measureLoudness(const std::vector<double>& interleaved, 
 std::optional<double> fileLoudnessLufs(const std::string& path);
 // The stretches of interleaved audio that starts at `start` on the project's timeline and
 // repeats past its end (as the audition's loop repeats it), taken one after another as they
-// were heard: a block that crosses the end goes on from the start. What lies before it is
-// silence.
+// were heard: a block that crosses the end goes on from the start. Each frame is the sound's
+// nearest to where the block's frame lies on the timeline, as REAPER plays an item at its own
+// rate: a frame that lies within half a frame of the end, past the sound's last, is silent. What
+// lies before the sound is silence.
 std::vector<double> heardStretches(const std::vector<double>& interleaved, int channels,
                                    double rate, double start,
                                    const std::vector<HeardStretch>& stretches);

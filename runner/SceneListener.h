@@ -24,6 +24,11 @@ struct HeardSide {
     std::optional<Loudness> loudness;    // of what the outputs carried, when heard there
     double seconds = 0.0;                // how long it was heard on the outputs
     std::vector<HeardStretch> stretches; // the timeline heard, block by block
+    // The render it was heard as (an index into the run's render records; -1 none), and how far
+    // what was heard lies from the render its audition track played, measured over the same
+    // stretches from the file.
+    std::int32_t heardAs = -1;
+    std::optional<double> fromPlayed;
 };
 
 // What the listener longs to hear: the Listen window of the project at the goal's values,

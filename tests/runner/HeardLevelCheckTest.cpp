@@ -3,6 +3,7 @@
 // played louder or softer than its render at the Level Target does not.
 
 #include "runner/RunRecording.h"
+#include "tests/runner/StereoSignal.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -25,17 +26,10 @@ constexpr double kLevelTarget = -20.0;
 // A soft tone with a loud burst at the start of every second: its loudness depends on where a
 // second of it is taken.
 std::vector<double> burstyRender() {
-    const auto frames = static_cast<std::size_t>(kSeconds * kRate);
-    std::vector<double> samples(2 * frames);
-    for (std::size_t i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(i) / kRate;
-        const double inSecond = std::fmod(t, 1.0);
-        const double amplitude = inSecond < 0.15 ? 0.8 : 0.05;
-        const double value = amplitude * std::sin(2.0 * std::numbers::pi * 1000.0 * t);
-        samples[2 * i] = value;
-        samples[2 * i + 1] = value;
-    }
-    return samples;
+    return stereoSignal(kSeconds, kRate, [](double t) {
+        const double amplitude = std::fmod(t, 1.0) < 0.15 ? 0.8 : 0.05;
+        return amplitude * std::sin(2.0 * std::numbers::pi * 1000.0 * t);
+    });
 }
 
 void writeWav(const fs::path& path, const std::vector<double>& samples) {

@@ -5,6 +5,7 @@
 #include "runner/HeardMeasure.h"
 #include "runner/ListenScene.h"
 #include "runner/OutputListener.h"
+#include "runner/SceneAudio.h"
 #include "runner/SceneProject.h"
 #include "standin/reaper/ReaperStandin.h"
 #include "standin/reaper/StandinPcmSource.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +152,20 @@ class SameSide final : public ListenerControls {
     ListenRunCommandResult vote() override { return {}; }
 };
 
+// A project of its own in the folder that plays the render on a track from `start` to `end`,
+// looped there, as an audition track plays it.
+void playLooped(standin::ReaperStandin& host, const fs::path& folder, const std::string& render,
+                double start, double end) {
+    ReaProject* project = host.addProject((folder / "audition.rpp").string());
+    host.selectProject(project);
+    host.addHardwareOutput(project->master, "Out 1/2");
+    host.addMediaItem(host.addTrack(project, "A"), start, end - start, render);
+    project->repeat = true;
+    project->loopStart = start;
+    project->loopEnd = end;
+    host.playState = 1;
+}
+
 // Before's render of every scene kept, played on a track in the Listen window as an audition
 // track plays it and heard on REAPER's outputs for the listener's seconds from places all over
 // the loop (a block that crosses the loop's end, a drum hit at the window's start), lies within
@@ -180,14 +196,7 @@ TEST(ListenerGoal, BeforeHeardAsBeforeIsBeforeInEveryScene) {
 
         // A project of its own, on the device the scene's project runs.
         standin::ReaperStandin& player = host;
-        ReaProject* project = player.addProject((folder / "audition.rpp").string());
-        player.selectProject(project);
-        player.addHardwareOutput(project->master, "Out 1/2");
-        player.addMediaItem(player.addTrack(project, "A"), start, end - start, render);
-        project->repeat = true;
-        project->loopStart = start;
-        project->loopEnd = end;
-        player.playState = 1;
+        playLooped(player, folder, render, start, end);
         const double listenSeconds = std::min(end - start, scene.listener.listenSeconds);
         for (const ListenerMeasure kind :
              {ListenerMeasure::bandLevels, ListenerMeasure::spectralCentroid}) {
@@ -213,6 +222,59 @@ TEST(ListenerGoal, BeforeHeardAsBeforeIsBeforeInEveryScene) {
         }
         fs::remove_all(folder);
     }
+}
+
+// What the runner expects each heard block to carry is what REAPER's outputs played, frame for
+// frame, for a block that crosses the loop's end too: a block starting more than half a frame
+// past a frame of the sound plays a silent frame at the end before the loop's start.
+TEST(HeardStretches, AreWhatTheOutputsPlayedAcrossTheLoopsEnd) {
+    constexpr double kRate = 48000.0; // the simulated device's
+    constexpr double kStart = 0.5;
+    constexpr double kEnd = 1.5;
+    std::vector<double> sound(2 * static_cast<std::size_t>((kEnd - kStart) * kRate));
+    unsigned noise = 7;
+    for (double& sample : sound) {
+        noise = noise * 1103515245u + 12345u;
+        sample = 0.5 * (static_cast<double>((noise >> 8) % 2001) / 1000.0 - 1.0);
+    }
+    std::string pattern = (fs::temp_directory_path() / "tonvik-stretches-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+    const std::string render = (folder / "render.wav").string();
+    ASSERT_TRUE(standin::writeAudioFile(render, sound, 2, kRate));
+    standin::ReaperStandin host;
+    playLooped(host, folder, render, kStart, kEnd);
+    std::vector<HeardStretch> stretches;
+    std::vector<double> played;
+    host.outputsPlayed = [&](const standin::PlayedBlock& block) {
+        std::vector<double> heard(2 * block.frames, 0.0);
+        for (const auto& [pair, samples] : block.outputs) {
+            for (std::size_t i = 0; i < heard.size() && i < samples.size(); ++i) {
+                heard[i] += samples[i];
+            }
+        }
+        played.insert(played.end(), heard.begin(), heard.end());
+        stretches.push_back({block.position, block.frames, block.rate});
+    };
+    for (const double share : {0.2, 0.7}) {
+        for (const double blockSeconds : {1.0 / 30, 0.3}) {
+            stretches.clear();
+            played.clear();
+            host.playPosition = kEnd - 0.1 + share / kRate;
+            for (int block = 0; block < 4; ++block) {
+                host.advancePlayback(blockSeconds);
+            }
+            const std::vector<double> expected = heardStretches(sound, 2, kRate, kStart, stretches);
+            ASSERT_EQ(expected.size(), played.size());
+            double worst = 0.0;
+            for (std::size_t i = 0; i < played.size(); ++i) {
+                worst = std::max(worst, std::abs(expected[i] - played[i]));
+            }
+            EXPECT_LT(worst, 1e-6)
+                << "from " << share << " of a frame, blocks of " << blockSeconds << " s";
+        }
+    }
+    fs::remove_all(folder);
 }
 
 } // namespace

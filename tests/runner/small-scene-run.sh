@@ -1,7 +1,7 @@
 #!/bin/bash
-# Runs a small scene through the panel and checks what it leaves: the runner passes, printing ten
-# passing checks and no failing one, and its output folder holds the report, the run's stamp,
-# the search's picture, the renders and the sources, with no staging folder left beside it.
+# Runs a small scene through the panel and checks what it leaves: the runner passes, printing
+# fourteen passing checks and no failing one, and its output folder holds the report, the run's
+# stamp, the search's picture, the renders and the sources, with no staging folder left beside it.
 # usage: small-scene-run.sh RUNNER SCENE OUTPUT
 set -u
 runner=$1 scene=$2 out=$3
@@ -25,5 +25,5 @@ has_wav "$out/renders" || fail "no render"
 has_wav "$out/sources" || fail "no source"
 ! test -e "$out.partial" || fail "the staging folder was left"
 passed=$(printf '%s\n' "$result" | grep -c '^pass: ')
-test "$passed" -eq 10 || fail "$passed checks passed, not 10"
+test "$passed" -eq 14 || fail "$passed checks passed, not 14"
 ! printf '%s\n' "$result" | grep -q '^FAIL: ' || fail "a check failed"
