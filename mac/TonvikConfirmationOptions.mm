@@ -5,6 +5,7 @@
 #import "mac/TonvikKeyViewLoop.h"
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikProductBackground.h"
+#import "mac/TonvikSheetWindow.h"
 #import "mac/TonvikStrings.h"
 
 #include "mac/logic/ConfirmationOptionsModel.h"
@@ -74,21 +75,24 @@ TonvikNativeButton* addButton(NSView* content, NSRect frame, NSString* title, id
 }
 
 - (void)buildSheet {
-    _sheet = [[NSPanel alloc] initWithContentRect:NSMakeRect(0, 0, 520, 300)
+    // 520 x 300 where the panel holds it; in a narrower panel every control narrows with it.
+    const NSSize size = tonvik::mac::sheetContentSizeInside(_owner, NSMakeSize(520, 300));
+    const CGFloat width = size.width - 36;
+    _sheet = [[NSPanel alloc] initWithContentRect:NSMakeRect(0, 0, size.width, size.height)
                                         styleMask:NSWindowStyleMaskTitled
                                           backing:NSBackingStoreBuffered
                                             defer:NO];
     [_sheet setReleasedWhenClosed:NO];
     [_sheet setTitle:@"Switch / Vote confirmation"];
     [_sheet setAppearance:[_owner appearance]];
-    NSView* content =
-        [[[TonvikProductBackground alloc] initWithFrame:NSMakeRect(0, 0, 520, 300)] autorelease];
+    NSView* content = [[[TonvikProductBackground alloc]
+        initWithFrame:NSMakeRect(0, 0, size.width, size.height)] autorelease];
     [_sheet setContentView:content];
 
-    NSTextField* style = addLabel(content, NSMakeRect(18, 264, 484, 18));
+    NSTextField* style = addLabel(content, NSMakeRect(18, size.height - 36, width, 18));
     [style setStringValue:@"Style"];
     [style setFont:[NSFont systemFontOfSize:13]];
-    _selector = [[[NSPopUpButton alloc] initWithFrame:NSMakeRect(18, 226, 484, 28)
+    _selector = [[[NSPopUpButton alloc] initWithFrame:NSMakeRect(18, size.height - 74, width, 28)
                                             pullsDown:NO] autorelease];
     for (std::string_view title : tonvik::mac::kConfirmationStyleTitles) {
         [_selector addItemWithTitle:ns(title)];
@@ -99,23 +103,23 @@ TonvikNativeButton* addButton(NSView* content, NSRect frame, NSString* title, id
     [_selector setAccessibilityLabel:@"Confirmation style"];
     [content addSubview:_selector];
 
-    _preview =
-        addButton(content, NSMakeRect(18, 160, 484, 44), @"Preview", self, @selector(preview:));
+    _preview = addButton(content, NSMakeRect(18, size.height - 140, width, 44), @"Preview", self,
+                         @selector(preview:));
     [_preview setCornerRadius:10];
     [_preview setBezelStyle:NSBezelStyleRegularSquare];
     [_preview setButtonType:NSButtonTypeMomentaryPushIn];
     [_preview setFont:[NSFont systemFontOfSize:21]];
 
-    _detail = addLabel(content, NSMakeRect(18, 100, 484, 36));
+    _detail = addLabel(content, NSMakeRect(18, size.height - 200, width, 36));
     [[_detail cell] setWraps:YES];
     [_detail setStringValue:@""];
 
-    TonvikNativeButton* cancel =
-        addButton(content, NSMakeRect(270, 18, 112, 40), @"Cancel", self, @selector(close:));
+    TonvikNativeButton* cancel = addButton(content, NSMakeRect(size.width / 2 + 10, 18, 112, 40),
+                                           @"Cancel", self, @selector(close:));
     [cancel setTag:0];
     [cancel setKeyEquivalent:@"\x1b"];
-    TonvikNativeButton* apply =
-        addButton(content, NSMakeRect(138, 18, 112, 40), @"Apply", self, @selector(close:));
+    TonvikNativeButton* apply = addButton(content, NSMakeRect(size.width / 2 - 122, 18, 112, 40),
+                                          @"Apply", self, @selector(close:));
     [apply setTag:1];
     [apply setKeyEquivalent:@"\r"];
 }

@@ -6,8 +6,6 @@
 #import "mac/TonvikSheetWindow.h"
 #import "mac/TonvikStrings.h"
 
-#include <algorithm>
-
 namespace {
 
 NSColor* panelTextColor() {
@@ -37,18 +35,6 @@ TonvikNativeButton* addDoneButton(NSView* view, NSRect frame, id target) {
     TonvikNativeButton* done = addButton(view, @"Done", frame, target, @selector(close:));
     [done setKeyEquivalent:@"\r"];
     return done;
-}
-
-// A sheet hangs inside its window, its frame with it: as large as asked where the window's
-// content holds it with a margin at either side and below, else as large as it holds.
-NSSize sizeInside(NSWindow* owner, NSSize asked) {
-    constexpr CGFloat kMargin = 12;
-    const NSSize room = [[owner contentView] frame].size;
-    const NSSize most = [NSWindow contentRectForFrameRect:NSMakeRect(0, 0, room.width - 2 * kMargin,
-                                                                     room.height - kMargin)
-                                                styleMask:NSWindowStyleMaskTitled]
-                            .size;
-    return NSMakeSize(std::min(asked.width, most.width), std::min(asked.height, most.height));
 }
 
 NSTextField* detailField(NSString* detail, CGFloat width) {
@@ -98,7 +84,7 @@ NSScrollView* noticesView(NSString* notices, NSSize sheet) {
     _owner = owner;
     [_notices release];
     _notices = [notices copy];
-    const NSSize size = sizeInside(owner, NSMakeSize(470, 260));
+    const NSSize size = tonvik::mac::sheetContentSizeInside(owner, NSMakeSize(470, 260));
     _sheet =
         [[TonvikSheetWindow alloc] initWithContentRect:NSMakeRect(0, 0, size.width, size.height)
                                              styleMask:NSWindowStyleMaskTitled
@@ -129,7 +115,7 @@ NSScrollView* noticesView(NSString* notices, NSSize sheet) {
 - (void)showNotices:(id)sender {
     (void)sender;
     const NSRect before = [_sheet frame];
-    const NSSize size = sizeInside(_owner, NSMakeSize(620, 480));
+    const NSSize size = tonvik::mac::sheetContentSizeInside(_owner, NSMakeSize(620, 480));
     [_sheet setContentSize:size];
     [_sheet setFrameTopLeftPoint:NSMakePoint(NSMidX(before) - [_sheet frame].size.width / 2,
                                              NSMaxY(before))];

@@ -6,6 +6,14 @@
 
 #import "mac/TonvikAppKit.h"
 
+namespace tonvik::mac {
+
+// A sheet hangs inside its window, its frame with it: the content size asked where the window's
+// content holds it with a margin at either side and below, else as large as it holds.
+NSSize sheetContentSizeInside(NSWindow* owner, NSSize asked);
+
+} // namespace tonvik::mac
+
 @interface TonvikSheetWindow : NSWindow {
     NSButton* _cancelButton; // not retained: a control of the sheet's own content
 }

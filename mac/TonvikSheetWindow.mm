@@ -2,6 +2,22 @@
 
 #include "mac/logic/ProbeViewKeyRouting.h"
 
+#include <algorithm>
+
+namespace tonvik::mac {
+
+NSSize sheetContentSizeInside(NSWindow* owner, NSSize asked) {
+    constexpr CGFloat kMargin = 12;
+    const NSSize room = [[owner contentView] frame].size;
+    const NSSize most = [NSWindow contentRectForFrameRect:NSMakeRect(0, 0, room.width - 2 * kMargin,
+                                                                     room.height - kMargin)
+                                                styleMask:NSWindowStyleMaskTitled]
+                            .size;
+    return NSMakeSize(std::min(asked.width, most.width), std::min(asked.height, most.height));
+}
+
+} // namespace tonvik::mac
+
 @implementation TonvikSheetWindow
 
 @synthesize cancelButton = _cancelButton;

@@ -371,6 +371,7 @@ TEST_F(ControlTitlesDisplayTest, TheAboutNoticesAndConfirmationSheets) {
         sheet = [scene.window() attachedSheet];
         ASSERT_NE(sheet, nil);
         ASSERT_TRUE(spinUntil([sheet] { return [sheet isVisible] == YES; }));
+        expectInside(sheet, scene.window(), "confirmation-options", size);
         expectWhole([sheet contentView], "confirmation-options", size);
         [scene.window() endSheet:sheet];
         spin(0.1);
