@@ -173,9 +173,6 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
     _statusScroll = textArea(content, NSMakeRect(16, 95, 688, 50), NSMakeSize(666, 50),
                              @"FX Target Preset status", &_status);
     [_statusScroll setBorderType:NSNoBorder];
-    // No empty scroller beside a short status; GNUstep places its scrollers anew only when told.
-    [_statusScroll setAutohidesScrollers:YES];
-    [_statusScroll tile];
     [_topControls
         addObjectsFromArray:[NSArray arrayWithObjects:instanceLabel, _instances, presetLabel,
                                                       _nameLabel, _presets, _name, _membersLabel,
@@ -281,7 +278,24 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
         setTextColor:statusColor(tonvik::mac::fxPresetStatusColor(model.statusTone(), contrast))];
     [_statusScroll setHidden:!model.statusShown()];
     [self updateStatusLayout:model.compact()];
+    [self showStatusScrollerOnlyWhenNeeded];
     refreshKeyViewLoop(&_keyViewLoop, [_sheet contentView]);
+}
+
+// No empty scroller beside a short status: it shows only while the text is taller than its
+// room. Decided here, as GNUstep's own autohiding differs between its releases and places its
+// scrollers anew only when told.
+- (void)showStatusScrollerOnlyWhenNeeded {
+    NSLayoutManager* layout = [_status layoutManager];
+    NSTextContainer* container = [_status textContainer];
+    [layout glyphRangeForTextContainer:container];
+    const CGFloat textHeight = NSHeight([layout usedRectForTextContainer:container]) +
+                               2 * [_status textContainerInset].height;
+    const BOOL needed = textHeight > [_statusScroll contentSize].height;
+    if (needed != [_statusScroll hasVerticalScroller]) {
+        [_statusScroll setHasVerticalScroller:needed];
+        [_statusScroll tile];
+    }
 }
 
 - (void)updateStatusLayout:(BOOL)compact {
