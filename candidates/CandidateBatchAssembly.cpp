@@ -138,9 +138,9 @@ class RestartSearch {
 
 } // namespace
 
-CandidateBatchAssembly
-assembleBatch(const CandidatePreparationRequest& request, const CandidateMarginalPlan& marginal,
-              const std::set<CandidateCoverageSignature>& existingSignatures) {
+CandidateBatchAssembly assembleBatch(const CandidatePreparationRequest& request,
+                                     const CandidateMarginalPlan& marginal,
+                                     const TakenCoverageSignatures& existingSignatures) {
     const std::vector<CandidateTargetPlan>& plans = request.plans;
     const std::size_t n = marginal.targetValues.empty() ? 0 : marginal.targetValues[0].size();
 

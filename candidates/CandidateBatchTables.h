@@ -3,12 +3,12 @@
 #include "candidates/CandidateDistance.h"
 #include "candidates/CandidateRecord.h"
 #include "candidates/CandidateTargetPlan.h"
+#include "candidates/TakenCoverageSignatures.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -44,7 +44,7 @@ struct CandidateBatchTables {
     // batch: no arrangement changes them.
     CandidateBatchTables(std::size_t batchSize, const std::vector<CandidateTargetPlan>& plans,
                          const std::vector<CandidateRecord>& existingRecords,
-                         const std::set<CandidateCoverageSignature>& existingSignatures,
+                         const TakenCoverageSignatures& existingSignatures,
                          const std::vector<std::vector<const CandidateTargetValue*>>& columns,
                          const std::vector<std::size_t>& sources,
                          const CandidateDistanceDimensionSet& dimensions);
