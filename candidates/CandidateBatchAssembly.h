@@ -1,5 +1,6 @@
 #pragma once
 
+#include "candidates/CandidateExistingValues.h"
 #include "candidates/CandidateMarginalPlan.h"
 #include "candidates/CandidatePreparationRequest.h"
 #include "candidates/CandidateRecord.h"
@@ -23,6 +24,7 @@ struct CandidateBatchAssembly {
 // combination when that is small enough, else the best of several shuffles improved by swaps.
 CandidateBatchAssembly assembleBatch(const CandidatePreparationRequest& request,
                                      const CandidateMarginalPlan& marginal,
+                                     const CandidateExistingValues& existingValues,
                                      const TakenCoverageSignatures& existingSignatures);
 
 } // namespace tonvik

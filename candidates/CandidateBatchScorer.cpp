@@ -395,7 +395,8 @@ BatchScore scoreBatch(const std::vector<CandidateTargetPlan>& plans,
         columns.push_back(std::move(column));
         sources.push_back(p);
     }
-    const CandidateBatchTables tables(batch.size(), plans, existingRecords,
+    const CandidateBatchTables tables(batch.size(), plans,
+                                      CandidateExistingValues(plans, existingRecords),
                                       TakenCoverageSignatures(existingSignatures), columns, sources,
                                       candidateDistanceDimensions(plans, existingRecords, batch));
     CandidateBatchScore score;

@@ -54,11 +54,11 @@ std::vector<std::size_t> firstEqualEntries(const std::vector<const CandidateTarg
 
 CandidateBatchTables::CandidateBatchTables(
     std::size_t batchSize, const std::vector<CandidateTargetPlan>& plans,
-    const std::vector<CandidateRecord>& existingRecords,
+    const CandidateExistingValues& existingValues,
     const TakenCoverageSignatures& existingSignatures,
     const std::vector<std::vector<const CandidateTargetValue*>>& columns,
     const std::vector<std::size_t>& sources, const CandidateDistanceDimensionSet& dimensionSet)
-    : batchSize(batchSize), existingCount(existingRecords.size()) {
+    : batchSize(batchSize), existingCount(existingValues.recordCount()) {
     for (std::size_t p = 0; p < plans.size(); ++p) {
         if (plans[p].active) {
             signatureParts.push_back(signaturePart(plans[p], p, sources[p], columns[sources[p]]));
@@ -87,8 +87,6 @@ CandidateBatchTables::CandidateBatchTables(
         }
     }
 
-    std::vector<const CandidateTargetValue*> existingValues;
-    existingValues.reserve(existingRecords.size());
     for (const std::size_t index : dimensionSet) {
         const CandidateTargetPlan& plan = plans[index];
         Dimension dimension;
@@ -99,12 +97,7 @@ CandidateBatchTables::CandidateBatchTables(
         const auto share = [&](const CandidateTargetValue* a, const CandidateTargetValue* b) {
             return measure(a, b).value_or(kNotMeasurable);
         };
-        // Each existing record's value of the target is looked up once, not once per entry.
-        existingValues.clear();
-        for (const CandidateRecord& record : existingRecords) {
-            existingValues.push_back(
-                findCandidateTargetValue(record.values, plan.targetId, sources[index]));
-        }
+        const std::vector<const CandidateTargetValue*>& existing = existingValues.ofPlan(index);
         // Entries that hold equal values (a few pills among many records) measure the same
         // towards everything: each is measured as the first of its kind, and a share is the
         // same both ways, so each pair of distinct entries is measured once.
@@ -121,21 +114,21 @@ CandidateBatchTables::CandidateBatchTables(
             }
         }
         // Each existing value is read once for all the entries it is measured against.
-        const std::size_t existing = existingValues.size();
-        dimension.existing.resize(entries * existing);
-        for (std::size_t e = 0; e < existing; ++e) {
+        dimension.existing.resize(entries * existingCount);
+        for (std::size_t e = 0; e < existingCount; ++e) {
             for (std::size_t a = 0; a < entries; ++a) {
                 if (first[a] == a) {
-                    dimension.existing[a * existing + e] = share(column[a], existingValues[e]);
+                    dimension.existing[a * existingCount + e] = share(column[a], existing[e]);
                 }
             }
         }
         for (std::size_t a = 0; a < entries; ++a) {
             if (first[a] != a) {
-                std::copy_n(dimension.existing.begin() +
-                                static_cast<std::ptrdiff_t>(first[a] * existing),
-                            existing,
-                            dimension.existing.begin() + static_cast<std::ptrdiff_t>(a * existing));
+                const auto row = [&](std::size_t entry) {
+                    return dimension.existing.begin() +
+                           static_cast<std::ptrdiff_t>(entry * existingCount);
+                };
+                std::copy_n(row(first[a]), existingCount, row(a));
             }
         }
         dimensions.push_back(std::move(dimension));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "candidates/CandidateDistance.h"
+#include "candidates/CandidateExistingValues.h"
 #include "candidates/CandidateRecord.h"
 #include "candidates/CandidateTargetPlan.h"
 #include "candidates/TakenCoverageSignatures.h"
@@ -43,7 +44,7 @@ struct CandidateBatchTables {
     // records; plan p reads column sources[p]. Dimensions are over the existing records and the
     // batch: no arrangement changes them.
     CandidateBatchTables(std::size_t batchSize, const std::vector<CandidateTargetPlan>& plans,
-                         const std::vector<CandidateRecord>& existingRecords,
+                         const CandidateExistingValues& existingValues,
                          const TakenCoverageSignatures& existingSignatures,
                          const std::vector<std::vector<const CandidateTargetValue*>>& columns,
                          const std::vector<std::size_t>& sources,

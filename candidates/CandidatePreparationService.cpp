@@ -96,14 +96,15 @@ CandidatePreparationService::prepare(const CandidatePreparationRequest& request)
                       "No novel candidate coverage signatures remain");
     }
 
-    std::optional<CandidateMarginalPlan> marginal = drawCandidateMarginalPlan(request, n);
+    const CandidateExistingValues existing(plans, request.existingRecords);
+    std::optional<CandidateMarginalPlan> marginal = drawCandidateMarginalPlan(request, existing, n);
     if (!marginal) {
         return finish(std::move(result), CandidatePreparationStatus::invalidInput,
                       "Host mapping could not produce the frozen Candidate Marginal Plan");
     }
     result.marginalPlan = std::move(*marginal);
 
-    CandidateBatchAssembly assembly = assembleBatch(request, result.marginalPlan, taken);
+    CandidateBatchAssembly assembly = assembleBatch(request, result.marginalPlan, existing, taken);
     result.collisionCount = assembly.collisions;
     // Colliding candidates go; of two equal ones the first stays. The batch's own signatures are
     // kept apart from the taken ones, which are many late in a run.
