@@ -9,7 +9,8 @@
 // 1,000 tracks without any, each with a send): one target moved within 5 ms and the idle tick
 // while playing within 0.1 ms, their calls independent of the other tracks; a quiet refresh
 // with 200 automated targets within 0.3 ms and calls that do not grow with them; with every
-// target on one FX, a project change no more than linear from 200 to 1,000 targets.
+// target on one FX, a project change no more than linear from 200 to 1,000 targets. A whole
+// preparation from the review, its renders included, at 200 and 1,000 targets.
 
 #include "bench/ReaperPanelScene.h"
 
@@ -109,6 +110,25 @@ void FadeTick(benchmark::State& state) {
     }
 }
 
+// The preparation a press of the review's render makes, from the review to rendered candidates,
+// each pass on a scene of its own.
+void WholePreparation(benchmark::State& state) {
+    double calls = 0.0;
+    std::int64_t passes = 0;
+    for (auto _ : state) {
+        ReaperPanelScene scene(static_cast<int>(state.range(0)), shapeOf(state));
+        scene.placeListenWindow();
+        scene.host.clearCallLog();
+        const auto start = std::chrono::steady_clock::now();
+        scene.prepareCandidates();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        calls += static_cast<double>(scene.host.callLogSize());
+        ++passes;
+    }
+    state.counters["REAPER calls"] = passes == 0 ? 0.0 : calls / static_cast<double>(passes);
+}
+
 // The arguments: targets, tracks without targets, automated (1) or not, all on one FX (1) or
 // twenty a track.
 void targetCounts(benchmark::internal::Benchmark* bench) {
@@ -153,6 +173,13 @@ BENCHMARK_CAPTURE(TickWithRefresh, projectChanged, Moved::project)
     ->Apply(targetCounts)
     ->Apply(largeProjects)
     ->Apply(oneFx)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(WholePreparation)
+    ->Args({200, 0, 0, 0})
+    ->Args({1000, 0, 0, 0})
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -113,18 +113,27 @@ struct ReaperPanelScene {
         return setup;
     }
 
-    // Candidates prepared from the review over a time selection of 2 to 6 s of a tone on the
-    // first track, the audition resumed on a playing, looping transport and its first fade
-    // heard through.
-    void beginAudition() {
+    // A time selection of 2 to 6 s of a tone on the first track, looped, heard on an output.
+    void placeListenWindow() {
         project->timeSelectionStart = project->loopStart = 2.0;
         project->timeSelectionEnd = project->loopEnd = 6.0;
         project->repeat = true;
         host.addHardwareOutput(project->master, "Output 1/2");
         host.addSourceItem(tracks.front(),
                            standin::StandinPcmSource::tone(220.0, 0.1, 48000.0, 8.0));
+    }
+
+    // Candidates prepared from the review over the listen window, and rendered.
+    void prepareCandidates() {
         requireThat(panel->beginContextualCandidatePreparation(), "no preparation review");
         requireThat(panel->renderBlindPreparationReview(), "the candidates do not render");
+    }
+
+    // Candidates prepared over the listen window, the audition resumed on a playing, looping
+    // transport and its first fade heard through.
+    void beginAudition() {
+        placeListenWindow();
+        prepareCandidates();
         requireThat(panel->resumeAuditionProbe(), "the audition does not start");
         host.playState = 1;
         host.playPosition = 2.0;

@@ -138,9 +138,10 @@ class RestartSearch {
 
 } // namespace
 
-CandidateBatchAssembly
-assembleBatch(const CandidatePreparationRequest& request, const CandidateMarginalPlan& marginal,
-              const std::set<CandidateCoverageSignature>& existingSignatures) {
+CandidateBatchAssembly assembleBatch(const CandidatePreparationRequest& request,
+                                     const CandidateMarginalPlan& marginal,
+                                     const CandidateExistingValues& existingValues,
+                                     const TakenCoverageSignatures& existingSignatures) {
     const std::vector<CandidateTargetPlan>& plans = request.plans;
     const std::size_t n = marginal.targetValues.empty() ? 0 : marginal.targetValues[0].size();
 
@@ -176,7 +177,7 @@ assembleBatch(const CandidatePreparationRequest& request, const CandidateMargina
     // Each plan's batch values are the same whatever the arrangement, and a plan that cannot
     // vary holds one value throughout, so the dimensions are those of any arrangement.
     const CandidateBatchTables tables(
-        n, plans, request.existingRecords, existingSignatures, columns, sources,
+        n, plans, existingValues, existingSignatures, columns, sources,
         candidateDistanceDimensions(plans, request.existingRecords, assembly.records));
     Arrangement best;
     if (exhaustive(n, plans.size())) {

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "candidates/CandidateExistingValues.h"
 #include "candidates/CandidateMarginalPlan.h"
 #include "candidates/CandidatePreparationRequest.h"
 #include "candidates/CandidateRecord.h"
+#include "candidates/TakenCoverageSignatures.h"
 
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <vector>
 
 namespace tonvik {
@@ -21,8 +22,9 @@ struct CandidateBatchAssembly {
 
 // Deals each plan's frozen values to the batch's records, one permutation per plan: every
 // combination when that is small enough, else the best of several shuffles improved by swaps.
-CandidateBatchAssembly
-assembleBatch(const CandidatePreparationRequest& request, const CandidateMarginalPlan& marginal,
-              const std::set<CandidateCoverageSignature>& existingSignatures);
+CandidateBatchAssembly assembleBatch(const CandidatePreparationRequest& request,
+                                     const CandidateMarginalPlan& marginal,
+                                     const CandidateExistingValues& existingValues,
+                                     const TakenCoverageSignatures& existingSignatures);
 
 } // namespace tonvik

@@ -8,6 +8,8 @@ namespace tonvik {
 
 namespace {
 
+constexpr std::size_t kNoExisting = static_cast<std::size_t>(-1);
+
 CandidateBatchScorer::Arrangement identityArrangement(std::size_t columns, std::size_t size) {
     CandidateBatchScorer::Arrangement arrangement(columns, std::vector<std::int32_t>(size));
     for (std::vector<std::int32_t>& column : arrangement) {
@@ -30,11 +32,14 @@ void CandidateBatchScorer::noteChanges(const Arrangement& arrangement,
         rows_.assign(n * tables_.signatureParts.size(), 0);
         present_.assign(n, 0);
         taken_.assign(n, 0);
-        entries_.assign(n * count, 0);
+        // No entry yet: every dimension of every record counts as moved.
+        entries_.assign(n * count, kNoExisting);
         batchRows_.assign(n * count, nullptr);
         existingNearest_.assign(n, kNotMeasurable);
+        existingSums_.assign(2 * n * tables_.existingCount, 0.0);
+        sumsSide_.assign(n, 0);
+        nearestExisting_.assign(n, kNoExisting);
         pairDistances_.assign(n * n, kNotMeasurable);
-        sums_.assign(tables_.existingCount, 0.0);
         return;
     }
     std::fill(changed_.begin(), changed_.end(), 0);
@@ -65,6 +70,8 @@ void CandidateBatchScorer::keepRecord(std::size_t j) {
     keptBatchRows_.insert(keptBatchRows_.end(), batchRows_.begin() + j * count,
                           batchRows_.begin() + (j + 1) * count);
     keptExistingNearest_.push_back(existingNearest_[j]);
+    keptNearestExisting_.push_back(nearestExisting_[j]);
+    keptSumsSide_.push_back(sumsSide_[j]);
     keptPairDistances_.insert(keptPairDistances_.end(), pairDistances_.begin() + j * n,
                               pairDistances_.begin() + (j + 1) * n);
 }
@@ -84,6 +91,8 @@ void CandidateBatchScorer::revertLastScore() {
         std::copy_n(keptDimensionEntries_.begin() + k * count, count, entries_.begin() + j * count);
         std::copy_n(keptBatchRows_.begin() + k * count, count, batchRows_.begin() + j * count);
         existingNearest_[j] = keptExistingNearest_[k];
+        sumsSide_[j] = keptSumsSide_[k]; // the sums before are still on that side
+        nearestExisting_[j] = keptNearestExisting_[k];
         // Distances are kept both ways round: the record's row and its column.
         for (std::size_t b = 0; b < n; ++b) {
             const double distance = keptPairDistances_[k * n + b];
@@ -111,22 +120,120 @@ void CandidateBatchScorer::measureRecord(std::size_t j) {
     taken_[j] = present && tables_.takenSignature(rows_.data() + j * width);
 
     const std::size_t count = tables_.dimensions.size();
-    std::fill(sums_.begin(), sums_.end(), 0.0);
+    changedDimensions_.clear();
+    changedFrom_.clear();
     for (std::size_t t = 0; t < count; ++t) {
         const CandidateBatchTables::Dimension& dimension = tables_.dimensions[t];
         const auto entry = static_cast<std::size_t>(scored_[dimension.column][j]);
-        entries_[j * count + t] = entry;
-        batchRows_[j * count + t] = dimension.batch.data() + entry * tables_.batchSize;
-        const double* shares = dimension.existing.data() + entry * tables_.existingCount;
-        for (std::size_t e = 0; e < tables_.existingCount; ++e) {
-            sums_[e] += shares[e];
+        std::size_t& held = entries_[j * count + t];
+        if (held != entry) {
+            changedDimensions_.push_back(t);
+            changedFrom_.push_back(held);
+            held = entry;
+            batchRows_[j * count + t] = dimension.batch.data() + entry * tables_.batchSize;
         }
     }
-    double nearest = kNotMeasurable;
-    for (const double sum : sums_) {
-        nearest = std::min(nearest, count == 0 ? 0.0 : sum / static_cast<double>(count));
+    // A swap moves one dimension of a record; a new arrangement moves most of them.
+    if (2 * changedDimensions_.size() >= count) {
+        measureExistingWhole(j);
+    } else if (!changedDimensions_.empty()) {
+        measureExistingChanged(j);
     }
-    existingNearest_[j] = nearest;
+}
+
+double CandidateBatchScorer::existingSum(std::size_t j, std::size_t e) const {
+    const std::size_t count = tables_.dimensions.size();
+    const std::size_t existing = tables_.existingCount;
+    const std::size_t* entries = entries_.data() + j * count;
+    double sum = 0.0;
+    for (std::size_t t = 0; t < count; ++t) {
+        sum += tables_.dimensions[t].existing[entries[t] * existing + e];
+    }
+    return sum;
+}
+
+double* CandidateBatchScorer::existingSumsOf(std::size_t j, unsigned side) {
+    return existingSums_.data() + (2 * j + side) * tables_.existingCount;
+}
+
+void CandidateBatchScorer::measureExistingWhole(std::size_t j) {
+    const std::size_t count = tables_.dimensions.size();
+    const std::size_t existing = tables_.existingCount;
+    sumsSide_[j] ^= 1;
+    double* sums = existingSumsOf(j, sumsSide_[j]);
+    std::fill(sums, sums + existing, 0.0);
+    for (std::size_t t = 0; t < count; ++t) {
+        const double* shares =
+            tables_.dimensions[t].existing.data() + entries_[j * count + t] * existing;
+        for (std::size_t e = 0; e < existing; ++e) {
+            sums[e] += shares[e];
+        }
+    }
+    double best = kNotMeasurable;
+    std::size_t nearest = kNoExisting;
+    for (std::size_t e = 0; e < existing; ++e) {
+        if (sums[e] < best) {
+            best = sums[e];
+            nearest = e;
+        }
+    }
+    nearestExisting_[j] = nearest;
+    // Dividing by the count keeps the order of the sums, so the smallest sum gives the smallest
+    // distance.
+    existingNearest_[j] = existing == 0 ? kNotMeasurable
+                          : count == 0  ? 0.0
+                                        : best / static_cast<double>(count);
+}
+
+// Shares are in [0, 1] or infinite, so a sum in dimension order never falls below any of its
+// partial sums, and the kept sum moved by the changed shares is the new sum up to rounding. The
+// rounding of sums of at most `count` such shares stays far below the margin taken off, so what
+// is kept never exceeds the sum it stands for: an existing record whose bound exceeds the
+// nearest sum found cannot be nearer, and the smallest sum is the one the whole measure finds.
+void CandidateBatchScorer::measureExistingChanged(std::size_t j) {
+    const std::size_t count = tables_.dimensions.size();
+    const std::size_t existing = tables_.existingCount;
+    const double* before = existingSumsOf(j, sumsSide_[j]);
+    sumsSide_[j] ^= 1;
+    double* sums = existingSumsOf(j, sumsSide_[j]);
+    const auto sharesOf = [&](std::size_t k, std::size_t entry) {
+        return tables_.dimensions[changedDimensions_[k]].existing.data() + entry * existing;
+    };
+    // The moved shares are added in turn, the margin with the last of them.
+    const double size = static_cast<double>(count + 2);
+    const double margin = 1e-12 * size * size;
+    for (std::size_t k = 0; k < changedDimensions_.size(); ++k) {
+        const double* from = sharesOf(k, changedFrom_[k]);
+        const double* to = sharesOf(k, entries_[j * count + changedDimensions_[k]]);
+        const double taken = k + 1 == changedDimensions_.size() ? margin : 0.0;
+        for (std::size_t e = 0; e < existing; ++e) {
+            sums[e] = before[e] + (to[e] - from[e]) - taken;
+        }
+        before = sums;
+    }
+
+    double best = kNotMeasurable;
+    std::size_t nearest = nearestExisting_[j];
+    if (nearest != kNoExisting) {
+        best = existingSum(j, nearest);
+        sums[nearest] = best;
+    }
+    for (std::size_t e = 0; e < existing; ++e) {
+        // A share that was or becomes infinite leaves no bound (not a number): such a sum is
+        // summed again too.
+        if (!(sums[e] > best) && e != nearest) {
+            sums[e] = existingSum(j, e);
+            if (sums[e] < best) {
+                best = sums[e];
+                nearest = e;
+            }
+        }
+    }
+    if (best == kNotMeasurable) {
+        nearest = kNoExisting;
+    }
+    nearestExisting_[j] = nearest;
+    existingNearest_[j] = existing == 0 ? kNotMeasurable : best / static_cast<double>(count);
 }
 
 // Distances are symmetric: each pair is measured once, from its smaller record. Each pair's
@@ -171,6 +278,8 @@ void CandidateBatchScorer::measureChanges(const Arrangement& arrangement,
     keptDimensionEntries_.clear();
     keptBatchRows_.clear();
     keptExistingNearest_.clear();
+    keptNearestExisting_.clear();
+    keptSumsSide_.clear();
     keptPairDistances_.clear();
     for (std::size_t j = 0; j < n; ++j) {
         if (changed_[j]) {
@@ -286,8 +395,9 @@ BatchScore scoreBatch(const std::vector<CandidateTargetPlan>& plans,
         columns.push_back(std::move(column));
         sources.push_back(p);
     }
-    const CandidateBatchTables tables(batch.size(), plans, existingRecords, existingSignatures,
-                                      columns, sources,
+    const CandidateBatchTables tables(batch.size(), plans,
+                                      CandidateExistingValues(plans, existingRecords),
+                                      TakenCoverageSignatures(existingSignatures), columns, sources,
                                       candidateDistanceDimensions(plans, existingRecords, batch));
     CandidateBatchScore score;
     CandidateBatchScorer(tables).score(identityArrangement(plans.size(), batch.size()), score);

@@ -92,6 +92,14 @@ class CandidateBatchScorer {
     // Measures again the records whose entries changed, and their pairs.
     void measureChanges(const Arrangement& arrangement, std::span<const std::size_t> columns);
     void measureRecord(std::size_t j);
+    // The record's summed shares towards every existing record, in dimension order, and the
+    // nearest of them.
+    void measureExistingWhole(std::size_t j);
+    // The same after a few of the record's dimensions changed: the sums kept bound each one
+    // from below, and only the existing records that can still be nearest are summed again.
+    void measureExistingChanged(std::size_t j);
+    double existingSum(std::size_t j, std::size_t e) const;
+    double* existingSumsOf(std::size_t j, unsigned side);
     // Measures the pairs listed in pairs_.
     void measurePairs();
 
@@ -106,9 +114,17 @@ class CandidateBatchScorer {
     std::vector<std::size_t> entries_;     // per record and dimension: the entry it holds
     std::vector<const double*> batchRows_; // per record and dimension: its row of shares
     std::vector<double> existingNearest_;  // infinite: none measurable
-    std::vector<double> pairDistances_;    // record x record, infinite: not measurable
-    std::vector<double> sums_;             // scratch: one existing record each
-    std::vector<std::size_t> order_;       // scratch: present records in signature order
+    // Per record and existing record: the summed shares, or a number no larger where the
+    // record moved since they were summed last; per record, the existing record summed nearest.
+    // Each record has two rows of sums, the last scored one on its side and the one before on
+    // the other, so that going back is a turn of the side.
+    std::vector<double> existingSums_;
+    std::vector<unsigned> sumsSide_;
+    std::vector<std::size_t> nearestExisting_;   // kNoExisting: none
+    std::vector<double> pairDistances_;          // record x record, infinite: not measurable
+    std::vector<std::size_t> changedDimensions_; // scratch: one record's moved dimensions
+    std::vector<std::size_t> changedFrom_;       // scratch: the entries they held
+    std::vector<std::size_t> order_;             // scratch: present records in signature order
     std::vector<std::pair<std::size_t, std::size_t>> pairs_; // scratch: pairs to measure again
     std::vector<std::size_t> allColumns_;                    // 0, 1, ... for a whole comparison
 
@@ -127,6 +143,8 @@ class CandidateBatchScorer {
     std::vector<std::size_t> keptDimensionEntries_;
     std::vector<const double*> keptBatchRows_;
     std::vector<double> keptExistingNearest_;
+    std::vector<std::size_t> keptNearestExisting_;
+    std::vector<unsigned> keptSumsSide_;
     std::vector<double> keptPairDistances_;
 };
 

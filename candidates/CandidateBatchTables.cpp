@@ -34,15 +34,31 @@ signaturePart(const CandidateTargetPlan& plan, std::size_t index, std::size_t co
     return part;
 }
 
+// For each entry, the first entry with an equal value (itself when none is before it).
+std::vector<std::size_t> firstEqualEntries(const std::vector<const CandidateTargetValue*>& column) {
+    std::vector<std::size_t> first(column.size());
+    for (std::size_t a = 0; a < column.size(); ++a) {
+        first[a] = a;
+        for (std::size_t b = 0; b < a; ++b) {
+            if (first[b] == b &&
+                (column[a] == column[b] || (column[a] && column[b] && *column[a] == *column[b]))) {
+                first[a] = b;
+                break;
+            }
+        }
+    }
+    return first;
+}
+
 } // namespace
 
 CandidateBatchTables::CandidateBatchTables(
     std::size_t batchSize, const std::vector<CandidateTargetPlan>& plans,
-    const std::vector<CandidateRecord>& existingRecords,
-    const std::set<CandidateCoverageSignature>& existingSignatures,
+    const CandidateExistingValues& existingValues,
+    const TakenCoverageSignatures& existingSignatures,
     const std::vector<std::vector<const CandidateTargetValue*>>& columns,
     const std::vector<std::size_t>& sources, const CandidateDistanceDimensionSet& dimensionSet)
-    : batchSize(batchSize), existingCount(existingRecords.size()) {
+    : batchSize(batchSize), existingCount(existingValues.recordCount()) {
     for (std::size_t p = 0; p < plans.size(); ++p) {
         if (plans[p].active) {
             signatureParts.push_back(signaturePart(plans[p], p, sources[p], columns[sources[p]]));
@@ -51,7 +67,8 @@ CandidateBatchTables::CandidateBatchTables(
 
     // A taken signature can only meet the batch when each of its tokens is one the batch has.
     // The set's order already is the signature order, and so the order of the rows.
-    for (const CandidateCoverageSignature& signature : existingSignatures) {
+    for (const CandidateCoverageSignature* taken : existingSignatures) {
+        const CandidateCoverageSignature& signature = *taken;
         if (signature.size() != width()) {
             continue;
         }
@@ -70,8 +87,6 @@ CandidateBatchTables::CandidateBatchTables(
         }
     }
 
-    std::vector<const CandidateTargetValue*> existingValues;
-    existingValues.reserve(existingRecords.size());
     for (const std::size_t index : dimensionSet) {
         const CandidateTargetPlan& plan = plans[index];
         Dimension dimension;
@@ -82,24 +97,38 @@ CandidateBatchTables::CandidateBatchTables(
         const auto share = [&](const CandidateTargetValue* a, const CandidateTargetValue* b) {
             return measure(a, b).value_or(kNotMeasurable);
         };
-        // Each existing record's value of the target is looked up once, not once per entry.
-        dimension.existing.reserve(column.size() * existingValues.capacity());
-        existingValues.clear();
-        for (const CandidateRecord& record : existingRecords) {
-            existingValues.push_back(
-                findCandidateTargetValue(record.values, plan.targetId, sources[index]));
-        }
-        // A share is the same both ways: each pair of entries is measured once.
+        const std::vector<const CandidateTargetValue*>& existing = existingValues.ofPlan(index);
+        // Entries that hold equal values (a few pills among many records) measure the same
+        // towards everything: each is measured as the first of its kind, and a share is the
+        // same both ways, so each pair of distinct entries is measured once.
         const std::size_t entries = column.size();
+        const std::vector<std::size_t> first = firstEqualEntries(column);
         dimension.batch.resize(entries * entries);
         for (std::size_t a = 0; a < entries; ++a) {
             for (std::size_t b = a; b < entries; ++b) {
-                const double measured = share(column[a], column[b]);
+                const double measured = first[a] == a && first[b] == b
+                                            ? share(column[a], column[b])
+                                            : dimension.batch[first[a] * entries + first[b]];
                 dimension.batch[a * entries + b] = measured;
                 dimension.batch[b * entries + a] = measured;
             }
-            for (const CandidateTargetValue* b : existingValues) {
-                dimension.existing.push_back(share(column[a], b));
+        }
+        // Each existing value is read once for all the entries it is measured against.
+        dimension.existing.resize(entries * existingCount);
+        for (std::size_t e = 0; e < existingCount; ++e) {
+            for (std::size_t a = 0; a < entries; ++a) {
+                if (first[a] == a) {
+                    dimension.existing[a * existingCount + e] = share(column[a], existing[e]);
+                }
+            }
+        }
+        for (std::size_t a = 0; a < entries; ++a) {
+            if (first[a] != a) {
+                const auto row = [&](std::size_t entry) {
+                    return dimension.existing.begin() +
+                           static_cast<std::ptrdiff_t>(entry * existingCount);
+                };
+                std::copy_n(row(first[a]), existingCount, row(a));
             }
         }
         dimensions.push_back(std::move(dimension));

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "candidates/CandidateDistance.h"
+#include "candidates/CandidateExistingValues.h"
 #include "candidates/CandidateRecord.h"
 #include "candidates/CandidateTargetPlan.h"
+#include "candidates/TakenCoverageSignatures.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,8 @@ struct CandidateBatchTables {
     // records; plan p reads column sources[p]. Dimensions are over the existing records and the
     // batch: no arrangement changes them.
     CandidateBatchTables(std::size_t batchSize, const std::vector<CandidateTargetPlan>& plans,
-                         const std::vector<CandidateRecord>& existingRecords,
-                         const std::set<CandidateCoverageSignature>& existingSignatures,
+                         const CandidateExistingValues& existingValues,
+                         const TakenCoverageSignatures& existingSignatures,
                          const std::vector<std::vector<const CandidateTargetValue*>>& columns,
                          const std::vector<std::size_t>& sources,
                          const CandidateDistanceDimensionSet& dimensions);

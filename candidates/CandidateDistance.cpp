@@ -7,10 +7,6 @@ namespace tonvik {
 
 namespace {
 
-bool counts(const CandidateTargetValue* value) {
-    return value && value->status != CandidateTargetValueStatus::unconfirmed;
-}
-
 // Whether some record's value for the target differs from the first one (within rounding).
 bool recordsDisagree(const std::string& targetId, std::size_t slot,
                      std::span<const CandidateRecord> records,
@@ -20,7 +16,7 @@ bool recordsDisagree(const std::string& targetId, std::size_t slot,
         for (const CandidateRecord& record : list) {
             const CandidateTargetValue* value =
                 findCandidateTargetValue(record.values, targetId, slot);
-            if (!counts(value)) {
+            if (!candidateValueCountsInDistance(value)) {
                 continue;
             }
             if (!first) {
@@ -77,30 +73,6 @@ CandidateDimensionMeasure::CandidateDimensionMeasure(const CandidateTargetPlan& 
         kind_ = Kind::continuous;
         width_ = width;
     }
-}
-
-std::optional<double> CandidateDimensionMeasure::operator()(const CandidateTargetValue* a,
-                                                            const CandidateTargetValue* b) const {
-    if (!counts(a) || !counts(b)) {
-        return 0.0;
-    }
-    if (kind_ == Kind::discrete) {
-        if (a->pillId && b->pillId) {
-            return *a->pillId == *b->pillId ? 0.0 : 1.0;
-        }
-        return hostResolvedTargetValuesEqual(a->value, b->value, 0.0) ? 0.0 : 1.0;
-    }
-    if (kind_ == Kind::unmeasurable || !a->value.distanceCoordinate ||
-        !b->value.distanceCoordinate) {
-        return std::nullopt;
-    }
-    const double share =
-        std::fabs(*a->value.distanceCoordinate - *b->value.distanceCoordinate) / width_;
-    // Non-finite coordinates (such as two silent volumes at -inf dB) give no number to compare.
-    if (std::isnan(share)) {
-        return std::nullopt;
-    }
-    return std::min(share, 1.0);
 }
 
 CandidateDimensionValues candidateDimensionValues(const std::vector<CandidateTargetPlan>& plans,

@@ -3,6 +3,8 @@
 #include "candidates/CandidateRecord.h"
 #include "candidates/CandidateTargetPlan.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <span>
 #include <vector>
@@ -43,6 +45,11 @@ std::optional<double> candidateDimensionDistance(const CandidateTargetPlan& plan
                                                  const CandidateTargetValue* a,
                                                  const CandidateTargetValue* b);
 
+// An unconfirmed value, or none, adds nothing to a distance.
+inline bool candidateValueCountsInDistance(const CandidateTargetValue* value) {
+    return value && value->status != CandidateTargetValueStatus::unconfirmed;
+}
+
 // candidateDimensionDistance for one plan, the plan read once for the many pairs it measures.
 class CandidateDimensionMeasure {
   public:
@@ -56,5 +63,31 @@ class CandidateDimensionMeasure {
     Kind kind_ = Kind::unmeasurable;
     double width_ = 0.0; // continuous: the range's width on the distance scale
 };
+
+// Measured inside the loops over many pairs.
+inline std::optional<double>
+CandidateDimensionMeasure::operator()(const CandidateTargetValue* a,
+                                      const CandidateTargetValue* b) const {
+    if (!candidateValueCountsInDistance(a) || !candidateValueCountsInDistance(b)) {
+        return 0.0;
+    }
+    if (kind_ == Kind::discrete) {
+        if (a->pillId && b->pillId) {
+            return *a->pillId == *b->pillId ? 0.0 : 1.0;
+        }
+        return hostResolvedTargetValuesEqual(a->value, b->value, 0.0) ? 0.0 : 1.0;
+    }
+    if (kind_ == Kind::unmeasurable || !a->value.distanceCoordinate ||
+        !b->value.distanceCoordinate) {
+        return std::nullopt;
+    }
+    const double share =
+        std::fabs(*a->value.distanceCoordinate - *b->value.distanceCoordinate) / width_;
+    // Non-finite coordinates (such as two silent volumes at -inf dB) give no number to compare.
+    if (std::isnan(share)) {
+        return std::nullopt;
+    }
+    return std::min(share, 1.0);
+}
 
 } // namespace tonvik

@@ -39,8 +39,9 @@ Values fixedValues(const CandidateTargetPlan& plan, std::size_t count) {
 
 // Stratified draws over the range; once earlier candidates lie in it, draws go to its least
 // covered cells instead. Stops early when a draw cannot be mapped.
-Values continuousValues(const CandidatePreparationRequest& request, std::size_t planIndex,
-                        std::size_t slot, std::size_t count) {
+Values continuousValues(const CandidatePreparationRequest& request,
+                        const CandidateExistingValues& existing, std::size_t planIndex,
+                        std::size_t count) {
     const CandidateTargetPlan& plan = request.plans[planIndex];
     const ContinuousSearchSetup& range = *plan.searchSetup.continuous;
     const double lo = range.minimum.normalizedCoordinate;
@@ -51,9 +52,7 @@ Values continuousValues(const CandidatePreparationRequest& request, std::size_t 
     std::vector<std::int64_t> coverage(static_cast<std::size_t>(cells), 0);
     bool covered = false;
     if (cells > 0) {
-        for (const CandidateRecord& record : request.existingRecords) {
-            const CandidateTargetValue* value =
-                findCandidateTargetValue(record.values, plan.targetId, slot);
+        for (const CandidateTargetValue* value : existing.ofPlan(planIndex)) {
             if (!counts(value)) {
                 continue;
             }
@@ -114,8 +113,9 @@ Values continuousValues(const CandidatePreparationRequest& request, std::size_t 
 
 // Pills apportioned by weight, counting the earlier candidates: each value goes to the pill
 // furthest below its share. A batch of two or more never holds one pill only.
-Values discreteValues(const CandidatePreparationRequest& request, std::size_t planIndex,
-                      std::size_t slot, std::size_t count) {
+Values discreteValues(const CandidatePreparationRequest& request,
+                      const CandidateExistingValues& earlier, std::size_t planIndex,
+                      std::size_t count) {
     const CandidateTargetPlan& plan = request.plans[planIndex];
     std::vector<const DiscreteValuePill*> pills;
     double totalWeight = 0.0;
@@ -127,9 +127,7 @@ Values discreteValues(const CandidatePreparationRequest& request, std::size_t pl
     }
     std::vector<std::int64_t> existing(pills.size(), 0);
     std::int64_t matched = 0;
-    for (const CandidateRecord& record : request.existingRecords) {
-        const CandidateTargetValue* value =
-            findCandidateTargetValue(record.values, plan.targetId, slot);
+    for (const CandidateTargetValue* value : earlier.ofPlan(planIndex)) {
         if (!counts(value)) {
             continue;
         }
@@ -178,19 +176,19 @@ Values discreteValues(const CandidatePreparationRequest& request, std::size_t pl
 } // namespace
 
 std::optional<CandidateMarginalPlan>
-drawCandidateMarginalPlan(const CandidatePreparationRequest& request, std::size_t count) {
+drawCandidateMarginalPlan(const CandidatePreparationRequest& request,
+                          const CandidateExistingValues& existing, std::size_t count) {
     CandidateMarginalPlan marginal;
     marginal.targetValues.reserve(request.plans.size());
-    const std::vector<std::size_t> slots = candidatePlanValueSlots(request.plans);
     for (std::size_t index = 0; index < request.plans.size(); ++index) {
         const CandidateTargetPlan& plan = request.plans[index];
         Values values;
         if (!plan.active || !candidatePlanCanVary(plan)) {
             values = fixedValues(plan, count);
         } else if (candidatePlanIsDiscrete(plan)) {
-            values = discreteValues(request, index, slots[index], count);
+            values = discreteValues(request, existing, index, count);
         } else {
-            values = continuousValues(request, index, slots[index], count);
+            values = continuousValues(request, existing, index, count);
         }
         if (values.size() < count) {
             return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "candidates/CandidateExistingValues.h"
 #include "candidates/CandidatePreparationRequest.h"
 #include "candidates/CandidateRecord.h"
 
@@ -17,9 +18,10 @@ struct CandidateMarginalPlan {
     bool operator==(const CandidateMarginalPlan&) const = default;
 };
 
-// Draws count values for every plan of the request; empty when a continuous draw does not map
-// to a host value with a distance coordinate.
+// Draws count values for every plan of the request, given the request's existing records'
+// values; empty when a continuous draw does not map to a host value with a distance coordinate.
 std::optional<CandidateMarginalPlan>
-drawCandidateMarginalPlan(const CandidatePreparationRequest& request, std::size_t count);
+drawCandidateMarginalPlan(const CandidatePreparationRequest& request,
+                          const CandidateExistingValues& existing, std::size_t count);
 
 } // namespace tonvik

@@ -3,6 +3,7 @@
 #include "candidates/CandidateBatchAssembly.h"
 #include "candidates/CandidateDistance.h"
 #include "candidates/CandidateValueSets.h"
+#include "candidates/TakenCoverageSignatures.h"
 
 #include <algorithm>
 #include <limits>
@@ -41,7 +42,7 @@ std::uint64_t searchSpaceSize(const std::vector<CandidateTargetPlan>& plans) {
 // One discrete target with two positive pills, one of them Before, and nothing prepared yet:
 // the candidate at Before is not worth a match.
 bool twoPillBeforeCase(const std::vector<CandidateTargetPlan>& plans,
-                       const std::set<CandidateCoverageSignature>& taken) {
+                       const TakenCoverageSignatures& taken) {
     if (plans.size() != 1 || !taken.empty() || !candidatePlanIsDiscrete(plans[0])) {
         return false;
     }
@@ -83,12 +84,7 @@ CandidatePreparationService::prepare(const CandidatePreparationRequest& request)
         }
     }
 
-    std::set<CandidateCoverageSignature> taken;
-    for (const CandidateRecord& record : request.existingRecords) {
-        if (!record.coverageSignature.empty()) {
-            taken.insert(record.coverageSignature);
-        }
-    }
+    const TakenCoverageSignatures taken(request.existingRecords);
     const std::uint64_t size = searchSpaceSize(plans);
     const std::uint64_t remaining = taken.size() > size ? 0 : size - taken.size();
     const auto requested = static_cast<std::uint64_t>(request.requestedCount);
@@ -100,21 +96,22 @@ CandidatePreparationService::prepare(const CandidatePreparationRequest& request)
                       "No novel candidate coverage signatures remain");
     }
 
-    std::optional<CandidateMarginalPlan> marginal = drawCandidateMarginalPlan(request, n);
+    const CandidateExistingValues existing(plans, request.existingRecords);
+    std::optional<CandidateMarginalPlan> marginal = drawCandidateMarginalPlan(request, existing, n);
     if (!marginal) {
         return finish(std::move(result), CandidatePreparationStatus::invalidInput,
                       "Host mapping could not produce the frozen Candidate Marginal Plan");
     }
     result.marginalPlan = std::move(*marginal);
 
-    CandidateBatchAssembly assembly = assembleBatch(request, result.marginalPlan, taken);
+    CandidateBatchAssembly assembly = assembleBatch(request, result.marginalPlan, existing, taken);
     result.collisionCount = assembly.collisions;
     // Colliding candidates go; of two equal ones the first stays. The batch's own signatures are
     // kept apart from the taken ones, which are many late in a run.
     std::set<CandidateCoverageSignature> kept;
     for (std::size_t j = 0; j < assembly.records.size(); ++j) {
         std::optional<CandidateCoverageSignature>& signature = assembly.signatures[j];
-        if (!signature || taken.count(*signature) != 0 || !kept.insert(*signature).second) {
+        if (!signature || taken.contains(*signature) || !kept.insert(*signature).second) {
             continue;
         }
         CandidateRecord& record = assembly.records[j];

@@ -8,7 +8,7 @@ namespace tonvik {
 void appendInteger(std::string& out, std::int64_t value) {
     std::array<char, 24> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    out.append(buffer.data(), result.ptr);
+    out.append(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
 }
 
 std::string formatInteger(std::int64_t value) {
@@ -21,7 +21,7 @@ void appendDouble(std::string& out, double value) {
     std::array<char, 32> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                       std::chars_format::general, 17);
-    out.append(buffer.data(), result.ptr);
+    out.append(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
 }
 
 std::string formatDouble(double value) {

@@ -27,7 +27,12 @@ std::size_t expectedKeySize(const TargetIdentity& identity) {
 
 std::string stableTargetId(const TargetIdentity& identity) {
     std::string key;
-    key.reserve(expectedKeySize(identity));
+    appendStableTargetId(key, identity);
+    return key;
+}
+
+void appendStableTargetId(std::string& key, const TargetIdentity& identity) {
+    key.reserve(key.size() + expectedKeySize(identity));
     appendInteger(key, static_cast<std::int32_t>(identity.kind));
     key += ':';
     if (identity.fxParameter) {
@@ -59,7 +64,6 @@ std::string stableTargetId(const TargetIdentity& identity) {
             appendInteger(key, send.sendSlot);
         }
     }
-    return key;
 }
 
 bool canCaptureTarget(const TargetIdentity& identity) {

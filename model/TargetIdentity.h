@@ -66,6 +66,8 @@ struct TargetResolution {
 // The one text key of a target, used by every map, record and stored text. An identity
 // carrying an FX address is keyed by it whatever else it carries.
 std::string stableTargetId(const TargetIdentity& identity);
+// The same key appended to `key`, for a caller that keys many lookups with one buffer.
+void appendStableTargetId(std::string& key, const TargetIdentity& identity);
 
 // Whether the identity may become an adjust target.
 bool canCaptureTarget(const TargetIdentity& identity);

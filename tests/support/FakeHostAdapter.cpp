@@ -43,7 +43,10 @@ bool FakeHostAdapter::guardRefuses(std::string_view name) {
 }
 
 FakeHostAdapter::Call FakeHostAdapter::enter(const char* name) {
-    requireLoggedOperation(name);
+    if (!checkedNames_.contains(name)) {
+        requireLoggedOperation(name);
+        checkedNames_.insert(name);
+    }
     const bool refused = failing.contains(name) || guardRefuses(name);
     if (!logCalls) {
         return Call(*this, name, 0, refused);
@@ -71,6 +74,7 @@ void FakeHostAdapter::afterCallReturned(std::size_t callNumber, const char* name
                              : hook.name == name && hook.occurrence == occurrenceNow();
         if (due) {
             hook.action();
+            lastControl_ = nullptr; // the hook may have changed the controls
         }
     }
 }
@@ -215,6 +219,7 @@ void FakeHostAdapter::addTrackIfMissing(const std::string& trackGuid) {
 
 void FakeHostAdapter::removeTrack(const std::string& trackGuid) {
     FakeProject& scene = activeProject();
+    lastControl_ = nullptr; // it may be among the controls that go
     std::erase(scene.tracks, trackGuid);
     scene.trackNames.erase(trackGuid);
     scene.fx.erase(trackGuid);
@@ -316,8 +321,21 @@ void FakeHostAdapter::touch(const std::string& stableId) {
 
 FakeControl* FakeHostAdapter::findControl(const TargetIdentity& identity) {
     FakeProject& scene = activeProject();
-    const auto found = scene.controls.find(stableTargetId(identity));
-    return found == scene.controls.end() ? nullptr : &found->second;
+    if (lastControl_ && lastControlProject_ == &scene && lastControlIdentity_ == identity) {
+        return lastControl_;
+    }
+    controlKey_.clear();
+    appendStableTargetId(controlKey_, identity);
+    const auto found = scene.controls.find(std::string_view(controlKey_));
+    if (found == scene.controls.end()) {
+        return nullptr;
+    }
+    if (callNesting_ > 0) {
+        lastControlProject_ = &scene;
+        lastControlIdentity_ = identity;
+        lastControl_ = &found->second;
+    }
+    return &found->second;
 }
 
 } // namespace tonvik::fake

@@ -90,6 +90,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -152,9 +153,9 @@ struct FakeProject {
     bool closed = false;             // kept, so that references stay valid, but no longer found
     std::vector<std::string> tracks; // GUIDs, in track order
     std::map<std::string, std::string> trackNames;
-    std::map<std::string, std::vector<std::string>> fx;    // track GUID -> FX GUIDs by slot
-    std::map<std::string, std::vector<std::string>> sends; // track GUID -> destinations by index
-    std::map<std::string, FakeControl> controls;           // by stable id
+    std::map<std::string, std::vector<std::string>> fx;       // track GUID -> FX GUIDs by slot
+    std::map<std::string, std::vector<std::string>> sends;    // track GUID -> destinations by index
+    std::map<std::string, FakeControl, std::less<>> controls; // by stable id
     std::optional<std::string> touchedId;
     // The texts saveAdjustTargets and saveVoteHistograms last stored; the loads read them back.
     std::optional<std::string> storedTargetsText;
@@ -546,8 +547,15 @@ class FakeHostAdapter : public HostAdapter {
       public:
         // The name is the caller's and outlives the call.
         Call(FakeHostAdapter& host, const char* name, std::size_t number, bool fails)
-            : host_(host), name_(name), number_(number), fails_(fails) {}
-        ~Call() { host_.afterCallReturned(number_, name_); }
+            : host_(host), name_(name), number_(number), fails_(fails) {
+            ++host_.callNesting_;
+        }
+        ~Call() {
+            host_.afterCallReturned(number_, name_);
+            if (--host_.callNesting_ == 0) {
+                host_.lastControl_ = nullptr;
+            }
+        }
         Call(const Call&) = delete;
         Call& operator=(const Call&) = delete;
 
@@ -595,6 +603,15 @@ class FakeHostAdapter : public HostAdapter {
     };
     std::vector<Hook> hooks_;
     std::set<std::size_t> failingCalls_;
+    // Operation names are the callers' literals: each is checked against the fake's table once.
+    std::unordered_set<const char*> checkedNames_;
+    std::string controlKey_; // the key of the control looked for last, its buffer kept
+    // Within one call and the calls it makes, the control found last is found again without a
+    // search: nothing but a hook can change the controls meanwhile, and a hook forgets it.
+    std::size_t callNesting_ = 0;
+    FakeProject* lastControlProject_ = nullptr;
+    TargetIdentity lastControlIdentity_;
+    FakeControl* lastControl_ = nullptr;
     // The tab and generation the caller's guarded section checked first, kept as the REAPER
     // adapter keeps them.
     struct CheckedProject {
