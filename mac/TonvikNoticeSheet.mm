@@ -113,7 +113,6 @@ NSScrollView* noticesView(NSString* notices, NSSize sheet) {
     [[[TonvikKeyViewLoop alloc] initWithRoot:content] autorelease];
     // The focus starts on the first button: the selectable detail, taking it, would open with
     // all its text selected.
-    [_sheet setInitialFirstResponder:toNotices];
     [_sheet makeFirstResponder:toNotices];
 }
 
