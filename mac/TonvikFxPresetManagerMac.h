@@ -32,10 +32,9 @@ class ReaperProbePanel;
     TonvikNativeButton* _closeButton;
     TonvikNativeButton* _refreshButton;
     NSMutableArray* _operations;
-    NSMutableArray* _topControls;
+    NSMutableArray* _topControls; // the upper controls, placed in this order
     std::optional<tonvik::mac::FxPresetSheetModel> _model;
     TonvikKeyViewLoop* _keyViewLoop; // Tab's way through the shown controls
-    BOOL _compact;
 }
 
 - (instancetype)initWithPanel:(tonvik::ReaperProbePanel*)panel owner:(NSWindow*)owner;

@@ -4,9 +4,11 @@
 #import "mac/TonvikKeyViewLoop.h"
 #import "mac/TonvikNativeButton.h"
 #import "mac/TonvikProductBackground.h"
+#import "mac/TonvikSheetWindow.h"
 #import "mac/TonvikStrings.h"
 
 #include "mac/FxTargetPresetManager.h"
+#include "mac/logic/FxPresetSheetLayout.h"
 #include "panel/ReaperProbePanel.h"
 #include "rows/PanelLayoutPolicy.h"
 
@@ -41,8 +43,8 @@ NSColor* statusColor(const FxPresetStatusColor& color) {
                                      alpha:1];
 }
 
-NSTextField* label(NSView* content, NSString* text, NSRect frame) {
-    NSTextField* field = [[[NSTextField alloc] initWithFrame:frame] autorelease];
+NSTextField* label(NSView* content, NSString* text) {
+    NSTextField* field = [[[NSTextField alloc] initWithFrame:NSZeroRect] autorelease];
     [field setStringValue:text];
     [field setBezeled:NO];
     [field setDrawsBackground:NO];
@@ -54,8 +56,9 @@ NSTextField* label(NSView* content, NSString* text, NSRect frame) {
     return field;
 }
 
-NSPopUpButton* popUp(NSView* content, NSRect frame, NSString* accessibility, id target) {
-    NSPopUpButton* button = [[[NSPopUpButton alloc] initWithFrame:frame pullsDown:NO] autorelease];
+NSPopUpButton* popUp(NSView* content, NSString* accessibility, id target) {
+    NSPopUpButton* button = [[[NSPopUpButton alloc] initWithFrame:NSZeroRect
+                                                        pullsDown:NO] autorelease];
     [button setAccessibilityLabel:accessibility];
     [button setTarget:target];
     [button setAction:@selector(selectionChanged:)];
@@ -63,21 +66,33 @@ NSPopUpButton* popUp(NSView* content, NSRect frame, NSString* accessibility, id 
     return button;
 }
 
-NSScrollView* textArea(NSView* content, NSRect frame, NSSize textSize, NSString* accessibility,
-                       NSTextView** text) {
-    NSScrollView* scroll = [[[NSScrollView alloc] initWithFrame:frame] autorelease];
+NSScrollView* textArea(NSView* content, NSString* accessibility, NSTextView** text) {
+    NSScrollView* scroll = [[[NSScrollView alloc] initWithFrame:NSZeroRect] autorelease];
     [scroll setHasVerticalScroller:YES];
-    NSTextView* view = [[[NSTextView alloc]
-        initWithFrame:NSMakeRect(0, 0, textSize.width, textSize.height)] autorelease];
+    NSTextView* view = [[[NSTextView alloc] initWithFrame:NSZeroRect] autorelease];
     [view setEditable:NO];
     [view setDrawsBackground:NO];
     [view setTextColor:sheetTextColor()];
     [view setAccessibilityLabel:accessibility];
+    [view setVerticallyResizable:YES];
+    [view setHorizontallyResizable:NO];
+    [view setMaxSize:NSMakeSize(CGFLOAT_MAX, CGFLOAT_MAX)];
+    [[view textContainer] setWidthTracksTextView:YES];
     [scroll setDocumentView:view];
     [scroll setDrawsBackground:NO];
     [content addSubview:scroll];
     *text = view;
     return scroll;
+}
+
+// The text as wide as the room beside the scroller and at least as high as the room: it
+// scrolls only when its lines need more.
+void fitDocument(NSScrollView* scroll) {
+    NSTextView* text = static_cast<NSTextView*>([scroll documentView]);
+    const NSSize room = [scroll contentSize];
+    [text setMinSize:NSMakeSize(0, room.height)];
+    [text setFrame:NSMakeRect(0, 0, room.width, room.height)];
+    [text sizeToFit];
 }
 
 NSRect frameOf(const tonvik::mac::DrawRect& rect) {
@@ -155,23 +170,22 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
     return button;
 }
 
+// The controls, placed by -layOut.
 - (void)buildControls {
     NSView* content = [_sheet contentView];
-    NSTextField* instanceLabel = label(content, @"FX instance", NSMakeRect(16, 348, 688, 20));
-    _instances = popUp(content, NSMakeRect(16, 320, 688, 26), @"FX instance", self);
-    NSTextField* presetLabel = label(content, @"Preset", NSMakeRect(16, 287, 334, 20));
-    _nameLabel = label(content, @"Preset name", NSMakeRect(370, 287, 334, 20));
-    _presets = popUp(content, NSMakeRect(16, 259, 334, 26), @"Preset", self);
-    _name = [[[NSTextField alloc] initWithFrame:NSMakeRect(370, 259, 334, 24)] autorelease];
+    NSTextField* instanceLabel = label(content, @"FX instance");
+    _instances = popUp(content, @"FX instance", self);
+    NSTextField* presetLabel = label(content, @"Preset");
+    _nameLabel = label(content, @"Preset name");
+    _presets = popUp(content, @"Preset", self);
+    _name = [[[NSTextField alloc] initWithFrame:NSZeroRect] autorelease];
     [_name setAccessibilityLabel:@"Preset name"];
     [_name setDelegate:self];
     [content addSubview:_name];
-    _membersLabel = label(content, @"Targets saved in new preset", NSMakeRect(16, 230, 688, 20));
-    _membersScroll = textArea(content, NSMakeRect(16, 149, 688, 78), NSMakeSize(666, 76),
-                              @"Targets saved in new preset", &_members);
+    _membersLabel = label(content, @"Targets saved in new preset");
+    _membersScroll = textArea(content, @"Targets saved in new preset", &_members);
     [_membersScroll setBorderType:NSBezelBorder];
-    _statusScroll = textArea(content, NSMakeRect(16, 95, 688, 50), NSMakeSize(666, 50),
-                             @"FX Target Preset status", &_status);
+    _statusScroll = textArea(content, @"FX Target Preset status", &_status);
     [_statusScroll setBorderType:NSNoBorder];
     [_topControls
         addObjectsFromArray:[NSArray arrayWithObjects:instanceLabel, _instances, presetLabel,
@@ -181,13 +195,40 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
         const FxPresetSheetButton initial = tonvik::mac::fxPresetOperationButton(tag);
         [self addAction:ns(initial.title) tag:tag frame:frameOf(initial.frame)];
     }
-    _refreshButton = [self addAction:@"Refresh" tag:0 frame:NSMakeRect(516, 17, 92, 28)];
+    _refreshButton = [self addAction:@"Refresh" tag:0 frame:NSZeroRect];
     [_refreshButton setAction:@selector(refreshClicked:)];
     [_operations removeObject:_refreshButton];
-    _closeButton = [self addAction:@"Close" tag:0 frame:NSMakeRect(612, 17, 92, 28)];
+    _closeButton = [self addAction:@"Close" tag:0 frame:NSZeroRect];
     [_closeButton setAction:@selector(close:)];
     [_closeButton setKeyEquivalent:@"\x1b"];
     [_operations removeObject:_closeButton];
+}
+
+// Every control where the sheet's width and form put it, and the sheet as high as they need.
+- (void)layOut {
+    const double width = NSWidth([[_sheet contentView] frame]);
+    const tonvik::mac::FxPresetSheetFrames frames = tonvik::mac::fxPresetSheetFrames(
+        width, _model->compact(), _model->buttons(), [self densityIncrement],
+        tonvik::mac::systemFontMeasurer(), tonvik::mac::systemFontMeasurer(true));
+    const tonvik::mac::DrawRect upper[] = {
+        frames.instanceLabel, frames.instances, frames.presetLabel,  frames.nameLabel,
+        frames.presets,       frames.name,      frames.membersLabel, frames.members};
+    NSUInteger index = 0;
+    for (NSView* view in _topControls) {
+        [view setFrame:frameOf(upper[index++])];
+    }
+    [_statusScroll setFrame:frameOf(frames.status)];
+    fitDocument(_membersScroll);
+    fitDocument(_statusScroll);
+    for (TonvikNativeButton* button in _operations) {
+        [button setFrame:frameOf(frames.operations.at(static_cast<std::size_t>([button tag] - 1)))];
+    }
+    [_refreshButton setFrame:frameOf(frames.refresh)];
+    [_closeButton setFrame:frameOf(frames.close)];
+    if (NSHeight([[_sheet contentView] frame]) != frames.height) {
+        [_sheet setContentSize:NSMakeSize(frames.width, frames.height)];
+        [[_sheet contentView] setNeedsDisplay:YES];
+    }
 }
 
 - (double)densityIncrement {
@@ -222,19 +263,26 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
 }
 
 - (void)show {
-    _sheet = [[NSPanel alloc] initWithContentRect:NSMakeRect(0, 0, 720, 390)
-                                        styleMask:NSWindowStyleMaskTitled
-                                          backing:NSBackingStoreBuffered
-                                            defer:NO];
+    // 720 wide where the panel holds it; in a narrower panel the controls narrow and reflow.
+    const NSSize size = tonvik::mac::sheetContentSizeInside(
+        _owner, NSMakeSize(tonvik::mac::kFxPresetSheetWidth, tonvik::mac::kFxPresetSheetHeight));
+    _sheet = [[NSPanel alloc]
+        initWithContentRect:NSMakeRect(0, 0, size.width, tonvik::mac::kFxPresetSheetHeight)
+                  styleMask:NSWindowStyleMaskTitled
+                    backing:NSBackingStoreBuffered
+                      defer:NO];
     [_sheet setReleasedWhenClosed:NO];
     [_sheet setTitle:@"Tonvik FX Target Presets"];
     [_sheet setAppearance:[_owner appearance]];
     [_sheet setContentView:[[[TonvikProductBackground alloc]
-                               initWithFrame:NSMakeRect(0, 0, 720, 390)] autorelease]];
+                               initWithFrame:NSMakeRect(0, 0, size.width,
+                                                        tonvik::mac::kFxPresetSheetHeight)]
+                               autorelease]];
     [self buildControls];
-    [self fitFonts];
     _model.emplace(*_panel);
     _model->show();
+    [self layOut];
+    [self fitFonts];
     [self apply];
     // The completion holds this object until the sheet ends, however it ends, then lets it go.
     [_owner beginSheet:_sheet
@@ -251,6 +299,12 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
     const tonvik::mac::FxPresetSheetModel& model = *_model;
     fillPopUp(_instances, model.instanceItems(), model.selectedInstance());
     fillPopUp(_presets, model.presetItems(), model.selectedPreset());
+    // A chosen title as the other texts are: smaller while it does not fit, down to 11 points,
+    // and whole in a tool tip where a narrow sheet still cuts it.
+    for (NSPopUpButton *popUp in [NSArray arrayWithObjects:_instances, _presets, nil]) {
+        [self fitFont:popUp density:[self densityIncrement]];
+        [popUp setToolTip:[popUp titleOfSelectedItem]];
+    }
     if (![[_name stringValue] isEqualToString:ns(model.nameText())]) {
         [_name setStringValue:ns(model.nameText())];
     }
@@ -259,16 +313,14 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
          [NSArray arrayWithObjects:_nameLabel, _name, _membersLabel, _membersScroll, nil]) {
         [view setHidden:model.setupHidden()];
     }
+    NSMutableArray* retitled = [NSMutableArray array];
     for (TonvikNativeButton* button in _operations) {
         const FxPresetSheetButton& state = model.button(static_cast<int>([button tag]));
         [button setHidden:state.hidden];
         [button setEnabled:state.enabled];
-        [button setFrame:frameOf(tonvik::mac::fxPresetOperationFrame(
-                             state, [self densityIncrement], tonvik::mac::systemFontMeasurer()))];
         if (![[button title] isEqualToString:ns(state.title)]) {
-            // "Confirm Delete" and the other armed titles are longer than the ones they replace.
             [button setTitle:ns(state.title)];
-            [self fitFont:button density:[self densityIncrement]];
+            [retitled addObject:button];
         }
     }
     [_status setString:ns(model.statusText())];
@@ -277,7 +329,11 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
     [_status
         setTextColor:statusColor(tonvik::mac::fxPresetStatusColor(model.statusTone(), contrast))];
     [_statusScroll setHidden:!model.statusShown()];
-    [self updateStatusLayout:model.compact()];
+    [self layOut];
+    // "Confirm Delete" and the other armed titles are longer than the ones they replace.
+    for (TonvikNativeButton* button in retitled) {
+        [self fitFont:button density:[self densityIncrement]];
+    }
     [self showStatusScrollerOnlyWhenNeeded];
     refreshKeyViewLoop(&_keyViewLoop, [_sheet contentView]);
 }
@@ -295,24 +351,8 @@ void showNativeFxTargetPresetManager(ReaperProbePanel& panel, void* window) {
     if (needed != [_statusScroll hasVerticalScroller]) {
         [_statusScroll setHasVerticalScroller:needed];
         [_statusScroll tile];
+        fitDocument(_statusScroll);
     }
-}
-
-- (void)updateStatusLayout:(BOOL)compact {
-    if (compact == _compact) {
-        return;
-    }
-    const CGFloat shift = compact ? -tonvik::mac::kFxPresetSheetCompactShift
-                                  : tonvik::mac::kFxPresetSheetCompactShift;
-    for (NSView* view in _topControls) {
-        NSRect frame = [view frame];
-        frame.origin.y += shift;
-        [view setFrame:frame];
-    }
-    _compact = compact;
-    [_sheet setContentSize:NSMakeSize(tonvik::mac::kFxPresetSheetWidth,
-                                      tonvik::mac::fxPresetSheetHeight(compact))];
-    [[_sheet contentView] setNeedsDisplay:YES];
 }
 
 - (void)close:(id)sender {

@@ -97,8 +97,9 @@ NSScrollView* noticesView(NSString* notices, NSSize sheet) {
     [content addSubview:detailField(detail, size.width)];
     // In a narrower sheet "Done" gives up the room the notices' button needs.
     const CGFloat doneWidth = size.width < 470 ? 104 : 152;
-    addButton(content, tonvik::mac::ns("License & notices\u2026"),
-              NSMakeRect(24, 18, size.width - 68 - doneWidth, 32), self, @selector(showNotices:));
+    TonvikNativeButton* toNotices = addButton(content, tonvik::mac::ns("License & notices\u2026"),
+                                              NSMakeRect(24, 18, size.width - 68 - doneWidth, 32),
+                                              self, @selector(showNotices:));
     [_sheet setCancelButton:addDoneButton(
                                 content, NSMakeRect(size.width - 24 - doneWidth, 18, doneWidth, 32),
                                 self)];
@@ -110,6 +111,9 @@ NSScrollView* noticesView(NSString* notices, NSSize sheet) {
     // Linked once it is shown, after the window linked its views its own way; they stay as they
     // are while the sheet shows them.
     [[[TonvikKeyViewLoop alloc] initWithRoot:content] autorelease];
+    // The focus starts on the first button: the selectable detail, taking it, would open with
+    // all its text selected.
+    [_sheet makeFirstResponder:toNotices];
 }
 
 - (void)showNotices:(id)sender {

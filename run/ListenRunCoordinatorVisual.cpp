@@ -59,9 +59,12 @@ ListenRunCoordinator::visualAuditionPresentation(bool includeValues) const {
     return presentation;
 }
 
+// The last decision on the contenders now prepared: a vote on an earlier set is not news of
+// this one.
 std::string ListenRunCoordinator::lastDecisionText() const {
-    const std::vector<ListenMatchHistoryEntry>& history = committed_.run.history();
-    if (history.empty()) {
+    const PreparedListenRun& run = committed_.run;
+    const std::vector<ListenMatchHistoryEntry>& history = run.history();
+    if (history.empty() || history.back().sequence < run.preparedSetFirstSequence()) {
         return {};
     }
     const ListenMatchHistoryEntry& last = history.back();

@@ -57,6 +57,7 @@ void PreparedListenRun::clear() {
     nextMatchSequence_ = 1;
     nextCheckpointId_ = 1;
     iterationFirstSequence_ = 1;
+    preparedSetFirstSequence_ = 1;
     tournamentFirstSequence_ = 0;
     beforeAuditionRevision_ = 1;
     candidateSearchExhausted_ = false;
@@ -134,6 +135,7 @@ bool PreparedListenRun::prepare(const std::vector<CandidateRecord>& records,
     preparedCandidateCount_ = static_cast<std::int32_t>(records.size());
     currentMatchIndex_ = 0;
     iterationFirstSequence_ = nextMatchSequence_;
+    preparedSetFirstSequence_ = nextMatchSequence_;
 
     if (!matches_.empty()) {
         currentSide_ = matches_.front().startSide;

@@ -129,6 +129,9 @@ class PreparedListenRun {
     }
     const std::vector<ListenMatch>& matches() const { return matches_; }
     const std::vector<ListenMatchHistoryEntry>& history() const { return history_; }
+    // The sequence the first decision on the prepared set takes: entries before it were made
+    // on the sets prepared earlier in the run.
+    std::uint64_t preparedSetFirstSequence() const { return preparedSetFirstSequence_; }
     // Changes whenever the history does, never back to an earlier value; a copy of the run
     // keeps it while its history is the same. Caches of what the history gives key on it.
     std::uint64_t historyRevision() const { return historyRevision_; }
@@ -239,6 +242,7 @@ class PreparedListenRun {
     std::uint64_t nextMatchSequence_ = 1;
     std::uint64_t nextCheckpointId_ = 1;
     std::uint64_t iterationFirstSequence_ = 1;
+    std::uint64_t preparedSetFirstSequence_ = 1;
     std::uint64_t tournamentFirstSequence_ = 0;
     std::uint64_t beforeAuditionRevision_ = 1;
     bool candidateSearchExhausted_ = false;

@@ -378,42 +378,77 @@ TEST_F(ControlTitlesDisplayTest, TheAboutNoticesAndConfirmationSheets) {
     }
 }
 
-TEST_F(ControlTitlesDisplayTest, ThePresetsSheetWithDeleteAndSaveAsArmed) {
+// Each form of the presets sheet, inside its window and whole at every size: Delete and Save As
+// armed, the compatible targets offered (its longest row of buttons) and recovery.
+TEST_F(ControlTitlesDisplayTest, ThePresetsSheetArmedOfferingItsCompatibleTargetsAndInRecovery) {
     for (const PanelSize& size : kSizes) {
-        fixture::PresetPanelScene scene;
-        scene.writePreset("bright.json", fixture::eqPreset());
-        scene.open();
         NSWindow* owner = openWindow(size.content);
         [owner setAppearance:[NSAppearance appearanceNamed:NSAppearanceNameDarkAqua]];
         [owner setContentView:[[[TonvikProductBackground alloc]
                                   initWithFrame:NSMakeRect(0, 0, size.content.width,
                                                            size.content.height)] autorelease]];
-        showNativeFxTargetPresetManager(*scene.panel, owner);
-        NSWindow* sheet = [owner attachedSheet];
-        ASSERT_NE(sheet, nil);
-        ASSERT_TRUE(spinUntil([sheet] { return [sheet isVisible] == YES; }));
-        NSPopUpButton* instances = presetSheetControl<NSPopUpButton>(sheet, @"FX instance");
-        NSPopUpButton* presets = presetSheetControl<NSPopUpButton>(sheet, @"Preset");
-        choosePresetSheetItem(instances, 0);
-        choosePresetSheetItem(presets, 0);
-        [presetOperation(sheet, 5) performClick:nil];
-        spin();
-        ASSERT_TRUE([[presetOperation(sheet, 5) title] isEqualToString:@"Confirm Delete"]);
-        expectWhole([sheet contentView], "presets-delete-armed", size);
+        const auto showSheet = [&](fixture::PresetPanelScene& scene) {
+            showNativeFxTargetPresetManager(*scene.panel, owner);
+            NSWindow* sheet = [owner attachedSheet];
+            EXPECT_TRUE(spinUntil([sheet] { return [sheet isVisible] == YES; }));
+            return sheet;
+        };
+        const auto expectShown = [&](NSWindow* sheet, const std::string& screen) {
+            spin();
+            expectInside(sheet, owner, screen, size);
+            expectWhole([sheet contentView], screen, size);
+        };
+        {
+            fixture::PresetPanelScene scene;
+            scene.writePreset("bright.json", fixture::eqPreset());
+            scene.open();
+            NSWindow* sheet = showSheet(scene);
+            ASSERT_NE(sheet, nil);
+            NSPopUpButton* instances = presetSheetControl<NSPopUpButton>(sheet, @"FX instance");
+            NSPopUpButton* presets = presetSheetControl<NSPopUpButton>(sheet, @"Preset");
+            choosePresetSheetItem(instances, 0);
+            choosePresetSheetItem(presets, 0);
+            [presetOperation(sheet, 5) performClick:nil];
+            ASSERT_TRUE([[presetOperation(sheet, 5) title] isEqualToString:@"Confirm Delete"]);
+            expectShown(sheet, "presets-delete-armed");
 
-        choosePresetSheetItem(presets, 0);
-        NSTextField* name = presetSheetControl<NSTextField>(sheet, @"Preset name");
-        [name setStringValue:@"Bright"]; // the name of the preset chosen
-        [[name delegate]
-            performSelector:@selector(controlTextDidChange:)
-                 withObject:[NSNotification notificationWithName:NSControlTextDidChangeNotification
-                                                          object:name]];
-        [presetOperation(sheet, 3) performClick:nil];
-        spin();
-        ASSERT_TRUE([[presetOperation(sheet, 3) title] isEqualToString:@"Confirm Replace"]);
-        expectWhole([sheet contentView], "presets-save-as-armed", size);
-        [owner endSheet:sheet];
-        spin(0.1);
+            choosePresetSheetItem(presets, 0);
+            NSTextField* name = presetSheetControl<NSTextField>(sheet, @"Preset name");
+            [name setStringValue:@"Bright"]; // the name of the preset chosen
+            [[name delegate]
+                performSelector:@selector(controlTextDidChange:)
+                     withObject:[NSNotification
+                                    notificationWithName:NSControlTextDidChangeNotification
+                                                  object:name]];
+            [presetOperation(sheet, 3) performClick:nil];
+            ASSERT_TRUE([[presetOperation(sheet, 3) title] isEqualToString:@"Confirm Replace"]);
+            expectShown(sheet, "presets-save-as-armed");
+
+            // Vocals' Gain does not resolve on Guitar: two of Bright's targets are offered there.
+            scene.host.fxInstance("F2").parameterIdents[3] = "ghost";
+            choosePresetSheetItem(instances, 1);
+            choosePresetSheetItem(presets, 0);
+            [presetOperation(sheet, 1) performClick:nil];
+            ASSERT_FALSE([presetOperation(sheet, 2) isHidden]);
+            expectShown(sheet, "presets-compatible-offered");
+            [owner endSheet:sheet];
+            spin(0.1);
+        }
+        {
+            fixture::PresetPanelScene recovery;
+            recovery.writePreset("bright.json", fixture::eqPreset());
+            recovery.open();
+            recovery.enterPresetRecovery();
+            NSWindow* sheet = showSheet(recovery);
+            ASSERT_NE(sheet, nil);
+            ASSERT_FALSE([presetOperation(sheet, 6) isHidden]);
+            expectShown(sheet, "presets-recovery");
+            [presetOperation(sheet, 7) performClick:nil];
+            ASSERT_TRUE([[presetOperation(sheet, 7) title] isEqualToString:@"Confirm Accept"]);
+            expectShown(sheet, "presets-recovery-armed");
+            [owner endSheet:sheet];
+            spin(0.1);
+        }
     }
 }
 

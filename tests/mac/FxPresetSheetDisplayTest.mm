@@ -80,6 +80,10 @@ TEST_F(FxPresetSheetDisplayTest, TheSheetShowsItsCompactNormalAndArmedForms) {
     EXPECT_TRUE(
         [[instances itemTitleAtIndex:0] isEqualToString:@"1 -- Vocals -- Channel EQ [FX 1]"]);
     choosePresetSheetItem(instances, 0);
+    // Its two targets fit the members area: nothing there to scroll.
+    NSScrollView* members = textArea(sheet, @"Targets saved in new preset");
+    [[members documentView] scrollPoint:NSMakePoint(0, 100)];
+    EXPECT_EQ(NSMinY([[members contentView] bounds]), 0);
     NSPopUpButton* presets = presetSheetControl<NSPopUpButton>(sheet, @"Preset");
     ASSERT_EQ([presets numberOfItems], 1);
     choosePresetSheetItem(presets, 0);

@@ -13,6 +13,7 @@
 #import "mac/TonvikProbeView+TargetBrowser.h"
 #import "mac/TonvikStrings.h"
 #import "tests/mac/DisplayEvents.h"
+#import "tests/mac/FxPresetSheetControls.h"
 #import "tests/support/display/DisplayFixture.h"
 #import "tests/support/display/FindView.h"
 #import "tests/support/display/ModalSteps.h"
@@ -20,6 +21,7 @@
 #include "mac/FxTargetPresetManager.h"
 #include "mac/logic/ContextualSheetPlan.h"
 #include "mac/logic/ProbeViewKeyRouting.h"
+#include "tests/mac/FxPresetSheetScene.h"
 #include "tests/mac/PanelWindowDisplayScene.h"
 
 #include <algorithm>
@@ -222,6 +224,47 @@ TEST_F(KeyViewLoopDisplayTest, ThePresetsSheetSkipsItsHiddenAndDisabledOperation
     expectLoop(sheet, {[popUps objectAtIndex:0], [popUps objectAtIndex:1],
                        titled(sheet, @"Refresh"), titled(sheet, @"Close")});
     [scene.window() endSheet:sheet];
+}
+
+// In the narrowest panel the sheet's buttons take two rows; Tab still reads them in order, Space
+// works the one it reaches and Escape closes the sheet.
+TEST_F(KeyViewLoopDisplayTest, InTheNarrowestPanelThePresetsSheetWalksItsReflowedButtons) {
+    fixture::PresetPanelScene scene;
+    scene.writePreset("bright.json", fixture::eqPreset());
+    scene.open();
+    NSWindow* owner = openWindow(NSMakeSize(390, 476));
+    ASSERT_TRUE(makeKeyAndWait(owner));
+    showNativeFxTargetPresetManager(*scene.panel, owner);
+    NSWindow* sheet = [owner attachedSheet];
+    ASSERT_NE(sheet, nil);
+    ASSERT_TRUE(waitForInputFocus(sheet));
+    NSPopUpButton* instances = presetSheetControl<NSPopUpButton>(sheet, @"FX instance");
+    NSPopUpButton* presets = presetSheetControl<NSPopUpButton>(sheet, @"Preset");
+    choosePresetSheetItem(instances, 0);
+    choosePresetSheetItem(presets, 0);
+    spin();
+    ASSERT_GT(NSMinY([presetOperation(sheet, 1) frame]), NSMaxY([presetOperation(sheet, 3) frame]))
+        << "Save As on a row of its own";
+    const std::vector<NSView*> order = {instances,
+                                        presets,
+                                        presetSheetControl<NSTextField>(sheet, @"Preset name"),
+                                        presetOperation(sheet, 1),
+                                        presetOperation(sheet, 5),
+                                        presetOperation(sheet, 3),
+                                        titled(sheet, @"Refresh"),
+                                        titled(sheet, @"Close")};
+    ASSERT_TRUE(tabTo(sheet, order.front()));
+    for (std::size_t step = 1; step <= order.size(); ++step) {
+        tab(sheet);
+        EXPECT_EQ(focusedView(sheet), order[step % order.size()])
+            << "Tab " << step << ": " << describeView(focusedView(sheet));
+    }
+    ASSERT_TRUE(tabTo(sheet, presetOperation(sheet, 5)));
+    press(sheet, kSpaceKeyCode, @" ");
+    EXPECT_TRUE([[presetOperation(sheet, 5) title] isEqualToString:@"Confirm Delete"]);
+    screenshot([sheet contentView], "presets-narrowest");
+    press(sheet, kEscapeKeyCode, @"\x1b");
+    EXPECT_TRUE(spinUntil([&] { return [owner attachedSheet] == nil; }));
 }
 
 // With more rows than the view shows, each row control Tab reaches is scrolled into view.

@@ -73,6 +73,13 @@ TEST_F(NoticeSheetDisplayTest, TheAboutSheetShowsTheProductLineAndASelectableSta
     EXPECT_TRUE([[detail stringValue] hasPrefix:@"Tonvik - REAPER extension\n"]);
     EXPECT_TRUE([[detail stringValue] hasSuffix:ns(std::string(ReaperProbePanel::buildStamp()))]);
     EXPECT_NE(buttonTitled(sheet, licenseTitle()), nil);
+    // It opens with nothing selected.
+    spin(0.2);
+    NSResponder* focus = [sheet firstResponder];
+    if ([focus isKindOfClass:[NSText class]]) {
+        EXPECT_EQ([static_cast<NSText*>(focus) selectedRange].length, 0u)
+            << utf8Text([static_cast<NSText*>(focus) string]);
+    }
     screenshot([sheet contentView]);
     [buttonTitled(sheet, @"Done") performClick:nil];
     EXPECT_EQ([owner_ attachedSheet], nil);

@@ -106,22 +106,47 @@ TEST(ReaperProbePanelRunStatus, TheVisualModeLeadsWithTheLastDecisionAndShowsThe
     EXPECT_EQ(panel.visualCandidateTargetValues(1), "");
 }
 
+// Visual mode on, the run voted to its winner and the winner's Baseline Match begun.
+void startBaselineMatchInVisualMode(RunPanelScene& scene) {
+    ASSERT_TRUE(scene.panel->setVisualModeEnabled(true));
+    scene.runToResult();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(scene.panel->startBaselineMatchAgainstBefore());
+    scene.tickThrough();
+}
+
 // The Baseline Match is a match of its own: the vote that ended the tournament and its "Next
 // match ready." do not stand above the line that names it.
 TEST(ReaperProbePanelRunStatus, TheBaselineMatchLeadsWithItsOwnLine) {
     RunPanelScene scene;
     ReaperProbePanel& panel = scene.open();
-    ASSERT_TRUE(panel.setVisualModeEnabled(true));
-    scene.runToResult();
+    startBaselineMatchInVisualMode(scene);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    ASSERT_TRUE(panel.startBaselineMatchAgainstBefore());
-    scene.tickThrough();
     ASSERT_EQ(scene.snapshot().decisionKind, ListenRunDecisionKind::baselineMatch);
     ASSERT_FALSE(scene.access().run().visualAuditionPresentation(false).lastDecisionText.empty());
     const std::string status = panel.productRunStatus();
     EXPECT_EQ(status.find("Next match ready."), std::string::npos) << status;
     EXPECT_EQ(status.rfind(scene.snapshot().presentation.runStatus, 0), 0u) << status;
     EXPECT_NE(status.find(" vs. Before Match: Before vs Candidate #"), std::string::npos) << status;
+}
+
+// Contenders prepared from the Baseline Match begin a first pass of their own: no vote stands
+// above its first match until one is cast in it.
+TEST(ReaperProbePanelRunStatus, ANewFirstPassLeadsWithItsOwnVotesOnly) {
+    RunPanelScene scene;
+    ReaperProbePanel& panel = scene.open();
+    startBaselineMatchInVisualMode(scene);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(panel.renderSelectedPreparation());
+    scene.playTransport();
+    scene.tickThrough();
+    ASSERT_EQ(scene.snapshot().decisionKind, ListenRunDecisionKind::firstPassMatch);
+    std::string status = panel.productRunStatus();
+    EXPECT_EQ(status.find("Voted for"), std::string::npos) << status;
+    EXPECT_EQ(status.rfind(scene.snapshot().presentation.runStatus, 0), 0u) << status;
+    scene.voteForSide(1);
+    status = panel.productRunStatus();
+    EXPECT_EQ(status.rfind("Voted for #", 0), 0u) << status;
 }
 
 TEST(ReaperProbePanelRunStatus, TheComparisonPresentationOfAWinnerFollowsTheNormGainStage) {
