@@ -71,26 +71,44 @@ const std::string& VoteHistogramTextWriter::write(const VoteHistogramMap& map) {
     return text_;
 }
 
-// The earlier sites ascend by position as the new ones do, so one walk finds each match.
+// The earlier sites ascend by position as the new ones do, so one walk finds each match; the
+// lines taken over one after another lie one after another in the earlier text too, and are
+// copied in one piece.
 void VoteHistogramTextWriter::writeSites(const std::vector<TargetRowOutcomeSite>& sites,
                                          const std::vector<SiteLines>* earlier,
                                          std::vector<SiteLines>& lines) {
     lines.reserve(sites.size());
     std::size_t e = 0;
+    std::size_t takenFrom = 0;
+    std::size_t taken = 0; // the earlier text's bytes not yet copied
+    const auto copyTaken = [&] {
+        text_.append(earlierText_, takenFrom, taken);
+        taken = 0;
+    };
     for (const TargetRowOutcomeSite& site : sites) {
-        const std::size_t offset = text_.size();
         if (earlier) {
             while (e < earlier->size() && (*earlier)[e].site.position < site.position) {
                 ++e;
             }
         }
+        const std::size_t offset = text_.size() + taken;
         if (earlier && e < earlier->size() && writtenAlike((*earlier)[e].site, site)) {
-            text_.append(earlierText_, (*earlier)[e].offset, (*earlier)[e].length);
-        } else {
-            appendSite(text_, site);
+            const SiteLines& kept = (*earlier)[e];
+            if (taken > 0 && takenFrom + taken != kept.offset) {
+                copyTaken();
+            }
+            if (taken == 0) {
+                takenFrom = kept.offset;
+            }
+            taken += kept.length;
+            lines.push_back({site, offset, kept.length});
+            continue;
         }
+        copyTaken();
+        appendSite(text_, site);
         lines.push_back({site, offset, text_.size() - offset});
     }
+    copyTaken();
 }
 
 } // namespace tonvik
