@@ -237,9 +237,18 @@ fixture::PreparedRunScene& sceneAfterMatches(std::size_t matches) {
 }
 
 // A whole vote command at 20 targets after 10 to 1,000 decided matches (goal 5 ms at 1,000, and
-// no more than linear in the history).
+// no more than linear in the history), with the host calls of one vote beside it
+// (tonvik_reaper_vote_store_bench times the one among them that grows with the run on REAPER).
 void VoteAfterMatches(benchmark::State& state) {
     fixture::PreparedRunScene& scene = sceneAfterMatches(static_cast<std::size_t>(state.range(0)));
+    scene.host.logCalls = true;
+    scene.host.calls.clear();
+    fixture::require(scene.coordinator->voteCurrentCandidate(nullptr).status ==
+                         ListenRunCommandStatus::applied,
+                     "the vote is refused");
+    state.counters["host calls"] = static_cast<double>(scene.host.calls.size());
+    scene.host.logCalls = false;
+    scene.tickThrough();
     for (auto _ : state) {
         fixture::require(scene.coordinator->voteCurrentCandidate(nullptr).status ==
                              ListenRunCommandStatus::applied,

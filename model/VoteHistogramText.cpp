@@ -1,6 +1,7 @@
 #include "model/VoteHistogramText.h"
 
 #include "model/NumberText.h"
+#include "model/VoteHistogramTextWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,17 +94,6 @@ class WordScanner {
     std::size_t position_ = 0;
 };
 
-void appendQuoted(std::string& out, const std::string& text) {
-    out += '"';
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-        }
-        out += c;
-    }
-    out += '"';
-}
-
 // The rules of a bin line: a finite position within 0..1 beyond the previous site's (if
 // any), counts that are not negative and not all 0.
 bool validSite(const TargetRowOutcomeSite& site, const TargetRowOutcomeSite* previous) {
@@ -191,31 +181,7 @@ bool voteHistogramsStorable(const VoteHistogramMap& map) {
 }
 
 std::string serializeVoteHistograms(const VoteHistogramMap& map) {
-    if (map.empty()) {
-        return {};
-    }
-    std::string text;
-    for (const auto& [id, sites] : map) {
-        text += "target ";
-        appendQuoted(text, id);
-        text += '\n';
-        for (const TargetRowOutcomeSite& site : sites) {
-            text += "bin ";
-            appendDouble(text, site.position);
-            for (const std::int32_t count : {site.green, site.amber, site.red}) {
-                text += ' ';
-                appendInteger(text, count);
-            }
-            text += '\n';
-            if (site.winner) {
-                text += "winner ";
-                appendDouble(text, *site.winner);
-                text += '\n';
-            }
-        }
-    }
-    text += "end";
-    return text;
+    return VoteHistogramTextWriter().write(map);
 }
 
 VoteHistogramMap deserializeVoteHistograms(std::string_view text) {

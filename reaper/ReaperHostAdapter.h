@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/HostAdapter.h"
+#include "model/VoteHistogramTextWriter.h"
 #include "reaper/ReaperClock.h"
 #include "reaper/ReaperExtensionApi.h"
 #include "reaper/ReaperLookupCache.h"
@@ -418,6 +419,7 @@ class ReaperHostAdapter : public HostAdapter {
     std::optional<std::string> unreadableAdjustTargetsKey_;
     std::optional<std::string> unreadableLevelTargetKey_; // the same for the Level Target
     std::string unreadableRecordNotice_;                  // until taken
+    VoteHistogramTextWriter voteHistogramWriter_;
     // The project of every open undo block, innermost last; null where the begin was refused.
     std::vector<ReaProject*> openUndoBlocks_;
     NativeOperation* outermostOperation_ = nullptr;

@@ -315,7 +315,7 @@ const ListenRunCoordinator::FeedbackHistograms& ListenRunCoordinator::feedbackHi
             ids.push_back(target.stableId);
         }
         feedbackHistograms_.emplace(
-            FeedbackHistograms{VoteHistogramTally(std::move(ids)), 0, 0, {}, std::nullopt, {}});
+            FeedbackHistograms{VoteHistogramTally(std::move(ids)), 0, 0, {}, {}, std::nullopt, {}});
     }
     FeedbackHistograms& kept = *feedbackHistograms_;
     for (std::size_t k = kept.historyLength; k < history.size(); ++k) {
@@ -323,10 +323,16 @@ const ListenRunCoordinator::FeedbackHistograms& ListenRunCoordinator::feedbackHi
     }
     kept.historyLength = history.size();
     kept.historyRevision = run.historyRevision();
-    kept.histograms.clear();
-    for (std::size_t k = 0; k < kept.tally.targetIds().size(); ++k) {
-        kept.histograms.emplace_back(
-            std::make_shared<const std::vector<VoteHistogramBin>>(kept.tally.histogram(k)));
+    // Only the targets the new matches counted for get new bins.
+    const std::size_t targets = kept.tally.targetIds().size();
+    kept.histograms.resize(targets);
+    kept.histogramRevisions.resize(targets);
+    for (std::size_t k = 0; k < targets; ++k) {
+        if (!kept.histogramRevisions[k] || *kept.histogramRevisions[k] != kept.tally.revision(k)) {
+            kept.histograms[k] = SharedVoteHistogram(
+                std::make_shared<const std::vector<VoteHistogramBin>>(kept.tally.histogram(k)));
+            kept.histogramRevisions[k] = kept.tally.revision(k);
+        }
     }
     kept.feedbackAdaptationRevision.reset();
     return kept;

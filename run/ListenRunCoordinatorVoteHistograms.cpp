@@ -116,6 +116,7 @@ VoteHistogramMap ListenRunCoordinator::runVoteHistograms() const {
             }
             if (!sites) {
                 sites = &histograms[targetId];
+                sites->reserve(feedback.histograms[k].size());
             }
             if (sites->empty() || sites->back().position != position) {
                 sites->push_back({position, 0, 0, 0, std::nullopt});

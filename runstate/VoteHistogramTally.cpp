@@ -70,10 +70,9 @@ VoteHistogramBin& VoteHistogramTally::binFor(Target& target, const CandidateTarg
         }
     }
     if (first) {
-        return target.bins[*first];
+        return target.sorted[target.places[*first]];
     }
-    const std::size_t added = target.bins.size();
-    target.bins.push_back({resolved, 0, 0, 0, value.pillId});
+    const std::size_t added = target.places.size();
     if (resolved.stepIdentity) {
         index.byStep.emplace(*resolved.stepIdentity, added);
     }
@@ -83,12 +82,17 @@ VoteHistogramBin& VoteHistogramTally::binFor(Target& target, const CandidateTarg
             index.byCoordinateWithoutStep.emplace(coordinate, added);
         }
     }
-    const auto place = std::upper_bound(
-        target.order.begin(), target.order.end(), coordinate, [&](double at, std::size_t bin) {
-            return coordinateBefore(at, target.bins[bin].value.normalizedCoordinate);
-        });
-    target.order.insert(place, added);
-    return target.bins.back();
+    // After the bins at the same coordinate: those were voted first.
+    const auto at = std::upper_bound(target.sorted.begin(), target.sorted.end(), coordinate,
+                                     [](double c, const VoteHistogramBin& bin) {
+                                         return coordinateBefore(c, bin.value.normalizedCoordinate);
+                                     });
+    const auto place = static_cast<std::size_t>(at - target.sorted.begin());
+    for (std::size_t& later : target.places) {
+        later += later >= place ? 1 : 0;
+    }
+    target.places.push_back(place);
+    return *target.sorted.insert(at, {resolved, 0, 0, 0, value.pillId});
 }
 
 void VoteHistogramTally::count(Target& target, std::int32_t outcome,
@@ -97,6 +101,7 @@ void VoteHistogramTally::count(Target& target, std::int32_t outcome,
         return;
     }
     VoteHistogramBin& bin = binFor(target, value);
+    ++target.revision;
     switch (outcome) {
     case 1:
         ++bin.green;
@@ -112,14 +117,12 @@ void VoteHistogramTally::count(Target& target, std::int32_t outcome,
     }
 }
 
-std::vector<VoteHistogramBin> VoteHistogramTally::histogram(std::size_t k) const {
-    const Target& target = targets_[slots_[k]];
-    std::vector<VoteHistogramBin> sorted;
-    sorted.reserve(target.bins.size());
-    for (const std::size_t bin : target.order) {
-        sorted.push_back(target.bins[bin]);
-    }
-    return sorted;
+const std::vector<VoteHistogramBin>& VoteHistogramTally::histogram(std::size_t k) const {
+    return targets_[slots_[k]].sorted;
+}
+
+std::uint64_t VoteHistogramTally::revision(std::size_t k) const {
+    return targets_[slots_[k]].revision;
 }
 
 } // namespace tonvik

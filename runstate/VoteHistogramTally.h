@@ -23,8 +23,11 @@ class VoteHistogramTally {
 
     const std::vector<std::string>& targetIds() const { return targetIds_; }
     // The bins of the k-th id, ascending by coordinate; bins at one coordinate in the order
-    // they were first voted, and bins without a coordinate last.
-    std::vector<VoteHistogramBin> histogram(std::size_t k) const;
+    // they were first voted, and bins without a coordinate last. Valid until the next add.
+    const std::vector<VoteHistogramBin>& histogram(std::size_t k) const;
+    // Moves whenever a match changes the k-th id's bins: a reader keeps what it built of them
+    // while it stands.
+    std::uint64_t revision(std::size_t k) const;
 
   private:
     // Where the first bin of each kind of value lies, by pill key.
@@ -34,10 +37,11 @@ class VoteHistogramTally {
         std::map<double, std::size_t> byCoordinateWithoutStep;
     };
     struct Target {
-        std::vector<VoteHistogramBin> bins; // in the order they were first voted
-        std::vector<std::size_t> order;     // the bins' positions, ascending by coordinate
-        std::map<std::optional<std::string>, BinIndex> index;
+        std::vector<VoteHistogramBin> sorted; // ascending by coordinate
+        std::vector<std::size_t> places;      // by voting order, each bin's place in sorted
+        std::map<std::optional<std::string>, BinIndex> index; // to the bins' voting order
         std::size_t lastParticipant = 0;
+        std::uint64_t revision = 0;
     };
 
     VoteHistogramBin& binFor(Target& target, const CandidateTargetValue& value);

@@ -126,7 +126,7 @@ bool ReaperHostAdapter::saveVoteHistograms(const VoteHistogramMap& histograms) {
         return false;
     }
     const NativeOperation operation(api_, this);
-    return saveProjectText(operation, kVoteHistogramsKey, serializeVoteHistograms(histograms));
+    return saveProjectText(operation, kVoteHistogramsKey, voteHistogramWriter_.write(histograms));
 }
 
 bool ReaperHostAdapter::saveOptimizerLevelTarget(const CandidateAppliedGainRequest& levelTarget) {

@@ -78,6 +78,7 @@
 // continuous. Later subsystems extend this host; never fork it.
 
 #include "model/HostAdapter.h"
+#include "model/VoteHistogramTextWriter.h"
 #include "tests/support/FakeFxInstance.h"
 #include "tests/support/FakeOperationNames.h"
 
@@ -619,6 +620,7 @@ class FakeHostAdapter : public HostAdapter {
         std::uint64_t generation = 0;
     };
     std::optional<CheckedProject> checkedProject_;
+    VoteHistogramTextWriter voteHistogramWriter_; // as REAPER's adapter writes the text
     // Inside a guarded section (operationDepth above 0), an operation that REAPER's per-call
     // guard covers refuses once the active tab or the generation is not the checked one.
     bool guardRefuses(std::string_view name);

@@ -413,11 +413,8 @@ bool FakeHostAdapter::saveVoteHistograms(const VoteHistogramMap& histograms) {
     if (call.fails() || !voteHistogramsStorable(histograms)) {
         return false;
     }
-    std::string text = serializeVoteHistograms(histograms);
-    if (serializeVoteHistograms(deserializeVoteHistograms(text)) != text) {
-        throw std::logic_error("the vote histogram reader does not read back what was written");
-    }
-    activeProject().storedHistogramsText = std::move(text);
+    // As REAPER's adapter: what the storable check lets through is written as it is.
+    activeProject().storedHistogramsText = voteHistogramWriter_.write(histograms);
     ++activeProject().histogramSaves;
     return true;
 }

@@ -173,13 +173,15 @@ template <std::size_t N> NameSet setOf(const std::array<const char*, N>& table) 
 
 } // namespace
 
+// The sets are never destroyed: a host kept in a static (a bench's scenes) still calls
+// through them while the program exits.
 bool isUnguardedOperation(std::string_view name) {
-    static const NameSet names = setOf(kUnguardedOperations);
+    static const NameSet& names = *new NameSet(setOf(kUnguardedOperations));
     return names.contains(name);
 }
 
 bool isLoggedOperation(std::string_view name) {
-    static const NameSet names = setOf(kLoggedOperations);
+    static const NameSet& names = *new NameSet(setOf(kLoggedOperations));
     return names.contains(name);
 }
 
