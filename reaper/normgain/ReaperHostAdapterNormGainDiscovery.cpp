@@ -245,10 +245,12 @@ bool searchTrackChain(const NativeOperation& operation, MediaTrack* track,
             continue;
         }
         NormGainStageIdentity identity = place;
-        // A track's name is read only for the stage found on it.
+        // A track's GUID text and name are made only for the stage found on it.
         if (place.placement == NormGainStagePlacement::track) {
-            identity.trackName = readTrackName(operation.api(), track);
-            if (!operation.current()) {
+            identity.trackKey = readTrackGuid(operation.api(), track, operation.adapter());
+            identity.trackName =
+                operation.current() ? readTrackName(operation.api(), track) : std::string();
+            if (!operation.current() || identity.trackKey.empty()) {
                 return false;
             }
         }
@@ -281,20 +283,16 @@ bool searchTrackChains(const NativeOperation& operation, StageSearch& search) {
         !searchTrackChain(operation, master, onMaster, search)) {
         return false;
     }
+    const NormGainStageIdentity onTrack{.placement = NormGainStagePlacement::track};
     const int count = fetch<CountTracks>(api)(operation.project());
     for (int index = 0; index < count && operation.current(); ++index) {
         MediaTrack* track = fetch<GetTrack>(api)(operation.project(), index);
         if (!operation.current() || track == nullptr) {
             return false;
         }
-        NormGainStageIdentity onTrack{readTrackGuid(api, track, operation.adapter()),
-                                      {},
-                                      {},
-                                      std::nullopt,
-                                      0,
-                                      NormGainStagePlacement::track,
-                                      0};
-        if (!operation.current() || onTrack.trackKey.empty() ||
+        // Every track must have a GUID, though only the stage's is read as a text.
+        const bool identified = fetch<GetTrackGUID>(api)(track) != nullptr;
+        if (!operation.current() || !identified ||
             !searchTrackChain(operation, track, onTrack, search)) {
             return false;
         }

@@ -148,9 +148,13 @@ TEST_F(ReaperNormGainTest, DiscoveryWalksEachTrackOnce) {
         }
         const int got = host.callCount("GetTrack");
         const int counted = host.callCount("TrackFX_GetCount");
+        const int texts = host.callCount("guidToString");
         EXPECT_EQ(adapter->discoverNormGainStage().status, status);
         EXPECT_EQ(host.callCount("GetTrack") - got, tracks);
         EXPECT_EQ(host.callCount("TrackFX_GetCount") - counted, tracks + 1); // and the master
+        // Only the stage's track and FX GUIDs are made texts.
+        EXPECT_EQ(host.callCount("guidToString") - texts,
+                  status == NormGainStageDiscoveryStatus::found ? 2 : 0);
     }
 }
 
