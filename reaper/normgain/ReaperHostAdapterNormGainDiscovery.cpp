@@ -283,7 +283,8 @@ bool searchTrackChains(const NativeOperation& operation, StageSearch& search) {
         !searchTrackChain(operation, master, onMaster, search)) {
         return false;
     }
-    const NormGainStageIdentity onTrack{.placement = NormGainStagePlacement::track};
+    NormGainStageIdentity onTrack;
+    onTrack.placement = NormGainStagePlacement::track;
     const int count = fetch<CountTracks>(api)(operation.project());
     for (int index = 0; index < count && operation.current(); ++index) {
         MediaTrack* track = fetch<GetTrack>(api)(operation.project(), index);
