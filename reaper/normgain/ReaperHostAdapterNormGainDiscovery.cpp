@@ -266,10 +266,14 @@ bool searchTrackChain(const NativeOperation& operation, MediaTrack* track,
         search.identity = std::move(identity);
     }
     if (search.nested) {
+        // A count comes back only while the guard held at its last read.
         const std::optional<int> nested = trackNestedInstances(operation, track, count);
+        if (!nested && !operation.current()) {
+            return false;
+        }
         search.nested = nested ? std::optional(*search.nested + *nested) : std::nullopt;
     }
-    return operation.current();
+    return true;
 }
 
 // The master's chain, then every track's in project order, each walked once.
