@@ -120,16 +120,13 @@ std::vector<std::pair<int, bool>> chainWork(int first, int count, bool nested) {
     return work;
 }
 
-// The instances of a track's chains that cannot be the stage.
-std::optional<int> trackNestedInstances(const NativeOperation& operation, MediaTrack* track) {
+// The instances of a track's chains that cannot be the stage, its chain of `count` FX and its
+// record-input chain.
+std::optional<int> trackNestedInstances(const NativeOperation& operation, MediaTrack* track,
+                                        int count) {
     const reaper_plugin_info_t& api = operation.api();
-    if (track == nullptr) {
-        return std::nullopt;
-    }
     const auto getConfig = reaperapi::fetch<reaperapi::TrackFX_GetNamedConfigParm>(api);
-    const int count = reaperapi::fetch<reaperapi::TrackFX_GetCount>(api)(track);
-    const int inputCount =
-        operation.current() ? reaperapi::fetch<reaperapi::TrackFX_GetRecCount>(api)(track) : -1;
+    const int inputCount = reaperapi::fetch<reaperapi::TrackFX_GetRecCount>(api)(track);
     if (!operation.current() || count < 0 || inputCount < 0) {
         return std::nullopt;
     }
@@ -173,6 +170,24 @@ std::optional<int> takeNestedInstances(const NativeOperation& operation, MediaIt
     return operation.current() && takes >= 0 ? std::optional(total) : std::nullopt;
 }
 
+// The instances in the takes of the project's items, none of which can be the stage.
+std::optional<int> itemNestedInstances(const NativeOperation& operation) {
+    using namespace reaperapi;
+    const reaper_plugin_info_t& api = operation.api();
+    const int itemCount = fetch<CountMediaItems>(api)(operation.project());
+    int total = 0;
+    for (int index = 0; index < itemCount && operation.current(); ++index) {
+        MediaItem* item = fetch<GetMediaItem>(api)(operation.project(), index);
+        const std::optional<int> found =
+            operation.current() ? takeNestedInstances(operation, item) : std::nullopt;
+        if (!found) {
+            return std::nullopt;
+        }
+        total += *found;
+    }
+    return operation.current() && itemCount >= 0 ? std::optional(total) : std::nullopt;
+}
+
 template <typename... Functions> bool offered(const reaper_plugin_info_t& api) {
     return ((reaperapi::fetch<Functions>(api) != nullptr) && ...);
 }
@@ -202,9 +217,13 @@ std::optional<std::optional<int>> masterFxByGuid(const NativeOperation& operatio
 struct StageSearch {
     int matches = 0;
     std::optional<NormGainStageIdentity> identity; // the first match, while it is the only one
+    // The instances that cannot be the stage, counted in the same walk; none once one of them
+    // could not be read (or when REAPER lacks a function their count needs).
+    std::optional<int> nested;
 };
 
-// Looks at every FX of the track's chain; false when one cannot be read or the guard is lost.
+// Looks at every FX of the track's chain, and counts its instances that cannot be the stage;
+// false when one of the chain cannot be read or the guard is lost.
 bool searchTrackChain(const NativeOperation& operation, MediaTrack* track,
                       const NormGainStageIdentity& place, StageSearch& search) {
     const int count = reaperapi::fetch<reaperapi::TrackFX_GetCount>(operation.api())(track);
@@ -226,10 +245,12 @@ bool searchTrackChain(const NativeOperation& operation, MediaTrack* track,
             continue;
         }
         NormGainStageIdentity identity = place;
-        // A track's name is read only for the stage found on it.
+        // A track's GUID text and name are made only for the stage found on it.
         if (place.placement == NormGainStagePlacement::track) {
-            identity.trackName = readTrackName(operation.api(), track);
-            if (!operation.current()) {
+            identity.trackKey = readTrackGuid(operation.api(), track, operation.adapter());
+            identity.trackName =
+                operation.current() ? readTrackName(operation.api(), track) : std::string();
+            if (!operation.current() || identity.trackKey.empty()) {
                 return false;
             }
         }
@@ -244,10 +265,18 @@ bool searchTrackChain(const NativeOperation& operation, MediaTrack* track,
         identity.recognizedByName = match.recognisedByName ? 1 : 0;
         search.identity = std::move(identity);
     }
+    if (search.nested) {
+        // A count comes back only while the guard held at its last read.
+        const std::optional<int> nested = trackNestedInstances(operation, track, count);
+        if (!nested && !operation.current()) {
+            return false;
+        }
+        search.nested = nested ? std::optional(*search.nested + *nested) : std::nullopt;
+    }
     return true;
 }
 
-// The master's chain, then every track's in project order.
+// The master's chain, then every track's in project order, each walked once.
 bool searchTrackChains(const NativeOperation& operation, StageSearch& search) {
     using namespace reaperapi;
     const reaper_plugin_info_t& api = operation.api();
@@ -258,25 +287,31 @@ bool searchTrackChains(const NativeOperation& operation, StageSearch& search) {
         !searchTrackChain(operation, master, onMaster, search)) {
         return false;
     }
+    NormGainStageIdentity onTrack;
+    onTrack.placement = NormGainStagePlacement::track;
     const int count = fetch<CountTracks>(api)(operation.project());
     for (int index = 0; index < count && operation.current(); ++index) {
         MediaTrack* track = fetch<GetTrack>(api)(operation.project(), index);
         if (!operation.current() || track == nullptr) {
             return false;
         }
-        NormGainStageIdentity onTrack{readTrackGuid(api, track, operation.adapter()),
-                                      {},
-                                      {},
-                                      std::nullopt,
-                                      0,
-                                      NormGainStagePlacement::track,
-                                      0};
-        if (!operation.current() || onTrack.trackKey.empty() ||
+        // Every track must have a GUID, though only the stage's is read as a text.
+        const bool identified = fetch<GetTrackGUID>(api)(track) != nullptr;
+        if (!operation.current() || !identified ||
             !searchTrackChain(operation, track, onTrack, search)) {
             return false;
         }
     }
     return operation.current() && count >= 0;
+}
+
+// Whether REAPER serves what counting the instances that cannot be the stage needs.
+bool nestedInstancesCountable(const reaper_plugin_info_t& api) {
+    using namespace reaperapi;
+    return offered<CountTracks, GetTrack, GetMasterTrack, TrackFX_GetCount, TrackFX_GetRecCount,
+                   TrackFX_GetNamedConfigParm, TrackFX_GetFXName, CountMediaItems, GetMediaItem,
+                   CountTakes, GetTake, TakeFX_GetCount, TakeFX_GetNamedConfigParm,
+                   TakeFX_GetFXName>(api);
 }
 
 } // namespace
@@ -286,6 +321,9 @@ NormGainStageDiscovery ReaperHostAdapter::discoverNormGainStage() {
     const NormGainStageDiscovery unavailable{NormGainStageDiscoveryStatus::unavailable, {}};
     const NativeOperation operation(api_, this);
     StageSearch search;
+    if (nestedInstancesCountable(api_)) {
+        search.nested = 0;
+    }
     if (!offered<CountTracks, GetTrack, GetMasterTrack, GetTrackGUID, TrackFX_GetCount,
                  TrackFX_GetFXGUID, reaperapi::guidToString, TrackFX_GetNamedConfigParm,
                  TrackFX_GetFXName>(api_) ||
@@ -295,14 +333,16 @@ NormGainStageDiscovery ReaperHostAdapter::discoverNormGainStage() {
     if (search.matches > 1) {
         return {NormGainStageDiscoveryStatus::duplicates, std::nullopt};
     }
-    const std::optional<std::int32_t> nested = additionalNormGainStageCount();
-    if (!nested || !operation.current()) {
+    const std::optional<int> inItems =
+        search.nested ? itemNestedInstances(operation) : std::nullopt;
+    if (!inItems || !operation.current()) {
         return unavailable;
     }
-    if (search.matches + *nested > 1) {
+    const int nested = *search.nested + *inItems;
+    if (search.matches + nested > 1) {
         return {NormGainStageDiscoveryStatus::duplicates, std::nullopt};
     }
-    if (*nested > 0) {
+    if (nested > 0) {
         return {NormGainStageDiscoveryStatus::nestedOnly, std::nullopt};
     }
     if (search.matches == 1) {
@@ -363,11 +403,7 @@ ReaperHostAdapter::resolveNormGainStage(const NormGainStageIdentity& stage) {
 std::optional<std::int32_t> ReaperHostAdapter::additionalNormGainStageCount() {
     using namespace reaperapi;
     const NativeOperation operation(api_, this);
-    if (!offered<CountTracks, GetTrack, GetMasterTrack, TrackFX_GetCount, TrackFX_GetRecCount,
-                 TrackFX_GetNamedConfigParm, TrackFX_GetFXName, CountMediaItems, GetMediaItem,
-                 CountTakes, GetTake, TakeFX_GetCount, TakeFX_GetNamedConfigParm, TakeFX_GetFXName>(
-            api_) ||
-        !operation.current()) {
+    if (!nestedInstancesCountable(api_) || !operation.current()) {
         return std::nullopt;
     }
     std::vector<MediaTrack*> tracks = {fetch<GetMasterTrack>(api_)(operation.project())};
@@ -380,23 +416,17 @@ std::optional<std::int32_t> ReaperHostAdapter::additionalNormGainStageCount() {
     }
     int total = 0;
     for (MediaTrack* track : tracks) {
-        const std::optional<int> found = trackNestedInstances(operation, track);
+        const int count = track != nullptr ? fetch<TrackFX_GetCount>(api_)(track) : -1;
+        const std::optional<int> found = operation.current() && count >= 0
+                                             ? trackNestedInstances(operation, track, count)
+                                             : std::nullopt;
         if (!found) {
             return std::nullopt;
         }
         total += *found;
     }
-    const int itemCount = fetch<CountMediaItems>(api_)(operation.project());
-    for (int index = 0; index < itemCount && operation.current(); ++index) {
-        MediaItem* item = fetch<GetMediaItem>(api_)(operation.project(), index);
-        const std::optional<int> found =
-            operation.current() ? takeNestedInstances(operation, item) : std::nullopt;
-        if (!found) {
-            return std::nullopt;
-        }
-        total += *found;
-    }
-    return operation.current() && itemCount >= 0 ? std::optional(total) : std::nullopt;
+    const std::optional<int> inItems = itemNestedInstances(operation);
+    return inItems ? std::optional(total + *inItems) : std::nullopt;
 }
 
 // Only the stage this adapter put on the master of the active project is taken away.

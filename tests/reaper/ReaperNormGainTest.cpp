@@ -134,6 +134,30 @@ TEST_F(ReaperNormGainTest, DiscoveryFindsOneStageInAChainAndRefusesDuplicatesAnd
     }
 }
 
+// The stage and the instances that cannot be it are found in one walk over the tracks, each
+// track's chain counted once, whatever the discovery answers.
+TEST_F(ReaperNormGainTest, DiscoveryWalksEachTrackOnce) {
+    for (int k = 0; k < 20; ++k) {
+        host.addTrack(project, "Other " + std::to_string(k));
+    }
+    const int tracks = static_cast<int>(project->tracks.size());
+    for (const NormGainStageDiscoveryStatus status :
+         {NormGainStageDiscoveryStatus::none, NormGainStageDiscoveryStatus::found}) {
+        if (status == NormGainStageDiscoveryStatus::found) {
+            host.appendFx(project->tracks.back(), host.newStaticNormGain());
+        }
+        const int got = host.callCount("GetTrack");
+        const int counted = host.callCount("TrackFX_GetCount");
+        const int texts = host.callCount("guidToString");
+        EXPECT_EQ(adapter->discoverNormGainStage().status, status);
+        EXPECT_EQ(host.callCount("GetTrack") - got, tracks);
+        EXPECT_EQ(host.callCount("TrackFX_GetCount") - counted, tracks + 1); // and the master
+        // Only the stage's track and FX GUIDs are made texts.
+        EXPECT_EQ(host.callCount("guidToString") - texts,
+                  status == NormGainStageDiscoveryStatus::found ? 2 : 0);
+    }
+}
+
 TEST_F(ReaperNormGainTest, GainWritesAreVerifiedAndRolledBack) {
     host.appendFx(project->master, host.newStaticNormGain());
     standin::Fx& stage = project->master->fx[0];
