@@ -55,6 +55,10 @@ ProjectExtStateRead readKeptProjectExtState(const NativeOperation& operation, co
     }
     ReaperStoredStateCache& cache = reaper->storedState();
     const std::optional<ReaperStoredStateKey> now = storedStateKey(operation, cache);
+    // A project that moved meanwhile may be closed: it never reaches REAPER again.
+    if (!operation.current()) {
+        return {ProjectExtStateRead::Status::unreadable, {}};
+    }
     if (now != cache.projectKey) {
         cache.projectTexts.clear();
         cache.projectKey = now;
