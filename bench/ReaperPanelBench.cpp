@@ -9,8 +9,9 @@
 // 1,000 tracks without any, each with a send): one target moved within 5 ms and the idle tick
 // while playing within 0.1 ms, their calls independent of the other tracks; a quiet refresh
 // with 200 automated targets within 0.3 ms and calls that do not grow with them; with every
-// target on one FX, a project change no more than linear from 200 to 1,000 targets. A whole
-// preparation from the review, its renders included, at 200 and 1,000 targets.
+// target on one FX, a project change no more than linear from 200 to 1,000 targets; the fade
+// tick beside 100 to 1,000 other tracks with calls independent of them. A whole preparation
+// from the review, its renders included, at 200 and 1,000 targets.
 
 #include "bench/ReaperPanelScene.h"
 
@@ -185,6 +186,7 @@ BENCHMARK(WholePreparation)
 
 BENCHMARK(FadeTick)
     ->Apply(targetCounts)
+    ->Args({200, 100, 0, 0})
     ->Args({200, 300, 0, 0})
     ->Args({200, 1000, 0, 0})
     ->Iterations(48)

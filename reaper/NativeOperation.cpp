@@ -179,6 +179,7 @@ NativeOperation::~NativeOperation() {
         owner_->outermostOperation_ = nullptr;
         if (owner_->readBatchDepth_ <= 0) {
             owner_->activeProjectRead_.reset();
+            owner_->storedState_.checked.reset();
         }
     }
 }

@@ -7,7 +7,9 @@
 #include "reaper/ReaperLookupCache.h"
 #include "reaper/ReaperReadBatch.h"
 #include "reaper/ReaperTrackLayout.h"
+#include "reaper/audition/ReaperAuditionRoleWatch.h"
 #include "reaper/automation/ReaperEnvelopePoints.h"
+#include "reaper/projectstate/ReaperStoredStateCache.h"
 #include "reaper/render/ReaperMediaHashCache.h"
 #include "reaper/render/ReaperRenderContext.h"
 #include "reaper/render/ReaperRenderMedia.h"
@@ -47,6 +49,10 @@ class ReaperHostAdapter : public HostAdapter {
     ReaperLookupCache& lookupCache() { return lookupCache_; }
     // The project's tracks as projectTrackLayout last walked them, under the key it took.
     std::optional<TrackLayout>& trackLayout() { return trackLayout_; }
+    // The tracks the audition tracks' lookups watch over that layout.
+    std::optional<AuditionRoleWatch>& auditionRoleWatch() { return auditionRoleWatch_; }
+    // What the project's extension state and the global settings last answered.
+    ReaperStoredStateCache& storedState() { return storedState_; }
 
     // Lookups that answer none without knowing that the object is gone (a REAPER function
     // missing or failing, a GUID that cannot be read, two sends to one destination, a project
@@ -409,6 +415,8 @@ class ReaperHostAdapter : public HostAdapter {
     std::vector<std::size_t> mixerWatchAutomated_; // the places of the controls automation moves
     std::uint64_t unsureLookups_ = 0;
     std::optional<TrackLayout> trackLayout_;
+    std::optional<AuditionRoleWatch> auditionRoleWatch_;
+    ReaperStoredStateCache storedState_;
     // Guards that saw the project move or the generation change under them; part of the
     // targets' key, since what was read across such a move may be in part another project's.
     std::uint64_t projectMovesSeen_ = 0;

@@ -578,6 +578,7 @@ void ReaperHostAdapter::endReadBatch() {
         readBatch_.reset();
         if (outermostOperation_ == nullptr) {
             activeProjectRead_.reset();
+            storedState_.checked.reset();
         }
     }
 }

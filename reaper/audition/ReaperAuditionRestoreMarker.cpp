@@ -4,6 +4,7 @@
 #include "reaper/NativeOperation.h"
 #include "reaper/ReaperValueText.h"
 #include "reaper/projectstate/ReaperProjectState.h"
+#include "reaper/projectstate/ReaperStoredStateCache.h"
 #include "reaper/routing/ReaperRoutingText.h"
 
 #include <algorithm>
@@ -258,8 +259,8 @@ readAuditionRoutingRestoreMarker(const NativeOperation& operation) {
     }
     // Read whole: a marker cut short would read as none, and the hand-off it records, with
     // the only copy of the user's outputs, would never be offered for restore.
-    ProjectExtStateRead read = readProjectExtState(api, operation.project(),
-                                                   kAuditionRestoreMarkerKey, kMarkerFirstBuffer);
+    ProjectExtStateRead read =
+        readKeptProjectExtState(operation, kAuditionRestoreMarkerKey, kMarkerFirstBuffer);
     if (!operation.current() || read.status == ProjectExtStateRead::Status::unreadable) {
         return {Status::unavailable, std::nullopt, {}};
     }
@@ -282,6 +283,7 @@ loadAuditionRoutingRestoreMarker(const NativeOperation& operation) {
 bool saveAuditionRoutingRestoreMarker(const NativeOperation& operation,
                                       const AuditionRoutingRestoreMarker& marker) {
     const auto set = reaperapi::fetch<reaperapi::SetProjExtState>(operation.api());
+    ++storedProjectStateWrites();
     if (set == nullptr || !storageReady(operation)) {
         return false;
     }
@@ -295,6 +297,7 @@ bool saveAuditionRoutingRestoreMarker(const NativeOperation& operation,
 
 bool clearAuditionRoutingRestoreMarker(const NativeOperation& operation) {
     const auto set = reaperapi::fetch<reaperapi::SetProjExtState>(operation.api());
+    ++storedProjectStateWrites();
     if (set == nullptr || !storageReady(operation)) {
         return false;
     }

@@ -1,9 +1,12 @@
 #include "reaper/audition/ReaperAuditionTrack.h"
 
 #include "reaper/NativeOperation.h"
+#include "reaper/ReaperHostAdapter.h"
 #include "reaper/ReaperObjectReaders.h"
 #include "reaper/ReaperTrackLayout.h"
+#include "reaper/audition/ReaperAuditionRoleWatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -30,29 +33,100 @@ std::string readRole(reaperapi::Fetched<reaperapi::GetSetMediaTrackInfo_String> 
     return role.data();
 }
 
-// Every track's role read as it stands, over the tracks the project's layout has.
+// The lookup the holders' roles give: the one track with the role, unless two claim it.
+AuditionTrackLookup lookupAmong(const std::vector<AuditionRoleHolder>& holders,
+                                AuditionTrack role) {
+    AuditionTrackLookup lookup;
+    for (const AuditionRoleHolder& holder : holders) {
+        if (holder.role != roleText(role)) {
+            continue;
+        }
+        if (lookup.track != nullptr) {
+            return {nullptr, true, true};
+        }
+        lookup.track = holder.track;
+    }
+    lookup.succeeded = true;
+    return lookup;
+}
+
+// Whether every holder still holds the role it held; none when the project moved.
+std::optional<bool> holdersStand(const NativeOperation& operation,
+                                 reaperapi::Fetched<reaperapi::GetSetMediaTrackInfo_String> getSet,
+                                 const AuditionRoleWatch& watch) {
+    for (const AuditionRoleHolder& holder : watch.holders) {
+        const bool same = readRole(getSet, holder.track) == holder.role;
+        if (!operation.current()) {
+            return std::nullopt;
+        }
+        if (!same) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every track's role read as it stands, over the tracks the project's layout has; the tracks
+// watched before stay watched, so that a role given back without an edit is seen.
+std::optional<std::vector<AuditionRoleHolder>>
+walkRoleHolders(const NativeOperation& operation,
+                reaperapi::Fetched<reaperapi::GetSetMediaTrackInfo_String> getSet,
+                const std::vector<TrackLayoutEntry>& tracks, const AuditionRoleWatch* before) {
+    std::vector<AuditionRoleHolder> holders;
+    for (const TrackLayoutEntry& entry : tracks) {
+        std::string role = readRole(getSet, entry.track);
+        if (!operation.current()) {
+            return std::nullopt;
+        }
+        const bool watched =
+            before != nullptr &&
+            std::any_of(before->holders.begin(), before->holders.end(),
+                        [&](const AuditionRoleHolder& held) { return held.track == entry.track; });
+        if (!role.empty() || watched) {
+            holders.push_back({entry.track, std::move(role)});
+        }
+    }
+    return holders;
+}
+
 AuditionTrackLookup findAuditionTrackByRole(const NativeOperation& operation, AuditionTrack role) {
     const reaper_plugin_info_t& api = operation.api();
     const auto getSet = reaperapi::fetch<reaperapi::GetSetMediaTrackInfo_String>(api);
-    AuditionTrackLookup lookup;
     if (getSet == nullptr || !operation.current()) {
-        return lookup;
+        return {};
     }
     const TrackLayoutTracks tracks = projectTrackLayout(operation, TrackLayoutGuids::unused);
     if (tracks == nullptr || !operation.current()) {
-        return lookup;
+        return {};
     }
-    for (const TrackLayoutEntry& entry : *tracks) {
-        const bool matches = readRole(getSet, entry.track) == roleText(role);
-        if (!operation.current()) {
+    ReaperHostAdapter* reaper = operation.reaper();
+    std::optional<AuditionRoleWatch>* kept =
+        reaper != nullptr ? &reaper->auditionRoleWatch() : nullptr;
+    const AuditionRoleWatch* before =
+        kept != nullptr && *kept && (*kept)->layout == tracks ? &**kept : nullptr;
+    if (before != nullptr) {
+        const std::optional<bool> standing = holdersStand(operation, getSet, *before);
+        if (!standing) {
             return {};
         }
-        if (matches && lookup.track != nullptr) {
-            return {nullptr, true, true};
+        if (*standing) {
+            return lookupAmong(before->holders, role);
         }
-        lookup.track = matches ? entry.track : lookup.track;
     }
-    lookup.succeeded = true;
+    std::optional<std::vector<AuditionRoleHolder>> holders =
+        walkRoleHolders(operation, getSet, *tracks, before);
+    if (!holders) {
+        return {};
+    }
+    const AuditionTrackLookup lookup = lookupAmong(*holders, role);
+    // Watched only over the layout the adapter keeps: another walk's tracks may be gone by
+    // the next lookup.
+    if (kept != nullptr) {
+        kept->reset();
+        if (reaper->trackLayout() && reaper->trackLayout()->tracks == tracks) {
+            *kept = AuditionRoleWatch{tracks, std::move(*holders)};
+        }
+    }
     return lookup;
 }
 

@@ -3,6 +3,7 @@
 #include "model/NumberText.h"
 #include "reaper/NativeOperation.h"
 #include "reaper/projectstate/ReaperProjectState.h"
+#include "reaper/projectstate/ReaperStoredStateCache.h"
 
 namespace tonvik {
 
@@ -43,8 +44,7 @@ ExtStateRecordText readExtStateRecord(const NativeOperation& operation, const ch
         result.status = ExtStateRecordText::Status::unavailable;
         return result;
     }
-    ProjectExtStateRead read =
-        readProjectExtState(operation.api(), operation.project(), key, kFirstBuffer);
+    ProjectExtStateRead read = readKeptProjectExtState(operation, key, kFirstBuffer);
     if (!operation.current() || read.status == ProjectExtStateRead::Status::unreadable) {
         result.status = ExtStateRecordText::Status::unavailable;
     } else if (read.status == ProjectExtStateRead::Status::present && !read.text.empty()) {
@@ -56,6 +56,7 @@ ExtStateRecordText readExtStateRecord(const NativeOperation& operation, const ch
 
 bool storeExtStateRecord(const NativeOperation& operation, const char* key, const char* text) {
     const auto set = reaperapi::fetch<reaperapi::SetProjExtState>(operation.api());
+    ++storedProjectStateWrites();
     return set != nullptr && storageReady(operation) &&
            set(operation.project(), kExtensionSection, key, text) >= 0 && operation.current();
 }

@@ -8,6 +8,7 @@
 #include "reaper/ReaperHostAdapter.h"
 #include "reaper/projectstate/LevelTargetText.h"
 #include "reaper/projectstate/ReaperProjectState.h"
+#include "reaper/projectstate/ReaperStoredStateCache.h"
 #include "reaper/projectstate/ReaperUnreadableText.h"
 #include "reaper/targets/ReaperTargetNames.h"
 
@@ -18,6 +19,7 @@ namespace tonvik {
 bool ReaperHostAdapter::saveProjectText(const NativeOperation& operation, const char* key,
                                         const std::string& text) {
     const auto set = reaperapi::fetch<reaperapi::SetProjExtState>(api_);
+    ++storedProjectStateWrites();
     if (reaperapi::fetch<reaperapi::EnumProjects>(api_) == nullptr || set == nullptr ||
         !operation.current()) {
         return false;

@@ -3,6 +3,7 @@
 #include "model/AdjustTargetText.h"
 #include "reaper/NativeOperation.h"
 #include "reaper/projectstate/ReaperProjectState.h"
+#include "reaper/projectstate/ReaperStoredStateCache.h"
 
 #include <cstring>
 #include <string>
@@ -102,6 +103,7 @@ bool hasPendingAdjustTargetsUndoState() {
 
 bool applyPendingAdjustTargetsUndoState(const reaper_plugin_info_t& api) {
     const auto set = reaperapi::fetch<reaperapi::SetProjExtState>(api);
+    ++storedProjectStateWrites();
     if (set == nullptr || reaperapi::fetch<reaperapi::EnumProjects>(api) == nullptr ||
         g_pendingUndoStates.empty()) {
         return false;

@@ -2,6 +2,7 @@
 
 #include "reaper/NativeOperation.h"
 #include "reaper/projectstate/ReaperProjectState.h"
+#include "reaper/projectstate/ReaperStoredStateCache.h"
 
 namespace tonvik {
 
@@ -18,6 +19,7 @@ std::optional<std::string> keepUnreadableText(const NativeOperation& operation, 
     const reaper_plugin_info_t& api = operation.api();
     ReaProject* project = operation.project();
     const auto set = reaperapi::fetch<reaperapi::SetProjExtState>(api);
+    ++storedProjectStateWrites();
     if (set == nullptr || project == nullptr || text.empty() || !operation.current()) {
         return std::nullopt;
     }

@@ -12,7 +12,7 @@ bool ReaperHostAdapter::staleRenderSettingsRecorded(const NativeOperation& opera
         (pendingRenderSettings_ && pendingRenderSettings_->project == operation.project())) {
         return false;
     }
-    const RenderSettingsRecordRead read = loadRenderSettingsRecord(api_, operation.project());
+    const RenderSettingsRecordRead read = loadRenderSettingsRecord(operation);
     return operation.current() && read.recorded();
 }
 
@@ -21,7 +21,7 @@ ReaperHostAdapter::giveBackStaleRenderSettings(const NativeOperation& operation)
     if (!staleRenderSettingsRecorded(operation)) {
         return std::nullopt;
     }
-    const RenderSettingsRecordRead read = loadRenderSettingsRecord(api_, operation.project());
+    const RenderSettingsRecordRead read = loadRenderSettingsRecord(operation);
     if (!operation.current()) {
         return false;
     }

@@ -6,6 +6,7 @@
 #include "reaper/NativeOperation.h"
 #include "reaper/projectstate/ReaperExtStateRecord.h"
 #include "reaper/projectstate/ReaperProjectState.h"
+#include "reaper/projectstate/ReaperStoredStateCache.h"
 
 #include <cmath>
 
@@ -48,6 +49,7 @@ bool readLine(std::string_view line, RenderSettingsSnapshot& snapshot, bool& dev
 
 bool storeText(const reaper_plugin_info_t& api, ReaProject* project, const char* text) {
     const auto set = reaperapi::fetch<reaperapi::SetProjExtState>(api);
+    ++storedProjectStateWrites();
     return set != nullptr && project != nullptr && projectIsOpen(api, project) &&
            set(project, kExtensionSection, kRenderSettingsRecordKey, text) >= 0;
 }
@@ -96,17 +98,14 @@ bool sameRenderSettings(const RenderSettingsSnapshot& a, const RenderSettingsSna
            a.deviceSampleRate == b.deviceSampleRate && a.numbers == b.numbers && a.texts == b.texts;
 }
 
-RenderSettingsRecordRead loadRenderSettingsRecord(const reaper_plugin_info_t& api,
-                                                  ReaProject* project) {
+namespace {
+
+// The record is a few hundred bytes, and it is looked for at every refresh of the panel: a
+// small first buffer, doubled by the read for a longer text.
+constexpr std::size_t kRecordFirstBuffer = 4096;
+
+RenderSettingsRecordRead recordOf(ProjectExtStateRead read, ReaProject* project) {
     using Status = RenderSettingsRecordRead::Status;
-    if (project == nullptr || !projectIsOpen(api, project)) {
-        return {Status::unavailable, std::nullopt, {}};
-    }
-    // The record is a few hundred bytes, and it is looked for at every refresh of the panel: a
-    // small first buffer, doubled by the read for a longer text.
-    constexpr std::size_t kRecordFirstBuffer = 4096;
-    ProjectExtStateRead read =
-        readProjectExtState(api, project, kRenderSettingsRecordKey, kRecordFirstBuffer);
     if (read.status == ProjectExtStateRead::Status::unreadable) {
         return {Status::unavailable, std::nullopt, {}};
     }
@@ -119,6 +118,26 @@ RenderSettingsRecordRead loadRenderSettingsRecord(const reaper_plugin_info_t& ap
     }
     record->project = project;
     return {Status::present, std::move(record), {}};
+}
+
+} // namespace
+
+RenderSettingsRecordRead loadRenderSettingsRecord(const reaper_plugin_info_t& api,
+                                                  ReaProject* project) {
+    if (project == nullptr || !projectIsOpen(api, project)) {
+        return {RenderSettingsRecordRead::Status::unavailable, std::nullopt, {}};
+    }
+    return recordOf(readProjectExtState(api, project, kRenderSettingsRecordKey, kRecordFirstBuffer),
+                    project);
+}
+
+RenderSettingsRecordRead loadRenderSettingsRecord(const NativeOperation& operation) {
+    if (operation.project() == nullptr || !operation.current()) {
+        return {RenderSettingsRecordRead::Status::unavailable, std::nullopt, {}};
+    }
+    return recordOf(
+        readKeptProjectExtState(operation, kRenderSettingsRecordKey, kRecordFirstBuffer),
+        operation.project());
 }
 
 bool saveRenderSettingsRecord(const reaper_plugin_info_t& api,

@@ -17,6 +17,8 @@
 
 namespace tonvik {
 
+class NativeOperation;
+
 inline constexpr const char* kRenderSettingsRecordKey = "render_settings_restore_v1";
 
 // The project is not part of the text.
@@ -31,6 +33,8 @@ using RenderSettingsRecordRead = RecordRead<RenderSettingsSnapshot>;
 // The record of an open project, whether active or not.
 RenderSettingsRecordRead loadRenderSettingsRecord(const reaper_plugin_info_t& api,
                                                   ReaProject* project);
+// The record of the operation's project, through what its adapter kept of the project's state.
+RenderSettingsRecordRead loadRenderSettingsRecord(const NativeOperation& operation);
 // Refuses, storing nothing, a record that would not read back as itself; an empty text clears.
 bool saveRenderSettingsRecord(const reaper_plugin_info_t& api,
                               const RenderSettingsSnapshot& snapshot);
