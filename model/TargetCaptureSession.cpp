@@ -352,9 +352,16 @@ TargetCaptureSession::captureTouchedFxParameter(AdjustTargetList& list,
         probedTouch_.reset();
         std::optional<CapturedTarget> target = adapter_.captureLastTouchedTarget();
         if (!target) {
-            lastSeenTouchedId_ = touched;
+            // A capture cut by a moving ground leaves the touch to the next tick.
+            if (operation.current()) {
+                if (failedTouchedId_ == touched) {
+                    lastSeenTouchedId_ = touched;
+                }
+                failedTouchedId_ = touched;
+            }
             return {};
         }
+        failedTouchedId_.reset();
         lastSeenTouchedId_ = target->stableId;
         suppressedTouchedId_.reset();
         return capture(list, std::move(*target), policy, operation);

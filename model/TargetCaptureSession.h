@@ -96,6 +96,9 @@ class TargetCaptureSession {
     bool ignoreNextProgrammaticChanges_ = false;
     std::optional<std::string> suppressedTouchedId_;
     std::optional<std::string> lastSeenTouchedId_;
+    // A touch whose capture failed once: one failed REAPER call reads as a control that cannot
+    // be captured, so it is given up only when the next tick fails on it too.
+    std::optional<std::string> failedTouchedId_;
     std::unordered_set<std::string> pendingRangeIds_;
     bool pendingRangesArmed_ = false;
     // The touched control whose range this touch has already probed: later ticks of the same

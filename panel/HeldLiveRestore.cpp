@@ -3,6 +3,7 @@
 #include "model/ResolvedTargetValue.h"
 #include "model/TargetCaptureSession.h"
 #include "model/TargetResolution.h"
+#include "panel/ReaperProbePanelTexts.h"
 
 namespace tonvik {
 namespace {
@@ -69,6 +70,7 @@ bool HeldLiveRestore::runLiveEdit(const LiveRestoreGround& ground, const TargetI
     const HostAdapter::ControlOperation operation(host_);
     // A section that began in another tab (switched right after the gate) acts on nothing.
     if (operation.projectIdentity() != ground.owningProject) {
+        status = paneltext::kEditNeedsSourceProject;
         return false;
     }
     const std::optional<double> before = host_.getTargetValue(identity);

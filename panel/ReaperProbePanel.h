@@ -118,6 +118,9 @@ class ReaperProbePanel {
     // an edit accepted meanwhile, in the panel but not in the project.
     bool requireNewEdit();
     bool newWorkAvailable() const;
+    // Answers false; an edit that stopped before it changed anything, with no text of its own,
+    // is told what moved under it and what to do.
+    bool refuseUnchangedEdit();
 
     // --- Target capture and the project target browser ---
     bool tickTargetCaptureForAdjust();

@@ -68,13 +68,12 @@ bool ReaperProbePanel::setAdjustTargetAutomationPolicy(std::size_t row,
     if (!wasIncluded) {
         ids.push_back(id);
     }
-    if (compatibilityFillActiveRun(ids)) {
-        return true;
-    }
-    if (runSnapshot().recoveryKind == ListenRunRecoveryKind::none) {
+    // Stored and standing: what the run could not follow is told by the status.
+    if (!compatibilityFillActiveRun(ids) &&
+        runSnapshot().recoveryKind == ListenRunRecoveryKind::none) {
         clearPreparedCandidateValues();
     }
-    return false;
+    return true;
 }
 
 bool ReaperProbePanel::targetExcludedByAutomation(const CapturedTarget& target) const {

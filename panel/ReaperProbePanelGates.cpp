@@ -1,5 +1,7 @@
 #include "panel/ReaperProbePanel.h"
 
+#include "panel/ReaperProbePanelTexts.h"
+
 #include <algorithm>
 
 namespace tonvik {
@@ -47,13 +49,22 @@ bool ReaperProbePanel::requireNewWork() {
 
 bool ReaperProbePanel::requireNewEdit() {
     if (!requireNewWork()) {
-        return false;
+        return refuseUnchangedEdit();
     }
     if (adjustTargetRowGestureActive()) {
         editStatus_ = kFinishTargetDragFirst;
         return false;
     }
     return true;
+}
+
+bool ReaperProbePanel::refuseUnchangedEdit() {
+    if (editStatus_.empty()) {
+        editStatus_ = hostAdapter_->currentProjectIdentity() == lifecycle_.owningProject
+                          ? paneltext::kEditNotMade
+                          : paneltext::kEditNeedsSourceProject;
+    }
+    return false;
 }
 
 bool ReaperProbePanel::newWorkAvailable() const {

@@ -11,6 +11,8 @@ constexpr const char* kRequestedProjectNotSelected =
     "Comparison ended; the requested project could not be selected.";
 constexpr const char* kUndoDiscardedDrag =
     "REAPER's undo changed the project during the target drag; the drag was discarded.";
+constexpr const char* kProjectChangeDiscardedDrag =
+    "The project changed during the target drag; the drag was discarded.";
 constexpr const char* kSourceProjectClosed =
     "The source project was closed; its comparison, target drag and restore state were dropped.";
 
@@ -170,6 +172,7 @@ bool ReaperProbePanel::handleProjectChange(std::uint64_t seenProject) {
     const std::uint64_t heldProject = holdsState ? lifecycle_.owningProject : seenProject;
     lifecycle_.lifecycleChangePending = false;
     const std::uint64_t generation = host.generation;
+    const bool dragging = adjustTargetRowGestureActive();
     const bool restored = restoreOwningProjectState();
     const bool projectHeld =
         host.generation == generation && host.currentProjectIdentity() == heldProject;
@@ -194,6 +197,9 @@ bool ReaperProbePanel::handleProjectChange(std::uint64_t seenProject) {
     resetTransientStateForProjectChange();
     if (!selected) {
         editStatus_ = kRequestedProjectNotSelected;
+    } else if (dragging) {
+        // The drag's start is back; the user is told why the drag stopped.
+        editStatus_ = kProjectChangeDiscardedDrag;
     }
     return true;
 }

@@ -366,7 +366,7 @@ bool ReaperProbePanel::setAdjustTargetRowHidden(std::string rowId, bool hidden, 
 bool ReaperProbePanel::finishAdjustTargetRowCommand(bool succeeded, std::string rowId) {
     if (!succeeded) {
         editStatus_ = rowCommands_->lastError();
-        return false;
+        return refuseUnchangedEdit();
     }
     editStatus_ = rowCommands_->lastStatus();
     const std::vector<CapturedTarget>& targets = adjustTargets_.targets;

@@ -30,8 +30,12 @@ bool ReaperProbePanel::forwardRowCommand(const std::string& rowId, bool suppress
         return false;
     }
     const HostAdapter::ControlOperation guard(*hostAdapter_);
-    if (selectedModeSegment() != 0 || guard.projectIdentity() != lifecycle_.owningProject) {
+    if (selectedModeSegment() != 0) {
         return false;
+    }
+    if (guard.projectIdentity() != lifecycle_.owningProject) {
+        editStatus_.clear();
+        return refuseUnchangedEdit(); // the tab moved right after the gate
     }
     if (!suppressCapture) {
         return finishAdjustTargetRowCommand(command(*rowCommands_), rowId);
@@ -106,18 +110,20 @@ bool ReaperProbePanel::setAdjustTargetRowParticipation(std::string rowId, bool p
         editStatus_ = rowCommands_->lastError();
         return false;
     }
+    // Stored from here on: the answer is true, and what the run could not follow is told by
+    // the status.
     std::vector<std::string> prepared = runCoordinator_->preparedVariationTargetIds({rowId});
     if (prepared.empty()) {
-        return compatibilityFillActiveRun({});
+        (void)compatibilityFillActiveRun({});
+        return true;
     }
     // The target was heard varying: the run decides what its candidates still mean.
     ListenRunTargetSettingsCommand command;
     command.targets = adjustTargets_;
     command.change = ListenRunTargetSettingsChange::hideHeardTargets;
     command.staleTargetIds = std::move(prepared);
-    const ListenRunCommandResult result = runCoordinator_->targetSettingsChanged(command);
-    editStatus_ = result.message;
-    return result.status == ListenRunCommandStatus::applied;
+    editStatus_ = runCoordinator_->targetSettingsChanged(command).message;
+    return true;
 }
 
 bool ReaperProbePanel::setAdjustTargetsHidden(std::vector<std::string> rowIds, bool hidden,
@@ -168,8 +174,10 @@ bool ReaperProbePanel::setAdjustTargetsHidden(std::vector<std::string> rowIds, b
         refreshProjectTargetBrowser();
         return true;
     }
+    // Saved, the change stands even where the run could not follow: its message says what is
+    // left to do.
     editStatus_ = result.result.message;
-    return false;
+    return result.saved;
 }
 
 bool ReaperProbePanel::clearAdjustTargets(bool confirmed) {

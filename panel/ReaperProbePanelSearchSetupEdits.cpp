@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kTargetUnavailable = "Adjust target is unavailable";
 constexpr const char* kDiscreteUnavailable = "Discrete Search Setup is unavailable";
 constexpr const char* kInvalidPill = "Invalid Discrete Value Pill";
+constexpr const char* kAutomatedCenter = "Automation-Overridden Search Center is indicator-only";
 constexpr const char* kCurrentReadOnly =
     "Automation-Overridden Current Value Indicator is read-only";
 
@@ -50,7 +51,8 @@ template <typename Edit> bool ReaperProbePanel::editRowCopy(std::size_t row, Edi
     }
     const HostAdapter::ControlOperation operation(*hostAdapter_);
     if (operation.projectIdentity() != lifecycle_.owningProject) {
-        return false; // the tab moved right after the gate
+        editStatus_.clear();
+        return refuseUnchangedEdit(); // the tab moved right after the gate
     }
     if (row >= adjustTargets_.targets.size()) {
         return rejectSearchSetupEdit(kTargetUnavailable);
@@ -191,7 +193,7 @@ bool ReaperProbePanel::saveLiveSearchSetup(const HostAdapter::ControlOperation& 
 
 bool ReaperProbePanel::moveAdjustTargetCenter(std::size_t row, double hostValue) {
     return editLiveSearchSetup(
-        row, "Automation-Overridden Search Center is indicator-only",
+        row, kAutomatedCenter,
         [&](AdjustTargetList& edited, CapturedTarget& target,
             const HostAdapter::ControlOperation& operation) {
             if (!target.searchSetup || !target.searchSetup->continuous) {
@@ -314,16 +316,17 @@ bool ReaperProbePanel::nudgeTopAdjustTarget(double delta) {
     }
     const HostAdapter::OperationDepthScope depth(*hostAdapter_);
     if (adjustTargets_.targets.empty()) {
-        return false;
+        return rejectSearchSetupEdit(kTargetUnavailable);
     }
     const CapturedTarget& top = adjustTargets_.targets.front();
     if (targetExcludedByAutomation(top)) {
-        return false;
+        return rejectSearchSetupEdit(kAutomatedCenter);
     }
     const std::optional<double> current = hostAdapter_->getTargetValue(top.identity);
     // A step that is no number would land on an end of the legal range.
     if (!current || !top.searchSetup || !std::isfinite(delta)) {
-        return false;
+        editStatus_.clear();
+        return refuseUnchangedEdit();
     }
     double value = 0.0;
     if (top.identity.kind == TargetKind::trackPhaseInvert ||

@@ -9,4 +9,13 @@ inline constexpr const char* kProjectSwitchBlocked =
     "Project changed while Tonvik restore state is active\n"
     "Return to the prior project tab before using recovery actions";
 
+// What an edit answers that stopped before it changed anything, where no step of it said why:
+// the tab moved, or REAPER changed the project or did not answer under it.
+inline constexpr const char* kEditNeedsSourceProject =
+    "The project tab changed during the edit; nothing was changed. Return to the source project "
+    "to edit its targets.";
+inline constexpr const char* kEditNotMade =
+    "The project changed or REAPER did not answer during the edit; nothing was changed. Try the "
+    "edit again.";
+
 } // namespace tonvik::paneltext

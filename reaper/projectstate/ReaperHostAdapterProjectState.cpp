@@ -24,12 +24,13 @@ bool ReaperHostAdapter::saveProjectText(const NativeOperation& operation, const 
         !operation.current()) {
         return false;
     }
-    if (set(operation.project(), kExtensionSection, key, text.c_str()) < 0 ||
-        !operation.current()) {
+    if (set(operation.project(), kExtensionSection, key, text.c_str()) < 0) {
         return false;
     }
+    // Written into the project the operation held: the text is stored there whatever moved
+    // during the call, and nothing more is written once the ground moved.
     const auto markDirty = reaperapi::fetch<reaperapi::MarkProjectDirty>(api_);
-    if (markDirty != nullptr) {
+    if (markDirty != nullptr && operation.current()) {
         markDirty(operation.project());
     }
     return true;
@@ -259,9 +260,12 @@ AdjustTargetList ReaperHostAdapter::loadAdjustTargets() {
         }
     }
     const std::string text = serializeAdjustTargets(result);
-    if (!unsure && text != serializeAdjustTargets(*parsed) &&
-        !saveProjectText(operation, kAdjustTargetsKey, text) && !operation.current()) {
-        return {};
+    if (!unsure && text != serializeAdjustTargets(*parsed)) {
+        // Written back or not, a list read under moved ground is no list of the active tab.
+        (void)saveProjectText(operation, kAdjustTargetsKey, text);
+        if (!operation.current()) {
+            return {};
+        }
     }
     return result;
 }

@@ -10,6 +10,7 @@
 // stored list and every held restore done.
 
 #include "reaper/ReaperUndo.h"
+#include "reaper/projectstate/ReaperProjectState.h"
 #include "tests/panel/ReaperPanelSweep.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace tonvik {
@@ -28,6 +31,25 @@ namespace {
 
 using fixture::SimulatedReaperPanel;
 using Scene = SimulatedReaperPanel;
+
+// The steps of a drag, each judged as it answers: a false step says why at that moment, even
+// where a later step (the user's cancel) answers true and clears the status.
+struct Steps {
+    bool falseAnswered = false;
+    bool silentFalse = false;
+    bool groundMoves = false; // the tab's tracks and plug-ins are no longer those of before
+};
+Steps steps;
+
+bool silent(ReaperProbePanel& panel, bool answered) {
+    return !answered && panel.searchSetupEditStatus().empty() && panel.activeSafetyStatus().empty();
+}
+
+bool step(ReaperProbePanel& panel, bool answered) {
+    steps.falseAnswered |= !answered;
+    steps.silentFalse |= silent(panel, answered);
+    return answered;
+}
 
 struct Command {
     const char* name;
@@ -71,12 +93,29 @@ std::vector<Command> commands() {
              return s.panel->setAdjustTargetAutomationPolicy(
                  0, AutomationTargetPolicy::writeListenWindow);
          }},
-        // Answers true when the touched control became a row without a word of refusal.
+        // Answers true when the touched control became a row, or the tick took in a change of
+        // the project without a word of refusal. A tick that met a moving ground and saw
+        // nothing leaves the touch to the next tick.
         {"capture tick with a touch",
          [](Scene& s) {
              s.reaper.touchParameter(s.guitar, 0, 0);
-             return s.panel->tickTargetCaptureForAdjust() &&
-                    s.panel->searchSetupEditStatus().empty();
+             const std::string touched = stableTargetId(s.fxParameter(s.guitar, 0));
+             // A row of the panel, or stored in the owning tab for the panel to take in.
+             const auto captured = [&] {
+                 const std::vector<CapturedTarget>& rows = s.panel->adjustTargets().targets;
+                 const auto stored =
+                     s.owning->extState.find({kExtensionSection, kAdjustTargetsKey});
+                 return std::any_of(
+                            rows.begin(), rows.end(),
+                            [&](const CapturedTarget& row) { return row.stableId == touched; }) ||
+                        (!s.owning->closed && stored != s.owning->extState.end() &&
+                         stored->second.find(touched) != std::string::npos);
+             };
+             bool shown = s.panel->tickTargetCaptureForAdjust();
+             if (!shown && s.panel->searchSetupEditStatus().empty()) {
+                 shown = s.panel->tickTargetCaptureForAdjust();
+             }
+             return captured() || (shown && s.panel->searchSetupEditStatus().empty());
          },
          [](Scene& s) {
              s.panel->setTouchedTargetCaptureEnabled(true);
@@ -92,55 +131,61 @@ std::vector<Command> commands() {
          }},
         {"mode segment", [](Scene& s) { return s.panel->setSelectedModeSegment(1); }},
         // A drag as the view runs it: once begun, every move and the release (or the cancel)
-        // reach the panel whatever the one before answered.
+        // reach the panel whatever the one before answered. A move cut on the way says so
+        // itself; the drag is what its release answers.
         {"centre drag",
          [](Scene& s) {
              ReaperProbePanel& p = *s.panel;
-             if (!p.beginAdjustTargetRowGesture(s.gainId(), ContinuousTargetGesture::Center)) {
+             if (!step(p, p.beginAdjustTargetRowGesture(s.gainId(),
+                                                        ContinuousTargetGesture::Center))) {
                  return false;
              }
-             const bool moved = p.updateAdjustTargetRowGesture(0.6);
-             const bool further = p.updateAdjustTargetRowGesture(0.7);
-             return p.completeAdjustTargetRowGesture() && moved && further;
+             (void)step(p, p.updateAdjustTargetRowGesture(0.6));
+             (void)step(p, p.updateAdjustTargetRowGesture(0.7));
+             return step(p, p.completeAdjustTargetRowGesture());
          }},
-        // A cancel answers true only when the tab is back as it was.
+        // A cancel answers true only when the tab is back as it was (where no track or plug-in
+        // came or went under it).
         {"centre drag cancelled",
          [](Scene& s) {
              ReaperProbePanel& p = *s.panel;
              const std::vector<double> before = Scene::values(s.owning);
-             if (!p.beginAdjustTargetRowGesture(s.gainId(), ContinuousTargetGesture::Center)) {
+             if (!step(p, p.beginAdjustTargetRowGesture(s.gainId(),
+                                                        ContinuousTargetGesture::Center))) {
                  return false;
              }
-             const bool moved = p.updateAdjustTargetRowGesture(0.6);
-             return p.cancelAdjustTargetRowGesture() && moved && Scene::values(s.owning) == before;
+             const bool moved = step(p, p.updateAdjustTargetRowGesture(0.6));
+             return step(p, p.cancelAdjustTargetRowGesture()) && moved &&
+                    (steps.groundMoves || Scene::values(s.owning) == before);
          }},
         {"pill drag",
          [](Scene& s) {
              ReaperProbePanel& p = *s.panel;
-             if (!p.beginAdjustTargetRowPillValueGesture(s.modeId(), "pill-2")) {
+             if (!step(p, p.beginAdjustTargetRowPillValueGesture(s.modeId(), "pill-2"))) {
                  return false;
              }
-             const bool moved = p.updateAdjustTargetRowPillValueGesture(0.6);
-             return p.completeAdjustTargetRowPillValueGesture() && moved;
+             (void)step(p, p.updateAdjustTargetRowPillValueGesture(0.6));
+             return step(p, p.completeAdjustTargetRowPillValueGesture());
          }},
         {"pill drag cancelled",
          [](Scene& s) {
              ReaperProbePanel& p = *s.panel;
              const std::vector<double> before = Scene::values(s.owning);
-             if (!p.beginAdjustTargetRowPillValueGesture(s.modeId(), "pill-2")) {
+             if (!step(p, p.beginAdjustTargetRowPillValueGesture(s.modeId(), "pill-2"))) {
                  return false;
              }
-             const bool moved = p.updateAdjustTargetRowPillValueGesture(0.6);
-             return p.cancelAdjustTargetRowGesture() && moved && Scene::values(s.owning) == before;
+             const bool moved = step(p, p.updateAdjustTargetRowPillValueGesture(0.6));
+             return step(p, p.cancelAdjustTargetRowGesture()) && moved &&
+                    (steps.groundMoves || Scene::values(s.owning) == before);
          }},
         {"pill weight drag",
          [](Scene& s) {
              ReaperProbePanel& p = *s.panel;
-             if (!p.beginAdjustTargetRowPillWeightGesture(s.modeId(), "pill-2")) {
+             if (!step(p, p.beginAdjustTargetRowPillWeightGesture(s.modeId(), "pill-2"))) {
                  return false;
              }
-             const bool moved = p.updateAdjustTargetRowPillWeightGesture(0.6);
-             return p.completeAdjustTargetRowPillWeightGesture() && moved;
+             (void)step(p, p.updateAdjustTargetRowPillWeightGesture(0.6));
+             return step(p, p.completeAdjustTargetRowPillWeightGesture());
          }},
     };
 }
@@ -157,7 +202,7 @@ struct Tally {
     int moves = 0;
     int answeredTrue = 0;
     int heldRestores = 0;
-    int keptWithMessage = 0;         // false answered, the edit stored, the message says so
+    int keptWithMessage = 0;         // false answered, the edit stored, a message of it
     int storedButSaysNot = 0;        // false answered "could not be saved", yet it was stored
     int movedWithoutHeldRestore = 0; // the owning tab's controls moved, nothing held or stored
     int copyWrites = 0;
@@ -167,7 +212,55 @@ struct Tally {
     int closedTabUses = 0;        // pointers to the closed tab handed to REAPER
     int silentFalse = 0;          // false answered without a word of why
     int undoBlocksOpen = 0;       // once back, an undo block is still open in some tab
+
+    Tally& operator+=(const Tally& o) {
+        for (auto [mine, theirs] : {std::pair{&moves, o.moves},
+                                    {&answeredTrue, o.answeredTrue},
+                                    {&heldRestores, o.heldRestores},
+                                    {&keptWithMessage, o.keptWithMessage},
+                                    {&storedButSaysNot, o.storedButSaysNot},
+                                    {&movedWithoutHeldRestore, o.movedWithoutHeldRestore},
+                                    {&copyWrites, o.copyWrites},
+                                    {&blockedForGood, o.blockedForGood},
+                                    {&leftMovedAfterReturn, o.leftMovedAfterReturn},
+                                    {&rowsDisagree, o.rowsDisagree},
+                                    {&closedTabUses, o.closedTabUses},
+                                    {&silentFalse, o.silentFalse},
+                                    {&undoBlocksOpen, o.undoBlocksOpen}}) {
+            *mine += theirs;
+        }
+        return *this;
+    }
 };
+
+// The shards this process ran, summed by move and by command, printed once they are all done.
+struct Totals {
+    std::map<std::string, Tally> byMove;
+    std::map<std::string, Tally> byCommand;
+};
+Totals totals;
+
+class PrintTotals : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        for (const auto& [title, table] :
+             {std::pair{"move", &totals.byMove}, {"command", &totals.byCommand}}) {
+            if (table->empty()) {
+                continue;
+            }
+            std::printf("| %s | moves | true | false over stored | wrong FX | stuck | undo open | "
+                        "false, no text |\n",
+                        title);
+            for (const auto& [name, t] : *table) {
+                std::printf("| %s | %d | %d | %d | %d | %d | %d | %d |\n", name.c_str(), t.moves,
+                            t.answeredTrue, t.keptWithMessage + t.storedButSaysNot, t.copyWrites,
+                            t.blockedForGood, t.undoBlocksOpen, t.silentFalse);
+            }
+        }
+    }
+};
+[[maybe_unused]] ::testing::Environment* const printTotals =
+    ::testing::AddGlobalTestEnvironment(new PrintTotals);
 
 // A live edit's held value, or a drag's held restore, each with its message.
 bool heldWithMessage(ReaperProbePanel& panel) {
@@ -202,6 +295,8 @@ void judgeOne(const Command& command, Move move, int nth, const std::string& cal
     Scene s;
     ReaperProbePanel& panel = s.open();
     command.prepare(s);
+    steps = {};
+    steps.groundMoves = groundMove(move);
     if (move == Move::reaperUndo) {
         // Undo points that carry the stored texts, as the extension's undo chunk does.
         s.reaper.undoExtStateFlags = kUndoAll;
@@ -219,7 +314,8 @@ void judgeOne(const Command& command, Move move, int nth, const std::string& cal
     const bool closed = s.owning->closed;
     const bool ground = groundMove(move);
     const auto where = [&] {
-        return std::string(moveName(move)) + " after call " + std::to_string(nth);
+        return std::string(moveName(move)) + " after call " + std::to_string(nth) + " (" + call +
+               ")";
     };
     ++tally.moves;
     tally.answeredTrue += answered ? 1 : 0;
@@ -231,10 +327,12 @@ void judgeOne(const Command& command, Move move, int nth, const std::string& cal
     const bool stored = !closed && !rewritten && s.owning->extState != owningTexts;
     if (!answered && stored) {
         ++(says(panel, "could not be saved") ? tally.storedButSaysNot : tally.keptWithMessage);
+        ADD_FAILURE() << where() << ": false over a stored change ("
+                      << panel.searchSetupEditStatus() << ")";
     }
-    // Counted, not yet judged: several steps still refuse without a word.
-    if (!answered && panel.searchSetupEditStatus().empty() && panel.activeSafetyStatus().empty()) {
+    if (steps.falseAnswered ? steps.silentFalse : silent(panel, answered)) {
         ++tally.silentFalse;
+        ADD_FAILURE() << where() << ": false without a word of why";
     }
     if (!ground && !closed && !answered && !held && !stored &&
         Scene::values(s.owning) != owningBefore) {
@@ -312,6 +410,8 @@ TEST_P(ReaperProbePanelReaperSweep, TheOwningTabIsWholeWhateverMovesAfterAnyCall
                 tally.movedWithoutHeldRestore, tally.copyWrites, tally.blockedForGood,
                 tally.leftMovedAfterReturn, tally.rowsDisagree, tally.closedTabUses,
                 tally.silentFalse, tally.undoBlocksOpen);
+    totals.byMove[moveName(move)] += tally;
+    totals.byCommand[command.name] += tally;
 }
 
 std::string shardName(const ::testing::TestParamInfo<Shard>& info) {
