@@ -6,6 +6,7 @@
 #include "reaper/ReaperLookupCache.h"
 #include "reaper/ReaperReadBatch.h"
 #include "reaper/ReaperTrackLayout.h"
+#include "reaper/ReaperUndo.h"
 #include "reaper/automation/ReaperEnvelopePoints.h"
 #include "reaper/render/ReaperMediaHashCache.h"
 #include "reaper/render/ReaperRenderContext.h"
@@ -41,6 +42,7 @@ class ReaperHostAdapter : public HostAdapter {
     ~ReaperHostAdapter() override;
 
     const reaper_plugin_info_t& api() const { return api_; }
+    WaitingUndoEnds& waitingUndoEnds() { return waitingUndoEnds_; }
 
     // What findTrackByGuid and findTrackFxSlotByGuid learned under the project's key.
     ReaperLookupCache& lookupCache() { return lookupCache_; }
@@ -420,6 +422,7 @@ class ReaperHostAdapter : public HostAdapter {
     std::string unreadableRecordNotice_;                  // until taken
     // The project of every open undo block, innermost last; null where the begin was refused.
     std::vector<ReaProject*> openUndoBlocks_;
+    WaitingUndoEnds waitingUndoEnds_;
     NativeOperation* outermostOperation_ = nullptr;
     // The active project as the outermost operation last read it, and the REAPER calls made
     // by then: while no call has been made since, it is still the active one.
