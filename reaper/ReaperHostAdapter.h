@@ -264,6 +264,7 @@ class ReaperHostAdapter : public HostAdapter {
     void discardCandidateValueRollbacks(const std::vector<TargetIdentity>& targets) override;
     // Puts back every target a candidate was written into, last first; true when none is left.
     bool restorePendingCandidateTargets();
+    bool candidateTargetGone(const TargetIdentity& target, const std::function<bool()>& holds);
     const std::vector<CandidateTargetRestore>& pendingCandidateRestores() const {
         return pendingCandidateRestores_;
     }
