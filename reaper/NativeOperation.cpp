@@ -49,8 +49,8 @@ ReaProject* heldActiveProject(const reaper_plugin_info_t& api) {
 
 // A read that meets the project settles it open: REAPER named it among its tabs. A failed
 // EnumProjects looks like the end of the list, so an absence is a fact only when two whole
-// reads in a row agree on it, with the same count of tabs.
-bool projectIsOpen(const reaper_plugin_info_t& api, ReaProject* project) {
+// reads in a row agree on it, with the same count of tabs, and never from a list of none.
+std::optional<bool> projectOpenAnswer(const reaper_plugin_info_t& api, ReaProject* project) {
     const auto enumProjects = reaperapi::fetch<reaperapi::EnumProjects>(api);
     if (enumProjects == nullptr || project == nullptr) {
         return false;
@@ -70,12 +70,19 @@ bool projectIsOpen(const reaper_plugin_info_t& api, ReaProject* project) {
         if (tab != nullptr) {
             return true;
         }
+        if (reads == 1) {
+            continue; // REAPER always shows a tab: a list of none is a failed call
+        }
         if (tabsWithout == reads) {
             return false;
         }
         tabsWithout = reads;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool projectIsOpen(const reaper_plugin_info_t& api, ReaProject* project) {
+    return projectOpenAnswer(api, project).value_or(false);
 }
 
 std::optional<std::string> projectFilePath(const reaper_plugin_info_t& api, ReaProject* project) {
@@ -115,6 +122,8 @@ NativeOperation::NativeOperation(const reaper_plugin_info_t& api, HostAdapter* a
     }
     if (owner_ != nullptr) {
         owner_->outermostOperation_ = this;
+        // An undo block whose end waited is closed at the first chance.
+        owner_->waitingUndoEnds_.close(api_);
         // Between two operations REAPER's event loop may switch the tab without a call of
         // ours; within a read batch no loop runs, so the last read stands until the next call.
         if (owner_->readBatchDepth_ <= 0 || reaperapi::uncountedCallsPossible() ||

@@ -23,6 +23,9 @@ ReaProject* heldActiveProject(const reaper_plugin_info_t& api);
 // Whether the project is one of the open tabs, read again when a tab moved during the read; a
 // read that misses it is believed only when the next whole read misses it too.
 bool projectIsOpen(const reaper_plugin_info_t& api, ReaProject* project);
+// The same read, with none when the tabs never gave one answer twice: a failing EnumProjects
+// cannot tell whether the project is still open.
+std::optional<bool> projectOpenAnswer(const reaper_plugin_info_t& api, ReaProject* project);
 // The path of the project's file as EnumProjects names it: empty for an unsaved project; none
 // when the project is not open or its path does not fit 32768 bytes.
 std::optional<std::string> projectFilePath(const reaper_plugin_info_t& api, ReaProject* project);

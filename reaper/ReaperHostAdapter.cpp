@@ -99,7 +99,7 @@ void ReaperHostAdapter::endUndoBlock(const std::string& description, bool) {
     ReaProject* project = openUndoBlocks_.back();
     openUndoBlocks_.pop_back();
     if (project != nullptr) {
-        endUndoInOpenProject(api_, project, description, kUndoProjectState);
+        endUndoInOpenProject(*this, project, description, kUndoProjectState);
     }
 }
 

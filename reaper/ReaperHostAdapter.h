@@ -7,6 +7,7 @@
 #include "reaper/ReaperLookupCache.h"
 #include "reaper/ReaperReadBatch.h"
 #include "reaper/ReaperTrackLayout.h"
+#include "reaper/ReaperUndo.h"
 #include "reaper/audition/ReaperAuditionRoleWatch.h"
 #include "reaper/automation/ReaperEnvelopePoints.h"
 #include "reaper/projectstate/ReaperStoredStateCache.h"
@@ -44,6 +45,7 @@ class ReaperHostAdapter : public HostAdapter {
     ~ReaperHostAdapter() override;
 
     const reaper_plugin_info_t& api() const { return api_; }
+    WaitingUndoEnds& waitingUndoEnds() { return waitingUndoEnds_; }
 
     // What findTrackByGuid and findTrackFxSlotByGuid learned under the project's key.
     ReaperLookupCache& lookupCache() { return lookupCache_; }
@@ -269,6 +271,7 @@ class ReaperHostAdapter : public HostAdapter {
     void discardCandidateValueRollbacks(const std::vector<TargetIdentity>& targets) override;
     // Puts back every target a candidate was written into, last first; true when none is left.
     bool restorePendingCandidateTargets();
+    bool candidateTargetGone(const TargetIdentity& target, const std::function<bool()>& holds);
     const std::vector<CandidateTargetRestore>& pendingCandidateRestores() const {
         return pendingCandidateRestores_;
     }
@@ -430,6 +433,7 @@ class ReaperHostAdapter : public HostAdapter {
     VoteHistogramTextWriter voteHistogramWriter_;
     // The project of every open undo block, innermost last; null where the begin was refused.
     std::vector<ReaProject*> openUndoBlocks_;
+    WaitingUndoEnds waitingUndoEnds_;
     NativeOperation* outermostOperation_ = nullptr;
     // The active project as the outermost operation last read it, and the REAPER calls made
     // by then: while no call has been made since, it is still the active one.

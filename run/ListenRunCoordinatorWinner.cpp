@@ -151,9 +151,17 @@ ListenRunCommandResult ListenRunCoordinator::applyDecidedWinner(bool replaceAuto
     return unchanged([&] { return interruptedComparison(); });
 }
 
-// The winner is in the project: hand the output back, clear the media, keep the votes and
-// forget the run. What fails now keeps the applied values and asks for the rest.
+// The winner stands in the project with its undo point: whatever of the cleanup is left, the
+// answer is that it was applied, and its text says what is left to do.
 ListenRunCommandResult ListenRunCoordinator::endRunAfterWinner(const Operation& operation) {
+    ListenRunCommandResult ended = cleanUpAfterWinner(operation);
+    ended.status = ListenRunCommandStatus::applied;
+    return ended;
+}
+
+// Hands the output back, clears the media, keeps the votes and forgets the run. What fails
+// now keeps the applied values and asks for the rest.
+ListenRunCommandResult ListenRunCoordinator::cleanUpAfterWinner(const Operation& operation) {
     if (!operation.current()) {
         return recovery("Winner applied; return to its source project to finish cleanup.",
                         ListenRunSafety::restorationRequired);

@@ -1,6 +1,7 @@
 #include "run/WinnerApplyTransaction.h"
 
 #include "model/HostAdapter.h"
+#include "model/TargetResolution.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,7 +117,9 @@ void WinnerApplyTransaction::retryValues(std::uint64_t generation) {
         if (!rollbackContextHolds(generation)) {
             break;
         }
-        if (restored) {
+        // A target deleted from the project took the written value with it: nothing is left
+        // to give back, and keeping the entry would block every later restore for good.
+        if (restored || targetGone(entry.target, generation)) {
             adapter_.discardWinnerValueRollback(entry.target, entry.automationPolicy, window);
         } else {
             kept.push_back(entry);
@@ -126,6 +129,18 @@ void WinnerApplyTransaction::retryValues(std::uint64_t generation) {
     if (pendingRollback_) {
         pendingRollback_->values = std::move(kept);
     }
+}
+
+// Two lookups in a row in the rollback's own project find no such target.
+bool WinnerApplyTransaction::targetGone(const TargetIdentity& target,
+                                        std::uint64_t generation) const {
+    for (int lookup = 0; lookup < 2; ++lookup) {
+        if (!rollbackContextHolds(generation) ||
+            resolveTarget(target, adapter_).status != TargetResolutionStatus::notFound) {
+            return false;
+        }
+    }
+    return rollbackContextHolds(generation);
 }
 
 bool WinnerApplyTransaction::restoreNormGain(std::uint64_t generation) {

@@ -110,6 +110,7 @@ class WinnerApplyTransaction {
     WinnerValueApplyResult applyValues(const std::vector<LiveCandidateValue>& values);
     WinnerValueApplyResult failedValues(std::uint64_t generation);
     void retryValues(std::uint64_t generation);
+    bool targetGone(const TargetIdentity& target, std::uint64_t generation) const;
     bool restoreNormGain(std::uint64_t generation);
 
     HostAdapter& adapter_;

@@ -193,7 +193,7 @@ void ReaperHostAdapter::endWinnerApplyUndo(std::uint64_t projectIdentity, bool a
         return;
     }
     winnerApplyUndoProject_ = nullptr;
-    endUndoInOpenProject(api_, project,
+    endUndoInOpenProject(*this, project,
                          applied ? "Tonvik: Apply winner" : "Tonvik: Interrupted winner apply");
     // The undo point is made: the record of the apply's rollback has done its work. A failed
     // apply's record goes only once it holds nothing left to give back.

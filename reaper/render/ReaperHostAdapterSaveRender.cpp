@@ -224,6 +224,7 @@ std::optional<std::string> ReaperHostAdapter::saveCandidateAuditionRender(std::u
     if (!fs::copy_file(source, copy, fs::copy_options::none, error) || error) {
         return std::nullopt;
     }
+    waitingUndoEnds_.close(api_);
     reaperapi::fetch<reaperapi::Undo_BeginBlock2>(api_)(project);
     // A project closed or left now gets no track.
     TrackCreation made =
@@ -235,7 +236,7 @@ std::optional<std::string> ReaperHostAdapter::saveCandidateAuditionRender(std::u
         reaperapi::fetch<reaperapi::DeleteTrack>(api_)(made.track);
         made.ownsCopy = made.ownsCopy && !operation.current();
     }
-    endUndoInOpenProject(api_, project, kSaveRenderUndo);
+    endUndoInOpenProject(*this, project, kSaveRenderUndo);
     if (!made.ownsCopy) {
         fs::remove(copy, error);
     }

@@ -180,6 +180,7 @@ bool RenderProbeRun::prepareTracks() {
 }
 
 void RenderProbeRun::renderInUndoBlock() {
+    adapter_.waitingUndoEnds().close(api_);
     reaperapi::fetch<reaperapi::Undo_BeginBlock2>(api_)(operation_.project);
     ok_ = holds() && clearTrackItems(api_, trackA_, &adapter_) && holds() &&
           clearTrackItems(api_, trackB_, &adapter_) && holds();
@@ -195,9 +196,7 @@ void RenderProbeRun::renderInUndoBlock() {
     const bool settings = holds() && adapter_.restorePendingRenderSettings();
     adapter_.renderContinuation_ = adapter_.renderContinuation_ && values && settings;
     ok_ = ok_ && settings;
-    if (projectIsOpen(api_, operation_.project)) {
-        reaperapi::fetch<reaperapi::Undo_EndBlock2>(api_)(operation_.project, kRenderUndo, -1);
-    }
+    endUndoInOpenProject(adapter_, operation_.project, kRenderUndo);
 }
 
 bool RenderProbeRun::renderToPattern(const std::string& pattern) {

@@ -124,7 +124,7 @@ std::optional<bool> restoreHandoffRouting(const NativeOperation& operation,
     }
     const bool written =
         operation.current() && applyLiveRoutingState(operation, snapshot.restore(*live), false);
-    endUndoInOpenProject(operation.api(), operation.project(), kRestoreUndo);
+    endUndoInOpenProject(*operation.reaper(), operation.project(), kRestoreUndo);
     if (!operation.current()) {
         return std::nullopt;
     }
@@ -218,7 +218,7 @@ bool ReaperHostAdapter::applyAuditionRoutingHandoff(const ResolvedListenWindow& 
         operation.current() && applyLiveRoutingState(operation, prepared->handoffRouting, true) &&
         operation.current() && applyLoadedAuditionCandidateGains(ProbeCandidateSide::A) &&
         operation.current() && prepareAuditionPlayback(api_, window, this);
-    endUndoInOpenProject(api_, operation.project(), kApplyUndo);
+    endUndoInOpenProject(*this, operation.project(), kApplyUndo);
     if (written && operation.current()) {
         const std::optional<RoutingProjectState> live = snapshotLiveRouting(operation);
         if (live && prepared->snapshot.invariantHolds(*live)) {

@@ -2,10 +2,12 @@
 // written into it (and its envelope, when written through it), recorded in the project before
 // the write, put back and verified once the candidate is realised or rendered.
 
+#include "model/TargetResolution.h"
 #include "reaper/NativeOperation.h"
 #include "reaper/ReaperHostAdapter.h"
 
 #include <cmath>
+#include <functional>
 #include <unordered_set>
 
 namespace tonvik {
@@ -78,6 +80,17 @@ void ReaperHostAdapter::discardCandidateValueRollbacks(const std::vector<TargetI
     recordCandidateValues();
 }
 
+// Two lookups in a row, while the restore's project holds, find no such target.
+bool ReaperHostAdapter::candidateTargetGone(const TargetIdentity& target,
+                                            const std::function<bool()>& holds) {
+    for (int lookup = 0; lookup < 2; ++lookup) {
+        if (resolveTarget(target, *this).status != TargetResolutionStatus::notFound || !holds()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ReaperHostAdapter::restorePendingCandidateTargets() {
     dropWorkOfClosedProjects();
     const std::uint64_t startGeneration = generation;
@@ -96,9 +109,19 @@ bool ReaperHostAdapter::restorePendingCandidateTargets() {
             return generation == startGeneration &&
                    projectOfIdentity(currentProjectIdentity()) == entry.project;
         };
-        if (!holds() ||
-            !restoreCandidateTargetValue(entry.target, entry.value, entry.policy, entry.window) ||
-            !holds()) {
+        if (!holds()) {
+            return finish(false);
+        }
+        if (!restoreCandidateTargetValue(entry.target, entry.value, entry.policy, entry.window)) {
+            // A target deleted from the project took the candidate value with it: nothing is
+            // left to give back, and keeping the entry would refuse every later restore.
+            if (!holds() || !candidateTargetGone(entry.target, holds)) {
+                return finish(false);
+            }
+            back.push_back(entry.target);
+            continue;
+        }
+        if (!holds()) {
             return finish(false);
         }
         const std::optional<double> read = getTargetValue(entry.target);

@@ -115,7 +115,7 @@ bool ReaperHostAdapter::giveBackStaleCandidateValuesRecord(const NativeOperation
         return false;
     }
     const bool written = giveBackWinnerApplyRecord(operation, *read.record);
-    endUndoInOpenProject(api_, operation.project(), kGiveBackUndo);
+    endUndoInOpenProject(*this, operation.project(), kGiveBackUndo);
     // What could not be given back keeps the record for the next restore.
     return written && operation.current() && saveWinnerApplyRecord(operation, {}, key);
 }

@@ -80,7 +80,7 @@ ReaperHostAdapter::giveBackStaleLivePreview(const NativeOperation& operation,
         return false;
     }
     const bool written = giveBackLivePreviewValues(operation, *read.record);
-    endUndoInOpenProject(api_, operation.project(), undoDescription);
+    endUndoInOpenProject(*this, operation.project(), undoDescription);
     // A value that could not be written back keeps the record for the next restore.
     return written && operation.current() && clearLivePreviewRecord(operation);
 }

@@ -141,6 +141,9 @@ class ReaperStandin {
     int addInputFx(MediaTrack* track, std::string name, std::vector<Parameter> parameters);
     // REAPER's FX index of a container's child (both 0-based) in the track's ordinary chain.
     static int containerChildIndex(MediaTrack* track, int container, int child);
+    // The GUID pointer TrackFX_GetFXGUID hands out: REAPER's stays valid while the FX lives,
+    // wherever in its chain it moves, so it is kept here rather than in the chain itself.
+    GUID* handedOutFxGuid(const GUID& guid);
     std::string fxGuidText(MediaTrack* track, int fx) const {
         return guidText(track->fx.at(static_cast<std::size_t>(fx)).guid);
     }
@@ -422,6 +425,7 @@ class ReaperStandin {
     ReaProject* loadSave_ = nullptr;
     int closedProjectUses_ = 0;
     int deletedTrackUses_ = 0;
+    std::map<std::string, std::unique_ptr<GUID>> handedOutFxGuids_;
     int deletedEnvelopeUses_ = 0;
     std::uint32_t guidCounter_ = 0;
     std::string resourcePath_;

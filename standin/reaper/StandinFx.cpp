@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace tonvik::standin {
 
@@ -113,7 +114,8 @@ int trackFxGetCount(MediaTrack* track) {
 GUID* trackFxGetFxGuid(MediaTrack* track, int fx) {
     StandinCall call("TrackFX_GetFXGUID");
     Fx* found = liveFx(call, track, fx);
-    return found == nullptr || !found->guidReadable ? nullptr : &found->guid;
+    return found == nullptr || !found->guidReadable ? nullptr
+                                                    : call.host().handedOutFxGuid(found->guid);
 }
 
 bool trackFxGetFxName(MediaTrack* track, int fx, char* name, int nameSize) {
@@ -193,6 +195,14 @@ void ReaperStandin::serveFx() {
     serve<reaperapi::TrackFX_SetParamNormalized>(&trackFxSetParamNormalized);
     serve<reaperapi::TrackFX_GetParamFromIdent>(&trackFxGetParamFromIdent);
     serve<reaperapi::TrackFX_GetParamIdent>(&trackFxGetParamIdent);
+}
+
+GUID* ReaperStandin::handedOutFxGuid(const GUID& guid) {
+    std::unique_ptr<GUID>& kept = handedOutFxGuids_[guidText(guid)];
+    if (!kept) {
+        kept = std::make_unique<GUID>(guid);
+    }
+    return kept.get();
 }
 
 Fx ReaperStandin::newFx(std::string name, std::vector<Parameter> parameters, std::string ident,

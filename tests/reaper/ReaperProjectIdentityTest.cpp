@@ -60,12 +60,12 @@ TEST_F(ReaperProjectIdentityTest, UndoBlocksOpenInTheCapturedProjectAndCloseWith
 
     // A block opened in a background tab is closed there; a closed project gets no call.
     project->undoBlockDepth = 1;
-    endUndoInOpenProject(api(), project, "Tonvik: Insert Norm Gain");
+    endUndoInOpenProject(reaper(), project, "Tonvik: Insert Norm Gain");
     EXPECT_EQ(project->undoStates.back().description, "Tonvik: Insert Norm Gain");
     EXPECT_EQ(project->undoStates.back().flags, kUndoAll);
     host.closeProject(project);
     const int ends = host.callCount("Undo_EndBlock2");
-    endUndoInOpenProject(api(), project, "Tonvik: late");
+    endUndoInOpenProject(reaper(), project, "Tonvik: late");
     EXPECT_EQ(host.callCount("Undo_EndBlock2"), ends);
 
     host.removeFunction("Undo_BeginBlock2");
@@ -141,6 +141,41 @@ TEST_F(ReaperProjectIdentityTest, AFailedTabReadNeverLeavesAnUndoBlockOpen) {
     adapter->endUndoBlock("Tonvik: late", false);
     EXPECT_EQ(host.callCount("Undo_EndBlock2"), ends);
     EXPECT_EQ(host.closedProjectUses(), 0);
+}
+
+// Where no read of the tabs answers, the end waits rather than hand REAPER a pointer that may
+// be gone; the next operation of the adapter closes it where it was opened, or forgets it once
+// that tab is seen closed.
+TEST_F(ReaperProjectIdentityTest, AnUndoEndTheTabsCannotConfirmIsMadeAtTheNextChance) {
+    ReaProject* other = host.addProject("/Users/mix/Songs/Other.rpp");
+    const auto failTabReads = [&] {
+        for (int nth = 1; nth <= 40; ++nth) {
+            host.failCall("EnumProjects", nth);
+        }
+    };
+    for (const bool closedMeanwhile : {false, true}) {
+        SCOPED_TRACE(closedMeanwhile);
+        host.selectProject(project);
+        adapter->beginUndoBlock();
+        host.selectProject(other);
+        failTabReads();
+        const int ends = host.callCount("Undo_EndBlock2");
+        adapter->endUndoBlock("Tonvik: Edit target", false);
+        host.clearCallFaults();
+        EXPECT_EQ(host.callCount("Undo_EndBlock2"), ends) << "no end without a read";
+        if (closedMeanwhile) {
+            host.closeProject(project);
+        }
+        (void)adapter->trackExists("{00000000-0000-0000-0000-000000000000}");
+        EXPECT_EQ(host.closedProjectUses(), 0);
+        EXPECT_TRUE(other->undoStates.empty());
+        if (!closedMeanwhile) {
+            EXPECT_EQ(project->undoBlockDepth, 0);
+            ASSERT_FALSE(project->undoStates.empty());
+            EXPECT_EQ(project->undoStates.back().description, "Tonvik: Edit target");
+        }
+        EXPECT_EQ(host.callCount("Undo_EndBlock2"), ends + (closedMeanwhile ? 0 : 1));
+    }
 }
 
 // REAPER always shows a tab: a read of the active tab that answers none failed, and neither

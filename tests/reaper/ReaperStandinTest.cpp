@@ -289,6 +289,20 @@ TEST(ReaperStandinTest, PlugInsAnswerAsReaperDoes) {
     EXPECT_EQ(track->fx[0].states.at("clap_chunk"), "QUJD");
 }
 
+// REAPER's GUID pointer of an FX stays valid while the FX lives, however its chain grows.
+TEST(ReaperStandinTest, AnFxGuidHandedOutOutlivesInsertsIntoItsChain) {
+    standin::ReaperStandin host;
+    MediaTrack* track = host.addTrack(host.addProject(), "Vocals");
+    host.addFx(track, "EQ", {{"Gain", "gain", 0.5}});
+    const GUID* guid = served<reaperapi::TrackFX_GetFXGUID>(host)(track, 0);
+    ASSERT_NE(guid, nullptr);
+    const std::string text = host.fxGuidText(track, 0);
+    for (int more = 0; more < 16; ++more) {
+        host.addFx(track, "Comp", {{"Ratio", "ratio", 0.25}});
+    }
+    EXPECT_EQ(host.guidText(*guid), text);
+}
+
 KbdSectionInfo* g_section = nullptr;
 bool recordSection(KbdSectionInfo* section, int, int, int, int, HWND) {
     g_section = section;

@@ -234,7 +234,8 @@ TEST(ListenRunCoordinatorApplyWinner, EachCleanupAfterTheApplyKeepsTheWinnerAndS
         const std::vector<double> expected = scene.winnerProjectValues();
         c.fault(scene);
         const ListenRunCommandResult result = scene.coordinator->applyWinner(false, false);
-        EXPECT_EQ(result.status, Status::recovery);
+        // The winner stands with its undo point: applied, with what is left to do.
+        EXPECT_EQ(result.status, Status::applied);
         EXPECT_EQ(result.message, c.message);
         EXPECT_EQ(scene.snapshot().recoverySafety, ListenRunSafety::restorationRequired);
         EXPECT_FALSE(scene.access().winnerApply().pendingRollback());
