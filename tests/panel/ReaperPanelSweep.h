@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace tonvik::fixture {
 
@@ -137,6 +138,13 @@ inline void armSweepMove(SimulatedReaperPanel& s, SweepMove move, int nth) {
         });
         break;
     }
+}
+
+// Whether the swept run made the calm run's calls up to the move's, so the move landed on the
+// call it is named by.
+inline bool sweptLikeCalm(const SimulatedReaperPanel& s, int nth, const std::string& call) {
+    const std::vector<std::string>& swept = s.reaper.callLog();
+    return swept.size() >= static_cast<std::size_t>(nth) && swept[nth - 1] == call;
 }
 
 // The user comes back to the owning tab (or, once it is closed, stays where REAPER is).

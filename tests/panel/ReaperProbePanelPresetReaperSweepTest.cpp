@@ -150,7 +150,8 @@ bool storedTargetsChanged(const ReaProject* tab, const TabState& before) {
            (now != tab->extState.end() && now->second != was->second);
 }
 
-void judgeOne(const Load& load, const Loaded& loaded, Move move, int nth, Tally& tally) {
+void judgeOne(const Load& load, const Loaded& loaded, Move move, int nth, const std::string& call,
+              Tally& tally) {
     Scene s;
     ReaperProbePanel& panel = s.open();
     prepareLibrary(s);
@@ -162,8 +163,13 @@ void judgeOne(const Load& load, const Loaded& loaded, Move move, int nth, Tally&
     s.reaper.clearCallFaults();
     const bool closed = s.owning->closed;
     const auto where = [&] {
-        return std::string(fixture::sweepMoveName(move)) + " after call " + std::to_string(nth);
+        return std::string(fixture::sweepMoveName(move)) + " after call " + std::to_string(nth) +
+               " (" + call + ")";
     };
+    if (!fixture::sweptLikeCalm(s, nth, call)) {
+        ADD_FAILURE() << where() << ": the load strayed from the calm run before the move";
+        return;
+    }
     ++tally.moves;
     tally.answeredTrue += answered ? 1 : 0;
     const bool held = heldWithMessage(s);
@@ -269,7 +275,7 @@ TEST_P(ReaperProbePanelPresetReaperSweep, TheOwningTabIsWholeWhateverMovesAfterA
         if ((nth - 1) % kStride != 0 || !fixture::sweepMovePlaceable(move, log[nth - 1])) {
             continue;
         }
-        judgeOne(load, loaded, move, static_cast<int>(nth), tally);
+        judgeOne(load, loaded, move, static_cast<int>(nth), log[nth - 1], tally);
     }
     std::printf("| %s | %s | %zu-%zu of %zu | %d | %d | %d | %d | %d | %d | %d | %d | %d | %d "
                 "| %d |\n",

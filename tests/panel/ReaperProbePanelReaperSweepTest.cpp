@@ -291,18 +291,23 @@ std::optional<double> swappedInValue(const Scene& s) {
     return std::nullopt;
 }
 
+// What a move needs in place before the command, in the calm run alike: undo points that carry
+// the stored texts, as the extension's undo chunk does.
+void prepareForMove(Scene& s, Move move) {
+    if (move == Move::reaperUndo) {
+        s.reaper.undoExtStateFlags = kUndoAll;
+        s.reaper.makeUndoState(s.owning, "Open", kUndoAll);
+        s.reaper.makeUndoState(s.owning, "Before the command", kUndoAll);
+    }
+}
+
 void judgeOne(const Command& command, Move move, int nth, const std::string& call, Tally& tally) {
     Scene s;
     ReaperProbePanel& panel = s.open();
     command.prepare(s);
     steps = {};
     steps.groundMoves = groundMove(move);
-    if (move == Move::reaperUndo) {
-        // Undo points that carry the stored texts, as the extension's undo chunk does.
-        s.reaper.undoExtStateFlags = kUndoAll;
-        s.reaper.makeUndoState(s.owning, "Open", kUndoAll);
-        s.reaper.makeUndoState(s.owning, "Before the command", kUndoAll);
-    }
+    prepareForMove(s, move);
     s.reaper.clearCallLog();
     const std::vector<double> owningBefore = Scene::values(s.owning);
     const standin::ExtStateMap owningTexts = s.owning->extState;
@@ -317,6 +322,10 @@ void judgeOne(const Command& command, Move move, int nth, const std::string& cal
         return std::string(moveName(move)) + " after call " + std::to_string(nth) + " (" + call +
                ")";
     };
+    if (!fixture::sweptLikeCalm(s, nth, call)) {
+        ADD_FAILURE() << where() << ": the command strayed from the calm run before the move";
+        return;
+    }
     ++tally.moves;
     tally.answeredTrue += answered ? 1 : 0;
     const bool held = heldWithMessage(panel);
@@ -389,6 +398,7 @@ TEST_P(ReaperProbePanelReaperSweep, TheOwningTabIsWholeWhateverMovesAfterAnyCall
         Scene calm;
         calm.open();
         command.prepare(calm);
+        prepareForMove(calm, move);
         calm.reaper.clearCallLog();
         ASSERT_TRUE(command.run(calm)) << calm.panel->searchSetupEditStatus();
         log = calm.reaper.callLog();

@@ -87,6 +87,15 @@ inline std::vector<double> sceneTrackValues(const SimulatedReaperPanel& s) {
     return all;
 }
 
+// What a move needs in place before the command, in the calm run alike: REAPER's undo steps back
+// over an undo point that carries the stored texts, as the extension's undo chunk does.
+inline void prepareForSweepMove(SimulatedRunPanel& s, SweepMove move) {
+    if (move == SweepMove::reaperUndo) {
+        s.reaper.undoExtStateFlags = kUndoAll;
+        s.reaper.makeUndoState(s.owning, "Before the command", kUndoAll);
+    }
+}
+
 inline void judgeRunCommand(const SweptRunCommand& command, SweepMove move, int nth,
                             const std::string& call, RunSweepTally& tally) {
     SimulatedRunPanel s;
@@ -95,10 +104,7 @@ inline void judgeRunCommand(const SweptRunCommand& command, SweepMove move, int 
         ADD_FAILURE() << "the scene does not arrange";
         return;
     }
-    if (move == SweepMove::reaperUndo) {
-        s.reaper.undoExtStateFlags = kUndoAll;
-        s.reaper.makeUndoState(s.owning, "Before the command", kUndoAll);
-    }
+    prepareForSweepMove(s, move);
     const std::vector<double> owningBefore = sceneTrackValues(s);
     const std::vector<double> copyBefore = SimulatedReaperPanel::values(s.copy);
     const standin::ExtStateMap copyTexts = s.copy->extState;
@@ -109,6 +115,10 @@ inline void judgeRunCommand(const SweptRunCommand& command, SweepMove move, int 
     const bool closed = s.owning->closed;
     const std::string where =
         std::string(sweepMoveName(move)) + " after call " + std::to_string(nth) + " " + call;
+    if (!sweptLikeCalm(s, nth, call)) {
+        ADD_FAILURE() << where << ": the run strayed from the calm one before the move";
+        return;
+    }
     ++tally.moves;
     tally.answeredTrue += answered ? 1 : 0;
     const bool told = !s.snapshot().statusText.empty() || !panel.activeSafetyStatus().empty() ||
@@ -189,6 +199,7 @@ inline void sweepRunCommand(const SweptRunCommand& command, SweepMove move, std:
         SimulatedRunPanel calm;
         calm.openOnManualClock();
         ASSERT_TRUE(command.arrange(calm));
+        prepareForSweepMove(calm, move);
         calm.reaper.clearCallLog();
         ASSERT_TRUE(command.run(calm)) << calm.snapshot().statusText;
         log = calm.reaper.callLog();

@@ -71,9 +71,10 @@ struct SimulatedReaperPanel {
     }
 
     // Makes the panel over REAPER's own adapter and shows it; the call log starts after.
+    // The preparation seed is fixed, so one scene prepares alike each time it is opened.
     ReaperProbePanel& open() {
         panel = std::make_unique<ReaperProbePanel>(*reaper.api(), nullptr,
-                                                   makeReaperHostAdapter(*reaper.api()));
+                                                   makeReaperHostAdapter(*reaper.api()), 0x5eedu);
         panel->showOrRaise(TonvikPanelSurface::product);
         reaper.clearCallLog();
         return *panel;
