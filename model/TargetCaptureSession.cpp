@@ -171,7 +171,9 @@ void TargetCaptureSession::ignoreNextProgrammaticTargetChanges() {
 void TargetCaptureSession::discardCurrentProgrammaticTargetChanges(
     bool resetTouched, const std::optional<std::string>& lastSeenId) {
     ignoreNextProgrammaticChanges_ = false;
-    mixerWatchActive_ = adapter_.beginNativeMixerTargetWatch();
+    // The watch walks every track of the project: it runs only while capture is on, and turning
+    // capture on begins it afresh.
+    mixerWatchActive_ = captureEnabled_ && adapter_.beginNativeMixerTargetWatch();
     if (mixerWatchActive_) {
         (void)adapter_.captureChangedNativeMixerTarget();
     }

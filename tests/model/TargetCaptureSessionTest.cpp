@@ -424,6 +424,32 @@ TEST(TargetCaptureSession, AProvisionalRangeIsFixedFromTheHostWhenThePanelIsFocu
     EXPECT_EQ(scene.tick().status, Status::nothing) << "a fixed range is not probed again";
 }
 
+// With capture off nothing watches the mixer, even where the program's own probes write: the
+// watch walks every track of the project. Capture turned on begins it afresh.
+TEST(TargetCaptureSession, WithCaptureOffNoMixerControlIsWatched) {
+    CaptureScene scene;
+    scene.session.setCaptureEnabled(false);
+    scene.host.calls.clear();
+    scene.cutoff->ignoresWrites = true;
+    ASSERT_EQ(
+        scene.session.addCapturedTarget(scene.list, scene.cutoff->capture, kPanelPolicy).status,
+        Status::added);
+    scene.cutoff->ignoresWrites = false;
+    scene.cutoff->steps = {0.0, 0.4, 0.5, 0.6, 1.0};
+    scene.session.panelFocusReturned();
+    ASSERT_EQ(scene.tick().status, Status::rangeReinitialized) << "the range is probed again";
+    scene.host.userMovesControl(scene.id(scene.volume), 0.5);
+    EXPECT_EQ(scene.tick(), TargetCaptureResult{});
+    EXPECT_EQ(scene.host.callCount("beginNativeMixerTargetWatch"), 0u);
+    EXPECT_EQ(scene.host.callCount("captureChangedNativeMixerTarget"), 0u);
+
+    scene.session.setCaptureEnabled(true);
+    EXPECT_EQ(scene.host.callCount("beginNativeMixerTargetWatch"), 1u);
+    EXPECT_EQ(scene.tick(), TargetCaptureResult{}) << "a move from before capture began";
+    scene.host.userMovesControl(scene.id(scene.pan), 0.25);
+    EXPECT_EQ(scene.tick(), (TargetCaptureResult{Status::added, scene.id(scene.pan)}));
+}
+
 TEST(TargetCaptureSession, RefusalsAroundTheSaveSayWhatHappened) {
     // The list was stored, but the ground moved while it was.
     CaptureScene scene;
