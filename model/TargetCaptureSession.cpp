@@ -8,6 +8,7 @@
 #include "model/TargetSearchSetup.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace tonvik {
 
@@ -94,6 +95,47 @@ bool applyProvisionalRange(HostAdapter& adapter, CapturedTarget& target) {
     target.searchSetup->activeMode = TargetSearchMode::continuous;
     target.searchSetup->continuous = ContinuousSearchSetup{*low, *high, current};
     return true;
+}
+
+// What a row's resolution asks the host about: its track, its FX or its send, not the
+// parameter. Rows that share it resolve alike.
+std::string resolutionAddress(const TargetIdentity& identity) {
+    std::string address;
+    switch (identity.kind) {
+    case TargetKind::trackVolume:
+    case TargetKind::trackPan:
+    case TargetKind::trackPhaseInvert:
+        address = "t";
+        address += identity.trackGuid.value_or("");
+        address += identity.trackGuid ? "+" : "-";
+        return address;
+    case TargetKind::fxParameter:
+    case TargetKind::fxWet:
+        if (!identity.fxParameter) {
+            return identity.kind == TargetKind::fxWet ? "w" : "f";
+        }
+        address = identity.kind == TargetKind::fxWet ? "W" : "F";
+        address += identity.fxParameter->parameterIndex < 0 ? "-" : "+";
+        address += std::to_string(identity.fxParameter->chainLocation);
+        address += '/';
+        address += std::to_string(identity.fxParameter->fxSlot);
+        address += '/';
+        address += identity.fxParameter->trackGuid;
+        address += '/';
+        address += identity.fxParameter->fxGuid;
+        return address;
+    default:
+        if (!identity.send) {
+            return "s";
+        }
+        address = "S";
+        address += std::to_string(identity.send->sendSlot);
+        address += '/';
+        address += identity.send->trackGuid;
+        address += '/';
+        address += identity.send->destinationTrackGuid;
+        return address;
+    }
 }
 
 } // namespace
@@ -220,14 +262,20 @@ TargetCaptureSession::removeUnresolvedRows(AdjustTargetList& list) {
         return std::nullopt;
     }
     resolvedRows_.reset();
-    // The rows are copied only when one goes.
+    // The rows are copied only when one goes. Each track, FX or send is asked about once,
+    // however many rows it holds.
     std::vector<bool> resolved;
     resolved.reserve(list.targets.size());
     {
         const HostAdapter::ReadBatch batch(adapter_);
+        std::unordered_map<std::string, bool> addresses;
         for (const CapturedTarget& row : list.targets) {
-            resolved.push_back(resolveTarget(row.identity, adapter_).status ==
-                               TargetResolutionStatus::resolved);
+            const auto [place, first] = addresses.try_emplace(resolutionAddress(row.identity));
+            if (first) {
+                place->second = resolveTarget(row.identity, adapter_).status ==
+                                TargetResolutionStatus::resolved;
+            }
+            resolved.push_back(place->second);
         }
     }
     if (std::find(resolved.begin(), resolved.end(), false) == resolved.end()) {

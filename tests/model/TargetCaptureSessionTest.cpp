@@ -291,6 +291,25 @@ TEST(TargetCaptureSession, RowsWhoseControlsAreGoneAreRemovedAndStored) {
     EXPECT_EQ(scene.tick().status, Status::added) << "the moved volume is captured next tick";
 }
 
+// A tick asks the host about each track, FX or send once, however many rows it holds; rows of
+// an FX that went are removed together.
+TEST(TargetCaptureSession, ATickResolvesEachControlOnce) {
+    CaptureScene scene;
+    for (const FakeControl* control : {scene.volume, scene.pan, scene.cutoff, scene.resonance}) {
+        scene.list.targets.push_back(control->capture);
+    }
+    scene.host.calls.clear();
+    EXPECT_EQ(scene.tick(), TargetCaptureResult{});
+    EXPECT_EQ(scene.host.callCount("findFxSlotByGuid"), 1u);
+    EXPECT_EQ(scene.host.callCount("trackExists"), 2u) << "the track, and the FX's track";
+
+    scene.host.activeProject().fx["T1"].clear(); // the EQ was deleted
+    EXPECT_EQ(scene.tick(), (TargetCaptureResult{Status::removed, std::nullopt}));
+    ASSERT_EQ(scene.list.targets.size(), 2u);
+    EXPECT_EQ(scene.list.targets[0].stableId, scene.id(scene.volume));
+    EXPECT_EQ(scene.list.targets[1].stableId, scene.id(scene.pan));
+}
+
 TEST(TargetCaptureSession, ARowThatCannotBeReadNowKeepsItsSetup) {
     CaptureScene scene;
     scene.host.touch(scene.id(scene.cutoff));
