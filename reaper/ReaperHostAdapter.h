@@ -485,9 +485,10 @@ class ReaperHostAdapter : public HostAdapter {
                                                          std::optional<std::uint64_t> changeCount,
                                                          bool handoff, bool allowAudioStart);
 
-    // Marks one of the adapter's own writes to the audition tracks, which the render context
-    // leaves out: the change count it leaves is taken as unchanged when nothing else moved the
-    // count since the cached context was taken. A nested write belongs to the outermost one.
+    // Marks one of the adapter's own writes to the audition tracks or to the project's vote
+    // histograms, which the render context leaves out: the change count it leaves is taken as
+    // unchanged when nothing else moved the count since the cached context was taken. A nested
+    // write belongs to the outermost one.
     class OwnAuditionWrite {
       public:
         explicit OwnAuditionWrite(ReaperHostAdapter& adapter);

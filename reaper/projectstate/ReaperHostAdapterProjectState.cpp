@@ -128,6 +128,9 @@ bool ReaperHostAdapter::saveVoteHistograms(const VoteHistogramMap& histograms) {
     if (!voteHistogramsStorable(histograms)) {
         return false;
     }
+    // A vote stores them while its audition goes on: the render context leaves the project's
+    // records out, so the fade after the vote checks its routing as it would without the store.
+    const OwnAuditionWrite own(*this);
     const NativeOperation operation(api_, this);
     return saveProjectText(operation, kVoteHistogramsKey, voteHistogramWriter_.write(histograms));
 }

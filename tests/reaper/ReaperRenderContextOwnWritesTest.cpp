@@ -1,7 +1,7 @@
-// The render context through an audition: the run's own gain writes, side selections and pair
-// loads leave it cached and its change key (and the key of the targets' reads) as it was, while
-// any edit of the user's is found by the next capture and moves the keys, and a media file is
-// read whole only once it changed.
+// The render context through an audition: the run's own gain writes, side selections, pair
+// loads and stored votes leave it cached and its change key (and the key of the targets' reads)
+// as it was, while any edit of the user's is found by the next capture and moves the keys, and a
+// media file is read whole only once it changed.
 
 #include "RoutingHandoffScene.h"
 #include "standin/reaper/StandinPcmSource.h"
@@ -122,6 +122,9 @@ TEST_F(ReaperRenderContextOwnWritesTest, TheChangeKeyHoldsThroughOwnWritesAndMov
     ownTick(0.25);
     ASSERT_TRUE(adapter->selectAuditionCandidate(ProbeCandidateSide::B));
     ASSERT_TRUE(reaper().loadAuditionCandidatePair(1, 0));
+    VoteHistogramMap votes; // as a vote stores them, right before its fade
+    votes["fx:{A}:{B}:3"] = {TargetRowOutcomeSite{0.25, 1, 0, 0, std::nullopt}};
+    ASSERT_TRUE(adapter->saveVoteHistograms(votes));
     EXPECT_EQ(key(), held);
     EXPECT_EQ(chunkReads(), reads) << "the key reads no chunk";
 
