@@ -4,7 +4,8 @@
 // followed by the engine's context check, beside the full validation on every tick, over the
 // simulated host with eight tracks of real WAV sources of 10 s, 60 s and 3 min. The goal is
 // the fake host's tick (tonvik_run_bench): a median within 1 ms and no tick of a fade above
-// 3.3 ms, whatever the length of the sources. Beside it, a fresh render context (as each
+// 3.3 ms, whatever the length of the sources; after a vote whose histograms were stored, the
+// same tick with the same calls. Beside it, a fresh render context (as each
 // preparation, audition start and decision point takes) over 32 s and 256 s sources that did
 // not change since the last one.
 
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -115,9 +117,22 @@ struct AuditionScene {
     std::optional<std::string> changeKey;
 };
 
+// The histograms a vote stores right before the fade it starts, over eight targets.
+VoteHistogramMap votesAfter(int votes) {
+    VoteHistogramMap histograms;
+    for (int target = 0; target < 8; ++target) {
+        histograms["fx:{T" + std::to_string(target) + "}:{F}:" + std::to_string(target)] = {
+            TargetRowOutcomeSite{0.25, votes, 0, 0, std::nullopt}};
+    }
+    return histograms;
+}
+
+enum class Before { nothing, vote };
+
 // Ticks of whole fades, each timed alone: the median and the slowest tick are reported beside
-// the mean, with the host calls one tick makes.
-void FadeTick(benchmark::State& state, bool full) {
+// the mean, with the host calls one tick makes. After a vote, each fade begins with the
+// histograms it stored, outside the time.
+void FadeTick(benchmark::State& state, bool full, Before before = Before::nothing) {
     AuditionScene scene(static_cast<double>(state.range(0)));
     require(scene.fullCheck(), "the first check stops the audition");
     scene.host.clearCallLog();
@@ -126,13 +141,20 @@ void FadeTick(benchmark::State& state, bool full) {
     std::vector<double> ticks;
     int step = 0;
     bool allHeld = true;
+    std::int64_t calls = 0;
     for (auto _ : state) {
+        if (before == Before::vote && step % kFadeTicks == 0) {
+            require(scene.adapter->saveVoteHistograms(votesAfter(step / kFadeTicks + 1)),
+                    "the votes are not stored");
+            scene.host.clearCallLog();
+        }
         const auto start = std::chrono::steady_clock::now();
         const bool held = scene.tick(static_cast<double>(step % kFadeTicks) / kFadeTicks, full);
         ticks.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
         allHeld = allHeld && held;
+        calls += static_cast<std::int64_t>(scene.host.callLogSize());
         scene.host.clearCallLog();
         ++step;
     }
@@ -152,6 +174,7 @@ void FadeTick(benchmark::State& state, bool full) {
     state.counters["slowest of a fade ms"] =
         fadeSlowest.empty() ? ticks.back() : fadeSlowest[fadeSlowest.size() / 2];
     state.counters["slowest ms"] = ticks.back();
+    state.counters["mean host calls"] = static_cast<double>(calls) / static_cast<double>(step);
 }
 
 // A fresh render context of a project none of whose media changed since the last one.
@@ -171,6 +194,9 @@ BENCHMARK_CAPTURE(FadeTick, fullCheck, true)
     ->Arg(10)
     ->Arg(60)
     ->Arg(180)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FadeTick, changeKeyAfterVote, false, Before::vote)
+    ->Arg(10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(FreshContext)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
 

@@ -10,8 +10,9 @@
 // while playing within 0.1 ms, their calls independent of the other tracks; a quiet refresh
 // with 200 automated targets within 0.3 ms and calls that do not grow with them; with every
 // target on one FX, a project change no more than linear from 200 to 1,000 targets; the fade
-// tick beside 100 to 1,000 other tracks with calls independent of them. A whole preparation
-// from the review, its renders included, at 200 and 1,000 targets.
+// tick beside 100 to 1,000 other tracks with calls independent of them. The large projects again
+// with "Capture touched" off, when no mixer control is watched. A whole preparation from the
+// review, its renders included, at 200 and 1,000 targets.
 
 #include "bench/ReaperPanelScene.h"
 
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 
 namespace tonvik::bench {
@@ -26,29 +28,43 @@ namespace {
 
 enum class Moved { nothing, oneTarget, project };
 
-// Times each pass alone; the call log is cleared between passes, outside the time.
+// The CPU time this thread has taken so far, in milliseconds.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+// Times each pass alone, its wall time as the iteration's and its CPU time beside it; the call
+// log is cleared between passes, outside the time.
 void timePasses(benchmark::State& state, ReaperPanelScene& scene,
                 const std::function<void()>& before, const std::function<void()>& pass) {
     double calls = 0.0;
+    double cpuMs = 0.0;
     std::int64_t passes = 0;
     for (auto _ : state) {
         before();
         scene.host.clearCallLog();
+        const double cpuStart = threadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         pass();
         const auto end = std::chrono::steady_clock::now();
+        cpuMs += threadCpuMs() - cpuStart;
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         calls += static_cast<double>(scene.host.callLogSize());
         ++passes;
     }
-    state.counters["REAPER calls"] = passes == 0 ? 0.0 : calls / static_cast<double>(passes);
+    const double count = passes == 0 ? 1.0 : static_cast<double>(passes);
+    state.counters["REAPER calls"] = passes == 0 ? 0.0 : calls / count;
+    state.counters["pass CPU ms"] = cpuMs / count;
 }
 
-ReaperPanelScene::Shape shapeOf(const benchmark::State& state) {
+ReaperPanelScene::Shape shapeOf(const benchmark::State& state, bool capturing = true) {
     return {.otherTracks = static_cast<int>(state.range(1)),
             .automated = state.range(2) != 0,
             .parametersPerFx =
-                state.range(3) != 0 ? static_cast<int>(state.range(0)) : kParametersPerFx};
+                state.range(3) != 0 ? static_cast<int>(state.range(0)) : kParametersPerFx,
+            .capturing = capturing};
 }
 
 void IdleTick(benchmark::State& state) {
@@ -59,9 +75,9 @@ void IdleTick(benchmark::State& state) {
 }
 
 // The same tick while the transport plays through the project, nothing edited: automation could
-// move a fader meanwhile, so the mixer's values are looked at again.
-void IdleTickPlaying(benchmark::State& state) {
-    ReaperPanelScene scene(static_cast<int>(state.range(0)), shapeOf(state));
+// move a fader meanwhile, so the mixer's values are looked at again (while capture is on).
+void IdleTickPlaying(benchmark::State& state, bool capturing) {
+    ReaperPanelScene scene(static_cast<int>(state.range(0)), shapeOf(state, capturing));
     scene.host.playState = 1;
     scene.panel->tickTargetCaptureForAdjust();
     timePasses(
@@ -69,8 +85,12 @@ void IdleTickPlaying(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(scene.panel->tickTargetCaptureForAdjust()); });
 }
 
-void TickWithRefresh(benchmark::State& state, Moved moved) {
-    ReaperPanelScene scene(static_cast<int>(state.range(0)), shapeOf(state));
+void IdleTickPlaying(benchmark::State& state) {
+    IdleTickPlaying(state, true);
+}
+
+void TickWithRefresh(benchmark::State& state, Moved moved, bool capturing) {
+    ReaperPanelScene scene(static_cast<int>(state.range(0)), shapeOf(state, capturing));
     standin::Parameter& first = scene.tracks.front()->fx.front().parameters[2];
     int step = 0;
     const std::function<void()> move = [&] {
@@ -159,21 +179,34 @@ BENCHMARK(IdleTickPlaying)
     ->Apply(automatedTargets)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(TickWithRefresh, nothingMoved, Moved::nothing)
+BENCHMARK_CAPTURE(TickWithRefresh, nothingMoved, Moved::nothing, true)
     ->Apply(targetCounts)
     ->Apply(largeProjects)
     ->Apply(automatedTargets)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(TickWithRefresh, oneTargetMoved, Moved::oneTarget)
+BENCHMARK_CAPTURE(TickWithRefresh, oneTargetMoved, Moved::oneTarget, true)
     ->Apply(targetCounts)
     ->Apply(largeProjects)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(TickWithRefresh, projectChanged, Moved::project)
+BENCHMARK_CAPTURE(TickWithRefresh, projectChanged, Moved::project, true)
     ->Apply(targetCounts)
     ->Apply(largeProjects)
     ->Apply(oneFx)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// The same with "Capture touched" off, as a panel opens: no mixer control is watched.
+BENCHMARK_CAPTURE(IdleTickPlaying, captureOff, false)
+    ->Apply(largeProjects)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TickWithRefresh, oneTargetMovedCaptureOff, Moved::oneTarget, false)
+    ->Apply(largeProjects)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TickWithRefresh, projectChangedCaptureOff, Moved::project, false)
+    ->Apply(largeProjects)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

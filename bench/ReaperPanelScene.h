@@ -4,9 +4,9 @@
 // panel costs REAPER's UI thread: the given number of FX parameters captured as adjust targets
 // (the even ones searched over a range, the odd ones over three pills), on tracks of one FX of
 // twenty parameters each, stored in the project and loaded by the panel; the panel is shown in
-// Adjust with capture on, and a first tick has run. A scene can hold besides as many tracks
-// without targets (each with a send to the first), and an envelope over each of its targets. A
-// blind audition over the targets can be begun, its timer ticked on a clock of the scene's own.
+// Adjust with capture on (or left off), and a first tick has run. A scene can hold besides as many
+// tracks without targets (each with a send to the first), and an envelope over each of its targets.
+// A blind audition over the targets can be begun, its timer ticked on a clock of the scene's own.
 
 #include "mac/logic/ProductPanelState.h"
 #include "model/AdjustTargetList.h"
@@ -45,6 +45,7 @@ struct ReaperPanelScene {
         int otherTracks = 0;    // tracks without targets, after those with
         bool automated = false; // every target follows an envelope of two points
         int parametersPerFx = kParametersPerFx;
+        bool capturing = true; // "Capture touched" on
     };
 
     explicit ReaperPanelScene(int targets) : ReaperPanelScene(targets, Shape{}) {}
@@ -87,7 +88,9 @@ struct ReaperPanelScene {
         panel->showOrRaise(TonvikPanelSurface::product);
         requireThat(panel->adjustTargets().targets.size() == static_cast<std::size_t>(targets),
                     "the panel did not load every target");
-        requireThat(panel->setTouchedTargetCaptureEnabled(true), "capture does not switch on");
+        if (shape.capturing) {
+            requireThat(panel->setTouchedTargetCaptureEnabled(true), "capture does not switch on");
+        }
         panel->tickTargetCaptureForAdjust();
         refresh();
     }
