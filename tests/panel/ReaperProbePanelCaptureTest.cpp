@@ -388,5 +388,29 @@ TEST(ReaperProbePanelCapture, AProbeThatCannotPutTheTouchedControlBackHoldsItsRe
     }
 }
 
+// The REAPER calls of the capture tick after a target's value moved in its plug-in window, in the
+// scene's project with that many other tracks, each with a send.
+std::size_t tickCallsAfterAnEdit(int otherTracks, bool capture) {
+    fixture::SimulatedReaperPanel scene;
+    for (int k = 0; k < otherTracks; ++k) {
+        scene.reaper.addSend(scene.reaper.addTrack(scene.owning, "Other"), scene.vocals);
+    }
+    ReaperProbePanel& panel = scene.open();
+    panel.setTouchedTargetCaptureEnabled(capture);
+    panel.tickTargetCaptureForAdjust();
+    scene.vocals->fx.at(0).parameters.at(0).value = 0.6;
+    scene.reaper.touch(scene.owning);
+    scene.reaper.clearCallLog();
+    panel.tickTargetCaptureForAdjust();
+    return scene.reaper.callLogSize();
+}
+
+// With capture off the tick reads the tracks that hold targets and no other; with capture on it
+// watches every mixer control of the project.
+TEST(ReaperProbePanelCapture, WithCaptureOffATickAfterAnEditReadsNoOtherTrack) {
+    EXPECT_EQ(tickCallsAfterAnEdit(40, false), tickCallsAfterAnEdit(0, false));
+    EXPECT_GT(tickCallsAfterAnEdit(40, true), tickCallsAfterAnEdit(0, true) + 40 * 6);
+}
+
 } // namespace
 } // namespace tonvik
