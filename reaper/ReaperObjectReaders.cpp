@@ -126,6 +126,15 @@ int readProjectChangeCount(const NativeOperation& operation) {
     return count != 0 || !operation.current() ? count : changeCount(operation.project());
 }
 
+bool trackInProject(const NativeOperation& operation, MediaTrack* track) {
+    const auto validate = reaperapi::fetch<reaperapi::ValidatePtr2>(operation.api());
+    if (track == nullptr || !operation.current()) {
+        return false;
+    }
+    const bool listed = validate == nullptr || validate(operation.project(), track, "MediaTrack*");
+    return listed && operation.current();
+}
+
 std::string readTrackGuid(const reaper_plugin_info_t& api, MediaTrack* track,
                           HostAdapter* adapter) {
     const NativeOperation operation(api, adapter);

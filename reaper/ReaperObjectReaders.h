@@ -35,6 +35,10 @@ MediaTrack* readSendDestinationTrack(const reaper_plugin_info_t& api, MediaTrack
 // REAPER's change count of the operation's project. A failed call answers 0, as a project not
 // yet edited may, so a 0 is asked once more while the operation holds, and that answer stands.
 int readProjectChangeCount(const NativeOperation& operation);
+// Whether REAPER still lists the track, held since an earlier call, in the operation's project:
+// an undo or an edit between two calls can have deleted it. False also when the operation no
+// longer holds; true when this REAPER cannot tell.
+bool trackInProject(const NativeOperation& operation, MediaTrack* track);
 
 // Guarded: the track's braced GUID text; empty when the project moved meanwhile.
 std::string readTrackGuid(const reaper_plugin_info_t& api, MediaTrack* track, HostAdapter* adapter);

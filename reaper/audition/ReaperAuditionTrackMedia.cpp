@@ -62,8 +62,9 @@ bool clearTrackItems(const reaper_plugin_info_t& api, MediaTrack* track, HostAda
     const auto count = reaperapi::fetch<reaperapi::CountTrackMediaItems>(api);
     const auto getItem = reaperapi::fetch<reaperapi::GetTrackMediaItem>(api);
     const auto remove = reaperapi::fetch<reaperapi::DeleteTrackMediaItem>(api);
-    if (count == nullptr || getItem == nullptr || remove == nullptr || track == nullptr ||
-        !operation.current()) {
+    // The render holds its audition tracks across its calls: REAPER's undo may have taken one.
+    if (count == nullptr || getItem == nullptr || remove == nullptr ||
+        !trackInProject(operation, track)) {
         return false;
     }
     const int items = count(track);

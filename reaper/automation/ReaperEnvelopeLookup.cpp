@@ -83,10 +83,12 @@ TrackEnvelope* sendEnvelope(const NativeOperation& operation, MediaTrack* track,
     return envelope;
 }
 
-TrackEnvelope* fxEnvelope(const NativeOperation& operation, const TargetIdentity& target) {
+TrackEnvelope* fxEnvelope(const NativeOperation& operation, const TargetIdentity& target,
+                          bool toWrite) {
     const auto getFxEnvelope = reaperapi::fetch<reaperapi::GetFXEnvelope>(operation.api());
     const std::optional<ResolvedFxTargetParameter> control =
-        resolveFxTargetParameter(operation.api(), target, operation.adapter());
+        toWrite ? resolveFxTargetParameterToWrite(operation.api(), target, operation.adapter())
+                : resolveFxTargetParameter(operation.api(), target, operation.adapter());
     if (getFxEnvelope == nullptr || !control || !operation.current()) {
         return nullptr;
     }
@@ -155,7 +157,7 @@ targetAutomationEnvelopes(const NativeOperation& operation, const TargetIdentity
         if (reaperapi::fetch<reaperapi::GetFXEnvelope>(api) == nullptr) {
             return std::nullopt;
         }
-        TrackEnvelope* envelope = fxEnvelope(operation, target);
+        TrackEnvelope* envelope = fxEnvelope(operation, target, false);
         return envelope == nullptr ? std::vector<TrackEnvelope*>{}
                                    : std::vector<TrackEnvelope*>{envelope};
     }
@@ -171,10 +173,12 @@ targetAutomationEnvelopes(const NativeOperation& operation, const TargetIdentity
     return lookable ? std::optional(mixerEnvelopes(operation, target, *tags)) : std::nullopt;
 }
 
-TrackEnvelope* candidateAutomationEnvelope(const NativeOperation& operation,
-                                           const TargetIdentity& target) {
+namespace {
+
+TrackEnvelope* automationEnvelope(const NativeOperation& operation, const TargetIdentity& target,
+                                  bool toWrite) {
     if (isFxKind(target.kind)) {
-        return fxEnvelope(operation, target);
+        return fxEnvelope(operation, target, toWrite);
     }
     if (target.kind != TargetKind::trackVolume || !target.trackGuid) {
         return nullptr;
@@ -189,6 +193,18 @@ TrackEnvelope* candidateAutomationEnvelope(const NativeOperation& operation,
         }
     }
     return nullptr;
+}
+
+} // namespace
+
+TrackEnvelope* candidateAutomationEnvelope(const NativeOperation& operation,
+                                           const TargetIdentity& target) {
+    return automationEnvelope(operation, target, false);
+}
+
+TrackEnvelope* candidateAutomationEnvelopeToWrite(const NativeOperation& operation,
+                                                  const TargetIdentity& target) {
+    return automationEnvelope(operation, target, true);
 }
 
 } // namespace tonvik

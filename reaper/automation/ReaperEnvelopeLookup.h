@@ -25,5 +25,9 @@ targetAutomationEnvelopes(const NativeOperation& operation, const TargetIdentity
 // other kind and when there is none.
 TrackEnvelope* candidateAutomationEnvelope(const NativeOperation& operation,
                                            const TargetIdentity& target);
+// The same envelope, to be written into: an FX's is found only while its slot holds the
+// target's own FX, looked up again where the chain moved, as a plain value's write is.
+TrackEnvelope* candidateAutomationEnvelopeToWrite(const NativeOperation& operation,
+                                                  const TargetIdentity& target);
 
 } // namespace tonvik

@@ -70,7 +70,7 @@ ValueWrite beginValueWrite(const NativeOperation& operation, HostAdapter& adapte
     if (!*throughEnvelope) {
         return {adapter.setTargetValue(target, value) && operation.current(), nullptr};
     }
-    TrackEnvelope* envelope = candidateAutomationEnvelope(operation, target);
+    TrackEnvelope* envelope = candidateAutomationEnvelopeToWrite(operation, target);
     return {std::nullopt, operation.current() ? envelope : nullptr};
 }
 
@@ -276,7 +276,7 @@ bool ReaperHostAdapter::snapshotBeforeWrite(const AutomationOperation& operation
     if (!throughEnvelope || !*throughEnvelope) {
         return throughEnvelope.has_value();
     }
-    TrackEnvelope* envelope = candidateAutomationEnvelope(operation, target);
+    TrackEnvelope* envelope = candidateAutomationEnvelopeToWrite(operation, target);
     snapshot = operation.current() ? takeAutomationSnapshot(operation, envelope) : std::nullopt;
     return snapshot && operation.current();
 }

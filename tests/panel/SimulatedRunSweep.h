@@ -4,8 +4,9 @@
 // call of it with the ground moving right after that call (or that call failing). Judged once
 // the user is back: the panel free for new work, no undo block open, the rows the stored list,
 // no false answer while the owning tab holds a change meant to stand, and what the run held
-// back given back once the run ends. False answers without a text, writes into the copy tab or
-// a plug-in put in, and pointers to a closed tab or deleted track are counted.
+// back given back once the run ends; no write into the copy tab or a plug-in put in, and no
+// closed tab or deleted track handed to REAPER, after a call inside which REAPER could move
+// them. False answers without a text are counted.
 
 #include "tests/panel/ReaperPanelSweep.h"
 #include "tests/panel/SimulatedRunPanel.h"
@@ -146,12 +147,21 @@ inline void judgeRunCommand(const SweptRunCommand& command, SweepMove move, int 
                           << ")";
         }
     }
+    // Inside a pure read REAPER runs no one else's code, so what it answered there (a track, an
+    // FX's GUID) stands until the next call; a move placed there is counted, not judged.
+    const bool reaperCouldMove = sweepMovePlaceable(move, call);
     if (SimulatedReaperPanel::values(s.copy) != copyBefore || s.copy->extState != copyTexts ||
         swappedInValue(s).value_or(kSwappedInValue) != kSwappedInValue) {
         ++tally.foreignWrites;
+        if (reaperCouldMove) {
+            ADD_FAILURE() << where << ": the copy tab or the plug-in put in was written";
+        }
     }
     if (s.reaper.closedProjectUses() != 0 || s.reaper.deletedTrackUses() != 0) {
         ++tally.closedTabUses;
+        if (reaperCouldMove) {
+            ADD_FAILURE() << where << ": a closed tab or deleted track reached REAPER";
+        }
     }
     // REAPER tells no one whether an end of a block took: one that failed leaves it open.
     const bool endFailed = move == SweepMove::failCall && call == "Undo_EndBlock2";

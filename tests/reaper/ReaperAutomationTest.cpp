@@ -166,6 +166,28 @@ TEST_F(ReaperAutomationTest, AListenWindowCandidateReplacesOnlyThePointsInsideAn
     EXPECT_TRUE(sameBits(envelope->points, before));
 }
 
+// The chain moves after a lookup learned the slot within a read batch: the candidate's points
+// go into the target's own envelope where its FX went, never into the one now in its slot.
+TEST_F(ReaperAutomationTest, ACandidateReachesOnlyTheTargetsOwnEnvelopeAfterTheChainMoved) {
+    const int eq = host.addFx(vocal, "ReaEQ", {{"Gain", "gain", 0.5}});
+    const int comp = host.addFx(vocal, "ReaComp", {{"Threshold", "thresh", 0.4}});
+    TrackEnvelope* gain = host.addFxEnvelope(vocal, eq, 0);
+    TrackEnvelope* threshold = host.addFxEnvelope(vocal, comp, 0);
+    gain->points = {{0.0, 0.5}, {8.0, 0.5}};
+    threshold->points = {{0.0, 0.1}, {4.0, 0.9}, {8.0, 0.3}};
+    const std::vector<EnvelopePoint> gainBefore = gain->points;
+    const TargetIdentity target = fxTarget(vocal, comp, 0);
+    {
+        const HostAdapter::ReadBatch batch(*adapter);
+        ASSERT_TRUE(adapter->getCandidateTargetValue(target, kListenWindow, window(2, 6)));
+        std::swap(vocal->fx[0], vocal->fx[1]);
+        host.touch(project);
+        ASSERT_TRUE(adapter->setCandidateTargetValue(target, 0.6, kListenWindow, window(2, 6)));
+    }
+    EXPECT_TRUE(sameBits(gain->points, gainBefore));
+    EXPECT_EQ(adapter->getCandidateTargetValue(target, kListenWindow, window(2, 6)), 0.6);
+}
+
 TEST_F(ReaperAutomationTest, ARestoreFindsTheEnvelopeByItsGuidOrFails) {
     const int comp = host.addFx(vocal, "ReaComp", {{"Threshold", "thresh", 0.4}});
     TrackEnvelope* threshold = host.addFxEnvelope(vocal, comp, 0);
