@@ -4,7 +4,9 @@
 #include "model/NumberText.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <span>
 
 namespace tonvik::preparation {
 
@@ -134,7 +136,7 @@ void RenderCommitStage::takeOutcome(const CandidateRenderOutcome& outcome,
     CandidateRecord copy = record;
     attachRenderOutcome(copy, outcome, input_.levelTarget.mode, batch_.plans);
     std::optional<std::vector<LiveCandidateValue>> live =
-        liveValuesForCandidate(input_.bindings, copy);
+        liveValuesForCandidate(batch_.bindings, copy);
     if (live && !live->empty() && !repeatsRenderedCoverage(copy)) {
         rendered_.push_back(std::move(copy));
         renderedLive_.push_back(std::move(*live));
@@ -158,8 +160,8 @@ std::optional<StageResult> RenderCommitStage::renderReplacements() {
     if (rendered_.size() >= wanted() || attempts >= batch_.candidates.size()) {
         return std::nullopt;
     }
-    const std::vector<CandidateRecord> untried(
-        batch_.candidates.begin() + static_cast<std::ptrdiff_t>(attempts), batch_.candidates.end());
+    const std::span<const CandidateRecord> untried =
+        std::span<const CandidateRecord>(batch_.candidates).subspan(attempts);
     std::vector<CandidateRecord> existing = input_.existingRecords;
     existing.insert(existing.end(), batch_.realization.accepted.begin(),
                     batch_.realization.accepted.end());
@@ -181,7 +183,7 @@ std::optional<StageResult> RenderCommitStage::renderReplacements() {
             return stopped();
         }
         std::optional<std::vector<LiveCandidateValue>> live =
-            liveValuesForCandidate(input_.bindings, replacement);
+            liveValuesForCandidate(batch_.bindings, replacement);
         if (!live || live->empty()) {
             continue;
         }
@@ -304,7 +306,6 @@ RenderCommitStage::fillCommittedState(CandidatePreparationCommittedState& state)
         state.records[slot - 1] = rendered_[k];
         state.liveValues[slot - 1] = renderedLive_[k];
         state.iterationCandidateIndices.push_back(number - 1);
-        state.renderedRecords.push_back(rendered_[k]);
     }
     state.plans = batch_.plans;
     state.seed = input_.seed;
@@ -399,22 +400,26 @@ StageResult RenderCommitStage::commit(CandidatePreparationCommittedState state) 
 
 StageResult RenderCommitStage::run() {
     if (std::optional<StageResult> ended = renderAccepted()) {
-        return *ended;
+        return std::move(*ended);
     }
     keepFinalUnrendered();
     if (std::optional<StageResult> ended = settleRendered()) {
-        return *ended;
+        return std::move(*ended);
     }
     numberCandidates();
     const bool continues = input_.preserveHistory || input_.extendUnfinishedIteration;
     CandidatePreparationCommittedState state =
         continues ? input_.committedState : CandidatePreparationCommittedState{};
     if (std::optional<StageResult> ended = fillCommittedState(state)) {
-        return *ended;
+        return std::move(*ended);
     }
     if (std::optional<StageResult> ended = retainRenders(state)) {
-        return *ended;
+        return std::move(*ended);
     }
+    // The stage's own list of the renders is done with: the run keeps it.
+    state.renderedRecords.insert(state.renderedRecords.end(),
+                                 std::make_move_iterator(rendered_.begin()),
+                                 std::make_move_iterator(rendered_.end()));
     return commit(std::move(state));
 }
 
