@@ -18,11 +18,12 @@ constexpr const char* kRenderShortfall = "Candidate Render Shortfall";
 
 // The record as rendered: what the render left out, its handle, its loudness gain, and which
 // targets it really varies.
+// The plans' value slots are candidatePlanValueSlots of the plans, found once for the batch.
 void attachRenderOutcome(CandidateRecord& record, const CandidateRenderOutcome& outcome,
                          CandidateAppliedGainMode mode,
-                         const std::vector<CandidateTargetPlan>& plans) {
+                         const std::vector<CandidateTargetPlan>& plans,
+                         const std::vector<std::size_t>& slots) {
     omitTargets(record, outcome.omittedTargetIds);
-    const std::vector<std::size_t> slots = candidatePlanValueSlots(plans);
     record.coverageSignature =
         candidateCoverageSignature(plans, slots, record.values, record.omittedTargetIds)
             .value_or(CandidateCoverageSignature{});
@@ -85,6 +86,7 @@ class RenderCommitStage {
     std::vector<CandidateRecord> realised_; // accepted, then every replacement sent to rendering
     std::vector<std::uint64_t> renderedHandles_;
     std::vector<CandidateRecord> rendered_;
+    const std::vector<std::size_t> planSlots_ = candidatePlanValueSlots(batch_.plans);
     LiveCandidateValueLists renderedLive_;
     // The coverage tokens of the renders kept and of the earlier records, each found once.
     CandidateCoverageTokenCache renderedCoverage_{batch_.plans, rendered_};
@@ -134,7 +136,7 @@ void RenderCommitStage::takeOutcome(const CandidateRenderOutcome& outcome,
                                     const CandidateRecord& record) {
     renderedHandles_.push_back(outcome.renderHandle);
     CandidateRecord copy = record;
-    attachRenderOutcome(copy, outcome, input_.levelTarget.mode, batch_.plans);
+    attachRenderOutcome(copy, outcome, input_.levelTarget.mode, batch_.plans, planSlots_);
     std::optional<std::vector<LiveCandidateValue>> live =
         liveValuesForCandidate(batch_.bindings, copy);
     if (live && !live->empty() && !repeatsRenderedCoverage(copy)) {

@@ -600,6 +600,17 @@ void ReaperHostAdapter::learnReadBatch(const ReaperLookupKey& key) {
     }
 }
 
+void ReaperHostAdapter::keepLookupsThroughValueWrite(
+    const NativeOperation& operation, const std::optional<ReaperLookupKey>& foundUnder) {
+    if (!foundUnder || lookupCache_.key != foundUnder || !operation.current()) {
+        return;
+    }
+    const int count = readProjectChangeCount(operation);
+    if (operation.current()) {
+        lookupCache_.key->changeCount = count;
+    }
+}
+
 // REAPER moves a project's change count at every edit a lookup depends on: a track added,
 // deleted or moved, an FX added, moved, removed or replaced, a send added or removed. A project
 // closed and another opened at its address moves the generation (the panel hears the load); a
