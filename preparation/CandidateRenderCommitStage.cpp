@@ -17,8 +17,7 @@ using TransactionStatus = CandidatePreparationTransactionStatus;
 constexpr const char* kRenderShortfall = "Candidate Render Shortfall";
 
 // The record as rendered: what the render left out, its handle, its loudness gain, and which
-// targets it really varies.
-// The plans' value slots are candidatePlanValueSlots of the plans, found once for the batch.
+// targets it really varies. `slots` are the plans' candidatePlanValueSlots.
 void attachRenderOutcome(CandidateRecord& record, const CandidateRenderOutcome& outcome,
                          CandidateAppliedGainMode mode,
                          const std::vector<CandidateTargetPlan>& plans,
