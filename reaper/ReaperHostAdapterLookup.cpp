@@ -605,8 +605,10 @@ void ReaperHostAdapter::keepLookupsThroughValueWrite(
     if (!foundUnder || lookupCache_.key != foundUnder || !operation.current()) {
         return;
     }
+    // The write is one change; a count moved further saw another edit since the key was read
+    // (a track deleted inside a call, say), and the lookups are made afresh.
     const int count = readProjectChangeCount(operation);
-    if (operation.current()) {
+    if (operation.current() && static_cast<long long>(count) == foundUnder->changeCount + 1LL) {
         lookupCache_.key->changeCount = count;
     }
 }

@@ -141,16 +141,22 @@ TEST_F(ReaperLookupTest, AValueWriteKeepsWhatTheLookupsLearned) {
     ASSERT_TRUE(adapter->setTargetValue(freq, 0.75));
     ASSERT_TRUE(adapter->setTargetValue(gain, 0.5));
     EXPECT_EQ(adapter->getTargetValue(freq), 0.75);
-    for (const char* walk : {"GetTrack", "GetTrackGUID", "CountTracks", "TrackFX_GetFXGUID"}) {
+    for (const char* walk : {"GetTrack", "GetTrackGUID", "CountTracks"}) {
         EXPECT_EQ(std::count(host.callLog().begin(), host.callLog().end(), walk), 0) << walk;
     }
+    EXPECT_EQ(std::count(host.callLog().begin(), host.callLog().end(), "TrackFX_GetFXGUID"), 2)
+        << "only each write's own check of its slot";
 
+    const std::string drumsGuid = host.trackGuidText(drums);
+    const std::string bassGuid = host.trackGuidText(bass);
     host.moveTrack(reverb, 0);
     host.deleteTrack(bass);
     ASSERT_TRUE(adapter->setTargetValue(gain, 0.25));
+    // A track deleted inside the write moves the count by one more.
+    host.afterCall("TrackFX_SetParamNormalized", 1, [&] { host.deleteTrack(drums); });
+    ASSERT_TRUE(adapter->setTargetValue(freq, 0.25));
     const std::unique_ptr<HostAdapter> fresh = makeReaperHostAdapter(api());
-    for (const std::string& guid : {host.trackGuidText(drums), host.trackGuidText(reverb),
-                                    std::string("{00000000-0000-0000-0000-000000000001}")}) {
+    for (const std::string& guid : {drumsGuid, bassGuid, host.trackGuidText(reverb)}) {
         EXPECT_EQ(findTrackByGuid(api(), guid, adapter.get()),
                   findTrackByGuid(api(), guid, fresh.get()));
     }
