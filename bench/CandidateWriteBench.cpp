@@ -133,9 +133,10 @@ void BM_CandidateRealizationTargets(benchmark::State& state) {
     std::size_t calls = 0;
     for (auto _ : state) {
         const std::size_t before = scene.host.callLogSize();
+        CandidateValueResolutions resolutions; // as one preparation shares them
         for (const std::vector<LiveCandidateValue>& values : candidates) {
             const CandidateHostRealization realization =
-                safelyRealizeCandidate(*scene.adapter, values, scene.window);
+                safelyRealizeCandidate(*scene.adapter, values, scene.window, resolutions);
             if (realization.status != CandidateHostRealizationStatus::realized) {
                 state.SkipWithError("a candidate was not realised");
                 break;

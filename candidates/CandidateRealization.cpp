@@ -37,7 +37,26 @@ class RealizationContext {
 struct WorkItem {
     LiveCandidateValue live;
     double prior = 0.0;
+    std::string targetId; // stableTargetId of the target
 };
+
+// The host's resolution of a target's value, asked of the host only the first time within the
+// guarded operation; none when the host has none, or when the context changed (held false).
+std::optional<ResolvedTargetValue> resolveOnce(HostAdapter& adapter,
+                                               const RealizationContext& context,
+                                               CandidateValueResolutions& resolutions,
+                                               const WorkItem& item, double value, bool& held) {
+    if (const ResolvedTargetValue* kept = resolutions.find(item.targetId, value)) {
+        return *kept;
+    }
+    std::optional<ResolvedTargetValue> resolved =
+        adapter.resolveTargetSearchValue(item.live.target, value);
+    held = context.holds();
+    if (held && resolved) {
+        resolutions.keep(item.targetId, value, *resolved);
+    }
+    return resolved;
+}
 
 CandidateHostRealization unsafeRealization(std::vector<std::string> skipped) {
     CandidateHostRealization result;
@@ -85,8 +104,8 @@ checkAgainstPlan(const CandidateTargetPlan& plan, CandidateTargetValue& value) {
 // appends those verified to back. False when one was not verified or the context changed; a
 // changed context ends it at once.
 bool restoreEveryTarget(HostAdapter& adapter, const RealizationContext& context,
-                        const std::vector<WorkItem>& items, const ResolvedListenWindow& window,
-                        std::vector<TargetIdentity>& back) {
+                        CandidateValueResolutions& resolutions, const std::vector<WorkItem>& items,
+                        const ResolvedListenWindow& window, std::vector<TargetIdentity>& back) {
     bool everyRestoreVerified = true;
     for (const WorkItem& item : items) {
         const TargetIdentity& target = item.live.target;
@@ -99,15 +118,16 @@ bool restoreEveryTarget(HostAdapter& adapter, const RealizationContext& context,
         if (!context.holds()) {
             return false;
         }
+        bool held = true;
         const std::optional<ResolvedTargetValue> expected =
-            adapter.resolveTargetSearchValue(target, item.prior);
-        if (!context.holds()) {
+            resolveOnce(adapter, context, resolutions, item, item.prior, held);
+        if (!held) {
             return false;
         }
         std::optional<ResolvedTargetValue> actual;
         if (now) {
-            actual = adapter.resolveTargetSearchValue(target, *now);
-            if (!context.holds()) {
+            actual = resolveOnce(adapter, context, resolutions, item, *now, held);
+            if (!held) {
                 return false;
             }
         }
@@ -252,7 +272,8 @@ RealizationValidator::validate(const CandidateRecord& record,
 
 CandidateHostRealization safelyRealizeCandidate(HostAdapter& adapter,
                                                 const std::vector<LiveCandidateValue>& values,
-                                                const ResolvedListenWindow& window) {
+                                                const ResolvedListenWindow& window,
+                                                CandidateValueResolutions& resolutions) {
     const RealizationContext context(adapter);
     CandidateHostRealization result;
 
@@ -266,7 +287,7 @@ CandidateHostRealization safelyRealizeCandidate(HostAdapter& adapter,
             result.skippedTargetIds.push_back(stableTargetId(live.target));
             continue;
         }
-        items.push_back({live, *prior});
+        items.push_back({live, *prior, stableTargetId(live.target)});
     }
     if (items.empty()) {
         return result;
@@ -301,8 +322,9 @@ CandidateHostRealization safelyRealizeCandidate(HostAdapter& adapter,
             }
             std::optional<ResolvedTargetValue> resolved;
             if (readBack) {
-                resolved = adapter.resolveTargetSearchValue(item.live.target, *readBack);
-                if (!context.holds()) {
+                bool held = true;
+                resolved = resolveOnce(adapter, context, resolutions, item, *readBack, held);
+                if (!held) {
                     return unsafeRealization(std::move(result.skippedTargetIds));
                 }
             }
@@ -312,14 +334,15 @@ CandidateHostRealization safelyRealizeCandidate(HostAdapter& adapter,
                 break;
             }
             result.values.push_back(std::move(*resolved));
-            result.targetIds.push_back(stableTargetId(item.live.target));
+            result.targetIds.push_back(item.targetId);
         }
     }
 
     // The targets verified back are forgotten together, also when the context changed on the
     // way, so that the adapter's record is rewritten once.
     std::vector<TargetIdentity> back;
-    const bool everyRestoreVerified = restoreEveryTarget(adapter, context, items, window, back);
+    const bool everyRestoreVerified =
+        restoreEveryTarget(adapter, context, resolutions, items, window, back);
     if (!back.empty()) {
         adapter.discardCandidateValueRollbacks(back);
     }
@@ -346,7 +369,7 @@ CandidateRealizationValidation validateCandidateRealization(
 
 CandidateRealizationRepairResult
 repairCandidateRealizations(const std::vector<CandidateTargetPlan>& plans,
-                            const std::vector<CandidateRecord>& candidates,
+                            std::span<const CandidateRecord> candidates,
                             const std::vector<CandidateRecord>& existing, std::int32_t maxAccepted,
                             std::int32_t maxAttempts, const CandidateRealizer& realize) {
     CandidateRealizationRepairResult result;

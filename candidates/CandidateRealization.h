@@ -2,12 +2,14 @@
 
 #include "candidates/CandidateRecord.h"
 #include "candidates/CandidateTargetPlan.h"
+#include "candidates/CandidateValueResolutions.h"
 #include "model/ListenWindow.h"
 #include "model/LiveCandidateValue.h"
 #include "model/ResolvedTargetValue.h"
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,10 +56,13 @@ struct CandidateRealizationRepairResult {
 using CandidateRealizer = std::function<CandidateHostRealization(const CandidateRecord&)>;
 
 // Writes the values, reads back what the host holds, and puts every target back, verifying
-// each restoration. Every write, read-back and restore is made for the Listen window.
+// each restoration. Every write, read-back and restore is made for the Listen window. Values
+// are resolved through `resolutions`, which must belong to the guarded operation the
+// realisation runs in (one preparation's candidates share one).
 CandidateHostRealization safelyRealizeCandidate(HostAdapter& adapter,
                                                 const std::vector<LiveCandidateValue>& values,
-                                                const ResolvedListenWindow& window);
+                                                const ResolvedListenWindow& window,
+                                                CandidateValueResolutions& resolutions);
 
 // The record with the host's own values, or why it is refused.
 CandidateRealizationValidation validateCandidateRealization(
@@ -69,7 +74,7 @@ CandidateRealizationValidation validateCandidateRealization(
 // unsafe restoration stops everything and discards what was accepted.
 CandidateRealizationRepairResult
 repairCandidateRealizations(const std::vector<CandidateTargetPlan>& plans,
-                            const std::vector<CandidateRecord>& candidates,
+                            std::span<const CandidateRecord> candidates,
                             const std::vector<CandidateRecord>& existing, std::int32_t maxAccepted,
                             std::int32_t maxAttempts, const CandidateRealizer& realize);
 

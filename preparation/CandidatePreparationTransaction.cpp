@@ -172,24 +172,22 @@ using TransactionStatus = CandidatePreparationTransactionStatus;
 using StepOutcome = std::optional<CandidatePreparationTransactionResult>;
 
 // Only targets whose value can be read now take part; the others are left at Before.
-StepOutcome bindReadableTargets(const PreparationContext& context,
-                                const CandidatePreparationTransactionInput& input,
-                                PreparedBatch& batch, std::vector<std::string>& unreadable) {
-    batch.input = input;
-    batch.input.bindings.clear();
+StepOutcome bindReadableTargets(const PreparationContext& context, PreparedBatch& batch,
+                                std::vector<std::string>& unreadable) {
+    const CandidatePreparationTransactionInput& input = batch.input;
     for (const CandidatePreparationTargetBinding& binding : input.bindings) {
         const std::optional<double> value = context.adapter().getTargetValue(binding.target);
         if (!context.holds()) {
             return context.stopResult();
         }
         if (value && std::isfinite(*value)) {
-            batch.input.bindings.push_back(binding);
+            batch.bindings.push_back(binding);
         } else {
             unreadable.push_back(binding.plan.targetId);
         }
     }
     batch.unreadableCount = unreadable.size();
-    for (const CandidatePreparationTargetBinding& binding : batch.input.bindings) {
+    for (const CandidatePreparationTargetBinding& binding : batch.bindings) {
         batch.plans.push_back(binding.plan);
     }
     if (batch.plans.empty()) {
@@ -255,7 +253,7 @@ StepOutcome bindCandidateLiveValues(PreparedBatch& batch,
     for (CandidateRecord& candidate : batch.candidates) {
         omitTargets(candidate, unreadable);
         std::optional<std::vector<LiveCandidateValue>> live =
-            liveValuesForCandidate(batch.input.bindings, candidate);
+            liveValuesForCandidate(batch.bindings, candidate);
         if (!live || live->empty()) {
             return failure(TransactionStatus::notPrepared, CandidatePreparationStatus::invalidInput,
                            kNoWritableValues);
@@ -271,7 +269,7 @@ StepOutcome bindCandidateLiveValues(PreparedBatch& batch,
 // records may share an id.
 StepOutcome realizeCandidates(const PreparationContext& context, PreparedBatch& batch) {
     std::map<std::string, std::string> planKeyOf;
-    for (const CandidatePreparationTargetBinding& binding : batch.input.bindings) {
+    for (const CandidatePreparationTargetBinding& binding : batch.bindings) {
         planKeyOf[stableTargetId(binding.target)] = binding.plan.targetId;
     }
     batch.realizer = [&context, &batch, planKeyOf](const CandidateRecord&) {
@@ -279,8 +277,9 @@ StepOutcome realizeCandidates(const PreparationContext& context, PreparedBatch& 
         if (!context.holds() || position >= batch.candidateLiveValues.size()) {
             return CandidateHostRealization{};
         }
-        CandidateHostRealization realization = safelyRealizeCandidate(
-            context.adapter(), batch.candidateLiveValues[position], batch.input.listenWindow);
+        CandidateHostRealization realization =
+            safelyRealizeCandidate(context.adapter(), batch.candidateLiveValues[position],
+                                   batch.input.listenWindow, batch.resolutions);
         realization.targetIds = planKeys(realization.targetIds, planKeyOf);
         realization.skippedTargetIds = planKeys(realization.skippedTargetIds, planKeyOf);
         return realization;
@@ -327,7 +326,7 @@ StepOutcome settleRenderedRecords(PreparedBatch& batch) {
     }
     for (const CandidateRecord& record : accepted) {
         std::optional<std::vector<LiveCandidateValue>> live =
-            liveValuesForCandidate(batch.input.bindings, record);
+            liveValuesForCandidate(batch.bindings, record);
         if (!live) {
             return failure(TransactionStatus::notPrepared, CandidatePreparationStatus::invalidInput,
                            kNoWritableValues);
@@ -381,16 +380,16 @@ CandidatePreparationTransactionResult renderInMediaTransaction(const Preparation
     StageResult stage = renderAndCommit(context, batch);
     if (stage.committed) {
         media.committed();
-        return stage.result;
+        return std::move(stage.result);
     }
     if (media.rollBack()) {
-        return stage.result;
+        return std::move(stage.result);
     }
     stage.result.status = TransactionStatus::recoveryRequired;
     stage.result.message =
         "Candidate media rollback remains incomplete; return to the source project for recovery.";
     stage.result.committedState.reset();
-    return stage.result;
+    return std::move(stage.result);
 }
 
 } // namespace
@@ -405,22 +404,22 @@ CandidatePreparationTransaction::execute(HostAdapter& adapter,
     if (!context.holds()) {
         return context.stopResult();
     }
-    PreparedBatch batch;
+    PreparedBatch batch(input);
     std::vector<std::string> unreadable;
-    if (StepOutcome ended = bindReadableTargets(context, input, batch, unreadable)) {
-        return *ended;
+    if (StepOutcome ended = bindReadableTargets(context, batch, unreadable)) {
+        return std::move(*ended);
     }
     if (StepOutcome ended = generateCandidates(context, batch)) {
-        return *ended;
+        return std::move(*ended);
     }
     if (StepOutcome ended = bindCandidateLiveValues(batch, unreadable)) {
-        return *ended;
+        return std::move(*ended);
     }
     if (StepOutcome ended = realizeCandidates(context, batch)) {
-        return *ended;
+        return std::move(*ended);
     }
     if (StepOutcome ended = settleRenderedRecords(batch)) {
-        return *ended;
+        return std::move(*ended);
     }
     return renderInMediaTransaction(context, batch);
 }

@@ -4,7 +4,9 @@
 #include "model/NumberText.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <span>
 
 namespace tonvik::preparation {
 
@@ -15,12 +17,12 @@ using TransactionStatus = CandidatePreparationTransactionStatus;
 constexpr const char* kRenderShortfall = "Candidate Render Shortfall";
 
 // The record as rendered: what the render left out, its handle, its loudness gain, and which
-// targets it really varies.
+// targets it really varies. `slots` are the plans' candidatePlanValueSlots.
 void attachRenderOutcome(CandidateRecord& record, const CandidateRenderOutcome& outcome,
                          CandidateAppliedGainMode mode,
-                         const std::vector<CandidateTargetPlan>& plans) {
+                         const std::vector<CandidateTargetPlan>& plans,
+                         const std::vector<std::size_t>& slots) {
     omitTargets(record, outcome.omittedTargetIds);
-    const std::vector<std::size_t> slots = candidatePlanValueSlots(plans);
     record.coverageSignature =
         candidateCoverageSignature(plans, slots, record.values, record.omittedTargetIds)
             .value_or(CandidateCoverageSignature{});
@@ -83,6 +85,7 @@ class RenderCommitStage {
     std::vector<CandidateRecord> realised_; // accepted, then every replacement sent to rendering
     std::vector<std::uint64_t> renderedHandles_;
     std::vector<CandidateRecord> rendered_;
+    const std::vector<std::size_t> planSlots_ = candidatePlanValueSlots(batch_.plans);
     LiveCandidateValueLists renderedLive_;
     // The coverage tokens of the renders kept and of the earlier records, each found once.
     CandidateCoverageTokenCache renderedCoverage_{batch_.plans, rendered_};
@@ -132,9 +135,9 @@ void RenderCommitStage::takeOutcome(const CandidateRenderOutcome& outcome,
                                     const CandidateRecord& record) {
     renderedHandles_.push_back(outcome.renderHandle);
     CandidateRecord copy = record;
-    attachRenderOutcome(copy, outcome, input_.levelTarget.mode, batch_.plans);
+    attachRenderOutcome(copy, outcome, input_.levelTarget.mode, batch_.plans, planSlots_);
     std::optional<std::vector<LiveCandidateValue>> live =
-        liveValuesForCandidate(input_.bindings, copy);
+        liveValuesForCandidate(batch_.bindings, copy);
     if (live && !live->empty() && !repeatsRenderedCoverage(copy)) {
         rendered_.push_back(std::move(copy));
         renderedLive_.push_back(std::move(*live));
@@ -158,8 +161,8 @@ std::optional<StageResult> RenderCommitStage::renderReplacements() {
     if (rendered_.size() >= wanted() || attempts >= batch_.candidates.size()) {
         return std::nullopt;
     }
-    const std::vector<CandidateRecord> untried(
-        batch_.candidates.begin() + static_cast<std::ptrdiff_t>(attempts), batch_.candidates.end());
+    const std::span<const CandidateRecord> untried =
+        std::span<const CandidateRecord>(batch_.candidates).subspan(attempts);
     std::vector<CandidateRecord> existing = input_.existingRecords;
     existing.insert(existing.end(), batch_.realization.accepted.begin(),
                     batch_.realization.accepted.end());
@@ -181,7 +184,7 @@ std::optional<StageResult> RenderCommitStage::renderReplacements() {
             return stopped();
         }
         std::optional<std::vector<LiveCandidateValue>> live =
-            liveValuesForCandidate(input_.bindings, replacement);
+            liveValuesForCandidate(batch_.bindings, replacement);
         if (!live || live->empty()) {
             continue;
         }
@@ -304,7 +307,6 @@ RenderCommitStage::fillCommittedState(CandidatePreparationCommittedState& state)
         state.records[slot - 1] = rendered_[k];
         state.liveValues[slot - 1] = renderedLive_[k];
         state.iterationCandidateIndices.push_back(number - 1);
-        state.renderedRecords.push_back(rendered_[k]);
     }
     state.plans = batch_.plans;
     state.seed = input_.seed;
@@ -399,22 +401,26 @@ StageResult RenderCommitStage::commit(CandidatePreparationCommittedState state) 
 
 StageResult RenderCommitStage::run() {
     if (std::optional<StageResult> ended = renderAccepted()) {
-        return *ended;
+        return std::move(*ended);
     }
     keepFinalUnrendered();
     if (std::optional<StageResult> ended = settleRendered()) {
-        return *ended;
+        return std::move(*ended);
     }
     numberCandidates();
     const bool continues = input_.preserveHistory || input_.extendUnfinishedIteration;
     CandidatePreparationCommittedState state =
         continues ? input_.committedState : CandidatePreparationCommittedState{};
     if (std::optional<StageResult> ended = fillCommittedState(state)) {
-        return *ended;
+        return std::move(*ended);
     }
     if (std::optional<StageResult> ended = retainRenders(state)) {
-        return *ended;
+        return std::move(*ended);
     }
+    // The stage's own list of the renders is done with: the run keeps it.
+    state.renderedRecords.insert(state.renderedRecords.end(),
+                                 std::make_move_iterator(rendered_.begin()),
+                                 std::make_move_iterator(rendered_.end()));
     return commit(std::move(state));
 }
 

@@ -40,7 +40,11 @@ class PreparationContext {
 
 // What the transaction prepared before opening the media transaction.
 struct PreparedBatch {
-    CandidatePreparationTransactionInput input; // only the readable bindings
+    explicit PreparedBatch(const CandidatePreparationTransactionInput& transactionInput)
+        : input(transactionInput) {}
+
+    const CandidatePreparationTransactionInput& input;
+    std::vector<CandidatePreparationTargetBinding> bindings; // the input's readable ones
     std::vector<CandidateTargetPlan> plans;
     std::vector<CandidateRecord> candidates;                          // main batch, then reserve
     std::vector<std::vector<LiveCandidateValue>> candidateLiveValues; // same order
@@ -56,7 +60,8 @@ struct PreparedBatch {
     std::vector<std::vector<LiveCandidateValue>> renderLiveValues;
     std::vector<std::uint64_t> priorHandles;
     CandidateRealizer realizer;
-    std::size_t realizerAttempts = 0; // positions in `candidates` the realiser has taken
+    CandidateValueResolutions resolutions; // of every realisation of the transaction
+    std::size_t realizerAttempts = 0;      // positions in `candidates` the realiser has taken
 };
 
 struct StageResult {

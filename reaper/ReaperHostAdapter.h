@@ -74,6 +74,11 @@ class ReaperHostAdapter : public HostAdapter {
     void learnReadBatch(const ReaperLookupKey& key);
     // Drops what the open batch learned: the next lookup reads the key again.
     void forgetReadBatch() { readBatch_.reset(); }
+    // A write of a control's value moves REAPER's change count but no track, FX or send: what
+    // the lookups learned under `foundUnder`, the key the write's own lookup held, stands under
+    // the count the write left, unless the cache moved on meanwhile.
+    void keepLookupsThroughValueWrite(const NativeOperation& operation,
+                                      const std::optional<ReaperLookupKey>& foundUnder);
 
     // --- Targets and automation ---
     bool trackExists(const std::string& trackGuid) override;

@@ -600,6 +600,19 @@ void ReaperHostAdapter::learnReadBatch(const ReaperLookupKey& key) {
     }
 }
 
+void ReaperHostAdapter::keepLookupsThroughValueWrite(
+    const NativeOperation& operation, const std::optional<ReaperLookupKey>& foundUnder) {
+    if (!foundUnder || lookupCache_.key != foundUnder || !operation.current()) {
+        return;
+    }
+    // The write is one change; a count moved further saw another edit since the key was read
+    // (a track deleted inside a call, say), and the lookups are made afresh.
+    const int count = readProjectChangeCount(operation);
+    if (operation.current() && static_cast<long long>(count) == foundUnder->changeCount + 1LL) {
+        lookupCache_.key->changeCount = count;
+    }
+}
+
 // REAPER moves a project's change count at every edit a lookup depends on: a track added,
 // deleted or moved, an FX added, moved, removed or replaced, a send added or removed. A project
 // closed and another opened at its address moves the generation (the panel hears the load); a

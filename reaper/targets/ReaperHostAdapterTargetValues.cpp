@@ -272,10 +272,14 @@ bool ReaperHostAdapter::setTargetValue(const TargetIdentity& target, double valu
         return false;
     }
     const auto control = resolveFxTargetParameterToWrite(api_, target, this);
-    if (!control || !operation.current() ||
-        !set(control->track, control->fx, control->parameter, value) || !operation.current()) {
+    if (!control || !operation.current()) {
         return false;
     }
+    const std::optional<ReaperLookupKey> foundUnder = lookupCache_.key;
+    if (!set(control->track, control->fx, control->parameter, value) || !operation.current()) {
+        return false;
+    }
+    keepLookupsThroughValueWrite(operation, foundUnder);
     if (target.kind == TargetKind::fxWet) {
         return true;
     }

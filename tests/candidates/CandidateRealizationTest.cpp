@@ -49,11 +49,17 @@ struct RealizationScene {
     }
 };
 
+// One realisation in a guarded operation of its own.
+CandidateHostRealization realize(FakeHostAdapter& host,
+                                 const std::vector<LiveCandidateValue>& values) {
+    CandidateValueResolutions resolutions;
+    return safelyRealizeCandidate(host, values, kWindow, resolutions);
+}
+
 TEST(SafelyRealizeCandidate, WritesReadsBackAndPutsEveryTargetBack) {
     RealizationScene scene;
     scene.controls[1]->steps = {0.0, 0.25, 0.5, 0.75, 1.0};
-    const CandidateHostRealization realization =
-        safelyRealizeCandidate(scene.host, scene.values({0.3, 0.3}), kWindow);
+    const CandidateHostRealization realization = realize(scene.host, scene.values({0.3, 0.3}));
     ASSERT_EQ(realization.status, HostStatus::realized);
     ASSERT_EQ(realization.values.size(), 2u);
     EXPECT_EQ(realization.values[0].value, 0.3);
@@ -67,11 +73,10 @@ TEST(SafelyRealizeCandidate, WritesReadsBackAndPutsEveryTargetBack) {
 
 TEST(SafelyRealizeCandidate, UnreadableTargetsAreSkippedAndNeverWritten) {
     RealizationScene scene;
-    EXPECT_EQ(safelyRealizeCandidate(scene.host, {}, kWindow).status, HostStatus::notRealized);
+    EXPECT_EQ(realize(scene.host, {}).status, HostStatus::notRealized);
     scene.controls[0]->value.reset();
     scene.controls[1]->value = fixture::kNaN;
-    const CandidateHostRealization none =
-        safelyRealizeCandidate(scene.host, scene.values({0.3, 0.3}), kWindow);
+    const CandidateHostRealization none = realize(scene.host, scene.values({0.3, 0.3}));
     EXPECT_EQ(none.status, HostStatus::notRealized);
     EXPECT_EQ(none.skippedTargetIds,
               (std::vector<std::string>{scene.controls[0]->capture.stableId,
@@ -84,8 +89,7 @@ TEST(SafelyRealizeCandidate, ARefusedWriteOrReadBackRestoresEverything) {
     refused.host.afterNamedCall("setTargetValue", 1,
                                 [&] { refused.controls[1]->writable = false; });
     refused.host.afterNamedCall("setTargetValue", 2, [&] { refused.controls[1]->writable = true; });
-    EXPECT_EQ(safelyRealizeCandidate(refused.host, refused.values({0.3, 0.3}), kWindow).status,
-              HostStatus::notRealized);
+    EXPECT_EQ(realize(refused.host, refused.values({0.3, 0.3})).status, HostStatus::notRealized);
     EXPECT_EQ(refused.controls[0]->value, 0.5);
 
     RealizationScene unresolved;
@@ -93,8 +97,7 @@ TEST(SafelyRealizeCandidate, ARefusedWriteOrReadBackRestoresEverything) {
                                    [&] { unresolved.host.failing.insert("getTargetValue"); });
     unresolved.host.afterNamedCall("getTargetValue", 3,
                                    [&] { unresolved.host.failing.erase("getTargetValue"); });
-    const CandidateHostRealization result =
-        safelyRealizeCandidate(unresolved.host, unresolved.values({0.3, 0.3}), kWindow);
+    const CandidateHostRealization result = realize(unresolved.host, unresolved.values({0.3, 0.3}));
     EXPECT_EQ(result.status, HostStatus::readBackUnresolved);
     EXPECT_TRUE(result.values.empty());
     EXPECT_EQ(unresolved.controls[0]->value, 0.5);
@@ -105,8 +108,7 @@ TEST(SafelyRealizeCandidate, ARefusedRollbackStopsBeforeAnyWrite) {
     RealizationScene scene;
     scene.host.afterNamedCall("captureCandidateValueRollback", 1,
                               [&] { scene.host.failing.insert("captureCandidateValueRollback"); });
-    const CandidateHostRealization realization =
-        safelyRealizeCandidate(scene.host, scene.values({0.3, 0.3, 0.3}), kWindow);
+    const CandidateHostRealization realization = realize(scene.host, scene.values({0.3, 0.3, 0.3}));
     EXPECT_EQ(realization.status, HostStatus::unsafe);
     EXPECT_TRUE(realization.values.empty() && realization.targetIds.empty());
     for (const auto* control : scene.controls) {
@@ -119,11 +121,45 @@ TEST(SafelyRealizeCandidate, ARefusedRollbackStopsBeforeAnyWrite) {
 TEST(SafelyRealizeCandidate, AnUnverifiedRestoreIsUnsafeButEveryTargetIsStillRestored) {
     RealizationScene scene;
     scene.host.afterNamedCall("setTargetValue", 2, [&] { scene.controls[0]->writable = false; });
-    const CandidateHostRealization realization =
-        safelyRealizeCandidate(scene.host, scene.values({0.3, 0.3}), kWindow);
+    const CandidateHostRealization realization = realize(scene.host, scene.values({0.3, 0.3}));
     EXPECT_EQ(realization.status, HostStatus::unsafe);
     EXPECT_EQ(scene.controls[1]->value, 0.5);
     EXPECT_EQ(scene.host.media.candidateRollbacks.size(), 1u) << "only the unverified one is kept";
+}
+
+// Within one guarded operation the host resolves each value of a target once: a second
+// candidate with the same values resolves nothing and reads back the same, and a resolution
+// answered after the context moved is not kept for the next.
+TEST(SafelyRealizeCandidate, AnOperationResolvesEachValueOfATargetOnce) {
+    RealizationScene scene;
+    scene.controls[1]->steps = {0.0, 0.25, 0.5, 0.75, 1.0};
+    CandidateValueResolutions resolutions;
+    scene.host.calls.clear();
+    const CandidateHostRealization first =
+        safelyRealizeCandidate(scene.host, scene.values({0.3, 0.3}), kWindow, resolutions);
+    ASSERT_EQ(first.status, HostStatus::realized);
+    EXPECT_EQ(scene.host.callCount("resolveTargetSearchValue"), 4u)
+        << "each target's read-back and its prior value";
+    scene.host.calls.clear();
+    const CandidateHostRealization second =
+        safelyRealizeCandidate(scene.host, scene.values({0.3, 0.3}), kWindow, resolutions);
+    EXPECT_EQ(second.values, first.values);
+    EXPECT_EQ(scene.host.callCount("resolveTargetSearchValue"), 0u);
+
+    RealizationScene moved;
+    CandidateValueResolutions kept;
+    moved.host.addTwinProject(2, "Copy");
+    moved.host.calls.clear();
+    moved.host.afterNamedCall("resolveTargetSearchValue", 1,
+                              [&] { moved.host.switchToProject(2); });
+    EXPECT_EQ(safelyRealizeCandidate(moved.host, moved.values({0.3}), kWindow, kept).status,
+              HostStatus::unsafe);
+    moved.host.switchToProject(1);
+    ASSERT_TRUE(moved.host.restorePendingProjectEdits());
+    EXPECT_EQ(safelyRealizeCandidate(moved.host, moved.values({0.3}), kWindow, kept).status,
+              HostStatus::realized);
+    EXPECT_EQ(moved.host.callCount("resolveTargetSearchValue"), 1u + 2u)
+        << "the resolution answered in the other project is asked again";
 }
 
 // A project switch or a generation change after any host call, up to the last, ends the
@@ -134,8 +170,7 @@ TEST(SafelyRealizeCandidate, AContextChangeAfterAnyCallIsUnsafe) {
     {
         RealizationScene calm;
         calm.host.calls.clear();
-        ASSERT_EQ(safelyRealizeCandidate(calm.host, calm.values({0.3, 0.3, 0.3}), kWindow).status,
-                  HostStatus::realized);
+        ASSERT_EQ(realize(calm.host, calm.values({0.3, 0.3, 0.3})).status, HostStatus::realized);
         calls = calm.host.calls;
     }
     for (const fake::GroundMove& move : fake::groundMoves(calls)) {
@@ -150,8 +185,7 @@ TEST(SafelyRealizeCandidate, AContextChangeAfterAnyCallIsUnsafe) {
         scene.host.calls.clear();
         const bool armed = true;
         fake::installGroundMove(scene.host, move, 2, armed);
-        EXPECT_EQ(safelyRealizeCandidate(scene.host, scene.values({0.3, 0.3, 0.3}), kWindow).status,
-                  HostStatus::unsafe);
+        EXPECT_EQ(realize(scene.host, scene.values({0.3, 0.3, 0.3})).status, HostStatus::unsafe);
         EXPECT_EQ(scene.host.projectValues(2), twin);
         for (const fake::FakeWrite& write : scene.host.writes) {
             EXPECT_EQ(write.project, 1u);

@@ -129,6 +129,40 @@ TEST_F(ReaperLookupTest, ALookupAfterAnEditAnswersAsAFreshWalk) {
     }
 }
 
+// A value written moves REAPER's change count but no track or FX: the lookups after it find
+// the controls without a walk, and an edit made after the write is still seen.
+TEST_F(ReaperLookupTest, AValueWriteKeepsWhatTheLookupsLearned) {
+    host.addFx(reverb, "EQ", {{"Gain", "gain", 0.5}, {"Freq", "freq", 0.5}});
+    const std::string eq = host.fxGuidText(reverb, 0);
+    const TargetIdentity gain = fxTarget(TargetKind::fxParameter, reverb, eq, 0, 0);
+    const TargetIdentity freq = fxTarget(TargetKind::fxParameter, reverb, eq, 0, 1);
+    ASSERT_TRUE(adapter->setTargetValue(gain, 0.25));
+    host.clearCallLog();
+    ASSERT_TRUE(adapter->setTargetValue(freq, 0.75));
+    ASSERT_TRUE(adapter->setTargetValue(gain, 0.5));
+    EXPECT_EQ(adapter->getTargetValue(freq), 0.75);
+    for (const char* walk : {"GetTrack", "GetTrackGUID", "CountTracks"}) {
+        EXPECT_EQ(std::count(host.callLog().begin(), host.callLog().end(), walk), 0) << walk;
+    }
+    EXPECT_EQ(std::count(host.callLog().begin(), host.callLog().end(), "TrackFX_GetFXGUID"), 2)
+        << "only each write's own check of its slot";
+
+    const std::string drumsGuid = host.trackGuidText(drums);
+    const std::string bassGuid = host.trackGuidText(bass);
+    host.moveTrack(reverb, 0);
+    host.deleteTrack(bass);
+    ASSERT_TRUE(adapter->setTargetValue(gain, 0.25));
+    // A track deleted inside the write moves the count by one more.
+    host.afterCall("TrackFX_SetParamNormalized", 1, [&] { host.deleteTrack(drums); });
+    ASSERT_TRUE(adapter->setTargetValue(freq, 0.25));
+    const std::unique_ptr<HostAdapter> fresh = makeReaperHostAdapter(api());
+    for (const std::string& guid : {drumsGuid, bassGuid, host.trackGuidText(reverb)}) {
+        EXPECT_EQ(findTrackByGuid(api(), guid, adapter.get()),
+                  findTrackByGuid(api(), guid, fresh.get()));
+    }
+    EXPECT_EQ(host.deletedTrackUses(), 0);
+}
+
 // Within a batch of reads the project's key is read by the first lookup only; a tab switched
 // during a read of the batch is followed by the lookups after it, and so is a switch back.
 TEST_F(ReaperLookupTest, ABatchReadsTheKeyOnceAndFollowsATabSwitchedDuringIt) {
