@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace tonvik {
@@ -47,8 +48,11 @@ class LocalOutcomeProfiles {
     };
 
     bool keptSumsStand(const std::vector<PlacedOutcome>& placed, double neighborhood) const;
+    static void sumAround(std::vector<std::pair<double, Sums*>>& places,
+                          const std::vector<PlacedOutcome>& placed, double neighborhood);
     static void takeIn(Sums& sums, double at, const std::vector<PlacedOutcome>& placed,
                        std::size_t first, double neighborhood);
+    static void add(Sums& sums, double at, const PlacedOutcome& observation, double neighborhood);
     static LocalOutcomeProfile profileOf(const Sums& sums);
 
     double neighborhood_ = 0.0;
