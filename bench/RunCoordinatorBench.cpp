@@ -260,6 +260,33 @@ void VoteAfterMatches(benchmark::State& state) {
     state.counters["decided matches"] = static_cast<double>(scene.run().history().size());
 }
 
+// The vote that closes a first pass of 10 to 1,000 matches at 20 targets, timed alone: it takes
+// in the pass's adaptation checkpoint, and the search adaptation weighs all of that evidence
+// around every winner. Each repetition hears a run of its own, its other votes untimed.
+void CheckpointVoteAfterMatches(benchmark::State& state) {
+    const auto matches = static_cast<std::int32_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture::PreparedRunScene scene(kTargets);
+        scene.playAudition(0.0, 2 * matches);
+        scene.host.logCalls = false;
+        const std::size_t checkpoints = scene.run().adaptationCheckpoints().size();
+        double seconds = 0.0;
+        while (scene.run().adaptationCheckpoints().size() == checkpoints) {
+            const auto start = std::chrono::steady_clock::now();
+            fixture::require(scene.coordinator->voteCurrentCandidate(nullptr).status ==
+                                 ListenRunCommandStatus::applied,
+                             "the vote is refused");
+            seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            scene.tickThrough();
+        }
+        state.counters["decided matches"] = static_cast<double>(scene.run().history().size());
+        state.SetIterationTime(seconds);
+        state.ResumeTiming();
+    }
+}
+
 constexpr std::size_t kHugeTargets = 1000;
 
 // The Live Preview snapshot and a fade tick at 1,000 targets (goal 0.2 ms each).
@@ -285,6 +312,14 @@ BENCHMARK(VoteAfterMatches)
     ->Iterations(10)
     ->Arg(10)
     ->Arg(30)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000);
+BENCHMARK(CheckpointVoteAfterMatches)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Arg(10)
     ->Arg(100)
     ->Arg(300)
     ->Arg(1000);

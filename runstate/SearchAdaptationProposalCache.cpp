@@ -10,16 +10,16 @@ SearchAdaptationProposalCache::continuous(const SearchAdaptationSession& session
     if (!state) {
         return {};
     }
-    const auto kept = kept_.find(targetId);
-    if (kept != kept_.end() && kept->second.sessionRevision == session.revision() &&
-        kept->second.distanceMinimum == capabilities.distanceMinimum &&
-        kept->second.distanceMaximum == capabilities.distanceMaximum) {
-        return kept->second.proposal;
+    Kept& kept = kept_[targetId];
+    if (!kept.proposal || kept.sessionRevision != session.revision() ||
+        kept.distanceMinimum != capabilities.distanceMinimum ||
+        kept.distanceMaximum != capabilities.distanceMaximum) {
+        kept.proposal = proposeContinuousAdaptation(*state, capabilities, kept.profiles);
+        kept.sessionRevision = session.revision();
+        kept.distanceMinimum = capabilities.distanceMinimum;
+        kept.distanceMaximum = capabilities.distanceMaximum;
     }
-    const ContinuousAdaptationProposal proposal = proposeContinuousAdaptation(*state, capabilities);
-    kept_.insert_or_assign(targetId, Kept{session.revision(), capabilities.distanceMinimum,
-                                          capabilities.distanceMaximum, proposal});
-    return proposal;
+    return *kept.proposal;
 }
 
 } // namespace tonvik

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <numeric>
 #include <optional>
 #include <set>
 
@@ -41,40 +39,6 @@ std::optional<double> localSupport(const LocalOutcomeProfile& profile) {
     return clamp01((profile.chosenWeight - profile.droppedWeight) / total);
 }
 
-// An observation's place on the anchored range, with its outcome and match.
-struct PlacedOutcome {
-    double position = 0.0;
-    std::int32_t outcome = 0;
-    std::uint64_t sequence = 0;
-};
-
-LocalOutcomeProfile profileAt(const std::vector<PlacedOutcome>& placed, double at,
-                              double neighborhood) {
-    LocalOutcomeProfile profile;
-    double lowest = std::numeric_limits<double>::infinity();
-    double highest = -lowest;
-    // Summed in observation order, each weight as it stands.
-    for (const PlacedOutcome& observation : placed) {
-        const double d = std::abs(observation.position - at);
-        if (!(d < neighborhood)) {
-            continue;
-        }
-        const double weight = 1.0 - d / neighborhood;
-        if (observation.outcome == 1) {
-            profile.chosenWeight += weight;
-        } else if (observation.outcome == 0) {
-            profile.notChosenWeight += weight;
-        } else if (observation.outcome == -1) {
-            profile.droppedWeight += weight;
-        }
-        lowest = std::min(lowest, observation.position);
-        highest = std::max(highest, observation.position);
-    }
-    // Two distinct coordinates exist exactly when the outermost two lie apart.
-    profile.positionsDiffer = highest - lowest > kRoundingTolerance;
-    return profile;
-}
-
 std::vector<PlacedOutcome> placedOutcomes(const TargetAdaptationState& state, double anchorMinimum,
                                           double width) {
     std::vector<PlacedOutcome> placed;
@@ -87,23 +51,6 @@ std::vector<PlacedOutcome> placedOutcomes(const TargetAdaptationState& state, do
         }
     }
     return placed;
-}
-
-// The local profile of each winner, computed once for each place that several winners share.
-std::vector<LocalOutcomeProfile> winnerProfiles(const std::vector<PlacedOutcome>& placed,
-                                                const std::vector<double>& winners,
-                                                double neighborhood) {
-    std::vector<std::size_t> order(winners.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t x, std::size_t y) { return winners[x] < winners[y]; });
-    std::vector<LocalOutcomeProfile> profiles(winners.size());
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        const bool repeated = k > 0 && winners[order[k]] == winners[order[k - 1]];
-        profiles[order[k]] =
-            repeated ? profiles[order[k - 1]] : profileAt(placed, winners[order[k]], neighborhood);
-    }
-    return profiles;
 }
 
 } // namespace
@@ -133,12 +80,20 @@ double adaptiveNeighborhood(const std::vector<double>& distinct) {
 
 LocalOutcomeProfile localProfile(const TargetAdaptationState& state, double anchorMinimum,
                                  double width, double at, double neighborhood) {
-    return profileAt(placedOutcomes(state, anchorMinimum, width), at, neighborhood);
+    return localProfileAt(placedOutcomes(state, anchorMinimum, width), at, neighborhood);
 }
 
 ContinuousAdaptationProposal
 proposeContinuousAdaptation(const TargetAdaptationState& state,
                             const TargetSearchCapabilities& capabilities) {
+    LocalOutcomeProfiles profiles;
+    return proposeContinuousAdaptation(state, capabilities, profiles);
+}
+
+ContinuousAdaptationProposal
+proposeContinuousAdaptation(const TargetAdaptationState& state,
+                            const TargetSearchCapabilities& capabilities,
+                            LocalOutcomeProfiles& keptProfiles) {
     ContinuousAdaptationProposal result;
     const SearchAdaptationAnchor& anchor = state.anchor;
     if (!state.active || anchor.mode != TargetSearchMode::continuous || !anchor.continuous ||
@@ -175,7 +130,8 @@ proposeContinuousAdaptation(const TargetAdaptationState& state,
     if (positions.size() < 4 || distinct.size() < 3 || winners.size() < 2) {
         return result;
     }
-    const std::vector<LocalOutcomeProfile> profiles = winnerProfiles(placed, winners, neighborhood);
+    const std::vector<LocalOutcomeProfile> profiles =
+        keptProfiles.at(placed, winners, neighborhood);
     const double winnerCount = static_cast<double>(winners.size());
     const double confidence =
         std::min({1.0, static_cast<double>(positions.size()) / 10.0,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/TargetSearchSetup.h"
+#include "runstate/LocalOutcomeProfiles.h"
 #include "runstate/SearchAdaptationSession.h"
 
 #include <cstdint>
@@ -42,18 +43,18 @@ struct DiscreteAdaptationProposal {
     bool operator==(const DiscreteAdaptationProposal&) const = default;
 };
 
-struct LocalOutcomeProfile {
-    double chosenWeight = 0.0;
-    double notChosenWeight = 0.0;
-    double droppedWeight = 0.0;
-    bool positionsDiffer = false; // the near positions hold two distinct coordinates
-};
-
 // Moves the range toward an edge where the chosen values crowd, and narrows it around the
 // chosen values that are locally well supported. One proposal at most halves the range.
 ContinuousAdaptationProposal
 proposeContinuousAdaptation(const TargetAdaptationState& state,
                             const TargetSearchCapabilities& capabilities);
+
+// The same proposal, with the winners' local profiles carried on from the last proposal of the
+// same target in `keptProfiles`.
+ContinuousAdaptationProposal
+proposeContinuousAdaptation(const TargetAdaptationState& state,
+                            const TargetSearchCapabilities& capabilities,
+                            LocalOutcomeProfiles& keptProfiles);
 
 // Each pill's weight times 2 to the power of its vote support.
 DiscreteAdaptationProposal proposeDiscreteAdaptation(const TargetAdaptationState& state);

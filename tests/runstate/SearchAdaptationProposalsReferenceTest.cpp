@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cstdint>
@@ -175,6 +176,48 @@ TEST(ContinuousAdaptationReference, LongRandomRunsKeepTheirRecordedProposals) {
         const Scene scene = sceneOf(kRuns[k]);
         EXPECT_EQ(row(proposeContinuousAdaptation(scene.state, scene.capabilities)), kRecorded[k])
             << "run " << kRuns[k].seed;
+    }
+}
+
+// The same runs taken in checkpoint by checkpoint, with the winners' profiles carried from one
+// proposal to the next: every step answers what a whole proposal of the evidence so far does, bit
+// for bit, and the last one the recorded row. Midway a checkpoint is taken back and decided the
+// other way round (the kept sums took in observations that no longer stand), then decided again.
+TEST(ContinuousAdaptationReference, ProfilesCarriedAcrossCheckpointsGiveTheWholeProposal) {
+    constexpr std::size_t kCount = sizeof kRuns / sizeof kRuns[0];
+    ASSERT_EQ(sizeof kRecorded / sizeof kRecorded[0], kCount);
+    for (std::size_t k = 0; k < kCount; ++k) {
+        SCOPED_TRACE(kRuns[k].seed);
+        const Scene whole = sceneOf(kRuns[k]);
+        const std::vector<TargetOutcomeObservation>& all = whole.state.observations;
+        TargetAdaptationState grown = whole.state;
+        grown.observations.clear();
+        LocalOutcomeProfiles kept;
+        const auto expectWhole = [&] {
+            EXPECT_EQ(row(proposeContinuousAdaptation(grown, whole.capabilities, kept)),
+                      row(proposeContinuousAdaptation(grown, whole.capabilities)))
+                << grown.observations.size() << " observations";
+        };
+        std::size_t step = 2;
+        bool turned = false;
+        while (grown.observations.size() < all.size()) {
+            const std::size_t from = grown.observations.size();
+            const std::size_t to = std::min(all.size(), from + step);
+            grown.observations.insert(grown.observations.end(), all.begin() + from,
+                                      all.begin() + to);
+            expectWhole();
+            if (!turned && to * 2 >= all.size()) {
+                turned = true;
+                for (std::size_t o = from; o < to; ++o) {
+                    grown.observations[o].outcome = -grown.observations[o].outcome;
+                }
+                expectWhole();
+                std::copy(all.begin() + from, all.begin() + to, grown.observations.begin() + from);
+                expectWhole();
+            }
+            step = step * 3 / 2 + 2;
+        }
+        EXPECT_EQ(row(proposeContinuousAdaptation(grown, whole.capabilities, kept)), kRecorded[k]);
     }
 }
 

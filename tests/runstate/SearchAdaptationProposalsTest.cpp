@@ -127,6 +127,38 @@ TEST(SearchAdaptationLocalProfile, WeighsOutcomesByNearnessWithinTheNeighbourhoo
     EXPECT_FALSE(far.positionsDiffer);
 }
 
+// Many winners at once, in any order and with repeats, each get what their place alone gets:
+// the observations near each are the same whatever places came before. The positions cluster,
+// repeat, lie a whole neighbourhood apart (left out) and beyond every winner.
+TEST(SearchAdaptationLocalProfile, WinnersTogetherGetWhatEachGetsAlone) {
+    const double positions[] = {0.5,  0.25, 0.75, 0.0,  0.25, 1.0, 0.6,   -0.3, 0.5,
+                                0.45, 0.3,  0.05, 0.95, 0.7,  0.2, 0.251, 1.4,  0.0};
+    std::vector<PlacedOutcome> placed;
+    std::uint64_t sequence = 1;
+    for (const double position : positions) {
+        placed.push_back({position, static_cast<std::int32_t>(sequence % 3) - 1, sequence});
+        ++sequence;
+    }
+    const std::vector<double> winners = {0.75, 0.25, 0.0, 0.5, 0.25, 1.0, -0.5, 0.3, 0.7, 2.0};
+    for (const double neighborhood : {0.1, 0.25, 0.35}) {
+        LocalOutcomeProfiles together;
+        const std::vector<LocalOutcomeProfile> profiles =
+            together.at(placed, winners, neighborhood);
+        ASSERT_EQ(profiles.size(), winners.size());
+        for (std::size_t k = 0; k < winners.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "at " << winners[k] << " within " << neighborhood);
+            const LocalOutcomeProfile alone = localProfileAt(placed, winners[k], neighborhood);
+            EXPECT_EQ(profiles[k].chosenWeight, alone.chosenWeight);
+            EXPECT_EQ(profiles[k].notChosenWeight, alone.notChosenWeight);
+            EXPECT_EQ(profiles[k].droppedWeight, alone.droppedWeight);
+            EXPECT_EQ(profiles[k].positionsDiffer, alone.positionsDiffer);
+        }
+    }
+    // A whole neighbourhood away is not near: 0.0 and 0.5 are left out at 0.25.
+    const LocalOutcomeProfile edge = localProfileAt({{0.0, 1, 1}, {0.5, 1, 2}}, 0.25, 0.25);
+    EXPECT_EQ(edge.chosenWeight, 0.0);
+}
+
 struct ContinuousCase {
     const char* name;
     TargetAdaptationState state;
