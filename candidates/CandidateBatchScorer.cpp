@@ -132,7 +132,9 @@ void CandidateBatchScorer::measureRecord(std::size_t j) {
         }
     }
     // A swap moves one dimension of a record; a new arrangement moves most of them.
-    if (2 * changedDimensions_.size() >= count) {
+    if (tables_.existingCount == 0) {
+        return; // nothing to measure towards: existingNearest_ stays unmeasurable
+    } else if (2 * changedDimensions_.size() >= count) {
         measureExistingWhole(j);
     } else if (!changedDimensions_.empty()) {
         measureExistingChanged(j);

@@ -155,6 +155,9 @@ CandidateBatchTables::dimension(const CandidateTargetPlan& plan, std::size_t ind
 
     dimension.byCoordinate = measure.kind() == CandidateDimensionMeasure::Kind::continuous;
     dimension.width = measure.width();
+    if (existingCount == 0) {
+        return dimension; // a first batch is measured against itself only
+    }
     const std::vector<const CandidateTargetValue*>& groups = existingValues.groupValues(index);
     dimension.groupCount = groups.size();
     for (const CandidateTargetValue* value : column) {
