@@ -81,12 +81,13 @@ struct CandidateBatchTables {
     std::vector<CandidateCoverageSignature> signatureTexts(const std::vector<std::uint32_t>& tokens,
                                                            std::size_t count) const;
 
-    // The share of an entry of dimension t towards an existing record's value for its plan,
-    // as the dimension's measure gives it.
+    // The share of an entry of a dimension towards an existing record's value for the
+    // dimension's plan, as the dimension's measure gives it.
     double existingShare(const Dimension& dimension, std::size_t entry,
                          const CandidateMeasuredValue& value) const;
     // The same for every entry and existing record of dimension t: entry x existing record.
     std::vector<double> existingShares(std::size_t t) const;
+    // An entry's bounds towards every existing record, in record order.
     const std::uint8_t* boundRow(const Dimension& dimension, std::size_t entry) const {
         return dimension.boundRows.data() + dimension.boundRowOfEntry[entry] * existingCount;
     }
