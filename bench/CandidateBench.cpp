@@ -190,13 +190,14 @@ BENCHMARK(BM_PairSweepCount)
 
 // --- Large target counts and long histories: a batch of twenty ---
 
-// Generation of twenty at 200, 1,000 and 3,200 mixed targets: 5 ms at 200, and no more than six
-// times that at 1,000.
+// Generation of twenty at 20, 200, 1,000 and 3,200 mixed targets: 5 ms at 200, and no more than
+// six times that at 1,000.
 void BM_GenerateTwentyAtTargets(benchmark::State& state) {
     runGeneration(state, benchRequest(static_cast<int>(state.range(0)), 20));
 }
 BENCHMARK(BM_GenerateTwentyAtTargets)
     ->ArgName("targets")
+    ->Arg(20)
     ->Arg(200)
     ->Arg(1000)
     ->Arg(3200)

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace tonvik {
 
 namespace {
 
-constexpr std::size_t kNoExisting = static_cast<std::size_t>(-1);
+constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
 
 CandidateBatchScorer::Arrangement identityArrangement(std::size_t columns, std::size_t size) {
     CandidateBatchScorer::Arrangement arrangement(columns, std::vector<std::int32_t>(size));
@@ -33,12 +34,11 @@ void CandidateBatchScorer::noteChanges(const Arrangement& arrangement,
         present_.assign(n, 0);
         taken_.assign(n, 0);
         // No entry yet: every dimension of every record counts as moved.
-        entries_.assign(n * count, kNoExisting);
+        entries_.assign(n * count, kNoEntry);
         batchRows_.assign(n * count, nullptr);
         existingNearest_.assign(n, kNotMeasurable);
-        existingSums_.assign(2 * n * tables_.existingCount, 0.0);
+        existingBounds_.assign(2 * n * tables_.existingCount, 0);
         sumsSide_.assign(n, 0);
-        nearestExisting_.assign(n, kNoExisting);
         pairDistances_.assign(n * n, kNotMeasurable);
         return;
     }
@@ -70,7 +70,6 @@ void CandidateBatchScorer::keepRecord(std::size_t j) {
     keptBatchRows_.insert(keptBatchRows_.end(), batchRows_.begin() + j * count,
                           batchRows_.begin() + (j + 1) * count);
     keptExistingNearest_.push_back(existingNearest_[j]);
-    keptNearestExisting_.push_back(nearestExisting_[j]);
     keptSumsSide_.push_back(sumsSide_[j]);
     keptPairDistances_.insert(keptPairDistances_.end(), pairDistances_.begin() + j * n,
                               pairDistances_.begin() + (j + 1) * n);
@@ -91,8 +90,7 @@ void CandidateBatchScorer::revertLastScore() {
         std::copy_n(keptDimensionEntries_.begin() + k * count, count, entries_.begin() + j * count);
         std::copy_n(keptBatchRows_.begin() + k * count, count, batchRows_.begin() + j * count);
         existingNearest_[j] = keptExistingNearest_[k];
-        sumsSide_[j] = keptSumsSide_[k]; // the sums before are still on that side
-        nearestExisting_[j] = keptNearestExisting_[k];
+        sumsSide_[j] = keptSumsSide_[k]; // the bounds before are still on that side
         // Distances are kept both ways round: the record's row and its column.
         for (std::size_t b = 0; b < n; ++b) {
             const double distance = keptPairDistances_[k * n + b];
@@ -134,7 +132,9 @@ void CandidateBatchScorer::measureRecord(std::size_t j) {
         }
     }
     // A swap moves one dimension of a record; a new arrangement moves most of them.
-    if (2 * changedDimensions_.size() >= count) {
+    if (tables_.existingCount == 0) {
+        return; // nothing to measure towards: existingNearest_ stays unmeasurable
+    } else if (2 * changedDimensions_.size() >= count) {
         measureExistingWhole(j);
     } else if (!changedDimensions_.empty()) {
         measureExistingChanged(j);
@@ -143,97 +143,114 @@ void CandidateBatchScorer::measureRecord(std::size_t j) {
 
 double CandidateBatchScorer::existingSum(std::size_t j, std::size_t e) const {
     const std::size_t count = tables_.dimensions.size();
-    const std::size_t existing = tables_.existingCount;
     const std::size_t* entries = entries_.data() + j * count;
+    const CandidateMeasuredValue* values = tables_.existingValues.measuredOf(e);
     double sum = 0.0;
     for (std::size_t t = 0; t < count; ++t) {
-        sum += tables_.dimensions[t].existing[entries[t] * existing + e];
+        const CandidateBatchTables::Dimension& dimension = tables_.dimensions[t];
+        sum += tables_.existingShare(dimension, entries[t], values[dimension.plan]);
     }
     return sum;
 }
 
-double* CandidateBatchScorer::existingSumsOf(std::size_t j, unsigned side) {
-    return existingSums_.data() + (2 * j + side) * tables_.existingCount;
+std::uint16_t* CandidateBatchScorer::existingBoundsOf(std::size_t j, unsigned side) {
+    return existingBounds_.data() + (2 * j + side) * tables_.existingCount;
 }
 
 void CandidateBatchScorer::measureExistingWhole(std::size_t j) {
     const std::size_t count = tables_.dimensions.size();
     const std::size_t existing = tables_.existingCount;
     sumsSide_[j] ^= 1;
-    double* sums = existingSumsOf(j, sumsSide_[j]);
-    std::fill(sums, sums + existing, 0.0);
+    std::uint16_t* bounds = existingBoundsOf(j, sumsSide_[j]);
+    std::fill(bounds, bounds + existing, std::uint16_t{0});
     for (std::size_t t = 0; t < count; ++t) {
-        const double* shares =
-            tables_.dimensions[t].existing.data() + entries_[j * count + t] * existing;
+        const std::uint8_t* row = tables_.boundRow(tables_.dimensions[t], entries_[j * count + t]);
         for (std::size_t e = 0; e < existing; ++e) {
-            sums[e] += shares[e];
+            bounds[e] = static_cast<std::uint16_t>(bounds[e] + row[e]);
         }
     }
-    double best = kNotMeasurable;
-    std::size_t nearest = kNoExisting;
-    for (std::size_t e = 0; e < existing; ++e) {
-        if (sums[e] < best) {
-            best = sums[e];
-            nearest = e;
-        }
-    }
-    nearestExisting_[j] = nearest;
-    // Dividing by the count keeps the order of the sums, so the smallest sum gives the smallest
-    // distance.
-    existingNearest_[j] = existing == 0 ? kNotMeasurable
-                          : count == 0  ? 0.0
-                                        : best / static_cast<double>(count);
+    findNearestExisting(j, bounds);
 }
 
-// Shares are in [0, 1] or infinite, so a sum in dimension order never falls below any of its
-// partial sums, and the kept sum moved by the changed shares is the new sum up to rounding. The
-// rounding of sums of at most `count` such shares stays far below the margin taken off, so what
-// is kept never exceeds the sum it stands for: an existing record whose bound exceeds the
-// nearest sum found cannot be nearer, and the smallest sum is the one the whole measure finds.
+// Whole numbers add up exactly, in any order: the kept bounds move by the changed rows.
 void CandidateBatchScorer::measureExistingChanged(std::size_t j) {
     const std::size_t count = tables_.dimensions.size();
     const std::size_t existing = tables_.existingCount;
-    const double* before = existingSumsOf(j, sumsSide_[j]);
+    const std::uint16_t* before = existingBoundsOf(j, sumsSide_[j]);
     sumsSide_[j] ^= 1;
-    double* sums = existingSumsOf(j, sumsSide_[j]);
-    const auto sharesOf = [&](std::size_t k, std::size_t entry) {
-        return tables_.dimensions[changedDimensions_[k]].existing.data() + entry * existing;
-    };
-    // The moved shares are added in turn, the margin with the last of them.
-    const double size = static_cast<double>(count + 2);
-    const double margin = 1e-12 * size * size;
+    std::uint16_t* bounds = existingBoundsOf(j, sumsSide_[j]);
     for (std::size_t k = 0; k < changedDimensions_.size(); ++k) {
-        const double* from = sharesOf(k, changedFrom_[k]);
-        const double* to = sharesOf(k, entries_[j * count + changedDimensions_[k]]);
-        const double taken = k + 1 == changedDimensions_.size() ? margin : 0.0;
+        const CandidateBatchTables::Dimension& dimension =
+            tables_.dimensions[changedDimensions_[k]];
+        const std::uint8_t* from = tables_.boundRow(dimension, changedFrom_[k]);
+        const std::uint8_t* to =
+            tables_.boundRow(dimension, entries_[j * count + changedDimensions_[k]]);
         for (std::size_t e = 0; e < existing; ++e) {
-            sums[e] = before[e] + (to[e] - from[e]) - taken;
+            bounds[e] = static_cast<std::uint16_t>(before[e] + to[e] - from[e]);
         }
-        before = sums;
+        before = bounds;
     }
+    findNearestExisting(j, bounds);
+}
 
-    double best = kNotMeasurable;
-    std::size_t nearest = nearestExisting_[j];
-    if (nearest != kNoExisting) {
-        best = existingSum(j, nearest);
-        sums[nearest] = best;
+// Shares are in [0, 1] or infinite and each bound is a multiple of 1 / unit not above its share,
+// so a sum of shares in dimension order never falls below the sum of their bounds: that sum is
+// exact, rounding only ever adds non-negative numbers. An existing record whose bounds exceed
+// the least sum found cannot be nearer, and the least sum is the one a whole measure finds.
+// The records are looked at in blocks, the block of the least bound first.
+void CandidateBatchScorer::findNearestExisting(std::size_t j, const std::uint16_t* bounds) {
+    constexpr std::size_t kBlock = 32;
+    const std::size_t count = tables_.dimensions.size();
+    const std::size_t existing = tables_.existingCount;
+    if (existing == 0 || count == 0) {
+        existingNearest_[j] = existing == 0 ? kNotMeasurable : 0.0;
+        return;
     }
-    for (std::size_t e = 0; e < existing; ++e) {
-        // A share that was or becomes infinite leaves no bound (not a number): such a sum is
-        // summed again too.
-        if (!(sums[e] > best) && e != nearest) {
-            sums[e] = existingSum(j, e);
-            if (sums[e] < best) {
-                best = sums[e];
-                nearest = e;
+    const std::size_t blocks = (existing + kBlock - 1) / kBlock;
+    blockLeast_.resize(blocks);
+    std::size_t nearestBlock = 0;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const std::uint16_t* block = bounds + b * kBlock;
+        const std::size_t size = std::min(kBlock, existing - b * kBlock);
+        std::uint16_t least = std::numeric_limits<std::uint16_t>::max();
+        for (std::size_t e = 0; e < size; ++e) {
+            least = std::min(least, block[e]);
+        }
+        blockLeast_[b] = least;
+        nearestBlock = least < blockLeast_[nearestBlock] ? b : nearestBlock;
+    }
+    const std::uint16_t* block = bounds + nearestBlock * kBlock;
+    const std::size_t first =
+        nearestBlock * kBlock +
+        static_cast<std::size_t>(std::find(block, block + kBlock, blockLeast_[nearestBlock]) -
+                                 block);
+    double best = existingSum(j, first);
+    const auto unit = static_cast<double>(tables_.boundUnit);
+    // Bounds up to the limit may still be nearer; an infinite sum leaves every one.
+    const auto limitOf = [&](double sum) {
+        return sum == kNotMeasurable ? std::numeric_limits<std::uint32_t>::max()
+                                     : static_cast<std::uint32_t>(sum * unit);
+    };
+    std::uint32_t limit = limitOf(best);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        if (blockLeast_[b] > limit) {
+            continue;
+        }
+        const std::size_t end = std::min(b * kBlock + kBlock, existing);
+        for (std::size_t e = b * kBlock; e < end; ++e) {
+            if (bounds[e] > limit || e == first) {
+                continue;
+            }
+            const double sum = existingSum(j, e);
+            if (sum < best) {
+                best = sum;
+                limit = limitOf(best);
             }
         }
     }
-    if (best == kNotMeasurable) {
-        nearest = kNoExisting;
-    }
-    nearestExisting_[j] = nearest;
-    existingNearest_[j] = existing == 0 ? kNotMeasurable : best / static_cast<double>(count);
+    // Dividing by the count keeps the order of the sums, so the smallest sum gives the smallest
+    // distance.
+    existingNearest_[j] = best / static_cast<double>(count);
 }
 
 // Distances are symmetric: each pair is measured once, from its smaller record. Each pair's
@@ -278,7 +295,6 @@ void CandidateBatchScorer::measureChanges(const Arrangement& arrangement,
     keptDimensionEntries_.clear();
     keptBatchRows_.clear();
     keptExistingNearest_.clear();
-    keptNearestExisting_.clear();
     keptSumsSide_.clear();
     keptPairDistances_.clear();
     for (std::size_t j = 0; j < n; ++j) {
@@ -395,8 +411,8 @@ BatchScore scoreBatch(const std::vector<CandidateTargetPlan>& plans,
         columns.push_back(std::move(column));
         sources.push_back(p);
     }
-    const CandidateBatchTables tables(batch.size(), plans,
-                                      CandidateExistingValues(plans, existingRecords),
+    const CandidateExistingValues existingValues(plans, existingRecords);
+    const CandidateBatchTables tables(batch.size(), plans, existingValues,
                                       TakenCoverageSignatures(existingSignatures), columns, sources,
                                       candidateDistanceDimensions(plans, existingRecords, batch));
     CandidateBatchScore score;

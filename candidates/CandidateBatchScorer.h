@@ -92,14 +92,17 @@ class CandidateBatchScorer {
     // Measures again the records whose entries changed, and their pairs.
     void measureChanges(const Arrangement& arrangement, std::span<const std::size_t> columns);
     void measureRecord(std::size_t j);
-    // The record's summed shares towards every existing record, in dimension order, and the
-    // nearest of them.
+    // The record's bounds towards every existing record, summed over all its dimensions, and
+    // its nearest existing record.
     void measureExistingWhole(std::size_t j);
-    // The same after a few of the record's dimensions changed: the sums kept bound each one
-    // from below, and only the existing records that can still be nearest are summed again.
+    // The same after a few of the record's dimensions changed: the bounds kept move by the
+    // changed ones.
     void measureExistingChanged(std::size_t j);
+    // The smallest distance sum towards an existing record: summed exactly only for the
+    // existing records whose bound does not already exceed the least sum found.
+    void findNearestExisting(std::size_t j, const std::uint16_t* bounds);
     double existingSum(std::size_t j, std::size_t e) const;
-    double* existingSumsOf(std::size_t j, unsigned side);
+    std::uint16_t* existingBoundsOf(std::size_t j, unsigned side);
     // Measures the pairs listed in pairs_.
     void measurePairs();
 
@@ -114,13 +117,13 @@ class CandidateBatchScorer {
     std::vector<std::size_t> entries_;     // per record and dimension: the entry it holds
     std::vector<const double*> batchRows_; // per record and dimension: its row of shares
     std::vector<double> existingNearest_;  // infinite: none measurable
-    // Per record and existing record: the summed shares, or a number no larger where the
-    // record moved since they were summed last; per record, the existing record summed nearest.
-    // Each record has two rows of sums, the last scored one on its side and the one before on
-    // the other, so that going back is a turn of the side.
-    std::vector<double> existingSums_;
+    // Per record and existing record: the sum of the bounds of its shares, in units of the
+    // tables' bound unit, exact as whole numbers are. Each record has two rows of them, the
+    // last scored one on its side and the one before on the other, so that going back is a
+    // turn of the side.
+    std::vector<std::uint16_t> existingBounds_;
     std::vector<unsigned> sumsSide_;
-    std::vector<std::size_t> nearestExisting_;   // kNoExisting: none
+    std::vector<std::uint16_t> blockLeast_;      // scratch: the least bound of each block of them
     std::vector<double> pairDistances_;          // record x record, infinite: not measurable
     std::vector<std::size_t> changedDimensions_; // scratch: one record's moved dimensions
     std::vector<std::size_t> changedFrom_;       // scratch: the entries they held
@@ -143,7 +146,6 @@ class CandidateBatchScorer {
     std::vector<std::size_t> keptDimensionEntries_;
     std::vector<const double*> keptBatchRows_;
     std::vector<double> keptExistingNearest_;
-    std::vector<std::size_t> keptNearestExisting_;
     std::vector<unsigned> keptSumsSide_;
     std::vector<double> keptPairDistances_;
 };

@@ -50,16 +50,26 @@ inline bool candidateValueCountsInDistance(const CandidateTargetValue* value) {
     return value && value->status != CandidateTargetValueStatus::unconfirmed;
 }
 
+// What two distance coordinates of a range add to a distance, at most 1; not a number when
+// non-finite coordinates (such as two silent volumes at -inf dB) give no number to compare.
+inline double candidateCoordinateShare(double a, double b, double width) {
+    return std::min(std::fabs(a - b) / width, 1.0);
+}
+
 // candidateDimensionDistance for one plan, the plan read once for the many pairs it measures.
 class CandidateDimensionMeasure {
   public:
+    enum class Kind { discrete, continuous, unmeasurable };
+
     explicit CandidateDimensionMeasure(const CandidateTargetPlan& plan);
 
     std::optional<double> operator()(const CandidateTargetValue* a,
                                      const CandidateTargetValue* b) const;
 
+    Kind kind() const { return kind_; }
+    double width() const { return width_; }
+
   private:
-    enum class Kind { discrete, continuous, unmeasurable };
     Kind kind_ = Kind::unmeasurable;
     double width_ = 0.0; // continuous: the range's width on the distance scale
 };
@@ -81,13 +91,12 @@ CandidateDimensionMeasure::operator()(const CandidateTargetValue* a,
         !b->value.distanceCoordinate) {
         return std::nullopt;
     }
-    const double share =
-        std::fabs(*a->value.distanceCoordinate - *b->value.distanceCoordinate) / width_;
-    // Non-finite coordinates (such as two silent volumes at -inf dB) give no number to compare.
+    const double share = candidateCoordinateShare(*a->value.distanceCoordinate,
+                                                  *b->value.distanceCoordinate, width_);
     if (std::isnan(share)) {
         return std::nullopt;
     }
-    return std::min(share, 1.0);
+    return share;
 }
 
 } // namespace tonvik

@@ -14,6 +14,7 @@ CandidateExhaustiveBatchSearch::CandidateExhaustiveBatchSearch(const CandidateBa
       partOfPlan_(planCount, -1) {
     for (std::size_t t = 0; t < count_; ++t) {
         dimensionOfPlan_[tables.dimensions[t].plan] = static_cast<std::int32_t>(t);
+        existingShares_.push_back(tables.existingShares(t));
     }
     for (std::size_t k = 0; k < width_; ++k) {
         partOfPlan_[tables.signatureParts[k].plan] = static_cast<std::int32_t>(k);
@@ -89,7 +90,8 @@ bool CandidateExhaustiveBatchSearch::place(std::size_t p, std::size_t j) {
             const double reach =
                 wholeSums_ ? addWholeSharesReach(static_cast<std::size_t>(t), j, entry)
                            : addSharesReach(existingSums_.data() + (from + j) * existing_,
-                                            dimension.existing.data() + entry * existing_,
+                                            existingShares_[static_cast<std::size_t>(t)].data() +
+                                                entry * existing_,
                                             existingShareLeft_.data() + (t + 1) * existing_,
                                             existingSums_.data() + (to + j) * existing_, existing_);
             if (haveBest_ && reach < reachFloor_ && existingReachBeaten(reach, p)) {
@@ -149,10 +151,11 @@ double CandidateExhaustiveBatchSearch::addSharesReach(const double* before, cons
 // Entries of a plan's column score alike when every signature part and every dimension that
 // reads the column sees them the same, towards every other entry and every existing record.
 void CandidateExhaustiveBatchSearch::prepareEntryClasses() {
-    for (const CandidateBatchTables::Dimension& dimension : tables_.dimensions) {
+    for (std::size_t t = 0; t < count_; ++t) {
+        const std::vector<double>& batch = tables_.dimensions[t].batch;
         const auto whole = [](double share) { return share == 0.0 || share == 1.0; };
-        if (!std::all_of(dimension.batch.begin(), dimension.batch.end(), whole) ||
-            !std::all_of(dimension.existing.begin(), dimension.existing.end(), whole)) {
+        if (!std::all_of(batch.begin(), batch.end(), whole) ||
+            !std::all_of(existingShares_[t].begin(), existingShares_[t].end(), whole)) {
             return;
         }
     }
@@ -162,7 +165,8 @@ void CandidateExhaustiveBatchSearch::prepareEntryClasses() {
                 return false;
             }
         }
-        for (const CandidateBatchTables::Dimension& dimension : tables_.dimensions) {
+        for (std::size_t t = 0; t < count_; ++t) {
+            const CandidateBatchTables::Dimension& dimension = tables_.dimensions[t];
             if (dimension.column != column) {
                 continue;
             }
@@ -172,10 +176,10 @@ void CandidateExhaustiveBatchSearch::prepareEntryClasses() {
                     return false;
                 }
             }
-            if (!std::equal(
-                    dimension.existing.begin() + static_cast<std::ptrdiff_t>(a * existing_),
-                    dimension.existing.begin() + static_cast<std::ptrdiff_t>((a + 1) * existing_),
-                    dimension.existing.begin() + static_cast<std::ptrdiff_t>(b * existing_))) {
+            const std::vector<double>& shares = existingShares_[t];
+            if (!std::equal(shares.begin() + static_cast<std::ptrdiff_t>(a * existing_),
+                            shares.begin() + static_cast<std::ptrdiff_t>((a + 1) * existing_),
+                            shares.begin() + static_cast<std::ptrdiff_t>(b * existing_))) {
                 return false;
             }
         }
@@ -269,7 +273,7 @@ double CandidateExhaustiveBatchSearch::nearestExisting(std::size_t j, bool bound
         const CandidateBatchTables::Dimension& dimension =
             tables_.dimensions[static_cast<std::size_t>(last)];
         const auto entry = static_cast<std::size_t>(current_[dimension.column][j]);
-        shares = dimension.existing.data() + entry * existing_;
+        shares = existingShares_[static_cast<std::size_t>(last)].data() + entry * existing_;
     }
     const auto count = static_cast<double>(count_);
     const auto sumTo = [&](std::size_t e) { return shares ? sums[e] + shares[e] : sums[e]; };

@@ -92,6 +92,8 @@ class CandidateExhaustiveBatchSearch {
     std::vector<std::int32_t> dimensionOfPlan_;
     std::vector<std::int32_t> partOfPlan_;
 
+    // Per dimension: each entry's shares towards the existing records, entry x existing record.
+    std::vector<std::vector<double>> existingShares_;
     CandidateBatchScorer::Arrangement current_;
     // Per dimension level (0: none added yet), record and existing record, or record and
     // earlier record: the shares added so far.

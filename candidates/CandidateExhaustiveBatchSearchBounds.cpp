@@ -78,8 +78,8 @@ void CandidateExhaustiveBatchSearch::prepareSharesLeft() {
             double towards = 0.0;
             double all = 0.0;
             for (std::size_t a = 0; a < n_; ++a) {
-                towards = std::max(towards, dimension.existing[a * existing_ + e]);
-                all += dimension.existing[a * existing_ + e];
+                towards = std::max(towards, existingShares_[t][a * existing_ + e]);
+                all += existingShares_[t][a * existing_ + e];
             }
             existingShareLeft_[t * existing_ + e] =
                 existingShareLeft_[(t + 1) * existing_ + e] + towards;

@@ -14,10 +14,9 @@ void CandidateExhaustiveBatchSearch::prepareWholeSums() {
     constexpr std::size_t kLargestByteSum = std::numeric_limits<std::uint8_t>::max();
     const auto whole = [](double share) { return share == 0.0 || share == 1.0; };
     wholeSums_ = existing_ > 0 && count_ <= kLargestByteSum &&
-                 std::all_of(tables_.dimensions.begin(), tables_.dimensions.end(),
-                             [&](const CandidateBatchTables::Dimension& dimension) {
-                                 return std::all_of(dimension.existing.begin(),
-                                                    dimension.existing.end(), whole);
+                 std::all_of(existingShares_.begin(), existingShares_.end(),
+                             [&](const std::vector<double>& shares) {
+                                 return std::all_of(shares.begin(), shares.end(), whole);
                              });
     if (!wholeSums_) {
         return;
@@ -26,9 +25,8 @@ void CandidateExhaustiveBatchSearch::prepareWholeSums() {
     wholeExistingSums_.assign(existingSums_.size(), 0);
     wholeShares_.clear();
     wholeShares_.reserve(count_ * n_ * existing_);
-    for (const CandidateBatchTables::Dimension& dimension : tables_.dimensions) {
-        std::transform(dimension.existing.begin(), dimension.existing.end(),
-                       std::back_inserter(wholeShares_), byte);
+    for (const std::vector<double>& shares : existingShares_) {
+        std::transform(shares.begin(), shares.end(), std::back_inserter(wholeShares_), byte);
     }
     wholeShareLeft_.resize(existingShareLeft_.size());
     std::transform(existingShareLeft_.begin(), existingShareLeft_.end(), wholeShareLeft_.begin(),

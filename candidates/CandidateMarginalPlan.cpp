@@ -14,10 +14,6 @@ namespace {
 
 using Values = std::vector<CandidateTargetValue>;
 
-bool counts(const CandidateTargetValue* value) {
-    return value && value->status != CandidateTargetValueStatus::unconfirmed;
-}
-
 Values fixedValues(const CandidateTargetPlan& plan, std::size_t count) {
     CandidateTargetValue value{plan.targetId, plan.before, CandidateTargetValueStatus::before,
                                std::nullopt};
@@ -52,11 +48,8 @@ Values continuousValues(const CandidatePreparationRequest& request,
     std::vector<std::int64_t> coverage(static_cast<std::size_t>(cells), 0);
     bool covered = false;
     if (cells > 0) {
-        for (const CandidateTargetValue* value : existing.ofPlan(planIndex)) {
-            if (!counts(value)) {
-                continue;
-            }
-            const double c = value->value.normalizedCoordinate;
+        // Records without a value that counts hold no number here.
+        for (const double c : existing.positionsOf(planIndex)) {
             if (!std::isfinite(c) || c < lo - kArithmeticTolerance ||
                 c > hi + kArithmeticTolerance) {
                 continue;
@@ -125,17 +118,19 @@ Values discreteValues(const CandidatePreparationRequest& request,
             totalWeight += pill.weight;
         }
     }
+    // The values of a group are alike in all that is compared here: each group is matched once,
+    // for all the records that hold it.
     std::vector<std::int64_t> existing(pills.size(), 0);
     std::int64_t matched = 0;
-    for (const CandidateTargetValue* value : earlier.ofPlan(planIndex)) {
-        if (!counts(value)) {
-            continue;
-        }
+    const std::vector<const CandidateTargetValue*>& groups = earlier.groupValues(planIndex);
+    for (std::size_t g = 1; g < groups.size(); ++g) {
+        const CandidateTargetValue& value = *groups[g];
+        const auto records = static_cast<std::int64_t>(earlier.groupSizes(planIndex)[g]);
         for (std::size_t k = 0; k < pills.size(); ++k) {
-            if ((!value->pillId || *value->pillId == pills[k]->id) &&
-                hostResolvedTargetValuesEqual(pills[k]->value, value->value, 0.0)) {
-                ++existing[k];
-                ++matched;
+            if ((!value.pillId || *value.pillId == pills[k]->id) &&
+                hostResolvedTargetValuesEqual(pills[k]->value, value.value, 0.0)) {
+                existing[k] += records;
+                matched += records;
                 break;
             }
         }
