@@ -266,6 +266,9 @@ bool HostAdapter::saveAuditionDiscardWarningVisible(bool) {
 bool HostAdapter::saveListenRenderCapSeconds(double) {
     return false;
 }
+std::optional<std::uint64_t> HostAdapter::settingsKey() {
+    return std::nullopt;
+}
 
 // --- What a render depends on, pending edits, the media transaction ---
 

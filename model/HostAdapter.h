@@ -181,6 +181,13 @@ class HostAdapter {
     virtual bool auditionDiscardWarningVisible();
     virtual bool saveAuditionDiscardWarningVisible(bool visible);
     virtual bool saveListenRenderCapSeconds(double seconds);
+    // A count that stays the same while every global setting reads as it last did, as far as
+    // the host can tell: it moves with each setting saved by any adapter of this process and
+    // with a change of the host's functions. REAPER tells no one of a setting saved past them
+    // (by a script), so a caller that keeps settings under it reads them again whenever the
+    // user may have done so meanwhile. None when the host cannot tell, and the caller reads the
+    // settings at every use.
+    virtual std::optional<std::uint64_t> settingsKey();
 
     // --- What a render depends on, pending edits, the media transaction ---
     virtual std::vector<RenderRelevantTrackMixState> renderRelevantProjectStateFingerprint();

@@ -9,6 +9,7 @@ void PanelRefreshCaches::closePass() {
     if (--passes_ == 0) {
         passSnapshot_.reset();
         passReadsProject_.reset();
+        settings_.setRefreshing(false);
     }
 }
 

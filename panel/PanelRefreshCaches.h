@@ -4,12 +4,14 @@
 // open (the views gathering what one refresh shows), the run's snapshot and the adjust targets'
 // reads are taken once for all its queries, and again only after a switch of tabs. Past the
 // pass, the target reads and the Norm Gain stage's discovery stand while the host's resolution
-// key stands, and the row snapshots while their reads and the panel's additions stand.
+// key stands, the row snapshots while their reads and the panel's additions stand, and the global
+// settings the views show as PanelSettingsCache says.
 
 #include "model/AdjustTargetList.h"
 #include "model/NormGainStage.h"
 #include "panel/AdjustTargetRowCache.h"
 #include "panel/NormGainDiscoveryCache.h"
+#include "panel/PanelSettingsCache.h"
 #include "panel/TargetReadCache.h"
 #include "run/ListenRunSnapshot.h"
 
@@ -24,7 +26,10 @@ class ListenRunCoordinator;
 
 class PanelRefreshCaches {
   public:
-    void openPass() { ++passes_; }
+    void openPass() {
+        ++passes_;
+        settings_.setRefreshing(true);
+    }
     // The last pass to close forgets what it read.
     void closePass();
 
@@ -37,6 +42,7 @@ class PanelRefreshCaches {
     }
 
     const TargetReadCache& readCache() const { return targetReads_; }
+    PanelSettingsCache& settings() { return settings_; }
     AdjustTargetRowCache& rows() { return rows_; }
     const AdjustTargetRowCache& rows() const { return rows_; }
 
@@ -58,6 +64,7 @@ class PanelRefreshCaches {
     TargetReadCache targetReads_;
     NormGainDiscoveryCache normGainDiscovery_;
     AdjustTargetRowCache rows_;
+    PanelSettingsCache settings_;
 };
 
 } // namespace tonvik

@@ -141,6 +141,7 @@ bool ReaperProbePanel::showOrRaise(TonvikPanelSurface surface) {
     core_.surface = surface;
     core_.visualMode = hostAdapter_->visualModeEnabled();
     core_.decisionConfirmationStyle = hostAdapter_->decisionConfirmationStyle();
+    refresh_.settings().forget();
     refreshProjectStateIfChanged(true);
     if (core_.windowOpen) {
         reloadTargetsForRaise();

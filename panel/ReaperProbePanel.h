@@ -300,6 +300,10 @@ class ReaperProbePanel {
     bool setMatchFadeDurationSeconds(double seconds);
     std::optional<double> promptMatchFadeDurationSeconds();
     std::string matchFadeDurationLabel() const;
+    // The stored settings the Options menu checks. Like the candidate count, the render cap
+    // and the match fade, a refresh answers them from what the panel last read.
+    bool lowerQualityCandidateRendering() const;
+    bool auditionDiscardWarningVisible() const;
     bool setLowerQualityCandidateRendering(bool lowerQuality);
     const CandidateAppliedGainRequest& optimizerLevelTarget() const {
         return runSettings_.levelTarget;

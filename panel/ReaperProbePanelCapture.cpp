@@ -247,6 +247,8 @@ bool ReaperProbePanel::setProjectTargetBrowserLeafChecked(const std::string& id,
 }
 
 void ReaperProbePanel::notifyPanelFocusReturned() {
+    // The user may have changed a setting elsewhere meanwhile (a script run from REAPER).
+    refresh_.settings().forget();
     if (captureSession_) {
         captureSession_->panelFocusReturned();
     }

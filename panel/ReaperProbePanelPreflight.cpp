@@ -83,9 +83,10 @@ ListenPreflightSnapshot ReaperProbePanel::listenPreflightSnapshot() const {
     ListenPreflightInput input;
     input.runWindow = run.listenWindow;
     input.windowCandidates = host.listenWindowCandidates();
-    const double cap = host.listenRenderCapSeconds();
+    const double cap = refresh_.settings().listenRenderCapSeconds(host);
     input.renderCapSeconds = std::isfinite(cap) && cap > 0.0 ? cap : 8.0;
-    input.candidatesToPrepare.value = host.preparationCount(run.listenWindow.has_value());
+    input.candidatesToPrepare.value =
+        refresh_.settings().preparationCount(host, run.listenWindow.has_value());
     input.candidatesToPrepare.locked = !canEditCandidateCount();
     input.optimizerLevelTarget = runSettings_.levelTarget;
     input.targets = targetReadiness(adjustTargets_, adjustTargetReads());

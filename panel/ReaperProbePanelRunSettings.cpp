@@ -83,7 +83,8 @@ const std::vector<std::int32_t>& ReaperProbePanel::candidateCountChoices() const
 }
 
 std::int32_t ReaperProbePanel::selectedCandidateCount() const {
-    return hostAdapter_->preparationCount(runSnapshot().listenWindow.has_value());
+    return refresh_.settings().preparationCount(*hostAdapter_,
+                                                runSnapshot().listenWindow.has_value());
 }
 
 bool ReaperProbePanel::canEditCandidateCount() const {
@@ -141,7 +142,7 @@ bool ReaperProbePanel::setMatchFadeDurationSeconds(double seconds) {
 }
 
 std::string ReaperProbePanel::matchFadeDurationLabel() const {
-    const double seconds = hostAdapter_->matchFadeDurationSeconds();
+    const double seconds = refresh_.settings().matchFadeDurationSeconds(*hostAdapter_);
     if (seconds <= 0.0) {
         return "Off";
     }
@@ -153,6 +154,14 @@ std::string ReaperProbePanel::matchFadeDurationLabel() const {
     std::string label = formatSignificantDigits(seconds, 3);
     label += " s";
     return label;
+}
+
+bool ReaperProbePanel::lowerQualityCandidateRendering() const {
+    return refresh_.settings().lowerQualityCandidateRendering(*hostAdapter_);
+}
+
+bool ReaperProbePanel::auditionDiscardWarningVisible() const {
+    return refresh_.settings().auditionDiscardWarningVisible(*hostAdapter_);
 }
 
 bool ReaperProbePanel::setLowerQualityCandidateRendering(bool lowerQuality) {
@@ -248,7 +257,7 @@ std::string ReaperProbePanel::preparationRangeText() const {
     ListenPreflightInput input;
     input.runWindow = runSnapshot().listenWindow;
     input.windowCandidates = hostAdapter_->listenWindowCandidates();
-    input.renderCapSeconds = hostAdapter_->listenRenderCapSeconds();
+    input.renderCapSeconds = refresh_.settings().listenRenderCapSeconds(*hostAdapter_);
     const std::optional<ResolvedListenWindow> window = resolveListenPreflight(input).listenWindow;
     if (!window) {
         return "Make Reaper time selection at your point-of-interest";

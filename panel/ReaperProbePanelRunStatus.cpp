@@ -87,7 +87,7 @@ std::string ReaperProbePanel::productRunStatus(const ListenRunSnapshot& snapshot
             text = text.empty() ? visual.lastDecisionText : visual.lastDecisionText + "\n" + text;
         }
     }
-    if (snapshot.outputActive && hostAdapter_->auditionDiscardWarningVisible()) {
+    if (snapshot.outputActive && auditionDiscardWarningVisible()) {
         insertSecondLine(text, "Sound-affecting REAPER edits discard this tournament.");
     }
     if (snapshot.preparedCandidateCount > 0 && !runCoordinator_->auditionLevelVerified()) {

@@ -56,7 +56,7 @@ std::optional<double> ReaperProbePanel::promptListenRenderCapSeconds() {
 
 std::optional<double> ReaperProbePanel::promptMatchFadeDurationSeconds() {
     return promptSeconds(pluginInfo_, "Tonvik Match Fade", "Seconds (0-2)",
-                         hostAdapter_->matchFadeDurationSeconds());
+                         refresh_.settings().matchFadeDurationSeconds(*hostAdapter_));
 }
 
 } // namespace tonvik

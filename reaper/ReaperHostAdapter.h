@@ -189,6 +189,7 @@ class ReaperHostAdapter : public HostAdapter {
     bool auditionDiscardWarningVisible() override;
     bool saveAuditionDiscardWarningVisible(bool visible) override;
     bool saveListenRenderCapSeconds(double seconds) override;
+    std::optional<std::uint64_t> settingsKey() override;
 
     // --- What a render depends on, pending edits, the media transaction ---
     std::optional<std::string> renderRelevantProjectContext(const ResolvedListenWindow& window,

@@ -1,6 +1,6 @@
 // The user's settings, in REAPER's global extension state (section "Tonvik"). A read never
-// fails: anything missing, malformed or out of range gives the default. A save checks the
-// value first and writes nothing for a rejected one.
+// fails: anything missing, malformed or out of range gives the default, and always asks REAPER.
+// A save checks the value first and writes nothing for a rejected one.
 
 #include "model/NumberText.h"
 #include "reaper/ReaperHostAdapter.h"
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 namespace tonvik {
@@ -43,12 +44,19 @@ std::optional<std::string> readSetting(const reaper_plugin_info_t& api, const ch
     return std::string(value);
 }
 
+// The saves of every adapter of this process.
+std::uint64_t& settingWrites() {
+    static std::uint64_t writes = 0;
+    return writes;
+}
+
 bool writeSetting(const reaper_plugin_info_t& api, const char* key, const std::string& text) {
     const auto set = reaperapi::fetch<reaperapi::SetExtState>(api);
     if (set == nullptr) {
         return false;
     }
     set(kSection, key, text.c_str(), true);
+    ++settingWrites();
     return true;
 }
 
@@ -101,6 +109,11 @@ bool ReaperHostAdapter::saveListenRenderCapSeconds(double seconds) {
         return false;
     }
     return writeSetting(api_, kListenRenderCapKey, formatDouble(seconds));
+}
+
+std::optional<std::uint64_t> ReaperHostAdapter::settingsKey() {
+    // Both only grow, so their sum moves whenever either does.
+    return settingWrites() + reaperapi::functionSetRevision().load(std::memory_order_relaxed);
 }
 
 std::int32_t ReaperHostAdapter::preparationCount(bool further) {

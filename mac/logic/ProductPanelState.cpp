@@ -42,8 +42,8 @@ void takeMenuSettings(ProductPanelState& state, const ReaperProbePanel& panel) {
     state.canEditListenRenderCap = panel.canEditListenRenderCap();
     state.matchFadeDurationLabel = panel.matchFadeDurationLabel();
     state.visualMode = panel.visualMode();
-    state.lowerQualityCandidateRendering = panel.hostAdapter().lowerQualityCandidateRendering();
-    state.auditionDiscardWarningVisible = panel.hostAdapter().auditionDiscardWarningVisible();
+    state.lowerQualityCandidateRendering = panel.lowerQualityCandidateRendering();
+    state.auditionDiscardWarningVisible = panel.auditionDiscardWarningVisible();
 }
 
 } // namespace
