@@ -123,9 +123,10 @@ inline void judgeRunCommand(const SweptRunCommand& command, SweepMove move, int 
     tally.answeredTrue += answered ? 1 : 0;
     const bool told = !s.snapshot().statusText.empty() || !panel.activeSafetyStatus().empty() ||
                       !panel.searchSetupEditStatus().empty();
-    // Counted, not yet judged: these three still happen (see the printed totals).
+    // Counted, not yet judged: these two still happen (see the printed totals).
     if (!answered && !told) {
         ++tally.silentFalse;
+        ADD_FAILURE() << where << ": false without a text (" << s.snapshot().statusText << ")";
     }
     // A winner cut before it was whole rolls back, and says it waits for its source project.
     const bool rollbackPending =
