@@ -1,5 +1,6 @@
 #include "panel/HeldLiveRestore.h"
 
+#include "model/GoneTargetText.h"
 #include "model/ResolvedTargetValue.h"
 #include "model/TargetCaptureSession.h"
 #include "model/TargetResolution.h"
@@ -15,11 +16,6 @@ constexpr const char* kLiveRestoreFailed =
     "The edit could not restore the target value it moved; it is tried again before the next "
     "edit.";
 constexpr const char* kValueUnreadable = "Host could not read the current target value";
-
-std::string targetGoneText(const std::string& name) {
-    return "The target " + (name.empty() ? std::string("of the edit") : "\"" + name + "\"") +
-           " is gone from the project; the value the edit moved can no longer be restored.";
-}
 
 } // namespace
 
@@ -133,7 +129,8 @@ bool HeldLiveRestore::targetGone(const LiveRestoreGround& ground, const TargetId
     if (!operation.current() || host_.currentProjectIdentity() != ground.owningProject) {
         return false;
     }
-    status = targetGoneText(name);
+    status =
+        goneTargetText(name, "of the edit", "the value the edit moved can no longer be restored.");
     return true;
 }
 

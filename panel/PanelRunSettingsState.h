@@ -2,7 +2,7 @@
 
 // The panel's state of run preparation, settings and commands: the Level Target, the seeds,
 // the review and prompt shown, the next preparation's flags, the values automated targets hold
-// after an apply, and the last tick of a match's fade.
+// after an apply, the last tick of a match's fade, and the last refusal shown.
 
 #include "model/CandidateAppliedGain.h"
 #include "panel/PreparationSeed.h"
@@ -31,6 +31,8 @@ struct PanelRunSettingsState {
     NextPreparationFlags contextualPreparationFlags;
     std::unordered_map<std::string, double> automatedTargetAppliedValues;
     std::optional<std::chrono::steady_clock::time_point> lastMatchTransitionTick;
+    // The refusal a run command left in the edit status, taken back once a run command passes.
+    std::string shownRefusal;
 };
 
 } // namespace tonvik

@@ -121,6 +121,10 @@ class ReaperProbePanel {
     // Answers false; an edit that stopped before it changed anything, with no text of its own,
     // is told what moved under it and what to do.
     bool refuseUnchangedEdit();
+    // Answers false; a run command the gate stopped is told what moved under it, unless what
+    // stands in the way (a blocked switch, a restore) already says so.
+    bool refuseRunCommand();
+    bool refuseRunCommand(std::string text);
 
     // --- Target capture and the project target browser ---
     bool tickTargetCaptureForAdjust();

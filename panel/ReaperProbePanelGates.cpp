@@ -3,6 +3,7 @@
 #include "panel/ReaperProbePanelTexts.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tonvik {
 namespace {
@@ -64,6 +65,21 @@ bool ReaperProbePanel::refuseUnchangedEdit() {
                           ? paneltext::kEditNotMade
                           : paneltext::kEditNeedsSourceProject;
     }
+    return false;
+}
+
+bool ReaperProbePanel::refuseRunCommand() {
+    if (!activeSafetyStatus().empty() || liveRestore_.held() || fxTargetPresetRecoveryActive()) {
+        return false;
+    }
+    return refuseRunCommand(hostAdapter_->currentProjectIdentity() == lifecycle_.owningProject
+                                ? paneltext::kRunCommandNotMade
+                                : paneltext::kRunCommandNeedsSourceProject);
+}
+
+bool ReaperProbePanel::refuseRunCommand(std::string text) {
+    editStatus_ = std::move(text);
+    runSettings_.shownRefusal = editStatus_;
     return false;
 }
 

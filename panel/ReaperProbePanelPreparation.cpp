@@ -14,6 +14,14 @@ namespace tonvik {
 namespace {
 
 constexpr const char* kReviewUnavailable = "Prepare for Blind Audition is no longer available.";
+// What the user reads where the log has the product's diagnostic.
+constexpr const char* kWindowUnresolved =
+    "Candidate preparation requires a resolved Tonvik Listen Window.";
+constexpr const char* kPreparationSkipped = "Prepare Candidates skipped: ";
+// The targets' plans are made in one project and context or not at all.
+constexpr const char* kPlansInterrupted =
+    "The project changed while the candidates were planned; none were prepared. Try Prepare "
+    "Candidates again.";
 
 bool applied(const ListenRunCommandResult& result) {
     return result.status == ListenRunCommandStatus::applied;
@@ -50,7 +58,7 @@ std::uint64_t ReaperProbePanel::freshPreparationSeed() const {
 }
 
 bool ReaperProbePanel::beginContextualCandidatePreparation() {
-    if (!prepareListenCommand(true)) {
+    if (!gateRunCommand(true, false)) {
         return false;
     }
     const ListenRunDecisionKind kind = runSnapshot().decisionKind;
@@ -189,7 +197,13 @@ bool ReaperProbePanel::renderBlindPreparationReview(const BlindPreparationDraft&
 
 bool ReaperProbePanel::renderBlindPreparationReview() {
     const HostAdapter::ControlOperation operation(*hostAdapter_);
-    if (!runSettings_.blindReviewVisible || lifecycle_.switchBlocked || !renderProbeCandidate()) {
+    if (lifecycle_.switchBlocked) {
+        return false; // the safety status says what to do
+    }
+    if (!runSettings_.blindReviewVisible) {
+        return refuseRunCommand(kReviewUnavailable);
+    }
+    if (!renderProbeCandidate()) {
         return false;
     }
     runSettings_.blindReviewVisible = false;
@@ -231,14 +245,14 @@ bool ReaperProbePanel::renderProbeCandidate() {
         line += invalid;
         line += '\n';
         logToReaper(&pluginInfo_, line);
-        return false;
+        return refuseRunCommand(kPreparationSkipped + invalid);
     }
     return prepareCandidateIteration(runSettings_.contextualPreparationFlags.extendUnfinished);
 }
 
 bool ReaperProbePanel::prepareCandidateIteration(bool extend) {
     const bool further = nextPreparationIsFurther();
-    if (!prepareListenCommand(true)) {
+    if (!gateRunCommand(true, false)) {
         return false;
     }
     const HostAdapter::ControlOperation operation(*hostAdapter_);
@@ -249,13 +263,13 @@ bool ReaperProbePanel::prepareCandidateIteration(bool extend) {
     if (!window) {
         logToReaper(&pluginInfo_,
                     "Tonvik Candidate preparation requires a resolved Tonvik Listen Window.\n");
-        return false;
+        return refuseRunCommand(kWindowUnresolved);
     }
     const std::optional<std::vector<CandidateTargetPlan>> plans = candidateTargetPlans();
     if (!plans) {
         logToReaper(&pluginInfo_, "Tonvik Candidate preparation failed: required host value "
                                   "mapping is unavailable.\n");
-        return false;
+        return refuseRunCommand(kPlansInterrupted);
     }
     ListenRunPreparationCommand command;
     command.seed = freshPreparationSeed();
@@ -269,7 +283,7 @@ bool ReaperProbePanel::prepareCandidateIteration(bool extend) {
                              return targetMatchesStableId(row, plan.targetId);
                          });
         if (target == adjustTargets_.targets.end()) {
-            return false;
+            return refuseRunCommand(kPlansInterrupted);
         }
         command.bindings.push_back({plan, target->identity, target->automationPolicy});
     }

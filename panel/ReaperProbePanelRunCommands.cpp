@@ -7,7 +7,15 @@
 namespace tonvik {
 
 bool ReaperProbePanel::gateRunCommand(bool newWork, bool refuseWhenBlocked) {
-    return prepareListenCommand(newWork) && !(refuseWhenBlocked && lifecycle_.switchBlocked);
+    if (!prepareListenCommand(newWork) || (refuseWhenBlocked && lifecycle_.switchBlocked)) {
+        return refuseRunCommand();
+    }
+    // The last refusal no longer holds once a command gets through.
+    if (!runSettings_.shownRefusal.empty() && editStatus_ == runSettings_.shownRefusal) {
+        editStatus_.clear();
+    }
+    runSettings_.shownRefusal.clear();
+    return true;
 }
 
 bool ReaperProbePanel::acceptRunResult(const ListenRunCommandResult& result) const {

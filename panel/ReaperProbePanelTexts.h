@@ -18,4 +18,12 @@ inline constexpr const char* kEditNotMade =
     "The project changed or REAPER did not answer during the edit; nothing was changed. Try the "
     "edit again.";
 
+// The same for a run command the gate stopped, where nothing else stands in the way and says so.
+inline constexpr const char* kRunCommandNeedsSourceProject =
+    "The project tab changed during the command; nothing more was done. Return to the source "
+    "project and try it again.";
+inline constexpr const char* kRunCommandNotMade =
+    "The project changed or REAPER did not answer during the command; nothing more was done. Try "
+    "it again.";
+
 } // namespace tonvik::paneltext

@@ -386,6 +386,7 @@ class ListenRunCoordinator {
     ListenRunCommandResult applyDecidedWinner(bool replaceAutomationConfirmed,
                                               bool withAuditionLevel, const Operation& operation);
     ListenRunCommandResult endRunAfterWinner(const Operation& operation);
+    std::string withGoneTargetNotice(std::string message);
     ListenRunCommandResult cleanUpAfterWinner(const Operation& operation);
 
     // --- The snapshot ---

@@ -119,8 +119,11 @@ void WinnerApplyTransaction::retryValues(std::uint64_t generation) {
         }
         // A target deleted from the project took the written value with it: nothing is left
         // to give back, and keeping the entry would block every later restore for good.
-        if (restored || targetGone(entry.target, generation)) {
+        if (restored) {
             adapter_.discardWinnerValueRollback(entry.target, entry.automationPolicy, window);
+        } else if (targetGone(entry.target, generation)) {
+            adapter_.discardWinnerValueRollback(entry.target, entry.automationPolicy, window);
+            goneTargets_.push_back(entry.target);
         } else {
             kept.push_back(entry);
         }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tonvik {
@@ -98,6 +99,9 @@ class WinnerApplyTransaction {
                               bool requireExactGain) const;
 
     const std::optional<Rollback>& pendingRollback() const { return pendingRollback_; }
+    // The targets whose rollback entries were let go because they are gone from the project,
+    // since the last call.
+    std::vector<TargetIdentity> takeGoneTargets() { return std::exchange(goneTargets_, {}); }
 
   private:
     class Attempt;
@@ -115,6 +119,7 @@ class WinnerApplyTransaction {
 
     HostAdapter& adapter_;
     std::optional<Rollback> pendingRollback_;
+    std::vector<TargetIdentity> goneTargets_;
 };
 
 } // namespace tonvik

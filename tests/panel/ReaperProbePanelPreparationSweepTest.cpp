@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <string>
 #include <vector>
 
 namespace tonvik {
@@ -41,6 +43,60 @@ TEST(ReaperProbePanelPreparationCut, AnAuditionTrackTakenDuringTheRenderIsNeverU
         (void)panel.endListenRun();
         EXPECT_TRUE(panel.requireNewWork()) << s.snapshot().statusText;
         EXPECT_EQ(fixture::openUndoBlocks(s), 0);
+    }
+}
+
+// The ground moves under the render of the review and the preparation stops: its false answer
+// says what is left and what to do. The move lands where the calm render makes the named call:
+// the twelfth value formatted is the targets' planning, the last track name read is the panel
+// taking in the prepared run before the audition starts.
+TEST(ReaperProbePanelPreparationCut, AStoppedPreparationSaysWhatIsLeft) {
+    struct Cut {
+        const char* name;
+        SweepMove move;
+        const char* call;
+        int occurrence; // 0 for the last
+        const char* says;
+    };
+    const std::vector<Cut> cuts = {
+        {"planning, generation raised", SweepMove::raiseGeneration,
+         "TrackFX_FormatParamValueNormalized", 12, "none were prepared"},
+        {"planning, reloaded", SweepMove::reloaded, "TrackFX_FormatParamValueNormalized", 12,
+         "none were prepared"},
+        {"audition start, reloaded", SweepMove::reloaded, "GetTrackName", 0, "Try it again"},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        std::vector<std::string> log;
+        {
+            fixture::SimulatedRunPanel calm;
+            calm.openOnManualClock();
+            ASSERT_TRUE(calm.panel->beginContextualCandidatePreparation());
+            calm.reaper.clearCallLog();
+            ASSERT_TRUE(calm.panel->renderBlindPreparationReview());
+            log = calm.reaper.callLog();
+        }
+        std::vector<int> calls;
+        for (std::size_t n = 0; n < log.size(); ++n) {
+            if (log[n] == cut.call) {
+                calls.push_back(static_cast<int>(n) + 1);
+            }
+        }
+        ASSERT_GE(calls.size(), static_cast<std::size_t>(cut.occurrence));
+        const int nth = cut.occurrence == 0 ? calls.back() : calls[cut.occurrence - 1];
+        fixture::SimulatedRunPanel s;
+        ReaperProbePanel& panel = s.openOnManualClock();
+        ASSERT_TRUE(panel.beginContextualCandidatePreparation());
+        s.reaper.clearCallLog();
+        fixture::armSweepMove(s, cut.move, nth);
+        EXPECT_FALSE(panel.renderBlindPreparationReview());
+        s.reaper.clearCallFaults();
+        EXPECT_NE(panel.searchSetupEditStatus().find(cut.says), std::string::npos)
+            << "[" << panel.searchSetupEditStatus() << "] [" << s.snapshot().statusText << "]";
+        // The next command that gets through takes the refusal back.
+        EXPECT_TRUE(panel.endListenRun()) << s.snapshot().statusText;
+        EXPECT_EQ(panel.searchSetupEditStatus(), "");
+        EXPECT_TRUE(panel.requireNewWork()) << panel.activeSafetyStatus();
     }
 }
 

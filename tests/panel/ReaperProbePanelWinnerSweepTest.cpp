@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace tonvik {
@@ -47,6 +49,29 @@ TEST(ReaperProbePanelWinnerCut, AWinnerStoredBeforeTheCutAnswersApplied) {
 // took went with it, so the rollback of the rest completes and the panel takes new work.
 TEST(ReaperProbePanelWinnerCut, AWinnerRollbackLetsGoOfADeletedTarget) {
     fixture::expectDeletedTargetLetGo(kApplyWinner);
+}
+
+// The rollback that lets go of a deleted target's entry names the target, as its row does.
+TEST(ReaperProbePanelWinnerCut, AGoneTargetLetGoByTheRollbackIsNamed) {
+    for (const SweepMove move : {SweepMove::trackDeleted, SweepMove::fxDeleted}) {
+        SCOPED_TRACE(fixture::sweepMoveName(move));
+        fixture::SimulatedRunPanel s;
+        ReaperProbePanel& panel = s.openOnManualClock();
+        ASSERT_TRUE(kApplyWinner.arrange(s));
+        const std::string title =
+            targetRowDisplay(panel.adjustTargets().targets.at(0), false, std::nullopt).title;
+        s.reaper.afterCall(
+            "TrackFX_SetParamNormalized", 1,
+            [&s, move, saved = s.reaper.saveProject(s.owning)] { moveGround(s, move, saved); });
+        EXPECT_FALSE(kApplyWinner.run(s));
+        s.reaper.clearCallFaults();
+        EXPECT_NE(s.snapshot().statusText.find(
+                      "The target \"" + title +
+                      "\" is gone from the project; the value the winner moved can no longer be "
+                      "restored."),
+                  std::string::npos)
+            << s.snapshot().statusText;
+    }
 }
 
 class ReaperProbePanelWinnerSweep : public ::testing::TestWithParam<SweepMove> {};

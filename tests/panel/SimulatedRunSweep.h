@@ -6,7 +6,7 @@
 // no false answer while the owning tab holds a change meant to stand, and what the run held
 // back given back once the run ends; no write into the copy tab or a plug-in put in, and no
 // closed tab or deleted track handed to REAPER, after a call inside which REAPER could move
-// them. False answers without a text are counted.
+// them; no false answer without a text.
 
 #include "tests/panel/ReaperPanelSweep.h"
 #include "tests/panel/SimulatedRunPanel.h"
@@ -124,9 +124,9 @@ inline void judgeRunCommand(const SweptRunCommand& command, SweepMove move, int 
     tally.answeredTrue += answered ? 1 : 0;
     const bool told = !s.snapshot().statusText.empty() || !panel.activeSafetyStatus().empty() ||
                       !panel.searchSetupEditStatus().empty();
-    // Counted, not yet judged: these three still happen (see the printed totals).
     if (!answered && !told) {
         ++tally.silentFalse;
+        ADD_FAILURE() << where << ": false without a text (" << s.snapshot().statusText << ")";
     }
     // A winner cut before it was whole rolls back, and says it waits for its source project.
     const bool rollbackPending =
