@@ -208,8 +208,10 @@ bool configureAuditionTrack(const NativeOperation& operation, MediaTrack* track)
                                                                      {"B_MAINSEND", 0.0},
                                                                      {"D_VOL", 1.0},
                                                                      {"I_FOLDERDEPTH", 0.0}};
+    // REAPER's undo may take the track inside any of these writes.
     for (const auto& [key, value] : kConfigured) {
-        if (!writeTrackInfoValue(operation.api(), track, key, value) || !operation.current()) {
+        if (!trackInProject(operation, track) ||
+            !writeTrackInfoValue(operation.api(), track, key, value) || !operation.current()) {
             return false;
         }
     }

@@ -77,7 +77,7 @@ bool clearTrackItems(const reaper_plugin_info_t& api, MediaTrack* track, HostAda
             return false;
         }
         const bool deleted = remove(track, item);
-        if (!operation.current() || !deleted) {
+        if (!operation.current() || !deleted || (index > 0 && !trackInProject(operation, track))) {
             return false;
         }
     }

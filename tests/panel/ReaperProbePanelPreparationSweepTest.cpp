@@ -25,24 +25,37 @@ TEST(ReaperProbePanelPreparationCut, ARunLetsGoOfADeletedTarget) {
     fixture::expectDeletedTargetLetGo(kPreparation);
 }
 
-// REAPER's undo takes the audition tracks while the render places a candidate: the render
-// holds those tracks, and never hands REAPER one that is gone.
+// REAPER's undo takes the audition tracks while the render sets them up, clears them or places
+// a candidate: the render holds those tracks, and never hands REAPER one that is gone.
 TEST(ReaperProbePanelPreparationCut, AnAuditionTrackTakenDuringTheRenderIsNeverUsed) {
-    for (const int nth : {1, 2, 3, 4}) {
-        SCOPED_TRACE(nth);
-        fixture::SimulatedRunPanel s;
-        ReaperProbePanel& panel = s.openOnManualClock();
-        fixture::prepareForSweepMove(s, SweepMove::reaperUndo);
-        s.reaper.afterCall("AddTakeToMediaItem", nth, [&s, saved = s.reaper.saveProject(s.owning)] {
-            fixture::moveGround(s, SweepMove::reaperUndo, saved);
-        });
-        (void)s.prepare();
-        s.reaper.clearCallFaults();
-        EXPECT_EQ(s.reaper.deletedTrackUses(), 0);
-        EXPECT_EQ(s.reaper.closedProjectUses(), 0);
-        (void)panel.endListenRun();
-        EXPECT_TRUE(panel.requireNewWork()) << s.snapshot().statusText;
-        EXPECT_EQ(fixture::openUndoBlocks(s), 0);
+    std::vector<std::string> log;
+    {
+        fixture::SimulatedRunPanel calm;
+        calm.openOnManualClock();
+        fixture::prepareForSweepMove(calm, SweepMove::reaperUndo);
+        calm.reaper.clearCallLog();
+        ASSERT_TRUE(calm.prepare());
+        log = calm.reaper.callLog();
+    }
+    for (const char* call :
+         {"SetMediaTrackInfo_Value", "DeleteTrackMediaItem", "AddTakeToMediaItem"}) {
+        const auto calls = static_cast<int>(std::count(log.begin(), log.end(), call));
+        for (int nth = 1; nth <= calls; ++nth) {
+            SCOPED_TRACE(std::string(call) + " " + std::to_string(nth));
+            fixture::SimulatedRunPanel s;
+            ReaperProbePanel& panel = s.openOnManualClock();
+            fixture::prepareForSweepMove(s, SweepMove::reaperUndo);
+            s.reaper.afterCall(call, nth, [&s, saved = s.reaper.saveProject(s.owning)] {
+                fixture::moveGround(s, SweepMove::reaperUndo, saved);
+            });
+            (void)s.prepare();
+            s.reaper.clearCallFaults();
+            EXPECT_EQ(s.reaper.deletedTrackUses(), 0);
+            EXPECT_EQ(s.reaper.closedProjectUses(), 0);
+            (void)panel.endListenRun();
+            EXPECT_TRUE(panel.requireNewWork()) << s.snapshot().statusText;
+            EXPECT_EQ(fixture::openUndoBlocks(s), 0);
+        }
     }
 }
 
