@@ -10,6 +10,7 @@ namespace tonvik {
 namespace {
 
 constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+constexpr std::size_t kPairBlock = 8;
 
 CandidateBatchScorer::Arrangement identityArrangement(std::size_t columns, std::size_t size) {
     CandidateBatchScorer::Arrangement arrangement(columns, std::vector<std::int32_t>(size));
@@ -66,7 +67,12 @@ void CandidateBatchScorer::noteChanges(const Arrangement& arrangement,
         taken_.assign(n, 0);
         // No entry yet: every dimension of every record counts as moved.
         entries_.assign(n * count, kNoEntry);
-        batchRows_.assign(n * count, nullptr);
+        entriesByDimension_.assign(count * n, kNoEntry);
+        // Whole blocks of distances are summed at once.
+        stride_ = (n + kPairBlock - 1) / kPairBlock * kPairBlock;
+        recordShares_.assign(n * count * stride_, 0.0);
+        rowMoved_.assign(n * count, 0);
+        movedIn_.assign(count, 0);
         existingNearest_.assign(n, kNotMeasurable);
         existingBounds_.assign(2 * n * tables_.existingCount, 0);
         sumsSide_.assign(n, 0);
@@ -98,8 +104,6 @@ void CandidateBatchScorer::keepRecord(std::size_t j) {
     keptTaken_.push_back(taken_[j]);
     keptDimensionEntries_.insert(keptDimensionEntries_.end(), entries_.begin() + j * count,
                                  entries_.begin() + (j + 1) * count);
-    keptBatchRows_.insert(keptBatchRows_.end(), batchRows_.begin() + j * count,
-                          batchRows_.begin() + (j + 1) * count);
     keptExistingNearest_.push_back(existingNearest_[j]);
     keptSumsSide_.push_back(sumsSide_[j]);
     keptPairDistances_.insert(keptPairDistances_.end(), pairDistances_.begin() + j * n,
@@ -119,7 +123,6 @@ void CandidateBatchScorer::revertLastScore() {
         missing_[j] = keptMissing_[k];
         taken_[j] = keptTaken_[k];
         std::copy_n(keptDimensionEntries_.begin() + k * count, count, entries_.begin() + j * count);
-        std::copy_n(keptBatchRows_.begin() + k * count, count, batchRows_.begin() + j * count);
         existingNearest_[j] = keptExistingNearest_[k];
         sumsSide_[j] = keptSumsSide_[k]; // the bounds before are still on that side
         // Distances are kept both ways round: the record's row and its column.
@@ -129,6 +132,11 @@ void CandidateBatchScorer::revertLastScore() {
             pairDistances_[b * n + j] = distance;
         }
     }
+    for (const auto& [j, t] : moved_) {
+        entriesByDimension_[t * n + j] = entries_[j * count + t];
+    }
+    refreshShares(); // the entries held before are back
+    moved_.clear();
     keptEntries_.clear();
     keptRecords_.clear();
 }
@@ -162,8 +170,8 @@ void CandidateBatchScorer::measureRecord(std::size_t j, std::span<const std::siz
                 changedDimensions_.push_back(t);
                 changedFrom_.push_back(held);
                 held = entry;
-                batchRows_[j * count + t] =
-                    tables_.dimensions[t].batch.data() + entry * tables_.batchSize;
+                entriesByDimension_[t * tables_.batchSize + j] = entry;
+                moved_.emplace_back(j, t);
             }
         }
     }
@@ -291,44 +299,69 @@ void CandidateBatchScorer::findNearestExisting(std::size_t j, const std::uint16_
     existingNearest_[j] = best / static_cast<double>(count);
 }
 
-// Distances are symmetric, and so is each dimension's table of shares: each pair is measured
-// once, from a changed record's rows, at its partner's entries. Each pair's shares are summed in
-// dimension order; one sum after another would wait on each addition, so a few partners are
-// summed side by side, each still in its own order.
+// Where most records moved in a dimension, every row of it is written again; else each moved
+// record's row, and its share in the others' rows.
+void CandidateBatchScorer::refreshShares() {
+    const std::size_t n = tables_.batchSize;
+    const std::size_t count = tables_.dimensions.size();
+    movedDimensions_.clear();
+    for (const auto& [j, t] : moved_) {
+        rowMoved_[j * count + t] = 1;
+        if (movedIn_[t]++ == 0) {
+            movedDimensions_.push_back(t);
+        }
+    }
+    for (const std::size_t t : movedDimensions_) {
+        const double* shares = tables_.dimensions[t].batch.data();
+        const std::size_t* held = entriesByDimension_.data() + t * n;
+        const bool whole = 2 * movedIn_[t] > n;
+        for (std::size_t j = 0; j < n; ++j) {
+            if (!whole && !rowMoved_[j * count + t]) {
+                continue;
+            }
+            double* row = recordShares_.data() + (j * count + t) * stride_;
+            for (std::size_t b = 0; b < n; ++b) {
+                row[b] = shares[held[j] * n + held[b]];
+            }
+            for (std::size_t b = 0; b < n && !whole; ++b) {
+                if (!rowMoved_[b * count + t]) {
+                    recordShares_[(b * count + t) * stride_ + j] = shares[held[b] * n + held[j]];
+                }
+            }
+        }
+        movedIn_[t] = 0;
+    }
+    for (const auto& [j, t] : moved_) {
+        rowMoved_[j * count + t] = 0;
+    }
+}
+
+// Distances are symmetric, and so is each dimension's table of shares: a changed record's
+// distances to all others are summed from its own rows of shares, in dimension order, a block of
+// records side by side.
 void CandidateBatchScorer::measurePairs() {
-    constexpr std::size_t kLanes = 4;
     const std::size_t n = tables_.batchSize;
     const std::size_t count = tables_.dimensions.size();
     for (std::size_t a = 0; a < n; ++a) {
         if (!changed_[a]) {
             continue;
         }
-        partners_.clear();
-        for (std::size_t b = 0; b < n; ++b) {
-            if (b != a && !(changed_[b] && b < a)) { // a pair of two changed records once
-                partners_.push_back(b);
-            }
-        }
-        const double* const* rows = batchRows_.data() + a * count;
-        for (std::size_t first = 0; first < partners_.size(); first += kLanes) {
-            const std::size_t* entries[kLanes];
-            for (std::size_t k = 0; k < kLanes; ++k) {
-                // Lanes past the end repeat the last partner.
-                entries[k] =
-                    entries_.data() + partners_[std::min(first + k, partners_.size() - 1)] * count;
-            }
-            double sums[kLanes] = {};
+        const double* rows = recordShares_.data() + a * count * stride_;
+        for (std::size_t first = 0; first < n; first += kPairBlock) {
+            double sums[kPairBlock] = {};
             for (std::size_t t = 0; t < count; ++t) {
-                const double* row = rows[t];
-                for (std::size_t k = 0; k < kLanes; ++k) {
-                    sums[k] += row[entries[k][t]];
+                const double* row = rows + t * stride_ + first;
+                for (std::size_t k = 0; k < kPairBlock; ++k) {
+                    sums[k] += row[k];
                 }
             }
-            for (std::size_t k = 0; k < kLanes && first + k < partners_.size(); ++k) {
-                const std::size_t b = partners_[first + k];
-                const double distance = count == 0 ? 0.0 : sums[k] / static_cast<double>(count);
-                pairDistances_[a * n + b] = distance;
-                pairDistances_[b * n + a] = distance;
+            for (std::size_t b = first; b < std::min(n, first + kPairBlock); ++b) {
+                if (b != a) {
+                    const double distance =
+                        count == 0 ? 0.0 : sums[b - first] / static_cast<double>(count);
+                    pairDistances_[a * n + b] = distance;
+                    pairDistances_[b * n + a] = distance;
+                }
             }
         }
     }
@@ -343,7 +376,7 @@ void CandidateBatchScorer::measureChanges(const Arrangement& arrangement,
     keptMissing_.clear();
     keptTaken_.clear();
     keptDimensionEntries_.clear();
-    keptBatchRows_.clear();
+    moved_.clear();
     keptExistingNearest_.clear();
     keptSumsSide_.clear();
     keptPairDistances_.clear();
@@ -353,6 +386,7 @@ void CandidateBatchScorer::measureChanges(const Arrangement& arrangement,
             measureRecord(j, columns);
         }
     }
+    refreshShares();
     measurePairs();
 }
 
