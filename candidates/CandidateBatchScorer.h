@@ -124,7 +124,7 @@ class CandidateBatchScorer {
     std::vector<char> changed_;          // entries differ from the arrangement scored before
     std::vector<std::uint32_t> rows_;    // signature tokens, as int32 -1 where missing
     std::vector<std::uint32_t> missing_; // how many parts of the record lack a token
-    std::vector<char> taken_;            // and an existing record has it too
+    std::vector<char> taken_;            // none missing, and an existing record has it too
     std::vector<std::size_t> entries_;   // per record and dimension: the entry it holds
     std::vector<std::size_t> entriesByDimension_; // the same, dimension by dimension
     // Record x dimension x record (rows padded to stride_): each dimension's share between the
