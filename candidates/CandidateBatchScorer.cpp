@@ -10,6 +10,7 @@ namespace tonvik {
 namespace {
 
 constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+constexpr std::size_t kPairBlock = 8;
 
 CandidateBatchScorer::Arrangement identityArrangement(std::size_t columns, std::size_t size) {
     CandidateBatchScorer::Arrangement arrangement(columns, std::vector<std::int32_t>(size));
@@ -21,7 +22,38 @@ CandidateBatchScorer::Arrangement identityArrangement(std::size_t columns, std::
     return arrangement;
 }
 
+// Lists, column by column, the indexes of the items that read each column, and where each
+// column's list starts.
+template <typename Item>
+void listByColumn(const std::vector<Item>& items, std::size_t columns,
+                  std::vector<std::size_t>& lists, std::vector<std::size_t>& starts) {
+    starts.assign(columns + 1, 0);
+    for (const Item& item : items) {
+        ++starts[item.column + 1];
+    }
+    for (std::size_t c = 0; c < columns; ++c) {
+        starts[c + 1] += starts[c];
+    }
+    lists.resize(items.size());
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        lists[next[items[k].column]++] = k;
+    }
+}
+
 } // namespace
+
+CandidateBatchScorer::CandidateBatchScorer(const CandidateBatchTables& tables) : tables_(tables) {
+    std::size_t columns = 0;
+    for (const CandidateBatchTables::SignaturePart& part : tables.signatureParts) {
+        columns = std::max(columns, part.column + 1);
+    }
+    for (const CandidateBatchTables::Dimension& dimension : tables.dimensions) {
+        columns = std::max(columns, dimension.column + 1);
+    }
+    listByColumn(tables.signatureParts, columns, partsOfColumns_, partsStart_);
+    listByColumn(tables.dimensions, columns, dimensionsOfColumns_, dimensionsStart_);
+}
 
 void CandidateBatchScorer::noteChanges(const Arrangement& arrangement,
                                        std::span<const std::size_t> columns) {
@@ -31,11 +63,16 @@ void CandidateBatchScorer::noteChanges(const Arrangement& arrangement,
         scored_ = arrangement;
         changed_.assign(n, 1);
         rows_.assign(n * tables_.signatureParts.size(), 0);
-        present_.assign(n, 0);
+        missing_.assign(n, 0);
         taken_.assign(n, 0);
         // No entry yet: every dimension of every record counts as moved.
         entries_.assign(n * count, kNoEntry);
-        batchRows_.assign(n * count, nullptr);
+        entriesByDimension_.assign(count * n, kNoEntry);
+        // Whole blocks of distances are summed at once.
+        stride_ = (n + kPairBlock - 1) / kPairBlock * kPairBlock;
+        recordShares_.assign(n * count * stride_, 0.0);
+        rowMoved_.assign(n * count, 0);
+        movedIn_.assign(count, 0);
         existingNearest_.assign(n, kNotMeasurable);
         existingBounds_.assign(2 * n * tables_.existingCount, 0);
         sumsSide_.assign(n, 0);
@@ -63,12 +100,10 @@ void CandidateBatchScorer::keepRecord(std::size_t j) {
     const std::size_t count = tables_.dimensions.size();
     keptRecords_.push_back(j);
     keptRows_.insert(keptRows_.end(), rows_.begin() + j * width, rows_.begin() + (j + 1) * width);
-    keptPresent_.push_back(present_[j]);
+    keptMissing_.push_back(missing_[j]);
     keptTaken_.push_back(taken_[j]);
     keptDimensionEntries_.insert(keptDimensionEntries_.end(), entries_.begin() + j * count,
                                  entries_.begin() + (j + 1) * count);
-    keptBatchRows_.insert(keptBatchRows_.end(), batchRows_.begin() + j * count,
-                          batchRows_.begin() + (j + 1) * count);
     keptExistingNearest_.push_back(existingNearest_[j]);
     keptSumsSide_.push_back(sumsSide_[j]);
     keptPairDistances_.insert(keptPairDistances_.end(), pairDistances_.begin() + j * n,
@@ -85,10 +120,9 @@ void CandidateBatchScorer::revertLastScore() {
     for (std::size_t k = 0; k < keptRecords_.size(); ++k) {
         const std::size_t j = keptRecords_[k];
         std::copy_n(keptRows_.begin() + k * width, width, rows_.begin() + j * width);
-        present_[j] = keptPresent_[k];
+        missing_[j] = keptMissing_[k];
         taken_[j] = keptTaken_[k];
         std::copy_n(keptDimensionEntries_.begin() + k * count, count, entries_.begin() + j * count);
-        std::copy_n(keptBatchRows_.begin() + k * count, count, batchRows_.begin() + j * count);
         existingNearest_[j] = keptExistingNearest_[k];
         sumsSide_[j] = keptSumsSide_[k]; // the bounds before are still on that side
         // Distances are kept both ways round: the record's row and its column.
@@ -98,39 +132,51 @@ void CandidateBatchScorer::revertLastScore() {
             pairDistances_[b * n + j] = distance;
         }
     }
+    for (const auto& [j, t] : moved_) {
+        entriesByDimension_[t * n + j] = entries_[j * count + t];
+    }
+    refreshShares(); // the entries held before are back
+    moved_.clear();
     keptEntries_.clear();
     keptRecords_.clear();
 }
 
 // The record's signature, and its nearest existing record: each existing record's shares are
 // summed in dimension order, as candidateValueDistance sums them, so the numbers are the same.
-void CandidateBatchScorer::measureRecord(std::size_t j) {
+void CandidateBatchScorer::measureRecord(std::size_t j, std::span<const std::size_t> columns) {
     const std::size_t width = tables_.signatureParts.size();
-    bool present = true;
-    for (std::size_t k = 0; k < width && present; ++k) {
-        const CandidateBatchTables::SignaturePart& part = tables_.signatureParts[k];
-        const std::int32_t token =
-            part.tokenOfEntry[static_cast<std::size_t>(scored_[part.column][j])];
-        present = token >= 0;
-        rows_[j * width + k] = static_cast<std::uint32_t>(token);
-    }
-    present_[j] = present;
-    taken_[j] = present && tables_.takenSignature(rows_.data() + j * width);
-
     const std::size_t count = tables_.dimensions.size();
+    const std::size_t columnCount = partsStart_.size() - 1;
+    std::uint32_t& missing = missing_[j];
     changedDimensions_.clear();
     changedFrom_.clear();
-    for (std::size_t t = 0; t < count; ++t) {
-        const CandidateBatchTables::Dimension& dimension = tables_.dimensions[t];
-        const auto entry = static_cast<std::size_t>(scored_[dimension.column][j]);
-        std::size_t& held = entries_[j * count + t];
-        if (held != entry) {
-            changedDimensions_.push_back(t);
-            changedFrom_.push_back(held);
-            held = entry;
-            batchRows_[j * count + t] = dimension.batch.data() + entry * tables_.batchSize;
+    for (const std::size_t c : columns) {
+        if (c >= columnCount) {
+            continue; // no part or dimension reads it
+        }
+        const auto entry = static_cast<std::size_t>(scored_[c][j]);
+        for (std::size_t i = partsStart_[c]; i < partsStart_[c + 1]; ++i) {
+            const std::size_t k = partsOfColumns_[i];
+            const std::int32_t token = tables_.signatureParts[k].tokenOfEntry[entry];
+            std::uint32_t& row = rows_[j * width + k];
+            missing =
+                missing - (static_cast<std::int32_t>(row) < 0 ? 1U : 0U) + (token < 0 ? 1U : 0U);
+            row = static_cast<std::uint32_t>(token);
+        }
+        for (std::size_t i = dimensionsStart_[c]; i < dimensionsStart_[c + 1]; ++i) {
+            const std::size_t t = dimensionsOfColumns_[i];
+            std::size_t& held = entries_[j * count + t];
+            if (held != entry) {
+                changedDimensions_.push_back(t);
+                changedFrom_.push_back(held);
+                held = entry;
+                entriesByDimension_[t * tables_.batchSize + j] = entry;
+                moved_.emplace_back(j, t);
+            }
         }
     }
+    taken_[j] = missing == 0 && tables_.takenSignature(rows_.data() + j * width);
+
     // A swap moves one dimension of a record; a new arrangement moves most of them.
     if (tables_.existingCount == 0) {
         return; // nothing to measure towards: existingNearest_ stays unmeasurable
@@ -253,33 +299,70 @@ void CandidateBatchScorer::findNearestExisting(std::size_t j, const std::uint16_
     existingNearest_[j] = best / static_cast<double>(count);
 }
 
-// Distances are symmetric: each pair is measured once, from its smaller record. Each pair's
-// shares are summed in dimension order, one sum after another would wait on each addition:
-// a few pairs are summed side by side instead, each still in its own order.
-void CandidateBatchScorer::measurePairs() {
-    constexpr std::size_t kLanes = 8;
+// Where most records moved in a dimension, every row of it is written again; else each moved
+// record's row, and its share in the others' rows.
+void CandidateBatchScorer::refreshShares() {
     const std::size_t n = tables_.batchSize;
     const std::size_t count = tables_.dimensions.size();
-    for (std::size_t first = 0; first < pairs_.size(); first += kLanes) {
-        const double* const* rows[kLanes];
-        const std::size_t* entries[kLanes];
-        for (std::size_t k = 0; k < kLanes; ++k) {
-            // Lanes past the end repeat the last pair.
-            const auto [a, b] = pairs_[std::min(first + k, pairs_.size() - 1)];
-            rows[k] = batchRows_.data() + a * count;
-            entries[k] = entries_.data() + b * count;
+    movedDimensions_.clear();
+    for (const auto& [j, t] : moved_) {
+        rowMoved_[j * count + t] = 1;
+        if (movedIn_[t]++ == 0) {
+            movedDimensions_.push_back(t);
         }
-        double sums[kLanes] = {};
-        for (std::size_t t = 0; t < count; ++t) {
-            for (std::size_t k = 0; k < kLanes; ++k) {
-                sums[k] += rows[k][t][entries[k][t]];
+    }
+    for (const std::size_t t : movedDimensions_) {
+        const double* shares = tables_.dimensions[t].batch.data();
+        const std::size_t* held = entriesByDimension_.data() + t * n;
+        const bool whole = 2 * movedIn_[t] > n;
+        for (std::size_t j = 0; j < n; ++j) {
+            if (!whole && !rowMoved_[j * count + t]) {
+                continue;
+            }
+            double* row = recordShares_.data() + (j * count + t) * stride_;
+            for (std::size_t b = 0; b < n; ++b) {
+                row[b] = shares[held[j] * n + held[b]];
+            }
+            for (std::size_t b = 0; b < n && !whole; ++b) {
+                if (!rowMoved_[b * count + t]) {
+                    recordShares_[(b * count + t) * stride_ + j] = shares[held[b] * n + held[j]];
+                }
             }
         }
-        for (std::size_t k = 0; k < kLanes && first + k < pairs_.size(); ++k) {
-            const auto [a, b] = pairs_[first + k];
-            const double distance = count == 0 ? 0.0 : sums[k] / static_cast<double>(count);
-            pairDistances_[a * n + b] = distance;
-            pairDistances_[b * n + a] = distance;
+        movedIn_[t] = 0;
+    }
+    for (const auto& [j, t] : moved_) {
+        rowMoved_[j * count + t] = 0;
+    }
+}
+
+// Distances are symmetric, and so is each dimension's table of shares: a changed record's
+// distances to all others are summed from its own rows of shares, in dimension order, a block of
+// records side by side.
+void CandidateBatchScorer::measurePairs() {
+    const std::size_t n = tables_.batchSize;
+    const std::size_t count = tables_.dimensions.size();
+    for (std::size_t a = 0; a < n; ++a) {
+        if (!changed_[a]) {
+            continue;
+        }
+        const double* rows = recordShares_.data() + a * count * stride_;
+        for (std::size_t first = 0; first < n; first += kPairBlock) {
+            double sums[kPairBlock] = {};
+            for (std::size_t t = 0; t < count; ++t) {
+                const double* row = rows + t * stride_ + first;
+                for (std::size_t k = 0; k < kPairBlock; ++k) {
+                    sums[k] += row[k];
+                }
+            }
+            for (std::size_t b = first; b < std::min(n, first + kPairBlock); ++b) {
+                if (b != a) {
+                    const double distance =
+                        count == 0 ? 0.0 : sums[b - first] / static_cast<double>(count);
+                    pairDistances_[a * n + b] = distance;
+                    pairDistances_[b * n + a] = distance;
+                }
+            }
         }
     }
 }
@@ -290,30 +373,20 @@ void CandidateBatchScorer::measureChanges(const Arrangement& arrangement,
     noteChanges(arrangement, columns);
     keptRecords_.clear();
     keptRows_.clear();
-    keptPresent_.clear();
+    keptMissing_.clear();
     keptTaken_.clear();
     keptDimensionEntries_.clear();
-    keptBatchRows_.clear();
+    moved_.clear();
     keptExistingNearest_.clear();
     keptSumsSide_.clear();
     keptPairDistances_.clear();
     for (std::size_t j = 0; j < n; ++j) {
         if (changed_[j]) {
             keepRecord(j);
-            measureRecord(j);
+            measureRecord(j, columns);
         }
     }
-    pairs_.clear();
-    for (std::size_t a = 0; a < n; ++a) {
-        if (!changed_[a]) {
-            continue;
-        }
-        for (std::size_t b = 0; b < n; ++b) {
-            if (b != a && !(changed_[b] && b < a)) { // a pair of two changed records once
-                pairs_.emplace_back(std::min(a, b), std::max(a, b));
-            }
-        }
-    }
+    refreshShares();
     measurePairs();
 }
 
@@ -335,7 +408,7 @@ void CandidateBatchScorer::score(const Arrangement& arrangement,
     out.collisions = 0;
     order_.clear();
     for (std::size_t j = 0; j < n; ++j) {
-        if (present_[j]) {
+        if (missing_[j] == 0) {
             order_.push_back(j);
         } else {
             ++out.collisions;

@@ -74,7 +74,7 @@ class CandidateBatchScorer {
     // arrangement[c][j]: the entry of column c that batch record j holds.
     using Arrangement = std::vector<std::vector<std::int32_t>>;
 
-    explicit CandidateBatchScorer(const CandidateBatchTables& tables) : tables_(tables) {}
+    explicit CandidateBatchScorer(const CandidateBatchTables& tables);
 
     void score(const Arrangement& arrangement, CandidateBatchScore& out);
     // The same, when the arrangement differs from the one scored last in these columns at most.
@@ -91,7 +91,9 @@ class CandidateBatchScorer {
     void keepRecord(std::size_t j);
     // Measures again the records whose entries changed, and their pairs.
     void measureChanges(const Arrangement& arrangement, std::span<const std::size_t> columns);
-    void measureRecord(std::size_t j);
+    // Reads only the signature parts and dimensions of these columns: no other entry of the
+    // record moved.
+    void measureRecord(std::size_t j, std::span<const std::size_t> columns);
     // The record's bounds towards every existing record, summed over all its dimensions, and
     // its nearest existing record.
     void measureExistingWhole(std::size_t j);
@@ -103,20 +105,37 @@ class CandidateBatchScorer {
     void findNearestExisting(std::size_t j, const std::uint16_t* bounds);
     double existingSum(std::size_t j, std::size_t e) const;
     std::uint16_t* existingBoundsOf(std::size_t j, unsigned side);
-    // Measures the pairs listed in pairs_.
+    // Writes again the shares of the record dimensions listed in moved_, towards every record
+    // and back, from the entries held.
+    void refreshShares();
+    // Measures again every pair of a changed record.
     void measurePairs();
 
     const CandidateBatchTables& tables_;
+    // The signature parts and the dimensions that read each column, column by column, with
+    // where each column's list starts (one more than the columns).
+    std::vector<std::size_t> partsOfColumns_;
+    std::vector<std::size_t> partsStart_;
+    std::vector<std::size_t> dimensionsOfColumns_;
+    std::vector<std::size_t> dimensionsStart_;
 
     // What the last scored arrangement gave, per record (and per dimension where it says so).
-    Arrangement scored_;                   // empty until the first score
-    std::vector<char> changed_;            // entries differ from the arrangement scored before
-    std::vector<std::uint32_t> rows_;      // signature tokens
-    std::vector<char> present_;            // the record has a signature
-    std::vector<char> taken_;              // and an existing record has it too
-    std::vector<std::size_t> entries_;     // per record and dimension: the entry it holds
-    std::vector<const double*> batchRows_; // per record and dimension: its row of shares
-    std::vector<double> existingNearest_;  // infinite: none measurable
+    Arrangement scored_;                 // empty until the first score
+    std::vector<char> changed_;          // entries differ from the arrangement scored before
+    std::vector<std::uint32_t> rows_;    // signature tokens, as int32 -1 where missing
+    std::vector<std::uint32_t> missing_; // how many parts of the record lack a token
+    std::vector<char> taken_;            // none missing, and an existing record has it too
+    std::vector<std::size_t> entries_;   // per record and dimension: the entry it holds
+    std::vector<std::size_t> entriesByDimension_; // the same, dimension by dimension
+    // Record x dimension x record (rows padded to stride_): each dimension's share between the
+    // entries two records hold, so that a record's distances to all others add up row by row.
+    std::vector<double> recordShares_;
+    std::size_t stride_ = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> moved_; // record and dimension moved last
+    std::vector<char> rowMoved_;       // scratch: per record and dimension, listed in moved_
+    std::vector<std::size_t> movedIn_; // scratch: per dimension, how many records moved in it
+    std::vector<std::size_t> movedDimensions_; // scratch: the dimensions listed in moved_
+    std::vector<double> existingNearest_;      // infinite: none measurable
     // Per record and existing record: the sum of the bounds of its shares, in units of the
     // tables' bound unit, exact as whole numbers are. Each record has two rows of them, the
     // last scored one on its side and the one before on the other, so that going back is a
@@ -128,8 +147,7 @@ class CandidateBatchScorer {
     std::vector<std::size_t> changedDimensions_; // scratch: one record's moved dimensions
     std::vector<std::size_t> changedFrom_;       // scratch: the entries they held
     std::vector<std::size_t> order_;             // scratch: present records in signature order
-    std::vector<std::pair<std::size_t, std::size_t>> pairs_; // scratch: pairs to measure again
-    std::vector<std::size_t> allColumns_;                    // 0, 1, ... for a whole comparison
+    std::vector<std::size_t> allColumns_;        // 0, 1, ... for a whole comparison
 
     // What the last score replaced: the entries it changed (column, record, entry before) and,
     // record by record, its measures before.
@@ -141,10 +159,9 @@ class CandidateBatchScorer {
     std::vector<KeptEntry> keptEntries_;
     std::vector<std::size_t> keptRecords_;
     std::vector<std::uint32_t> keptRows_;
-    std::vector<char> keptPresent_;
+    std::vector<std::uint32_t> keptMissing_;
     std::vector<char> keptTaken_;
     std::vector<std::size_t> keptDimensionEntries_;
-    std::vector<const double*> keptBatchRows_;
     std::vector<double> keptExistingNearest_;
     std::vector<unsigned> keptSumsSide_;
     std::vector<double> keptPairDistances_;

@@ -17,21 +17,25 @@ signaturePart(const CandidateTargetPlan& plan, std::size_t index, std::size_t co
     CandidateBatchTables::SignaturePart part;
     part.plan = index;
     part.column = column;
+    // The entries with a token are ordered by it, and each distinct token moves to the list
+    // once: the texts are long and many.
     std::vector<std::optional<std::string>> entryTokens;
+    std::vector<std::size_t> order;
     for (const CandidateTargetValue* value : values) {
         entryTokens.push_back(candidateCoverageToken(plan, value));
         if (entryTokens.back()) {
-            part.tokens.push_back(*entryTokens.back());
+            order.push_back(entryTokens.size() - 1);
         }
     }
-    std::sort(part.tokens.begin(), part.tokens.end());
-    part.tokens.erase(std::unique(part.tokens.begin(), part.tokens.end()), part.tokens.end());
-    for (const std::optional<std::string>& token : entryTokens) {
-        part.tokenOfEntry.push_back(
-            token ? static_cast<std::int32_t>(
-                        std::lower_bound(part.tokens.begin(), part.tokens.end(), *token) -
-                        part.tokens.begin())
-                  : -1);
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return *entryTokens[a] < *entryTokens[b]; });
+    part.tokenOfEntry.assign(values.size(), -1);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        std::string& token = *entryTokens[order[k]];
+        if (part.tokens.empty() || part.tokens.back() != token) {
+            part.tokens.push_back(std::move(token));
+        }
+        part.tokenOfEntry[order[k]] = static_cast<std::int32_t>(part.tokens.size() - 1);
     }
     return part;
 }
@@ -51,8 +55,11 @@ std::vector<std::size_t> firstEqualEntries(const std::vector<const CandidateTarg
     for (std::size_t a = 0; a < column.size(); ++a) {
         first[a] = a;
         for (std::size_t b = 0; b < a; ++b) {
+            // The values differ first, if at all: their target is the column's.
             if (first[b] == b &&
-                (column[a] == column[b] || (column[a] && column[b] && *column[a] == *column[b]))) {
+                (column[a] == column[b] ||
+                 (column[a] && column[b] && column[a]->value.value == column[b]->value.value &&
+                  *column[a] == *column[b]))) {
                 first[a] = b;
                 break;
             }

@@ -60,15 +60,22 @@ CandidateExistingValues::CandidateExistingValues(const std::vector<CandidateTarg
     for (std::size_t e = 0; e < records.size(); ++e) {
         const std::vector<CandidateTargetValue>& values = records[e].values;
         for (std::size_t p = 0; p < plans.size(); ++p, ++measured) {
+            // A record of these plans holds the value at the plan's slot: its id is compared
+            // once, and looked for only when it is not there.
+            const std::size_t slot = slots[p];
             const CandidateTargetValue* value =
-                findCandidateTargetValue(values, plans[p].targetId, slots[p]);
+                slot < values.size() && values[slot].targetId == plans[p].targetId
+                    ? &values[slot]
+                    : findCandidateTargetValue(values, plans[p].targetId, slot);
             if (!candidateValueCountsInDistance(value)) {
                 ++groupSizes_[p][0];
                 continue;
             }
             if (kinds[p] == Kind::discrete) {
                 measured->group = pillGroup(groups_[p], lastGroups[p], *value);
-                groupSizes_[p].resize(groups_[p].size(), 0);
+                if (groupSizes_[p].size() < groups_[p].size()) {
+                    groupSizes_[p].push_back(0); // a new group
+                }
                 ++groupSizes_[p][static_cast<std::size_t>(measured->group)];
                 continue;
             }

@@ -107,15 +107,20 @@ CandidatePreparationService::prepare(const CandidatePreparationRequest& request)
     CandidateBatchAssembly assembly = assembleBatch(request, result.marginalPlan, existing, taken);
     result.collisionCount = assembly.collisions;
     // Colliding candidates go; of two equal ones the first stays. The batch's own signatures are
-    // kept apart from the taken ones, which are many late in a run.
-    std::set<CandidateCoverageSignature> kept;
+    // kept apart from the taken ones, which are many late in a run, and compared where they lie.
+    const auto signatureLess = [](const CandidateCoverageSignature* a,
+                                  const CandidateCoverageSignature* b) { return *a < *b; };
+    std::set<const CandidateCoverageSignature*, decltype(signatureLess)> kept(signatureLess);
+    std::vector<std::size_t> novel;
     for (std::size_t j = 0; j < assembly.records.size(); ++j) {
-        std::optional<CandidateCoverageSignature>& signature = assembly.signatures[j];
-        if (!signature || taken.contains(*signature) || !kept.insert(*signature).second) {
-            continue;
+        const std::optional<CandidateCoverageSignature>& signature = assembly.signatures[j];
+        if (signature && !taken.contains(*signature) && kept.insert(&*signature).second) {
+            novel.push_back(j);
         }
+    }
+    for (const std::size_t j : novel) {
         CandidateRecord& record = assembly.records[j];
-        record.coverageSignature = std::move(*signature);
+        record.coverageSignature = std::move(*assembly.signatures[j]);
         result.records.push_back(std::move(record));
     }
     if (result.records.empty()) {

@@ -1,10 +1,14 @@
 #include "candidates/CandidateCoverageSignature.h"
+#include "candidates/TakenCoverageSignatures.h"
 #include "tests/support/CandidateFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace tonvik {
 namespace {
@@ -95,6 +99,54 @@ TEST(CandidateValueIsRenderConfirmedEvidence, OnlyValuesARenderConfirmed) {
         CandidateTargetValue value = valueOf("t", 0.5);
         value.status = static_cast<CandidateTargetValueStatus>(c.status);
         EXPECT_EQ(candidateValueIsRenderConfirmedEvidence(value), c.evidence) << c.status;
+    }
+}
+
+// Taken signatures are ordered by the bytes of the first token past what all first tokens share
+// before the whole comparison: the order and the repeats left out must be the plain ones.
+TEST(TakenCoverageSignatures, AreInSignatureOrderWithoutRepeats) {
+    using namespace std::string_literals;
+    const std::vector<CandidateCoverageSignature> signatures{
+        {"fx:{A}:1=v4602678819172646912", "b=p2"},
+        {"fx:{A}:1=v4602678819172646912", "b=p1"},
+        {"fx:{A}:1=v46026788191726469", "b=p1"},   // shorter, equal in its first bytes
+        {"fx:{A}:1=v4602678819172646913", "b=p1"}, // differs past the first eight bytes
+        {"fx:{A}:1=v4602678819172646912", "b=p2"}, // a repeat
+        {"fx:{A}:1=v46\0"s, "b=p1"},               // a zero byte against the end of a text
+        {"fx:{A}:1=v46", "b=p1"},
+        {"fx:{A}:1=fixed", "b=p1"},
+        {},
+        {"fx:{A}:1=v5", "b=p1"},
+        {"fx:{A}:1=v46\0"s, "b=p1"},
+    };
+    // One record whose first token is shorter than what the others share, and none.
+    for (const bool shortFirst : {false, true}) {
+        std::vector<CandidateRecord> records;
+        for (const CandidateCoverageSignature& signature : signatures) {
+            records.push_back(CandidateRecord{});
+            records.back().coverageSignature = signature;
+        }
+        if (shortFirst) {
+            records.push_back(CandidateRecord{});
+            records.back().coverageSignature = {"fx", "b=p1"};
+        }
+        std::set<CandidateCoverageSignature> plain;
+        for (const CandidateRecord& record : records) {
+            if (!record.coverageSignature.empty()) {
+                plain.insert(record.coverageSignature);
+            }
+        }
+        const TakenCoverageSignatures taken(records);
+        std::vector<CandidateCoverageSignature> ordered;
+        for (const CandidateCoverageSignature* signature : taken) {
+            ordered.push_back(*signature);
+        }
+        EXPECT_EQ(ordered, std::vector<CandidateCoverageSignature>(plain.begin(), plain.end()))
+            << shortFirst;
+        for (const CandidateCoverageSignature& signature : plain) {
+            EXPECT_TRUE(taken.contains(signature));
+        }
+        EXPECT_FALSE(taken.contains({"fx:{A}:1=v46", "b=p2"}));
     }
 }
 
