@@ -354,14 +354,20 @@ class ReaperHostAdapter : public HostAdapter {
     void setClock(std::unique_ptr<ReaperClock> clock) { clock_ = std::move(clock); }
 
   private:
+    // The targets' key; with the live count, REAPER's change count as it stands besides, which
+    // the run's own writes to the audition tracks move too.
+    std::optional<std::string> resolutionKey(bool withLiveCount);
     // Whether automation may move a mixer control without an edit: the transport plays, or
     // REAPER cannot say.
     bool mixerMayMoveUnedited();
     // Keeps the tracks the watch's snapshot was walked over (none: walk again at the next call).
-    void keepMixerWatchLayout(std::optional<std::vector<WatchedMixerTrack>> layout);
+    void keepMixerWatchLayout(std::optional<MixerWatchLayout> layout);
     // After a walk the project moved under: the next call walks again.
     void forgetMixerWatchWalk();
     std::optional<CapturedTarget> capturePlayedMixerTarget(const NativeOperation& operation);
+    std::optional<CapturedTarget> captureMovedInPlace(const NativeOperation& operation,
+                                                      std::optional<std::string> key,
+                                                      MixerWatchLayout layout);
     std::optional<CapturedTarget> readMovedMixerControl(const NativeOperation& operation,
                                                         const ObservedMixerControl& control);
     friend class NativeOperation;
@@ -415,13 +421,17 @@ class ReaperHostAdapter : public HostAdapter {
     ReaperLookupCache lookupCache_;
     // REAPER's texts of FX parameter values the extension wrote; kept while the adapter lives.
     std::unordered_map<std::string, std::string> fxValueLabels_;
-    // The mixer controls as the previous watch call saw them, and the targets' key they were
-    // seen under.
+    // The mixer controls as the previous watch call saw them, and the targets' key with the live
+    // change count they were seen under: the watch keeps track pointers, so a track deleted
+    // inside one of the run's own writes must move its key.
     std::vector<ObservedMixerControl> mixerWatch_;
     std::optional<std::string> mixerWatchKey_;
     // The tracks and sends the snapshot was walked over; none when they must be walked again.
-    std::optional<std::vector<WatchedMixerTrack>> mixerWatchTracks_;
+    std::optional<MixerWatchLayout> mixerWatchTracks_;
     std::vector<std::size_t> mixerWatchAutomated_; // the places of the controls automation moves
+    // For each control, the place of the first one with its stable id (its own, but for a GUID
+    // two tracks share): the control a comparison over the same tracks and sends looks up.
+    std::vector<std::size_t> mixerWatchFirstOf_;
     std::uint64_t unsureLookups_ = 0;
     std::optional<TrackLayout> trackLayout_;
     std::optional<AuditionRoleWatch> auditionRoleWatch_;

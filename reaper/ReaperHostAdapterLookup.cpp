@@ -622,6 +622,10 @@ void ReaperHostAdapter::keepLookupsThroughValueWrite(
 // control, its names or its automation: the count they leave stands for the one before them,
 // as it does for the render context, until anyone else edits the project.
 std::optional<std::string> ReaperHostAdapter::targetResolutionKey() {
+    return resolutionKey(false);
+}
+
+std::optional<std::string> ReaperHostAdapter::resolutionKey(bool withLiveCount) {
     const NativeOperation operation(api_, this);
     const auto changeCount = reaperapi::fetch<reaperapi::GetProjectStateChangeCount>(api_);
     if (changeCount == nullptr || !operation.current() || operation.project() == nullptr) {
@@ -640,6 +644,10 @@ std::optional<std::string> ReaperHostAdapter::targetResolutionKey() {
           unsureLookups_, projectMovesSeen_}) {
         key += ' ';
         key += std::to_string(part);
+    }
+    if (withLiveCount) {
+        key += ' ';
+        key += std::to_string(live);
     }
     return key;
 }

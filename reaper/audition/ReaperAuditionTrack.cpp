@@ -7,6 +7,7 @@
 #include "reaper/audition/ReaperAuditionRoleWatch.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -225,7 +226,10 @@ bool isAuditionTrack(const reaper_plugin_info_t& api, MediaTrack* track) {
     if (getSet == nullptr || track == nullptr) {
         return false;
     }
-    std::vector<char> role(kRoleBuffer, '\0');
+    // Asked of every track at each walk: a buffer on the stack, only its ends cleared.
+    std::array<char, kRoleBuffer> role;
+    role.front() = '\0';
+    role.back() = '\0';
     if (!getSet(track, kAuditionRoleKey, role.data(), false)) {
         return false;
     }

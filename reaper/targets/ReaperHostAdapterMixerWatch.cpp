@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -59,6 +60,10 @@ CapturedTarget capturedControl(const ObservedMixerControl& control) {
     return target;
 }
 
+bool movedBeyondRounding(double before, double now) {
+    return std::isfinite(before) && std::isfinite(now) && std::fabs(now - before) > kMoveThreshold;
+}
+
 // The first control of the snapshot whose value moved from the one its stable id had in the
 // previous snapshot; null when none did.
 const ObservedMixerControl* firstMovedControl(const std::vector<ObservedMixerControl>& previous,
@@ -69,20 +74,18 @@ const ObservedMixerControl* firstMovedControl(const std::vector<ObservedMixerCon
     }
     for (const ObservedMixerControl& control : now) {
         const auto seen = before.find(control.stableId);
-        if (seen == before.end() || !std::isfinite(seen->second) || !std::isfinite(control.value) ||
-            std::fabs(control.value - seen->second) <= kMoveThreshold) {
-            continue;
+        if (seen != before.end() && movedBeyondRounding(seen->second, control.value)) {
+            return &control;
         }
-        return &control;
     }
     return nullptr;
 }
 
 // The places of the controls automation can move: those of the tracks with an envelope.
 std::vector<std::size_t> automatedControls(const std::vector<ObservedMixerControl>& controls,
-                                           const std::vector<WatchedMixerTrack>& layout) {
+                                           const MixerWatchLayout& layout) {
     std::unordered_set<MediaTrack*> tracks;
-    for (const WatchedMixerTrack& track : layout) {
+    for (const WatchedMixerTrack& track : layout.tracks) {
         if (track.automated) {
             tracks.insert(track.track);
         }
@@ -92,6 +95,18 @@ std::vector<std::size_t> automatedControls(const std::vector<ObservedMixerContro
         if (tracks.contains(controls[k].track)) {
             places.push_back(k);
         }
+    }
+    return places;
+}
+
+// For each control, the place of the first control with the same stable id.
+std::vector<std::size_t> firstPlacesOfIds(const std::vector<ObservedMixerControl>& controls) {
+    std::unordered_map<std::string_view, std::size_t> first;
+    first.reserve(controls.size());
+    std::vector<std::size_t> places;
+    places.reserve(controls.size());
+    for (std::size_t k = 0; k < controls.size(); ++k) {
+        places.push_back(first.try_emplace(controls[k].stableId, k).first->second);
     }
     return places;
 }
@@ -241,14 +256,15 @@ bool ReaperHostAdapter::mixerMayMoveUnedited() {
 
 bool ReaperHostAdapter::beginNativeMixerTargetWatch() {
     const NativeOperation operation(api_, this);
-    mixerWatchKey_ = targetResolutionKey();
+    mixerWatchKey_ = resolutionKey(true);
     mixerWatch_ =
         snapshotNativeMixerControls(operation).value_or(std::vector<ObservedMixerControl>());
+    mixerWatchFirstOf_ = firstPlacesOfIds(mixerWatch_);
     keepMixerWatchLayout(readMixerWatchLayout(operation));
     return !mixerWatch_.empty();
 }
 
-void ReaperHostAdapter::keepMixerWatchLayout(std::optional<std::vector<WatchedMixerTrack>> layout) {
+void ReaperHostAdapter::keepMixerWatchLayout(std::optional<MixerWatchLayout> layout) {
     mixerWatchTracks_ = std::move(layout);
     if (mixerWatchTracks_) {
         mixerWatchAutomated_ = automatedControls(mixerWatch_, *mixerWatchTracks_);
@@ -265,11 +281,12 @@ void ReaperHostAdapter::forgetMixerWatchWalk() {
 }
 
 // Compares with the previous call, not with the watch's beginning. A walk the project moved
-// under keeps the previous snapshot. The targets' key stands exactly while no track, send or
-// name can have moved: REAPER moves the project's change count at every fader, pan, phase or
-// send edit and at every track or send added, removed or renamed. Under the key of the previous
-// call nothing more is read, as a walk would find every control where it was; only while the
-// transport plays, when automation may move a control without an edit, are the values of the
+// under keeps the previous snapshot. The watch's key (the targets' key with REAPER's live
+// change count, which no write of the run's own is taken out of) stands exactly while no track,
+// send or name can have moved: REAPER moves the project's change count at every fader, pan,
+// phase or send edit and at every track or send added, removed or renamed. Under the key of the
+// previous call nothing more is read, as a walk would find every control where it was; only while
+// the transport plays, when automation may move a control without an edit, are the values of the
 // controls on tracks with an envelope read again. After an edit that left every track and send
 // where it was, the values are read and no control is found again; the one that moved is read
 // anew, so that it carries its names as they are now.
@@ -279,7 +296,7 @@ std::optional<CapturedTarget> ReaperHostAdapter::captureChangedNativeMixerTarget
     }
     const NativeOperation operation(api_, this);
     const bool unedited = mixerMayMoveUnedited();
-    std::optional<std::string> key = targetResolutionKey();
+    std::optional<std::string> key = resolutionKey(true);
     const bool standing = key && key == mixerWatchKey_;
     if (standing && !unedited) {
         return std::nullopt;
@@ -287,21 +304,12 @@ std::optional<CapturedTarget> ReaperHostAdapter::captureChangedNativeMixerTarget
     if (standing) {
         return capturePlayedMixerTarget(operation);
     }
-    std::optional<std::vector<WatchedMixerTrack>> layout = readMixerWatchLayout(operation);
-    std::optional<std::vector<ObservedMixerControl>> snapshot;
+    std::optional<MixerWatchLayout> layout = readMixerWatchLayout(operation);
     if (layout && mixerWatchTracks_ && sameMixerControls(*mixerWatchTracks_, *layout)) {
-        std::vector<std::size_t> every(mixerWatch_.size());
-        std::iota(every.begin(), every.end(), std::size_t{0});
-        if (const std::optional<std::vector<double>> values =
-                nativeMixerValuesNow(operation, mixerWatch_, every)) {
-            snapshot = mixerWatch_;
-            for (std::size_t k = 0; k < values->size(); ++k) {
-                (*snapshot)[k].value = (*values)[k];
-            }
-        }
-    } else {
-        snapshot = snapshotNativeMixerControls(operation);
+        return captureMovedInPlace(operation, std::move(key), std::move(*layout));
     }
+    std::optional<std::vector<ObservedMixerControl>> snapshot =
+        snapshotNativeMixerControls(operation);
     if (!snapshot) {
         forgetMixerWatchWalk();
         return std::nullopt;
@@ -316,6 +324,43 @@ std::optional<CapturedTarget> ReaperHostAdapter::captureChangedNativeMixerTarget
     }
     mixerWatchKey_ = std::move(key);
     mixerWatch_ = std::move(*snapshot);
+    mixerWatchFirstOf_ = firstPlacesOfIds(mixerWatch_);
+    keepMixerWatchLayout(std::move(layout));
+    return moved && !moved->stableId.empty() ? moved : std::nullopt;
+}
+
+// Over the same tracks and sends a walk would find every control at its place with its stable
+// id: only the values are read, each compared with the stored value of the first control of its
+// id, as with a walk's snapshot.
+std::optional<CapturedTarget>
+ReaperHostAdapter::captureMovedInPlace(const NativeOperation& operation,
+                                       std::optional<std::string> key, MixerWatchLayout layout) {
+    std::vector<std::size_t> every(mixerWatch_.size());
+    std::iota(every.begin(), every.end(), std::size_t{0});
+    const std::optional<std::vector<double>> values =
+        nativeMixerValuesNow(operation, mixerWatch_, every);
+    if (!values) {
+        forgetMixerWatchWalk();
+        return std::nullopt;
+    }
+    std::optional<std::size_t> movedAt;
+    for (std::size_t k = 0; k < values->size() && !movedAt; ++k) {
+        if (movedBeyondRounding(mixerWatch_[mixerWatchFirstOf_[k]].value, (*values)[k])) {
+            movedAt = k;
+        }
+    }
+    std::optional<CapturedTarget> moved;
+    if (movedAt) {
+        moved = readMovedMixerControl(operation, mixerWatch_[*movedAt]);
+        if (!moved) {
+            forgetMixerWatchWalk();
+            return std::nullopt;
+        }
+    }
+    for (std::size_t k = 0; k < values->size(); ++k) {
+        mixerWatch_[k].value = (*values)[k];
+    }
+    mixerWatchKey_ = std::move(key);
     keepMixerWatchLayout(std::move(layout));
     return moved && !moved->stableId.empty() ? moved : std::nullopt;
 }

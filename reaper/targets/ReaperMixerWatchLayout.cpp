@@ -17,7 +17,8 @@ bool sameGuid(const GUID& a, const GUID& b) {
 }
 
 // One track; false when the project moved meanwhile.
-bool readTrack(const NativeOperation& operation, MediaTrack* track, WatchedMixerTrack& entry) {
+bool readTrack(const NativeOperation& operation, MediaTrack* track, WatchedMixerTrack& entry,
+               std::vector<MediaTrack*>& destinations) {
     const reaper_plugin_info_t& api = operation.api();
     entry.track = track;
     const GUID* guid = reaperapi::fetch<reaperapi::GetTrackGUID>(api)(track);
@@ -41,7 +42,8 @@ bool readTrack(const NativeOperation& operation, MediaTrack* track, WatchedMixer
         return false;
     }
     for (int send = 0; send < sends; ++send) {
-        entry.destinations.push_back(readSendDestinationTrack(api, track, send));
+        destinations.push_back(readSendDestinationTrack(api, track, send));
+        ++entry.sends;
         if (!operation.current()) {
             return false;
         }
@@ -52,8 +54,7 @@ bool readTrack(const NativeOperation& operation, MediaTrack* track, WatchedMixer
 
 } // namespace
 
-std::optional<std::vector<WatchedMixerTrack>>
-readMixerWatchLayout(const NativeOperation& operation) {
+std::optional<MixerWatchLayout> readMixerWatchLayout(const NativeOperation& operation) {
     using namespace reaperapi;
     const reaper_plugin_info_t& api = operation.api();
     const auto countTracks = fetch<CountTracks>(api);
@@ -64,9 +65,9 @@ readMixerWatchLayout(const NativeOperation& operation) {
         fetch<CountTrackEnvelopes>(api) == nullptr || !operation.current()) {
         return std::nullopt;
     }
-    std::vector<WatchedMixerTrack> layout;
+    MixerWatchLayout layout;
     const auto append = [&](MediaTrack* track) {
-        return readTrack(operation, track, layout.emplace_back());
+        return readTrack(operation, track, layout.tracks.emplace_back(), layout.destinations);
     };
     MediaTrack* master = getMaster(operation.project());
     if (!operation.current() || master == nullptr || !append(master)) {
@@ -76,7 +77,7 @@ readMixerWatchLayout(const NativeOperation& operation) {
     if (!operation.current()) {
         return std::nullopt;
     }
-    layout.reserve(static_cast<std::size_t>(std::max(count, 0)) + 1);
+    layout.tracks.reserve(static_cast<std::size_t>(std::max(count, 0)) + 1);
     for (int index = 0; index < count; ++index) {
         MediaTrack* track = getTrack(operation.project(), index);
         if (!operation.current() || track == nullptr || !append(track)) {
@@ -86,13 +87,13 @@ readMixerWatchLayout(const NativeOperation& operation) {
     return layout;
 }
 
-bool sameMixerControls(const std::vector<WatchedMixerTrack>& before,
-                       const std::vector<WatchedMixerTrack>& now) {
-    return std::equal(before.begin(), before.end(), now.begin(), now.end(),
-                      [](const WatchedMixerTrack& a, const WatchedMixerTrack& b) {
+bool sameMixerControls(const MixerWatchLayout& before, const MixerWatchLayout& now) {
+    return before.destinations == now.destinations &&
+           std::equal(before.tracks.begin(), before.tracks.end(), now.tracks.begin(),
+                      now.tracks.end(), [](const WatchedMixerTrack& a, const WatchedMixerTrack& b) {
                           return a.track == b.track && a.guidRead == b.guidRead &&
                                  sameGuid(a.id, b.id) && a.audition == b.audition &&
-                                 a.destinations == b.destinations;
+                                 a.sends == b.sends;
                       });
 }
 

@@ -18,19 +18,23 @@ struct WatchedMixerTrack {
     MediaTrack* track = nullptr;
     GUID id{};
     bool guidRead = false;
-    bool audition = false;                 // left out of the watch
-    std::vector<MediaTrack*> destinations; // of its sends, by index
-    bool automated = false;                // holds an envelope
+    bool audition = false;  // left out of the watch
+    bool automated = false; // holds an envelope
+    int sends = 0;          // its destinations' count in the layout's list
 };
 
-// The master first, then every track by index; none when REAPER lacks a function it needs or
-// the project moved under the reads.
-std::optional<std::vector<WatchedMixerTrack>>
-readMixerWatchLayout(const NativeOperation& operation);
+// The master first, then every track by index, and the destinations of their sends in one
+// list, track after track and send by send, so that a walk makes no allocation per track.
+struct MixerWatchLayout {
+    std::vector<WatchedMixerTrack> tracks;
+    std::vector<MediaTrack*> destinations;
+};
+
+// None when REAPER lacks a function it needs or the project moved under the reads.
+std::optional<MixerWatchLayout> readMixerWatchLayout(const NativeOperation& operation);
 
 // Whether a walk would find the same controls in both: the same tracks with the same GUIDs at
 // the same places, and the same sends to the same tracks.
-bool sameMixerControls(const std::vector<WatchedMixerTrack>& before,
-                       const std::vector<WatchedMixerTrack>& now);
+bool sameMixerControls(const MixerWatchLayout& before, const MixerWatchLayout& now);
 
 } // namespace tonvik

@@ -189,6 +189,9 @@ bool ReaperStandin::beginCall(const char* name) {
 }
 
 void ReaperStandin::endCall() {
+    if (pendingActions_.empty()) {
+        return;
+    }
     std::vector<std::function<void()>> actions;
     actions.swap(pendingActions_);
     for (const std::function<void()>& action : actions) {

@@ -6,6 +6,7 @@
 #include "RoutingHandoffScene.h"
 #include "standin/reaper/StandinPcmSource.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -179,6 +180,32 @@ TEST_F(ReaperRenderContextOwnWritesTest, TheTargetKeyHoldsThroughOwnWritesAndMov
         ownTick(0.75);
         EXPECT_EQ(key(), edited) << "the writes after the capture keep the key again";
     }
+}
+
+// The mixer watch keeps the tracks it walked: a track deleted inside one of the run's own
+// writes, whose change the targets' key takes as the run's, is never read again; the watch
+// walks once and then reads only the values again.
+TEST_F(ReaperRenderContextOwnWritesTest, TheMixerWatchNeverReadsATrackDeletedInsideAnOwnWrite) {
+    host.addTrackEnvelope(pad, "<VOLENV2");
+    before = context(true);
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(adapter->beginNativeMixerTargetWatch());
+    host.playState = 1;
+    EXPECT_FALSE(adapter->captureChangedNativeMixerTarget());
+    const std::optional<std::string> held = adapter->targetResolutionKey();
+    host.afterCall("", 3, [&] { host.deleteTrack(pad); });
+    ownTick(0.25);
+    ASSERT_TRUE(pad->deleted);
+    ASSERT_EQ(adapter->targetResolutionKey(), held) << "the deletion counts as the run's write";
+    keys->info["D_PAN"] = 0.5;
+    const std::optional<CapturedTarget> moved = adapter->captureChangedNativeMixerTarget();
+    EXPECT_EQ(host.deletedTrackUses(), 0);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->identity.trackGuid, host.trackGuidText(keys));
+    host.clearCallLog();
+    EXPECT_FALSE(adapter->captureChangedNativeMixerTarget());
+    const std::vector<std::string>& calls = host.callLog();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "GetTrack"), 0) << "nothing moved: no walk";
 }
 
 TEST_F(ReaperRenderContextOwnWritesTest, AFreshContextReadsOnlyAChangedFileAgain) {
