@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace tonvik {
@@ -106,16 +108,24 @@ bool LiveCandidateApplySession::captureSnapshot(const std::vector<LiveCandidateV
                                                 const std::vector<TargetIdentity>& dormantTargets,
                                                 std::uint64_t generation) {
     std::vector<SnapshotEntry> captured = snapshot_;
+    // Entries by stable id, so that a preview of many targets captures in one pass.
+    std::unordered_map<std::string, std::size_t> entryOf;
+    entryOf.reserve(captured.size() + values.size() + dormantTargets.size());
+    for (std::size_t k = 0; k < captured.size(); ++k) {
+        entryOf.emplace(stableTargetId(captured[k].target), k);
+    }
     const auto capture = [&](const TargetIdentity& target, bool previewed) {
-        const auto found = findEntry(captured, stableTargetId(target));
-        if (found != captured.end()) {
-            found->previewed = found->previewed || previewed;
+        std::string id = stableTargetId(target);
+        if (const auto found = entryOf.find(id); found != entryOf.end()) {
+            SnapshotEntry& entry = captured[found->second];
+            entry.previewed = entry.previewed || previewed;
             return true;
         }
         const std::optional<double> value = adapter_.getTargetValue(target);
         if (!contextMatches(generation) || !value) {
             return false;
         }
+        entryOf.emplace(std::move(id), captured.size());
         captured.push_back({target, *value, previewed});
         return true;
     };
