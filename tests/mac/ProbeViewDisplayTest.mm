@@ -182,6 +182,41 @@ TEST_F(ProbeViewDisplayTest, ARefusedEditIsReadUnderTheRowsUntilThePanelClearsIt
     }
 }
 
+// A run command the gate refused says why in the Blind column too, above the review's own
+// status, until a later run command gets through.
+TEST_F(ProbeViewDisplayTest, ARefusedRunCommandIsReadInTheBlindColumnUntilOneGetsThrough) {
+    show();
+    ReaperProbePanel& panel = *scene_.panel;
+    [view_ productModeClicked:nil]; // Adjust: to the blind mode's review
+    ASSERT_TRUE(panel.blindPreparationReviewVisible());
+    scene_.host.operationDepth = 1; // inside another command
+    ASSERT_FALSE(panel.endListenRun());
+    scene_.host.operationDepth = 0;
+    const std::string refusal = panel.searchSetupEditStatus();
+    ASSERT_FALSE(refusal.empty());
+    [view_ refreshFromPanel];
+    spin(0.1);
+
+    NSScrollView* status = ivar(@"candidateStatusScroll");
+    ASSERT_FALSE([status isHiddenOrHasHiddenAncestor]);
+    const std::string review = panel.productRunStatus();
+    EXPECT_EQ(utf8Text([ivar(@"candidateStatusText") string]),
+              review.empty() ? refusal : refusal + "\n" + review);
+    EXPECT_GE(NSMinY([ivar(@"prepareButton") frame]), NSMaxY([status frame]));
+    EXPECT_GE(NSMinY([status frame]), 0);
+    const std::string png = screenshot(view_, "refused");
+    const TextContrast contrast = screenshotTextContrast(png, view_, [status frame]);
+    EXPECT_GE(contrast.ratio, 4.5) << describe(contrast);
+
+    [view_ productModeClicked:nil]; // the review: renders the contenders
+    ASSERT_GT(scene_.snapshot().preparedCandidateCount, 0);
+    [view_ refreshFromPanel];
+    spin(0.1);
+    EXPECT_EQ(panel.searchSetupEditStatus(), "");
+    EXPECT_EQ(utf8Text([ivar(@"candidateStatusText") string]).find(refusal), std::string::npos);
+    screenshot(view_, "through");
+}
+
 // What the surface shows a user: each control's frame, visibility, enabling, text, state, spoken
 // text, tool tip and text colour, in the view's order. The surface gives a spoken text only to the
 // controls it gives a tool tip; GNUstep was seen answering another control's spoken text for one
