@@ -225,7 +225,7 @@ void placeRunStatus(const Context& context, double d, ProductPanelPlacement& pla
     const ProductDerivedState& derived = context.derived;
     const Bounds& b = context.bounds;
     const bool rendering = state.view.rendering;
-    const std::string& text = state.available ? state.statusText : state.productRunStatus;
+    const std::string& text = context.statusText;
     ProductControlPlacement& status = placement[ProductControl::candidateStatusScroll];
     status.shown = context.runStatusShown;
     if (!rendering) {
@@ -242,7 +242,10 @@ void placeRunStatus(const Context& context, double d, ProductPanelPlacement& pla
         context, status.text ? std::string_view(*status.text) : std::string_view(),
         state.statusEmphasized && !rendering ? context.fonts.emphasised : context.fonts.base,
         status.frame);
-    status.color = state.statusHighlighted ? palette::green : palette::text;
+    // The run's green tells that it completed; a refusal read above it completed nothing.
+    const bool editStatusShown =
+        text != (state.available ? state.statusText : state.productRunStatus);
+    status.color = state.statusHighlighted && !editStatusShown ? palette::green : palette::text;
 }
 
 } // namespace tonvik::mac::placement

@@ -306,8 +306,8 @@ void placeAdjustRows(const Context& context, double rowsStart, ProductPanelPlace
     const Bounds& b = context.bounds;
     // The contextual action button takes the bottom, the status sits above it.
     const double bottomMargin = context.contextualButtonShown ? (context.runStatusShown ? 100 : 50)
-                                : !context.state.productRunStatus.empty() ? 60
-                                                                          : 10;
+                                : context.runStatusShown      ? 60
+                                                              : 10;
     place(placement[ProductControl::adjustTargetRowsScroll], true, true,
           b.fromTop(18, rowsStart, b.width - 36, b.top - rowsStart - bottomMargin));
 }
@@ -325,7 +325,7 @@ ProductPanelPlacement placeProductPanel(const ProductPanelState& state, double w
     placement.fonts = productFonts(placement.typographyDelta);
     placement.caption = productActionCaption(state, placement.derived);
 
-    const placement::Context context{
+    placement::Context context{
         .state = state,
         .derived = placement.derived,
         .bounds = {width, height, top},
@@ -335,9 +335,9 @@ ProductPanelPlacement placeProductPanel(const ProductPanelState& state, double w
                             placement::leftOfLogo(width) - 24,
         .contextualButtonShown =
             state.outputStatus == kRestorationNeeded && state.contextualSituation != 0,
-        .runStatusShown = state.view.rendering ||
-                          !(state.available ? state.statusText : state.productRunStatus).empty(),
+        .statusText = productStatusText(state),
     };
+    context.runStatusShown = state.view.rendering || !context.statusText.empty();
     placement::placeHeaderBand(context, placement);
     placement.toolbarOffset = context.outputStatusFits ? 94 : 112;
     double d = placement.toolbarOffset;

@@ -5,6 +5,7 @@
 #include "mac/logic/ProductPanelPlacement.h"
 
 #include <cstdint>
+#include <string>
 
 namespace tonvik::mac::placement {
 
@@ -29,6 +30,7 @@ struct Context {
     ProductFonts fonts;
     bool outputStatusFits = false;
     bool contextualButtonShown = false;
+    std::string statusText; // productStatusText
     bool runStatusShown = false;
 };
 

@@ -72,6 +72,7 @@ ProductPanelState gatherProductPanelState(ReaperProbePanel& panel, const Product
 
     state.outputStatus = panel.productOutputStatus();
     state.productRunStatus = panel.productRunStatus();
+    state.editStatus = panel.searchSetupEditStatus();
     const ContextualActionsPresentation contextual = panel.contextualActionsPresentation();
     state.contextualSituation = contextual.situation;
     state.contextualHeading = contextual.heading;
@@ -88,6 +89,14 @@ ProductDerivedState deriveProductState(const ProductPanelState& state) {
     derived.interactive = !state.view.rendering && !state.projectSwitchBlocked;
     derived.winnerOnOffer = state.available && state.applyWinnerAvailable;
     return derived;
+}
+
+std::string productStatusText(const ProductPanelState& state) {
+    const std::string& run = state.available ? state.statusText : state.productRunStatus;
+    if (state.editStatus.empty() || run.find(state.editStatus) != std::string::npos) {
+        return run;
+    }
+    return run.empty() ? state.editStatus : state.editStatus + "\n" + run;
 }
 
 } // namespace tonvik::mac

@@ -77,6 +77,7 @@ struct ProductPanelState {
     // Status lines and the contextual actions (situation 0: none).
     std::string outputStatus;
     std::string productRunStatus;
+    std::string editStatus; // what the last target edit or refused command said
     std::int32_t contextualSituation = 0;
     std::string contextualHeading;
 
@@ -105,5 +106,9 @@ struct ProductDerivedState {
 };
 
 ProductDerivedState deriveProductState(const ProductPanelState& state);
+
+// The status line's text: the edit status on its own first line, then the run's status. An
+// edit status the run's status already holds is not said twice.
+std::string productStatusText(const ProductPanelState& state);
 
 } // namespace tonvik::mac

@@ -1,12 +1,13 @@
 // The panel's content view in a real window over the panel on the fake host: its surfaces as
-// screenshots, Space reaching REAPER's play/stop through the key monitor, the Options menu's
-// refreshes and a refresh with nothing changed writing nothing.
+// screenshots, a refused edit's text under the rows, Space reaching REAPER's play/stop through the
+// key monitor, the Options menu's refreshes and a refresh with nothing changed writing nothing.
 
 #import "mac/TonvikPanelMenuButton.h"
 #import "mac/TonvikProbeView.h"
 #import "mac/TonvikStrings.h"
 #import "tests/mac/DisplayEvents.h"
 #import "tests/mac/ProbeViewScene.h"
+#import "tests/support/display/ScreenshotContrast.h"
 
 #include <cmath>
 #include <functional>
@@ -138,6 +139,82 @@ TEST_F(ProbeViewDisplayTest, BlockedByAProjectSwitch) {
     }
     EXPECT_GT(shown, 0) << "some command button is shown";
     screenshot(view_, "blocked");
+}
+
+// A refused edit says why under the rows, at the panel's first width and at its narrowest, in
+// pixels a reader can make out; the line goes, and the rows take its room, once the panel has
+// taken the text back.
+TEST_F(ProbeViewDisplayTest, ARefusedEditIsReadUnderTheRowsUntilThePanelClearsIt) {
+    show();
+    ReaperProbePanel& panel = *scene_.panel;
+    NSScrollView* status = ivar(@"candidateStatusScroll");
+    NSScrollView* rows = ivar(@"adjustTargetRowsScroll");
+    for (const double width : {620.0, 390.0}) {
+        SCOPED_TRACE(width);
+        [window_ setContentSize:NSMakeSize(width, 586)];
+        ASSERT_TRUE(panel.beginAdjustTargetRowGesture(fixture::PanelScene::gainId(),
+                                                      ContinuousTargetGesture::Center));
+        ASSERT_FALSE(panel.beginAdjustTargetRowGesture(fixture::PanelScene::modeId(),
+                                                       ContinuousTargetGesture::Center));
+        const std::string refusal = panel.searchSetupEditStatus();
+        ASSERT_FALSE(refusal.empty());
+        [view_ refreshFromPanel];
+        spin(0.1);
+
+        ASSERT_FALSE([status isHiddenOrHasHiddenAncestor]);
+        EXPECT_EQ(utf8Text([ivar(@"candidateStatusText") string]), refusal);
+        EXPECT_GE(NSMinY([status frame]), 0);
+        EXPECT_GE(NSMinY([rows frame]), NSMaxY([status frame])) << "the rows reach over the status";
+        NSTextView* text = ivar(@"candidateStatusText");
+        const NSRect used = [[text layoutManager] usedRectForTextContainer:[text textContainer]];
+        EXPECT_LE(NSHeight(used), [status contentSize].height) << "a line below the fold";
+        const std::string png = screenshot(view_, width == 620 ? "refused" : "refused-narrowest");
+        const TextContrast contrast = screenshotTextContrast(png, view_, [status frame]);
+        EXPECT_GE(contrast.ratio, 4.5) << describe(contrast);
+
+        ASSERT_TRUE(panel.cancelAdjustTargetRowGesture());
+        ASSERT_EQ(panel.searchSetupEditStatus(), "");
+        [view_ refreshFromPanel];
+        spin(0.1);
+        EXPECT_TRUE([status isHidden]);
+        EXPECT_EQ(NSMinY([rows frame]), 10);
+        screenshot(view_, width == 620 ? "cleared" : "cleared-narrowest");
+    }
+}
+
+// A run command the gate refused says why in the Blind column too, above the review's own
+// status, until a later run command gets through.
+TEST_F(ProbeViewDisplayTest, ARefusedRunCommandIsReadInTheBlindColumnUntilOneGetsThrough) {
+    show();
+    ReaperProbePanel& panel = *scene_.panel;
+    [view_ productModeClicked:nil]; // Adjust: to the blind mode's review
+    ASSERT_TRUE(panel.blindPreparationReviewVisible());
+    scene_.host.operationDepth = 1; // inside another command
+    ASSERT_FALSE(panel.endListenRun());
+    scene_.host.operationDepth = 0;
+    const std::string refusal = panel.searchSetupEditStatus();
+    ASSERT_FALSE(refusal.empty());
+    [view_ refreshFromPanel];
+    spin(0.1);
+
+    NSScrollView* status = ivar(@"candidateStatusScroll");
+    ASSERT_FALSE([status isHiddenOrHasHiddenAncestor]);
+    const std::string review = panel.productRunStatus();
+    EXPECT_EQ(utf8Text([ivar(@"candidateStatusText") string]),
+              review.empty() ? refusal : refusal + "\n" + review);
+    EXPECT_GE(NSMinY([ivar(@"prepareButton") frame]), NSMaxY([status frame]));
+    EXPECT_GE(NSMinY([status frame]), 0);
+    const std::string png = screenshot(view_, "refused");
+    const TextContrast contrast = screenshotTextContrast(png, view_, [status frame]);
+    EXPECT_GE(contrast.ratio, 4.5) << describe(contrast);
+
+    [view_ productModeClicked:nil]; // the review: renders the contenders
+    ASSERT_GT(scene_.snapshot().preparedCandidateCount, 0);
+    [view_ refreshFromPanel];
+    spin(0.1);
+    EXPECT_EQ(panel.searchSetupEditStatus(), "");
+    EXPECT_EQ(utf8Text([ivar(@"candidateStatusText") string]).find(refusal), std::string::npos);
+    screenshot(view_, "through");
 }
 
 // What the surface shows a user: each control's frame, visibility, enabling, text, state, spoken

@@ -252,6 +252,49 @@ TEST(ProductPanelPlacement, RowsBottomMarginLeavesRoomForTheStatusOrTheContextua
     EXPECT_FALSE(placed(adjustWithTargets())[C::candidateStatusScroll].shown);
 }
 
+// The status line carries the edit status, first and on its own line, in Adjust mode and in the
+// Blind column alike; the rows leave it room and take the room back once it is gone, and a
+// refusal is never drawn in the green of a completed run.
+TEST(ProductPanelPlacement, TheStatusLineCarriesTheEditStatusFirst) {
+    struct Case {
+        const char* name;
+        ProductPanelState state;
+        std::string editStatus;
+        std::string runStatus;
+        std::string shown; // empty: the status is hidden
+    };
+    const std::string refusal = "Finish or cancel the target drag first.";
+    const std::vector<Case> cases = {
+        {"adjust, the edit alone", adjustWithTargets(), refusal, "", refusal},
+        {"adjust, both", adjustWithTargets(), refusal, "Targets cleared",
+         refusal + "\nTargets cleared"},
+        {"adjust, the run already says it", adjustWithTargets(), refusal,
+         "Run stopped.\n" + refusal, "Run stopped.\n" + refusal},
+        {"adjust, cleared", adjustWithTargets(), "", "", ""},
+        {"blind, both", liveRun(), refusal, "Match 1 of 3", refusal + "\nMatch 1 of 3"},
+        {"review, the edit alone", review(), refusal, "", refusal},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        c.state.editStatus = c.editStatus;
+        (c.state.available ? c.state.statusText : c.state.productRunStatus) = c.runStatus;
+        const ProductPanelPlacement p = placed(c.state);
+        EXPECT_EQ(p[C::candidateStatusScroll].shown, !c.shown.empty());
+        if (!c.shown.empty()) {
+            EXPECT_EQ(p[C::candidateStatusScroll].text, c.shown);
+        }
+        if (p.derived.adjustMode) {
+            EXPECT_EQ(p[C::adjustTargetRowsScroll].frame.y, c.shown.empty() ? 10 : 60);
+        }
+    }
+    ProductPanelState completed = liveRun();
+    completed.statusHighlighted = true;
+    EXPECT_EQ(placed(completed)[C::candidateStatusScroll].color, palette::green);
+    completed.editStatus = refusal;
+    EXPECT_EQ(placed(completed)[C::candidateStatusScroll].color, palette::text)
+        << "a refusal in the green of a completed run";
+}
+
 TEST(ProductPanelPlacement, AdjustStatusSitsAboveTheContextualButtonAndTheRowsAboveBoth) {
     struct Case {
         const char* name;
