@@ -202,7 +202,9 @@ void SnapshotAt20TargetsAfter130Matches(benchmark::State& state) {
 // --- Long runs and 1,000 targets ---
 
 // A whole preparation of twenty candidates at 1,000 targets on the fake host, whose renders cost
-// next to nothing: what is measured is the preparation's own work (goal 100 ms).
+// next to nothing: what is measured is the preparation's own work (goal 100 ms) beside the fake
+// host's own bookkeeping, kept small a call. Under callgrind, the fake's share is the inclusive
+// cost of the calls into tonvik::fake:: made from outside it; the rest is the product's.
 void PreparationAt1000Targets(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();

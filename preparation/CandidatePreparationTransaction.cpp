@@ -1,5 +1,6 @@
 #include "preparation/CandidatePreparationTransaction.h"
 
+#include "candidates/CandidateRecord.h"
 #include "candidates/CandidateValueSets.h"
 #include "model/HostAdapter.h"
 #include "preparation/CandidateRenderCommitStage.h"
@@ -7,9 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <map>
 #include <optional>
-#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -66,15 +65,19 @@ PreparationContext::cleanedUp(CandidatePreparationTransactionResult failed,
     return failed;
 }
 
-void omitTargets(CandidateRecord& record, const std::vector<std::string>& targetIds) {
+bool omitTargets(CandidateRecord& record, const std::vector<std::string>& targetIds) {
+    bool changed = false;
     for (const std::string& id : targetIds) {
-        std::erase_if(record.values,
-                      [&](const CandidateTargetValue& v) { return v.targetId == id; });
+        const std::size_t erased = std::erase_if(
+            record.values, [&](const CandidateTargetValue& v) { return v.targetId == id; });
+        changed = changed || erased > 0;
         if (std::find(record.omittedTargetIds.begin(), record.omittedTargetIds.end(), id) ==
             record.omittedTargetIds.end()) {
             record.omittedTargetIds.push_back(id);
+            changed = true;
         }
     }
+    return changed;
 }
 
 namespace {
@@ -108,15 +111,19 @@ std::vector<std::uint64_t> retainedPriorHandles(const CandidatePreparationCommit
 }
 
 // Realisation reports targets by their identity's key, plans and records by the stored id;
-// the bindings say which is which, so every list speaks the plans' keys.
-std::vector<std::string> planKeys(const std::vector<std::string>& identityKeys,
-                                  const std::map<std::string, std::string>& planKeyOf) {
-    std::vector<std::string> keys;
-    for (const std::string& id : identityKeys) {
-        const auto found = planKeyOf.find(id);
-        keys.push_back(found == planKeyOf.end() ? id : found->second);
+// the bindings say which is which, so every list speaks the plans' keys. `planKeyOf` holds only
+// the keys that differ.
+void usePlanKeys(std::vector<std::string>& keys,
+                 const std::unordered_map<std::string, std::string>& planKeyOf) {
+    if (planKeyOf.empty()) {
+        return;
     }
-    return keys;
+    for (std::string& key : keys) {
+        const auto found = planKeyOf.find(key);
+        if (found != planKeyOf.end()) {
+            key = found->second;
+        }
+    }
 }
 
 CandidatePreparationResult pendingRetryBatch(const CandidateRecord& pending) {
@@ -136,25 +143,22 @@ CandidatePreparationResult pendingRetryBatch(const CandidateRecord& pending) {
 
 std::optional<std::vector<LiveCandidateValue>>
 liveValuesForCandidate(const std::vector<CandidatePreparationTargetBinding>& bindings,
-                       const CandidateRecord& record) {
+                       const std::vector<std::size_t>& slots, const CandidateRecord& record) {
     std::vector<LiveCandidateValue> values;
-    // Each target's first value, found once: the bindings are the rows, not the record's plans.
-    std::unordered_map<std::string_view, const CandidateTargetValue*> firstValues;
-    for (const CandidateTargetValue& value : record.values) {
-        firstValues.try_emplace(value.targetId, &value);
-    }
-    for (const CandidatePreparationTargetBinding& binding : bindings) {
+    values.reserve(bindings.size());
+    for (std::size_t index = 0; index < bindings.size(); ++index) {
+        const CandidatePreparationTargetBinding& binding = bindings[index];
         const std::string& id = binding.plan.targetId;
         if (!binding.plan.active ||
             std::find(record.omittedTargetIds.begin(), record.omittedTargetIds.end(), id) !=
                 record.omittedTargetIds.end()) {
             continue;
         }
-        const auto found = firstValues.find(id);
-        if (found == firstValues.end()) {
+        const CandidateTargetValue* value =
+            findCandidateTargetValue(record.values, id, slots[index]);
+        if (!value) {
             return std::nullopt;
         }
-        const CandidateTargetValue* value = found->second;
         if (value->status == CandidateTargetValueStatus::unconfirmed) {
             continue;
         }
@@ -190,6 +194,7 @@ StepOutcome bindReadableTargets(const PreparationContext& context, PreparedBatch
     for (const CandidatePreparationTargetBinding& binding : batch.bindings) {
         batch.plans.push_back(binding.plan);
     }
+    batch.planSlots = candidatePlanValueSlots(batch.plans);
     if (batch.plans.empty()) {
         return failure(TransactionStatus::notPrepared, CandidatePreparationStatus::invalidInput,
                        "Candidate preparation failed: required host value mapping is unavailable");
@@ -230,12 +235,18 @@ StepOutcome generateCandidates(const PreparationContext& context, PreparedBatch&
     batch.candidates = std::move(generated.records);
     if (!batch.pendingRetry) {
         // The reserve is asked for next, after the main batch, which joins the records it must
-        // differ from: the request is the main one's, moved on.
+        // differ from: the request is the main one's, moved on. The main batch is lent to it
+        // and taken back.
         request.firstCandidateId += batch.mainBatchCount;
         request.firstCandidateNumber += static_cast<std::int32_t>(batch.mainBatchCount);
-        request.existingRecords.insert(request.existingRecords.end(), batch.candidates.begin(),
-                                       batch.candidates.end());
+        request.existingRecords.insert(request.existingRecords.end(),
+                                       std::make_move_iterator(batch.candidates.begin()),
+                                       std::make_move_iterator(batch.candidates.end()));
         CandidatePreparationResult reserve = service.prepare(request);
+        batch.candidates.assign(
+            std::make_move_iterator(request.existingRecords.end() -
+                                    static_cast<std::ptrdiff_t>(batch.mainBatchCount)),
+            std::make_move_iterator(request.existingRecords.end()));
         if (!context.holds()) {
             return context.stopResult();
         }
@@ -253,7 +264,7 @@ StepOutcome bindCandidateLiveValues(PreparedBatch& batch,
     for (CandidateRecord& candidate : batch.candidates) {
         omitTargets(candidate, unreadable);
         std::optional<std::vector<LiveCandidateValue>> live =
-            liveValuesForCandidate(batch.bindings, candidate);
+            liveValuesForCandidate(batch.bindings, batch.planSlots, candidate);
         if (!live || live->empty()) {
             return failure(TransactionStatus::notPrepared, CandidatePreparationStatus::invalidInput,
                            kNoWritableValues);
@@ -268,9 +279,14 @@ StepOutcome bindCandidateLiveValues(PreparedBatch& batch,
 // stopped), so each attempt takes the live values at its own position: main and reserve
 // records may share an id.
 StepOutcome realizeCandidates(const PreparationContext& context, PreparedBatch& batch) {
-    std::map<std::string, std::string> planKeyOf;
+    std::unordered_map<std::string, std::string> planKeyOf;
     for (const CandidatePreparationTargetBinding& binding : batch.bindings) {
-        planKeyOf[stableTargetId(binding.target)] = binding.plan.targetId;
+        std::string key = stableTargetId(binding.target);
+        if (key == binding.plan.targetId) {
+            planKeyOf.erase(key); // the last binding of a key says
+        } else {
+            planKeyOf.insert_or_assign(std::move(key), binding.plan.targetId);
+        }
     }
     batch.realizer = [&context, &batch, planKeyOf](const CandidateRecord&) {
         const std::size_t position = batch.realizerAttempts++;
@@ -280,8 +296,8 @@ StepOutcome realizeCandidates(const PreparationContext& context, PreparedBatch& 
         CandidateHostRealization realization =
             safelyRealizeCandidate(context.adapter(), batch.candidateLiveValues[position],
                                    batch.input.listenWindow, batch.resolutions);
-        realization.targetIds = planKeys(realization.targetIds, planKeyOf);
-        realization.skippedTargetIds = planKeys(realization.skippedTargetIds, planKeyOf);
+        usePlanKeys(realization.targetIds, planKeyOf);
+        usePlanKeys(realization.skippedTargetIds, planKeyOf);
         return realization;
     };
     batch.realization = repairCandidateRealizations(
@@ -304,7 +320,7 @@ StepOutcome realizeCandidates(const PreparationContext& context, PreparedBatch& 
 // Which realised records go to rendering: a lone candidate equal to Before is none, a
 // shortfall is said, and an unexhausted search renders an even count.
 StepOutcome settleRenderedRecords(PreparedBatch& batch) {
-    std::vector<CandidateRecord> accepted = batch.realization.accepted;
+    std::vector<CandidateRecord> accepted = std::move(batch.realization.accepted);
     if (batch.exhausted && batch.input.committedState.run.tournamentCandidateIndices().empty() &&
         batch.mainBatchCount == 1 && accepted.size() == 1 &&
         candidateValueSetEqualsBaseline(accepted.front(), batch.plans)) {
@@ -326,7 +342,7 @@ StepOutcome settleRenderedRecords(PreparedBatch& batch) {
     }
     for (const CandidateRecord& record : accepted) {
         std::optional<std::vector<LiveCandidateValue>> live =
-            liveValuesForCandidate(batch.bindings, record);
+            liveValuesForCandidate(batch.bindings, batch.planSlots, record);
         if (!live) {
             return failure(TransactionStatus::notPrepared, CandidatePreparationStatus::invalidInput,
                            kNoWritableValues);

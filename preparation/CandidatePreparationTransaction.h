@@ -15,6 +15,7 @@
 #include "runstate/PreparedListenRun.h"
 #include "runstate/SearchAdaptationSession.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -90,9 +91,10 @@ class CandidatePreparationTransaction {
 };
 
 // The values to write for a record: one per active binding the record was not rendered
-// without; none when an active binding has no value in the record.
+// without; none when an active binding has no value in the record. `slots` are the
+// candidatePlanValueSlots of the bindings' plans, in binding order.
 std::optional<std::vector<LiveCandidateValue>>
 liveValuesForCandidate(const std::vector<CandidatePreparationTargetBinding>& bindings,
-                       const CandidateRecord& record);
+                       const std::vector<std::size_t>& slots, const CandidateRecord& record);
 
 } // namespace tonvik

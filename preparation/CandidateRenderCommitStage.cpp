@@ -17,15 +17,17 @@ using TransactionStatus = CandidatePreparationTransactionStatus;
 constexpr const char* kRenderShortfall = "Candidate Render Shortfall";
 
 // The record as rendered: what the render left out, its handle, its loudness gain, and which
-// targets it really varies. `slots` are the plans' candidatePlanValueSlots.
+// targets it really varies. `slots` are the plans' candidatePlanValueSlots. Realisation gave the
+// record the coverage of its values; only a render that left targets out changes it.
 void attachRenderOutcome(CandidateRecord& record, const CandidateRenderOutcome& outcome,
                          CandidateAppliedGainMode mode,
                          const std::vector<CandidateTargetPlan>& plans,
                          const std::vector<std::size_t>& slots) {
-    omitTargets(record, outcome.omittedTargetIds);
-    record.coverageSignature =
-        candidateCoverageSignature(plans, slots, record.values, record.omittedTargetIds)
-            .value_or(CandidateCoverageSignature{});
+    if (omitTargets(record, outcome.omittedTargetIds)) {
+        record.coverageSignature =
+            candidateCoverageSignature(plans, slots, record.values, record.omittedTargetIds)
+                .value_or(CandidateCoverageSignature{});
+    }
     record.renderHandle = outcome.renderHandle;
     record.auditionRevision = 1;
     record.appliedGain = outcome.appliedGain;
@@ -47,8 +49,7 @@ void attachRenderOutcome(CandidateRecord& record, const CandidateRenderOutcome& 
 class RenderCommitStage {
   public:
     RenderCommitStage(const PreparationContext& context, PreparedBatch& batch)
-        : context_(context), adapter_(context.adapter()), batch_(batch), input_(batch.input),
-          realised_(batch.realization.accepted) {}
+        : context_(context), adapter_(context.adapter()), batch_(batch), input_(batch.input) {}
 
     StageResult run();
 
@@ -82,10 +83,9 @@ class RenderCommitStage {
     HostAdapter& adapter_;
     PreparedBatch& batch_;
     const CandidatePreparationTransactionInput& input_;
-    std::vector<CandidateRecord> realised_; // accepted, then every replacement sent to rendering
+    std::vector<CandidateRecord> replacementsSent_; // sent to rendering after the accepted ones
     std::vector<std::uint64_t> renderedHandles_;
     std::vector<CandidateRecord> rendered_;
-    const std::vector<std::size_t> planSlots_ = candidatePlanValueSlots(batch_.plans);
     LiveCandidateValueLists renderedLive_;
     // The coverage tokens of the renders kept and of the earlier records, each found once.
     CandidateCoverageTokenCache renderedCoverage_{batch_.plans, rendered_};
@@ -135,9 +135,9 @@ void RenderCommitStage::takeOutcome(const CandidateRenderOutcome& outcome,
                                     const CandidateRecord& record) {
     renderedHandles_.push_back(outcome.renderHandle);
     CandidateRecord copy = record;
-    attachRenderOutcome(copy, outcome, input_.levelTarget.mode, batch_.plans, planSlots_);
+    attachRenderOutcome(copy, outcome, input_.levelTarget.mode, batch_.plans, batch_.planSlots);
     std::optional<std::vector<LiveCandidateValue>> live =
-        liveValuesForCandidate(batch_.bindings, copy);
+        liveValuesForCandidate(batch_.bindings, batch_.planSlots, copy);
     if (live && !live->empty() && !repeatsRenderedCoverage(copy)) {
         rendered_.push_back(std::move(copy));
         renderedLive_.push_back(std::move(*live));
@@ -184,11 +184,11 @@ std::optional<StageResult> RenderCommitStage::renderReplacements() {
             return stopped();
         }
         std::optional<std::vector<LiveCandidateValue>> live =
-            liveValuesForCandidate(batch_.bindings, replacement);
+            liveValuesForCandidate(batch_.bindings, batch_.planSlots, replacement);
         if (!live || live->empty()) {
             continue;
         }
-        realised_.push_back(replacement);
+        replacementsSent_.push_back(replacement);
         // Once any batch rendered the Before, a lone replacement reuses it.
         const RenderBaselineMode mode =
             anyBatchRendered_ ? RenderBaselineMode::reuseRetained : input_.renderBaselineMode;
@@ -230,16 +230,20 @@ std::optional<StageResult> RenderCommitStage::renderAccepted() {
 
 // An exhausted search keeps its one last unrendered record for a later retry.
 void RenderCommitStage::keepFinalUnrendered() {
-    std::vector<CandidateRecord> unrendered;
-    for (const CandidateRecord& record : realised_) {
-        if (std::find(renderedHandles_.begin(), renderedHandles_.end(), record.candidateId) ==
-            renderedHandles_.end()) {
-            unrendered.push_back(record);
+    std::vector<const CandidateRecord*> unrendered;
+    const auto collect = [&](const std::vector<CandidateRecord>& sent) {
+        for (const CandidateRecord& record : sent) {
+            if (std::find(renderedHandles_.begin(), renderedHandles_.end(), record.candidateId) ==
+                renderedHandles_.end()) {
+                unrendered.push_back(&record);
+            }
         }
-    }
+    };
+    collect(batch_.realization.accepted);
+    collect(replacementsSent_);
     pending_ = input_.pendingUnrenderedCandidate;
     if (batch_.exhausted && unrendered.size() == 1 && rendered_.size() % 2 == 0) {
-        pending_ = unrendered.front();
+        pending_ = *unrendered.front();
         pending_->finalUnrendered = true;
         pendingFromThisBatch_ = true;
     }
@@ -305,7 +309,7 @@ RenderCommitStage::fillCommittedState(CandidatePreparationCommittedState& state)
             state.liveValues.resize(slot);
         }
         state.records[slot - 1] = rendered_[k];
-        state.liveValues[slot - 1] = renderedLive_[k];
+        state.liveValues[slot - 1] = std::move(renderedLive_[k]); // not needed after this
         state.iterationCandidateIndices.push_back(number - 1);
     }
     state.plans = batch_.plans;

@@ -46,7 +46,8 @@ struct PreparedBatch {
     const CandidatePreparationTransactionInput& input;
     std::vector<CandidatePreparationTargetBinding> bindings; // the input's readable ones
     std::vector<CandidateTargetPlan> plans;
-    std::vector<CandidateRecord> candidates;                          // main batch, then reserve
+    std::vector<std::size_t> planSlots;      // the plans' candidatePlanValueSlots
+    std::vector<CandidateRecord> candidates; // main batch, then reserve
     std::vector<std::vector<LiveCandidateValue>> candidateLiveValues; // same order
     std::size_t mainBatchCount = 0;
     std::size_t generatedCount = 0; // main and reserve records
@@ -77,6 +78,8 @@ CandidatePreparationTransactionResult failure(CandidatePreparationTransactionSta
 // committed state and commits the media transaction.
 StageResult renderAndCommit(const PreparationContext& context, PreparedBatch& batch);
 
-void omitTargets(CandidateRecord& record, const std::vector<std::string>& targetIds);
+// Takes the targets' values out of the record and lists them as left out; whether that changed
+// the record.
+bool omitTargets(CandidateRecord& record, const std::vector<std::string>& targetIds);
 
 } // namespace tonvik::preparation

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -109,6 +110,70 @@ TEST(FakeHostAdapter, GainScaleWritesAreLoggedInOrder) {
     const std::vector<std::pair<ProbeCandidateSide, double>> expected = {
         {ProbeCandidateSide::B, 0.25}, {ProbeCandidateSide::A, 1.0}};
     EXPECT_EQ(host.audition.gainScaleWrites, expected) << "a refused write is not taken";
+}
+
+struct RemovalCase {
+    const char* name;
+    std::function<void(FakeHostAdapter&, const FakeControl&)> takeOut;
+};
+
+// A control found once is found again quickly, by its identity; every way of taking it out of
+// the project must still leave it unfound, and the same identity must find a control put back.
+TEST(FakeHostAdapter, AControlTakenOutIsNotFoundAgainByItsIdentity) {
+    const std::vector<RemovalCase> cases = {
+        {"its track removed",
+         [](FakeHostAdapter& host, const FakeControl&) { host.removeTrack("T1"); }},
+        {"erased by id",
+         [](FakeHostAdapter& host, const FakeControl& cutoff) {
+             host.activeProject().controls.erase(cutoff.capture.stableId);
+         }},
+        {"erased by position",
+         [](FakeHostAdapter& host, const FakeControl& cutoff) {
+             FakeControlMap& controls = host.activeProject().controls;
+             controls.erase(controls.find(cutoff.capture.stableId));
+         }},
+        {"all cleared",
+         [](FakeHostAdapter& host, const FakeControl&) { host.activeProject().controls.clear(); }},
+        {"replaced by the controls of another project",
+         [](FakeHostAdapter& host, const FakeControl&) {
+             host.activeProject().controls = FakeHostAdapter().activeProject().controls;
+         }},
+    };
+    for (const RemovalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostAdapter host;
+        FakeControl& cutoff = host.addFxParameter("T1", "F1", 3, "Cutoff", "EQ");
+        cutoff.value = 0.25;
+        TargetIdentity bySlot = cutoff.capture.identity; // the same key: the GUID wins
+        bySlot.fxParameter->fxSlot = 5;
+        const TargetIdentity identity = cutoff.capture.identity;
+        ASSERT_EQ(host.getTargetValue(identity), 0.25);
+        ASSERT_EQ(host.getTargetValue(bySlot), 0.25);
+
+        c.takeOut(host, cutoff);
+        EXPECT_EQ(host.getTargetValue(identity), std::nullopt);
+        EXPECT_EQ(host.getTargetValue(bySlot), std::nullopt);
+        EXPECT_FALSE(host.setTargetValue(identity, 0.5));
+
+        host.addFxParameter("T1", "F1", 3, "Cutoff", "EQ").value = 0.75;
+        EXPECT_EQ(host.getTargetValue(identity), 0.75);
+        EXPECT_EQ(host.getTargetValue(bySlot), 0.75);
+    }
+}
+
+// A twin's controls are its own: what was found in the first project is not what the twin reads.
+TEST(FakeHostAdapter, ATwinProjectReadsItsOwnControls) {
+    FakeHostAdapter host;
+    FakeControl& cutoff = host.addFxParameter("T1", "F1", 3, "Cutoff", "EQ");
+    cutoff.value = 0.25;
+    const TargetIdentity identity = cutoff.capture.identity;
+    ASSERT_EQ(host.getTargetValue(identity), 0.25);
+    host.addTwinProject(2, "Copy").controls.at(cutoff.capture.stableId).value = 0.5;
+    host.switchToProject(2);
+    EXPECT_EQ(host.getTargetValue(identity), 0.5);
+    ASSERT_TRUE(host.setTargetValue(identity, 0.125));
+    host.switchToProject(1);
+    EXPECT_EQ(host.getTargetValue(identity), 0.25);
 }
 
 } // namespace

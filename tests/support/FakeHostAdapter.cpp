@@ -3,6 +3,7 @@
 #include "model/TargetIdentity.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
@@ -30,7 +31,7 @@ FakeHostAdapter::FakeHostAdapter() {
     addProject(1, "Project 1");
 }
 
-bool FakeHostAdapter::guardRefuses(std::string_view name) {
+bool FakeHostAdapter::guardRefuses(const char* name) {
     if (operationDepth <= 0) {
         checkedProject_.reset(); // the caller's section has ended
         return false;
@@ -43,11 +44,16 @@ bool FakeHostAdapter::guardRefuses(std::string_view name) {
 }
 
 FakeHostAdapter::Call FakeHostAdapter::enter(const char* name) {
-    if (!checkedNames_.contains(name)) {
-        requireLoggedOperation(name);
-        checkedNames_.insert(name);
+    const char*& recent =
+        recentNames_[(reinterpret_cast<std::uintptr_t>(name) >> 3U) % recentNames_.size()];
+    if (recent != name) {
+        if (!checkedNames_.contains(name)) {
+            requireLoggedOperation(name);
+            checkedNames_.insert(name);
+        }
+        recent = name;
     }
-    const bool refused = failing.contains(name) || guardRefuses(name);
+    const bool refused = (!failing.empty() && failing.contains(name)) || guardRefuses(name);
     if (!logCalls) {
         return Call(*this, name, 0, refused);
     }
@@ -57,9 +63,6 @@ FakeHostAdapter::Call FakeHostAdapter::enter(const char* name) {
 }
 
 void FakeHostAdapter::afterCallReturned(std::size_t callNumber, const char* name) {
-    if (hooks_.empty()) {
-        return;
-    }
     // Counted only when a hook by name asks, so that long call logs stay cheap.
     std::optional<std::size_t> occurrence;
     const auto occurrenceNow = [&] {
@@ -74,7 +77,6 @@ void FakeHostAdapter::afterCallReturned(std::size_t callNumber, const char* name
                              : hook.name == name && hook.occurrence == occurrenceNow();
         if (due) {
             hook.action();
-            lastControl_ = nullptr; // the hook may have changed the controls
         }
     }
 }
@@ -219,14 +221,13 @@ void FakeHostAdapter::addTrackIfMissing(const std::string& trackGuid) {
 
 void FakeHostAdapter::removeTrack(const std::string& trackGuid) {
     FakeProject& scene = activeProject();
-    lastControl_ = nullptr; // it may be among the controls that go
     std::erase(scene.tracks, trackGuid);
     scene.trackNames.erase(trackGuid);
     scene.fx.erase(trackGuid);
     scene.sends.erase(trackGuid);
     std::erase_if(scene.fxInstances,
                   [&](const FakeFxInstance& fx) { return fx.reference.trackGuid == trackGuid; });
-    std::erase_if(scene.controls, [&](const auto& entry) {
+    scene.controls.eraseIf([&](const auto& entry) {
         const TargetIdentity& identity = entry.second.capture.identity;
         return (identity.fxParameter && identity.fxParameter->trackGuid == trackGuid) ||
                identity.trackGuid == trackGuid ||
@@ -320,22 +321,7 @@ void FakeHostAdapter::touch(const std::string& stableId) {
 }
 
 FakeControl* FakeHostAdapter::findControl(const TargetIdentity& identity) {
-    FakeProject& scene = activeProject();
-    if (lastControl_ && lastControlProject_ == &scene && lastControlIdentity_ == identity) {
-        return lastControl_;
-    }
-    controlKey_.clear();
-    appendStableTargetId(controlKey_, identity);
-    const auto found = scene.controls.find(std::string_view(controlKey_));
-    if (found == scene.controls.end()) {
-        return nullptr;
-    }
-    if (callNesting_ > 0) {
-        lastControlProject_ = &scene;
-        lastControlIdentity_ = identity;
-        lastControl_ = &found->second;
-    }
-    return &found->second;
+    return activeProject().controls.find(identity);
 }
 
 } // namespace tonvik::fake

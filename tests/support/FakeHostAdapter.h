@@ -79,9 +79,11 @@
 
 #include "model/HostAdapter.h"
 #include "model/VoteHistogramTextWriter.h"
+#include "tests/support/FakeControlMap.h"
 #include "tests/support/FakeFxInstance.h"
 #include "tests/support/FakeOperationNames.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -91,6 +93,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -154,9 +157,9 @@ struct FakeProject {
     bool closed = false;             // kept, so that references stay valid, but no longer found
     std::vector<std::string> tracks; // GUIDs, in track order
     std::map<std::string, std::string> trackNames;
-    std::map<std::string, std::vector<std::string>> fx;       // track GUID -> FX GUIDs by slot
-    std::map<std::string, std::vector<std::string>> sends;    // track GUID -> destinations by index
-    std::map<std::string, FakeControl, std::less<>> controls; // by stable id
+    std::map<std::string, std::vector<std::string>> fx;    // track GUID -> FX GUIDs by slot
+    std::map<std::string, std::vector<std::string>> sends; // track GUID -> destinations by index
+    FakeControlMap controls;                               // by stable id
     std::optional<std::string> touchedId;
     // The texts saveAdjustTargets and saveVoteHistograms last stored; the loads read them back.
     std::optional<std::string> storedTargetsText;
@@ -218,7 +221,7 @@ struct FakeMedia {
     std::vector<CandidateAppliedGain> retainedGains; // by 0-based index, for the base batch path
     // Candidate write rollbacks by stable target id: the value before the first write. A second
     // capture while one is recorded is refused.
-    std::map<std::string, double> candidateRollbacks;
+    std::unordered_map<std::string, double> candidateRollbacks;
     bool transactionOpen = false;
     std::int32_t commits = 0;
     std::int32_t rollbacks = 0;
@@ -548,13 +551,10 @@ class FakeHostAdapter : public HostAdapter {
       public:
         // The name is the caller's and outlives the call.
         Call(FakeHostAdapter& host, const char* name, std::size_t number, bool fails)
-            : host_(host), name_(name), number_(number), fails_(fails) {
-            ++host_.callNesting_;
-        }
+            : host_(host), name_(name), number_(number), fails_(fails) {}
         ~Call() {
-            host_.afterCallReturned(number_, name_);
-            if (--host_.callNesting_ == 0) {
-                host_.lastControl_ = nullptr;
+            if (!host_.hooks_.empty()) {
+                host_.afterCallReturned(number_, name_);
             }
         }
         Call(const Call&) = delete;
@@ -604,15 +604,10 @@ class FakeHostAdapter : public HostAdapter {
     };
     std::vector<Hook> hooks_;
     std::set<std::size_t> failingCalls_;
-    // Operation names are the callers' literals: each is checked against the fake's table once.
+    // Operation names are the callers' literals: each is checked against the fake's table once,
+    // and a name checked lately is known again by its address alone.
     std::unordered_set<const char*> checkedNames_;
-    std::string controlKey_; // the key of the control looked for last, its buffer kept
-    // Within one call and the calls it makes, the control found last is found again without a
-    // search: nothing but a hook can change the controls meanwhile, and a hook forgets it.
-    std::size_t callNesting_ = 0;
-    FakeProject* lastControlProject_ = nullptr;
-    TargetIdentity lastControlIdentity_;
-    FakeControl* lastControl_ = nullptr;
+    std::array<const char*, 32> recentNames_{};
     // The tab and generation the caller's guarded section checked first, kept as the REAPER
     // adapter keeps them.
     struct CheckedProject {
@@ -623,7 +618,7 @@ class FakeHostAdapter : public HostAdapter {
     VoteHistogramTextWriter voteHistogramWriter_; // as REAPER's adapter writes the text
     // Inside a guarded section (operationDepth above 0), an operation that REAPER's per-call
     // guard covers refuses once the active tab or the generation is not the checked one.
-    bool guardRefuses(std::string_view name);
+    bool guardRefuses(const char* name);
 };
 
 } // namespace tonvik::fake
