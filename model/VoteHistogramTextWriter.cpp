@@ -53,21 +53,29 @@ bool writtenAlike(const TargetRowOutcomeSite& a, const TargetRowOutcomeSite& b) 
 const std::string& VoteHistogramTextWriter::write(const VoteHistogramMap& map) {
     std::swap(text_, earlierText_);
     text_.clear();
-    TargetLines lines;
     if (map.empty()) {
         lines_.clear();
         return text_;
     }
     text_.reserve(earlierText_.size());
+    // Both maps ascend by id: one walk pairs each target with its earlier lines.
+    auto kept = lines_.begin();
     for (const auto& [id, sites] : map) {
+        while (kept != lines_.end() && kept->first < id) {
+            kept = lines_.erase(kept);
+        }
+        if (kept == lines_.end() || kept->first != id) {
+            kept = lines_.emplace_hint(kept, id, TargetLines{});
+        }
         text_ += "target ";
         appendQuoted(text_, id);
         text_ += '\n';
-        const auto earlier = lines_.find(id);
-        writeSites(sites, earlier == lines_.end() ? nullptr : &earlier->second, lines[id]);
+        writeSites(sites, kept->second, written_);
+        std::swap(kept->second, written_);
+        ++kept;
     }
+    lines_.erase(kept, lines_.end());
     text_ += "end";
-    lines_ = std::move(lines);
     return text_;
 }
 
@@ -75,40 +83,41 @@ const std::string& VoteHistogramTextWriter::write(const VoteHistogramMap& map) {
 // lines taken over one after another lie one after another in the earlier text too, and are
 // copied in one piece.
 void VoteHistogramTextWriter::writeSites(const std::vector<TargetRowOutcomeSite>& sites,
-                                         const std::vector<SiteLines>* earlier,
-                                         std::vector<SiteLines>& lines) {
-    lines.reserve(sites.size());
+                                         const TargetLines& earlier, TargetLines& lines) {
+    constexpr std::size_t kNothingTaken = std::string::npos;
+    lines.sites.assign(sites.begin(), sites.end());
+    lines.offsets.clear();
+    lines.offsets.reserve(sites.size() + 1);
+    const std::size_t earlierCount = earlier.sites.size();
     std::size_t e = 0;
-    std::size_t takenFrom = 0;
-    std::size_t taken = 0; // the earlier text's bytes not yet copied
+    std::size_t takenFrom = kNothingTaken; // the earlier text's bytes not yet copied
+    std::size_t takenTo = kNothingTaken;
     const auto copyTaken = [&] {
-        text_.append(earlierText_, takenFrom, taken);
-        taken = 0;
+        if (takenFrom != takenTo) {
+            text_.append(earlierText_, takenFrom, takenTo - takenFrom);
+        }
+        takenFrom = kNothingTaken;
+        takenTo = kNothingTaken;
     };
     for (const TargetRowOutcomeSite& site : sites) {
-        if (earlier) {
-            while (e < earlier->size() && (*earlier)[e].site.position < site.position) {
-                ++e;
-            }
+        while (e < earlierCount && earlier.sites[e].position < site.position) {
+            ++e;
         }
-        const std::size_t offset = text_.size() + taken;
-        if (earlier && e < earlier->size() && writtenAlike((*earlier)[e].site, site)) {
-            const SiteLines& kept = (*earlier)[e];
-            if (taken > 0 && takenFrom + taken != kept.offset) {
+        const std::size_t pending = takenFrom == kNothingTaken ? 0 : takenTo - takenFrom;
+        lines.offsets.push_back(text_.size() + pending);
+        if (e < earlierCount && writtenAlike(earlier.sites[e], site)) {
+            if (earlier.offsets[e] != takenTo) {
                 copyTaken();
+                takenFrom = earlier.offsets[e];
             }
-            if (taken == 0) {
-                takenFrom = kept.offset;
-            }
-            taken += kept.length;
-            lines.push_back({site, offset, kept.length});
+            takenTo = earlier.offsets[e + 1];
             continue;
         }
         copyTaken();
         appendSite(text_, site);
-        lines.push_back({site, offset, text_.size() - offset});
     }
     copyTaken();
+    lines.offsets.push_back(text_.size());
 }
 
 } // namespace tonvik
