@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace tonvik {
 
@@ -30,6 +31,12 @@ void addSite(TargetRowOutcomeSite& into, const TargetRowOutcomeSite& run) {
 
 std::vector<TargetRowOutcomeSite> foldSites(const std::vector<TargetRowOutcomeSite>& stored,
                                             const std::vector<TargetRowOutcomeSite>& run) {
+    if (stored.empty()) {
+        // Nothing to add to: the run's sites as they are, in one copy.
+        std::vector<TargetRowOutcomeSite> sites = run;
+        std::erase_if(sites, [](const TargetRowOutcomeSite& site) { return !holdsVotes(site); });
+        return sites;
+    }
     std::vector<TargetRowOutcomeSite> sites;
     sites.reserve(stored.size() + run.size());
     std::size_t s = 0;
