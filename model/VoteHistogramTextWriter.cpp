@@ -84,40 +84,39 @@ const std::string& VoteHistogramTextWriter::write(const VoteHistogramMap& map) {
 // copied in one piece.
 void VoteHistogramTextWriter::writeSites(const std::vector<TargetRowOutcomeSite>& sites,
                                          const TargetLines& earlier, TargetLines& lines) {
-    constexpr std::size_t kNothingTaken = std::string::npos;
     lines.sites.assign(sites.begin(), sites.end());
-    lines.offsets.clear();
-    lines.offsets.reserve(sites.size() + 1);
+    lines.offsets.resize(sites.size() + 1);
+    const TargetRowOutcomeSite* const earlierSites = earlier.sites.data();
+    const std::size_t* const earlierOffsets = earlier.offsets.data();
     const std::size_t earlierCount = earlier.sites.size();
     std::size_t e = 0;
-    std::size_t takenFrom = kNothingTaken; // the earlier text's bytes not yet copied
-    std::size_t takenTo = kNothingTaken;
+    // The earlier text's bytes taken over and not yet copied: [takenFrom, takenTo).
+    std::size_t takenFrom = 0;
+    std::size_t takenTo = 0;
     const auto copyTaken = [&] {
-        if (takenFrom != takenTo) {
-            text_.append(earlierText_, takenFrom, takenTo - takenFrom);
-        }
-        takenFrom = kNothingTaken;
-        takenTo = kNothingTaken;
+        text_.append(earlierText_, takenFrom, takenTo - takenFrom);
+        takenFrom = takenTo;
     };
-    for (const TargetRowOutcomeSite& site : sites) {
-        while (e < earlierCount && earlier.sites[e].position < site.position) {
+    for (std::size_t k = 0; k < sites.size(); ++k) {
+        const TargetRowOutcomeSite& site = sites[k];
+        while (e < earlierCount && earlierSites[e].position < site.position) {
             ++e;
         }
-        const std::size_t pending = takenFrom == kNothingTaken ? 0 : takenTo - takenFrom;
-        lines.offsets.push_back(text_.size() + pending);
-        if (e < earlierCount && writtenAlike(earlier.sites[e], site)) {
-            if (earlier.offsets[e] != takenTo) {
+        lines.offsets[k] = text_.size() + (takenTo - takenFrom);
+        if (e < earlierCount && writtenAlike(earlierSites[e], site)) {
+            // Lines that do not follow those taken before start a piece of their own.
+            if (earlierOffsets[e] != takenTo) {
                 copyTaken();
-                takenFrom = earlier.offsets[e];
+                takenFrom = earlierOffsets[e];
             }
-            takenTo = earlier.offsets[e + 1];
+            takenTo = earlierOffsets[e + 1];
             continue;
         }
         copyTaken();
         appendSite(text_, site);
     }
     copyTaken();
-    lines.offsets.push_back(text_.size());
+    lines.offsets[sites.size()] = text_.size();
 }
 
 } // namespace tonvik
