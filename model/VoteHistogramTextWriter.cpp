@@ -53,21 +53,29 @@ bool writtenAlike(const TargetRowOutcomeSite& a, const TargetRowOutcomeSite& b) 
 const std::string& VoteHistogramTextWriter::write(const VoteHistogramMap& map) {
     std::swap(text_, earlierText_);
     text_.clear();
-    TargetLines lines;
     if (map.empty()) {
         lines_.clear();
         return text_;
     }
     text_.reserve(earlierText_.size());
+    // Both maps ascend by id: one walk pairs each target with its earlier lines.
+    auto kept = lines_.begin();
     for (const auto& [id, sites] : map) {
+        while (kept != lines_.end() && kept->first < id) {
+            kept = lines_.erase(kept);
+        }
+        if (kept == lines_.end() || kept->first != id) {
+            kept = lines_.emplace_hint(kept, id, TargetLines{});
+        }
         text_ += "target ";
         appendQuoted(text_, id);
         text_ += '\n';
-        const auto earlier = lines_.find(id);
-        writeSites(sites, earlier == lines_.end() ? nullptr : &earlier->second, lines[id]);
+        writeSites(sites, kept->second, written_);
+        std::swap(kept->second, written_);
+        ++kept;
     }
+    lines_.erase(kept, lines_.end());
     text_ += "end";
-    lines_ = std::move(lines);
     return text_;
 }
 
@@ -75,40 +83,40 @@ const std::string& VoteHistogramTextWriter::write(const VoteHistogramMap& map) {
 // lines taken over one after another lie one after another in the earlier text too, and are
 // copied in one piece.
 void VoteHistogramTextWriter::writeSites(const std::vector<TargetRowOutcomeSite>& sites,
-                                         const std::vector<SiteLines>* earlier,
-                                         std::vector<SiteLines>& lines) {
-    lines.reserve(sites.size());
+                                         const TargetLines& earlier, TargetLines& lines) {
+    lines.sites.assign(sites.begin(), sites.end());
+    lines.offsets.resize(sites.size() + 1);
+    const TargetRowOutcomeSite* const earlierSites = earlier.sites.data();
+    const std::size_t* const earlierOffsets = earlier.offsets.data();
+    const std::size_t earlierCount = earlier.sites.size();
     std::size_t e = 0;
+    // The earlier text's bytes taken over and not yet copied: [takenFrom, takenTo).
     std::size_t takenFrom = 0;
-    std::size_t taken = 0; // the earlier text's bytes not yet copied
+    std::size_t takenTo = 0;
     const auto copyTaken = [&] {
-        text_.append(earlierText_, takenFrom, taken);
-        taken = 0;
+        text_.append(earlierText_, takenFrom, takenTo - takenFrom);
+        takenFrom = takenTo;
     };
-    for (const TargetRowOutcomeSite& site : sites) {
-        if (earlier) {
-            while (e < earlier->size() && (*earlier)[e].site.position < site.position) {
-                ++e;
-            }
+    for (std::size_t k = 0; k < sites.size(); ++k) {
+        const TargetRowOutcomeSite& site = sites[k];
+        while (e < earlierCount && earlierSites[e].position < site.position) {
+            ++e;
         }
-        const std::size_t offset = text_.size() + taken;
-        if (earlier && e < earlier->size() && writtenAlike((*earlier)[e].site, site)) {
-            const SiteLines& kept = (*earlier)[e];
-            if (taken > 0 && takenFrom + taken != kept.offset) {
+        lines.offsets[k] = text_.size() + (takenTo - takenFrom);
+        if (e < earlierCount && writtenAlike(earlierSites[e], site)) {
+            // Lines that do not follow those taken before start a piece of their own.
+            if (earlierOffsets[e] != takenTo) {
                 copyTaken();
+                takenFrom = earlierOffsets[e];
             }
-            if (taken == 0) {
-                takenFrom = kept.offset;
-            }
-            taken += kept.length;
-            lines.push_back({site, offset, kept.length});
+            takenTo = earlierOffsets[e + 1];
             continue;
         }
         copyTaken();
         appendSite(text_, site);
-        lines.push_back({site, offset, text_.size() - offset});
     }
     copyTaken();
+    lines.offsets[sites.size()] = text_.size();
 }
 
 } // namespace tonvik

@@ -19,20 +19,20 @@ class VoteHistogramTextWriter {
     const std::string& write(const VoteHistogramMap& map);
 
   private:
-    // A site's "bin" line and, with a winner, its "winner" line, as they lie in the text.
-    struct SiteLines {
-        TargetRowOutcomeSite site;
-        std::size_t offset = 0;
-        std::size_t length = 0;
+    // A target's sites as they were written, and where the lines of each begin in the text
+    // (one offset more than sites: the end of the last site's lines).
+    struct TargetLines {
+        std::vector<TargetRowOutcomeSite> sites;
+        std::vector<std::size_t> offsets;
     };
-    using TargetLines = std::map<std::string, std::vector<SiteLines>, std::less<>>;
 
-    void writeSites(const std::vector<TargetRowOutcomeSite>& sites,
-                    const std::vector<SiteLines>* earlier, std::vector<SiteLines>& lines);
+    void writeSites(const std::vector<TargetRowOutcomeSite>& sites, const TargetLines& earlier,
+                    TargetLines& lines);
 
     std::string text_;
     std::string earlierText_;
-    TargetLines lines_;
+    std::map<std::string, TargetLines> lines_; // by target id, for the text last written
+    TargetLines written_;                      // the target's lines being written
 };
 
 } // namespace tonvik

@@ -496,7 +496,7 @@ class ListenRunCoordinator {
         std::size_t historyLength = 0;
         std::uint64_t historyRevision = 0;
         std::vector<SharedVoteHistogram> histograms;
-        std::vector<std::optional<std::uint64_t>> histogramRevisions; // the tally's, per target
+        std::vector<std::size_t> changesSeen; // per target, how many of the tally's changes
         std::optional<std::uint64_t> feedbackAdaptationRevision;
         SharedVector<ListenRunTargetFeedback> feedback;
     };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 
 namespace tonvik {
 
@@ -323,15 +324,16 @@ const ListenRunCoordinator::FeedbackHistograms& ListenRunCoordinator::feedbackHi
     }
     kept.historyLength = history.size();
     kept.historyRevision = run.historyRevision();
-    // Only the targets the new matches counted for get new bins.
+    // Only the bins the new matches changed are copied.
     const std::size_t targets = kept.tally.targetIds().size();
     kept.histograms.resize(targets);
-    kept.histogramRevisions.resize(targets);
+    kept.changesSeen.resize(targets);
     for (std::size_t k = 0; k < targets; ++k) {
-        if (!kept.histogramRevisions[k] || *kept.histogramRevisions[k] != kept.tally.revision(k)) {
-            kept.histograms[k] = SharedVoteHistogram(
-                std::make_shared<const std::vector<VoteHistogramBin>>(kept.tally.histogram(k)));
-            kept.histogramRevisions[k] = kept.tally.revision(k);
+        const std::vector<VoteHistogramBinChange>& changes = kept.tally.changes(k);
+        if (kept.changesSeen[k] != changes.size()) {
+            kept.histograms[k] = kept.histograms[k].changedBy(
+                std::span(changes).subspan(kept.changesSeen[k]), kept.tally.histogram(k));
+            kept.changesSeen[k] = changes.size();
         }
     }
     kept.feedbackAdaptationRevision.reset();

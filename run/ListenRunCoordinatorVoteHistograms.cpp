@@ -97,9 +97,9 @@ VoteHistogramMap ListenRunCoordinator::runVoteHistograms() const {
         winner = recordAt(selectedCandidateIndex());
     }
     VoteHistogramMap histograms;
-    // The cached bins themselves: the snapshot's copies are not needed here.
-    const FeedbackHistograms& feedback = feedbackHistograms();
-    const std::vector<std::string>& targetIds = feedback.tally.targetIds();
+    // The tally's bins themselves: the snapshot's pieces are not needed here.
+    const VoteHistogramTally& tally = feedbackHistograms().tally;
+    const std::vector<std::string>& targetIds = tally.targetIds();
     for (std::size_t k = 0; k < targetIds.size(); ++k) {
         const std::string& targetId = targetIds[k];
         const CandidateTargetValue* won =
@@ -109,14 +109,15 @@ VoteHistogramMap ListenRunCoordinator::runVoteHistograms() const {
         }
         // The target's entry, made at its first bin on the axis.
         std::vector<TargetRowOutcomeSite>* sites = nullptr;
-        for (const VoteHistogramBin& bin : feedback.histograms[k]) {
+        const std::vector<VoteHistogramBin>& bins = tally.histogram(k);
+        for (const VoteHistogramBin& bin : bins) {
             const double position = bin.value.normalizedCoordinate;
             if (!std::isfinite(position) || position < 0.0 || position > 1.0) {
                 continue;
             }
             if (!sites) {
                 sites = &histograms[targetId];
-                sites->reserve(feedback.histograms[k].size());
+                sites->reserve(bins.size());
             }
             if (sites->empty() || sites->back().position != position) {
                 sites->push_back({position, 0, 0, 0, std::nullopt});

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace tonvik {
 
@@ -30,7 +31,14 @@ void addSite(TargetRowOutcomeSite& into, const TargetRowOutcomeSite& run) {
 
 std::vector<TargetRowOutcomeSite> foldSites(const std::vector<TargetRowOutcomeSite>& stored,
                                             const std::vector<TargetRowOutcomeSite>& run) {
+    if (stored.empty()) {
+        // Nothing to add to: the run's sites as they are, in one copy.
+        std::vector<TargetRowOutcomeSite> sites = run;
+        std::erase_if(sites, [](const TargetRowOutcomeSite& site) { return !holdsVotes(site); });
+        return sites;
+    }
     std::vector<TargetRowOutcomeSite> sites;
+    sites.reserve(stored.size() + run.size());
     std::size_t s = 0;
     for (const TargetRowOutcomeSite& site : run) {
         if (!holdsVotes(site)) {
@@ -52,16 +60,26 @@ std::vector<TargetRowOutcomeSite> foldSites(const std::vector<TargetRowOutcomeSi
 
 } // namespace
 
+// Both maps ascend by id: one walk pairs each run target with its stored sites, and every other
+// stored target is taken over as it is.
 VoteHistogramMap foldVoteHistograms(const VoteHistogramMap& stored, const VoteHistogramMap& run) {
-    VoteHistogramMap folded = stored;
+    static const std::vector<TargetRowOutcomeSite> kNone;
+    VoteHistogramMap folded;
+    auto s = stored.begin();
     for (const auto& [targetId, sites] : run) {
-        const auto found = stored.find(targetId);
-        std::vector<TargetRowOutcomeSite> merged = foldSites(
-            found == stored.end() ? std::vector<TargetRowOutcomeSite>{} : found->second, sites);
-        if (found != stored.end() || !merged.empty()) {
-            folded[targetId] = std::move(merged);
+        for (; s != stored.end() && s->first < targetId; ++s) {
+            folded.emplace_hint(folded.end(), *s);
+        }
+        const bool held = s != stored.end() && s->first == targetId;
+        std::vector<TargetRowOutcomeSite> merged = foldSites(held ? s->second : kNone, sites);
+        if (held || !merged.empty()) {
+            folded.emplace_hint(folded.end(), targetId, std::move(merged));
+        }
+        if (held) {
+            ++s;
         }
     }
+    folded.insert(s, stored.end());
     return folded;
 }
 

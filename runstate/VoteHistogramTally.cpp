@@ -54,7 +54,7 @@ void VoteHistogramTally::add(const ListenMatchHistoryEntry& entry) {
 
 // The first bin, in voting order, that holds the value as hostResolvedTargetValuesEqual
 // compares exactly: by step when both carry one, else by coordinate.
-VoteHistogramBin& VoteHistogramTally::binFor(Target& target, const CandidateTargetValue& value) {
+std::size_t VoteHistogramTally::binFor(Target& target, const CandidateTargetValue& value) {
     BinIndex& index = target.index[value.pillId];
     const ResolvedTargetValue& resolved = value.value;
     const double coordinate = resolved.normalizedCoordinate;
@@ -70,7 +70,9 @@ VoteHistogramBin& VoteHistogramTally::binFor(Target& target, const CandidateTarg
         }
     }
     if (first) {
-        return target.sorted[target.places[*first]];
+        const std::size_t place = target.places[*first];
+        target.changes.push_back({place, false});
+        return place;
     }
     const std::size_t added = target.places.size();
     if (resolved.stepIdentity) {
@@ -92,7 +94,9 @@ VoteHistogramBin& VoteHistogramTally::binFor(Target& target, const CandidateTarg
         later += later >= place ? 1 : 0;
     }
     target.places.push_back(place);
-    return *target.sorted.insert(at, {resolved, 0, 0, 0, value.pillId});
+    target.sorted.insert(at, {resolved, 0, 0, 0, value.pillId});
+    target.changes.push_back({place, true});
+    return place;
 }
 
 void VoteHistogramTally::count(Target& target, std::int32_t outcome,
@@ -100,8 +104,7 @@ void VoteHistogramTally::count(Target& target, std::int32_t outcome,
     if (!candidateValueIsRenderConfirmedEvidence(value)) {
         return;
     }
-    VoteHistogramBin& bin = binFor(target, value);
-    ++target.revision;
+    VoteHistogramBin& bin = target.sorted[binFor(target, value)];
     switch (outcome) {
     case 1:
         ++bin.green;
@@ -121,8 +124,8 @@ const std::vector<VoteHistogramBin>& VoteHistogramTally::histogram(std::size_t k
     return targets_[slots_[k]].sorted;
 }
 
-std::uint64_t VoteHistogramTally::revision(std::size_t k) const {
-    return targets_[slots_[k]].revision;
+const std::vector<VoteHistogramBinChange>& VoteHistogramTally::changes(std::size_t k) const {
+    return targets_[slots_[k]].changes;
 }
 
 } // namespace tonvik

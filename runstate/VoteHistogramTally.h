@@ -12,6 +12,15 @@
 
 namespace tonvik {
 
+// One change of a target's bins: the bin at the place counted one more vote or, when added,
+// came in there (the bins from that place on moved one place up).
+struct VoteHistogramBinChange {
+    std::size_t place = 0;
+    bool added = false;
+
+    bool operator==(const VoteHistogramBinChange&) const = default;
+};
+
 // The vote histograms of several targets, kept up to date one decided match at a time: a
 // vote of a long run adds its match to the bins instead of counting the whole history again.
 // After the same matches it holds what voteHistograms gives for them.
@@ -25,9 +34,9 @@ class VoteHistogramTally {
     // The bins of the k-th id, ascending by coordinate; bins at one coordinate in the order
     // they were first voted, and bins without a coordinate last. Valid until the next add.
     const std::vector<VoteHistogramBin>& histogram(std::size_t k) const;
-    // Moves whenever a match changes the k-th id's bins: a reader keeps what it built of them
-    // while it stands.
-    std::uint64_t revision(std::size_t k) const;
+    // Every change of the k-th id's bins so far, in the order they were made: a reader that
+    // kept what it built of the bins takes up only the changes after those it has seen.
+    const std::vector<VoteHistogramBinChange>& changes(std::size_t k) const;
 
   private:
     // Where the first bin of each kind of value lies, by pill key.
@@ -41,10 +50,11 @@ class VoteHistogramTally {
         std::vector<std::size_t> places;      // by voting order, each bin's place in sorted
         std::map<std::optional<std::string>, BinIndex> index; // to the bins' voting order
         std::size_t lastParticipant = 0;
-        std::uint64_t revision = 0;
+        std::vector<VoteHistogramBinChange> changes;
     };
 
-    VoteHistogramBin& binFor(Target& target, const CandidateTargetValue& value);
+    // The bin's place in sorted, the bin added when none holds the value.
+    std::size_t binFor(Target& target, const CandidateTargetValue& value);
     void count(Target& target, std::int32_t outcome, const CandidateTargetValue& value);
 
     std::vector<std::string> targetIds_;

@@ -244,7 +244,8 @@ TEST(ReaperProbePanelSearchSetup, TheVoteSummaryListsEachValueWithItsThreeCounts
         [&] { return run.snapshot(false).transitionPhase != ListenRunTransitionPhase::none; });
     // One match decided: the chosen value and the other one, in the bins' order.
     const ListenRunSnapshot snapshot = run.snapshot(false);
-    const std::vector<VoteHistogramBin>& bins = snapshot.targetFeedback.at(0).voteHistogram.bins();
+    const SharedVoteHistogram& histogram = snapshot.targetFeedback.at(0).voteHistogram;
+    const std::vector<VoteHistogramBin> bins(histogram.begin(), histogram.end());
     ASSERT_EQ(bins.size(), 2U);
     std::string expected = "Votes (+1 green, 0 amber neutral, -1 red): ";
     for (const VoteHistogramBin& bin : bins) {

@@ -19,13 +19,17 @@ using fixture::Vote;
 constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
 
 TEST(VoteHistogramFold, AddsCountsAtSharedSitesAndKeepsPositionOrder) {
-    const VoteHistogramMap stored{{"a", {{0.2, 1, 0, 0, 0.5}, {0.6, kLargest - 1, 2, 0, {}}}},
-                                  {"b", {{0.5, 1, 1, 1, {}}}}};
+    const VoteHistogramMap stored{{"0", {{0.3, 1, 0, 0, {}}}},
+                                  {"a", {{0.2, 1, 0, 0, 0.5}, {0.6, kLargest - 1, 2, 0, {}}}},
+                                  {"b", {{0.5, 1, 1, 1, {}}}},
+                                  {"d", {{0.9, 0, 0, 4, {}}}}};
     const VoteHistogramMap run{{"a", {{0.1, 0, 1, 0, {}}, {0.6, 5, 1, 0, 0.9}, {0.7, 0, 0, 0, {}}}},
                                {"c", {{0.4, 0, 0, 0, {}}}}};
     const VoteHistogramMap expected{
+        {"0", {{0.3, 1, 0, 0, {}}}},
         {"a", {{0.1, 0, 1, 0, {}}, {0.2, 1, 0, 0, 0.5}, {0.6, kLargest, 3, 0, 0.9}}},
-        {"b", {{0.5, 1, 1, 1, {}}}}};
+        {"b", {{0.5, 1, 1, 1, {}}}},
+        {"d", {{0.9, 0, 0, 4, {}}}}};
     EXPECT_EQ(foldVoteHistograms(stored, run), expected);
     EXPECT_TRUE(voteHistogramsStorable(foldVoteHistograms(stored, run)));
 }
@@ -173,7 +177,7 @@ TEST(ListenRunCoordinatorVoteHistograms, KeptVoteByVoteAsTheWholeHistoryCountsTh
     const auto bins = [](PreparedRunScene& scene) {
         std::vector<std::vector<VoteHistogramBin>> out;
         for (const ListenRunTargetFeedback& feedback : scene.snapshot().targetFeedback.items()) {
-            out.push_back(feedback.voteHistogram.bins());
+            out.emplace_back(feedback.voteHistogram.begin(), feedback.voteHistogram.end());
         }
         return out;
     };
