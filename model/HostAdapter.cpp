@@ -293,6 +293,9 @@ void HostAdapter::endReadBatch() {}
 bool HostAdapter::restorePendingProjectEdits() {
     return true;
 }
+std::vector<TargetIdentity> HostAdapter::takeGoneCandidateTargets() {
+    return {};
+}
 bool HostAdapter::beginCandidateMediaTransaction() {
     return true;
 }

@@ -214,6 +214,9 @@ class HostAdapter {
     virtual void beginReadBatch();
     virtual void endReadBatch();
     virtual bool restorePendingProjectEdits();
+    // The targets whose held candidate values a restore let go since the last call, because
+    // their track or plug-in is gone from the project and the value went with it.
+    virtual std::vector<TargetIdentity> takeGoneCandidateTargets();
     virtual bool beginCandidateMediaTransaction();
     virtual bool finishCandidateMediaTransaction(bool commit);
     virtual bool canRestoreProjectSoloMute(const std::vector<RenderRelevantTrackMixState>& state);

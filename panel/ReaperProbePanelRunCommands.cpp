@@ -15,6 +15,7 @@ bool ReaperProbePanel::gateRunCommand(bool newWork, bool refuseWhenBlocked) {
         editStatus_.clear();
     }
     runSettings_.shownRefusal.clear();
+    runCoordinator_->beginCommand();
     return true;
 }
 

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace tonvik {
@@ -196,6 +197,9 @@ class ReaperHostAdapter : public HostAdapter {
                                                             bool allowAudioStart) override;
     std::optional<std::string> projectChangeKey(const ResolvedListenWindow& window) override;
     bool restorePendingProjectEdits() override;
+    std::vector<TargetIdentity> takeGoneCandidateTargets() override {
+        return std::exchange(goneCandidateTargets_, {});
+    }
     bool beginCandidateMediaTransaction() override;
     bool finishCandidateMediaTransaction(bool commit) override;
 
@@ -545,6 +549,7 @@ class ReaperHostAdapter : public HostAdapter {
     // The render probe's pending work: candidate values still in the project, a Norm Gain
     // bypass whose undo failed, and what the last render call left out or left behind.
     std::vector<CandidateTargetRestore> pendingCandidateRestores_;
+    std::vector<TargetIdentity> goneCandidateTargets_; // let go since they were last taken
     std::unique_ptr<NormGainStageBypassSession> pendingNormGainBypass_;
     std::vector<std::string> omittedTargetIds_;
     bool renderContinuation_ = true;

@@ -1,5 +1,10 @@
 #include "run/ListenRunCoordinator.h"
 
+#include "model/GoneTargetText.h"
+#include "model/TargetIdentity.h"
+
+#include <algorithm>
+
 namespace tonvik {
 
 namespace {
@@ -33,6 +38,34 @@ ListenRunCoordinator::~ListenRunCoordinator() {
 
 // --- Results ---
 
+// A held value let go because its target is gone (by the winner's rollback or by the restore of
+// what the candidates moved) is told with every result until the next command begins, the
+// target named as its row: a step's own result does not take the text from the command's.
+std::string ListenRunCoordinator::withGoneTargetNotice(const std::string& message) {
+    const auto tell = [&](const std::vector<TargetIdentity>& gone, const char* unnamed,
+                          const char* lost) {
+        for (const TargetIdentity& target : gone) {
+            const auto row = std::ranges::find(targets_.targets, stableTargetId(target),
+                                               &CapturedTarget::stableId);
+            const std::string name = row == targets_.targets.end()
+                                         ? std::string()
+                                         : targetRowDisplay(*row, false, std::nullopt).title;
+            if (!goneTargetNotice_.empty()) {
+                goneTargetNotice_ += '\n';
+            }
+            goneTargetNotice_ += goneTargetText(name, unnamed, lost);
+        }
+    };
+    tell(winnerApply_.takeGoneTargets(), "of the winner",
+         "the value the winner moved can no longer be restored.");
+    tell(adapter_.takeGoneCandidateTargets(), "of the candidate",
+         "the value the candidate moved can no longer be restored.");
+    if (goneTargetNotice_.empty()) {
+        return message;
+    }
+    return message.empty() ? goneTargetNotice_ : message + '\n' + goneTargetNotice_;
+}
+
 ListenRunCommandResult ListenRunCoordinator::commandResult(ListenRunCommandStatus status,
                                                            const std::string& message) {
     const Operation operation(adapter_);
@@ -52,16 +85,16 @@ ListenRunCommandResult ListenRunCoordinator::commandResult(ListenRunCommandStatu
 }
 
 ListenRunCommandResult ListenRunCoordinator::applied(const std::string& message) {
-    const std::string told = withUnreadableRecordNotice(adapter_, message);
+    const std::string told = withUnreadableRecordNotice(adapter_, withGoneTargetNotice(message));
     if (!told.empty()) {
         statusText_ = told;
-        statusIsAttention_ = told != message; // what could not be read asks for attention
+        statusIsAttention_ = told != message; // what was let go or not read asks for attention
     }
     return commandResult(ListenRunCommandStatus::applied, told);
 }
 
 ListenRunCommandResult ListenRunCoordinator::rejected(const std::string& message) {
-    const std::string told = withUnreadableRecordNotice(adapter_, message);
+    const std::string told = withUnreadableRecordNotice(adapter_, withGoneTargetNotice(message));
     statusText_ = told;
     statusIsAttention_ = true;
     return commandResult(ListenRunCommandStatus::rejected, told);
@@ -69,7 +102,7 @@ ListenRunCommandResult ListenRunCoordinator::rejected(const std::string& message
 
 ListenRunCommandResult ListenRunCoordinator::recovery(const std::string& message,
                                                       ListenRunSafety safety) {
-    const std::string told = withUnreadableRecordNotice(adapter_, message);
+    const std::string told = withUnreadableRecordNotice(adapter_, withGoneTargetNotice(message));
     recoverySafety_ = safety;
     if (recoveryKind_ == ListenRunRecoveryKind::none) {
         recoveryKind_ = safety == ListenRunSafety::staleRouting

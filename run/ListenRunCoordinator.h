@@ -48,6 +48,8 @@ class ListenRunCoordinator {
     // summaries of the automation prompts too. The interrupted snapshot while another project
     // than the run's is active or the host context moves during the build.
     ListenRunSnapshot snapshot(bool diagnostics) const;
+    // A command of the user's begins: the targets let go before it have been told.
+    void beginCommand() { goneTargetNotice_.clear(); }
     // The visual mode's view of the current comparison; includeValues fills the value blocks.
     VisualAuditionPresentation visualAuditionPresentation(bool includeValues) const;
     // Whether the audition commands can resume the prepared run.
@@ -171,6 +173,7 @@ class ListenRunCoordinator {
 
     // --- Results: the single exit of every command ---
     ListenRunCommandResult commandResult(ListenRunCommandStatus status, const std::string& message);
+    std::string withGoneTargetNotice(const std::string& message);
     ListenRunCommandResult applied(const std::string& message);
     ListenRunCommandResult rejected(const std::string& message);
     ListenRunCommandResult recovery(const std::string& message, ListenRunSafety safety);
@@ -386,7 +389,6 @@ class ListenRunCoordinator {
     ListenRunCommandResult applyDecidedWinner(bool replaceAutomationConfirmed,
                                               bool withAuditionLevel, const Operation& operation);
     ListenRunCommandResult endRunAfterWinner(const Operation& operation);
-    std::string withGoneTargetNotice(std::string message);
     ListenRunCommandResult cleanUpAfterWinner(const Operation& operation);
 
     // --- The snapshot ---
@@ -476,6 +478,8 @@ class ListenRunCoordinator {
     ListenRunRecoveryKind recoveryKind_ = ListenRunRecoveryKind::none;
     bool comparisonDiscardPending_ = false;
     std::string statusText_;
+    // The targets let go during the command, as told with its results.
+    std::string goneTargetNotice_;
     bool statusIsAttention_ = false;
     std::string recoveryText_;
     ListenRunTransitionPhase transitionPhase_ = ListenRunTransitionPhase::none;

@@ -1,8 +1,5 @@
 #include "candidates/LiveCandidateValues.h"
-#include "model/GoneTargetText.h"
 #include "run/ListenRunCoordinator.h"
-
-#include <algorithm>
 
 namespace tonvik {
 
@@ -137,38 +134,21 @@ ListenRunCommandResult ListenRunCoordinator::applyDecidedWinner(bool replaceAuto
     }
     const WinnerApplyResult written = winnerApply_.applyWinner(
         *values, *committed_.listenWindow, level, [this] { return probe_.stop(false); });
-    const std::string told = withGoneTargetNotice(written.message);
     switch (written.status) {
     case WinnerApplyStatus::winnerApplied:
         return endRunAfterWinner(operation);
     case WinnerApplyStatus::refused:
-        return unchanged([&] { return rejected(told); });
+        return unchanged([&] { return rejected(written.message); });
     case WinnerApplyStatus::recoveryRequired:
         if (winnerRollbackPending()) {
             recoveryKind_ = ListenRunRecoveryKind::winnerRollbackPending;
         }
-        return unchanged([&] { return recovery(told, ListenRunSafety::restorationRequired); });
+        return unchanged(
+            [&] { return recovery(written.message, ListenRunSafety::restorationRequired); });
     case WinnerApplyStatus::interrupted:
         break;
     }
     return unchanged([&] { return interruptedComparison(); });
-}
-
-// A rollback entry let go because its target is gone names the target as its row does.
-std::string ListenRunCoordinator::withGoneTargetNotice(std::string message) {
-    for (const TargetIdentity& gone : winnerApply_.takeGoneTargets()) {
-        const auto row =
-            std::ranges::find(targets_.targets, stableTargetId(gone), &CapturedTarget::stableId);
-        const std::string name = row == targets_.targets.end()
-                                     ? std::string()
-                                     : targetRowDisplay(*row, false, std::nullopt).title;
-        if (!message.empty()) {
-            message += '\n';
-        }
-        message += goneTargetText(name, "of the winner",
-                                  "the value the winner moved can no longer be restored.");
-    }
-    return message;
 }
 
 // The winner stands in the project with its undo point: whatever of the cleanup is left, the

@@ -119,6 +119,7 @@ bool ReaperHostAdapter::restorePendingCandidateTargets() {
                 return finish(false);
             }
             back.push_back(entry.target);
+            goneCandidateTargets_.push_back(entry.target);
             continue;
         }
         if (!holds()) {

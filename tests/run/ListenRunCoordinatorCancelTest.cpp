@@ -177,6 +177,26 @@ TEST(ListenRunCoordinatorCancel, ARecordTheRestoreCouldNotReadIsToldWithTheResul
     EXPECT_EQ(coordinator.cancelRun().message, "No comparison is active.");
 }
 
+// A candidate's value held for a control that is gone since: the cancel lets it go, as REAPER's
+// adapter does, and names the target with its result; the next command no longer does.
+TEST(ListenRunCoordinatorCancel, AHeldValueWhoseTargetIsGoneIsNamedWithTheResult) {
+    PreparedRunScene scene;
+    scene.prepare();
+    const CapturedTarget target = scene.controls[0]->capture;
+    ASSERT_TRUE(scene.host.captureCandidateValueRollback(
+        target.identity, 0.5, AutomationTargetPolicy::excludeAutomated, scene.window));
+    scene.host.activeProject().controls.erase(target.stableId);
+    const ListenRunCommandResult result = scene.coordinator->cancelRun();
+    ASSERT_EQ(result.status, ListenRunCommandStatus::applied) << result.message;
+    EXPECT_EQ(result.message, "Listen run cancelled.\nThe target \"" +
+                                  targetRowDisplay(target, false, std::nullopt).title +
+                                  "\" is gone from the project; the value the candidate moved "
+                                  "can no longer be restored.");
+    EXPECT_TRUE(scene.host.media.candidateRollbacks.empty());
+    scene.coordinator->beginCommand();
+    EXPECT_EQ(scene.coordinator->cancelRun().message, "No comparison is active.");
+}
+
 // A host whose stale restore meets a record it cannot read and keeps it: the record stays
 // stored, and every restore fails and names the kept copy again.
 class KeptDamagedRecordHost : public fake::FakeHostAdapter {

@@ -34,7 +34,9 @@
 // there. `closeProject` closes a tab.
 //
 // Candidate writes keep one rollback per target in `media.candidateRollbacks` (a second capture
-// while one is recorded is refused; restorePendingProjectEdits puts them back). The media
+// while one is recorded is refused; restorePendingProjectEdits puts them back, and lets go of
+// those whose control is gone, which takeGoneCandidateTargets then answers, as REAPER's adapter
+// does; it is no host call and is not logged). The media
 // transaction checkpoints the retained renders and rolls them back on a finish without commit.
 // `renderEachHandle()` renders every handle of a batch on its own, failing those listed in
 // `rendering.failingHandles`, and retains Before with them; `rendering.batchScript` replaces batch
@@ -211,6 +213,12 @@ struct FakeRendering {
     std::vector<std::vector<std::uint64_t>> batches; // the handles of each batch
 };
 
+// A candidate write's rollback: the target and its value before the first write.
+struct FakeCandidateRollback {
+    TargetIdentity target;
+    double prior = 0.0;
+};
+
 // The retained renders, and the candidate writes and media transaction around them.
 struct FakeMedia {
     std::set<std::uint64_t> retainedRenders;                   // by render handle
@@ -219,9 +227,9 @@ struct FakeMedia {
     // What retainedRenderedBaselineAuditionGain answers while Before is retained.
     std::optional<CandidateAppliedGain> baselineGain;
     std::vector<CandidateAppliedGain> retainedGains; // by 0-based index, for the base batch path
-    // Candidate write rollbacks by stable target id: the value before the first write. A second
-    // capture while one is recorded is refused.
-    std::unordered_map<std::string, double> candidateRollbacks;
+    // Candidate write rollbacks by stable target id: the target and its value before the first
+    // write. A second capture while one is recorded is refused.
+    std::map<std::string, FakeCandidateRollback> candidateRollbacks; // named in id order
     bool transactionOpen = false;
     std::int32_t commits = 0;
     std::int32_t rollbacks = 0;
@@ -479,6 +487,9 @@ class FakeHostAdapter : public HostAdapter {
                                        const ResolvedListenWindow& window) override;
     void discardCandidateValueRollback(const TargetIdentity& target) override;
     bool restorePendingProjectEdits() override;
+    std::vector<TargetIdentity> takeGoneCandidateTargets() override {
+        return std::exchange(goneCandidateTargets_, {});
+    }
     bool beginCandidateMediaTransaction() override;
     bool finishCandidateMediaTransaction(bool commit) override;
 
@@ -596,6 +607,7 @@ class FakeHostAdapter : public HostAdapter {
         bool baselineRetained = false;
     };
     MediaCheckpoint mediaCheckpoint_;
+    std::vector<TargetIdentity> goneCandidateTargets_;
     struct Hook {
         std::size_t callNumber = 0; // 0: by name
         std::string name;

@@ -13,7 +13,10 @@ bool FakeHostAdapter::captureCandidateValueRollback(const TargetIdentity& target
                                                     AutomationTargetPolicy,
                                                     const ResolvedListenWindow&) {
     const Call call = enter("captureCandidateValueRollback");
-    return !call.fails() && media.candidateRollbacks.emplace(stableTargetId(target), value).second;
+    return !call.fails() &&
+           media.candidateRollbacks
+               .emplace(stableTargetId(target), FakeCandidateRollback{target, value})
+               .second;
 }
 
 void FakeHostAdapter::discardCandidateValueRollback(const TargetIdentity& target) {
@@ -26,10 +29,12 @@ bool FakeHostAdapter::restorePendingProjectEdits() {
     if (call.fails()) {
         return false;
     }
-    for (const auto& [id, prior] : media.candidateRollbacks) {
+    for (const auto& [id, rollback] : media.candidateRollbacks) {
         const auto found = activeProject().controls.find(id);
-        if (found != activeProject().controls.end()) {
-            found->second.value = prior;
+        if (found == activeProject().controls.end()) {
+            goneCandidateTargets_.push_back(rollback.target);
+        } else {
+            found->second.value = rollback.prior;
         }
     }
     media.candidateRollbacks.clear();
