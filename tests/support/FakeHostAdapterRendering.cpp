@@ -4,6 +4,8 @@
 #include "model/TargetIdentity.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace tonvik::fake {
 
@@ -297,6 +299,31 @@ std::string contextText(const FakeProject& scene) {
     return text;
 }
 
+// The same controls holding the same values give the same text: a value's bits in hexadecimal
+// stand in for its decimal text, which at a thousand controls would cost a tick more than the
+// engine's own work.
+std::string controlsKey(const FakeProject& scene) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string key = "project " + formatInteger(static_cast<std::int64_t>(scene.identity)) +
+                      "; edits " + formatInteger(scene.editCount);
+    for (const auto& [id, control] : scene.controls) {
+        key += "; ";
+        key += id;
+        if (!control.value) {
+            key += " none";
+            continue;
+        }
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &*control.value, sizeof bits);
+        char text[17] = {' '};
+        for (int digit = 16; digit > 0; --digit, bits >>= 4) {
+            text[digit] = kDigits[bits & 0xf];
+        }
+        key.append(text, sizeof text);
+    }
+    return key;
+}
+
 } // namespace
 
 std::optional<std::string>
@@ -316,7 +343,7 @@ std::optional<std::string> FakeHostAdapter::projectChangeKey(const ResolvedListe
     if (call.fails()) {
         return std::nullopt;
     }
-    std::string key = contextText(activeProject()) + "; generation " +
+    std::string key = controlsKey(activeProject()) + "; generation " +
                       formatInteger(static_cast<std::int64_t>(generation)) + "; window " +
                       formatDouble(window.start) + " " + formatDouble(window.end) + "; mix";
     for (const RenderRelevantTrackMixState& state : activeProject().trackMixStates) {
