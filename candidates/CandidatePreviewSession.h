@@ -114,6 +114,8 @@ class CandidatePreviewSession {
                                           const WinnerValueApplyResult& applied);
 
     const LiveCandidateApplySession& liveApply() const { return liveApply_; }
+    // The targets whose values a restore let go because they are gone, since the last call.
+    std::vector<TargetIdentity> takeGoneTargets() { return liveApply_.takeGoneTargets(); }
     const std::optional<PreviewResolution>& activeResolution() const { return activeResolution_; }
     const std::optional<SuspendedPreview>& suspended() const { return suspended_; }
     bool restoredForAudition() const { return restoredForAudition_; }

@@ -2,6 +2,7 @@
 
 #include "candidates/LiveCandidateValues.h"
 #include "model/HostAdapter.h"
+#include "model/TargetResolution.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,11 +188,19 @@ bool LiveCandidateApplySession::restore() {
         return false;
     }
     std::vector<SnapshotEntry> kept;
+    bool letGo = false;
     for (auto entry = snapshot_.begin(); entry != snapshot_.end(); ++entry) {
         if (!entry->previewed) {
             continue;
         }
         const bool written = adapter_.setTargetValue(entry->target, entry->savedValue);
+        // A target whose track or plug-in is gone took its value with it: holding the entry
+        // would refuse every later restore for good.
+        if (!written && targetGone(entry->target, generation)) {
+            goneTargets_.push_back(entry->target);
+            letGo = true;
+            continue;
+        }
         if (!checkContext(generation)) {
             kept.insert(kept.end(), entry, snapshot_.end());
             snapshot_ = std::move(kept);
@@ -203,6 +212,9 @@ bool LiveCandidateApplySession::restore() {
     }
     snapshot_ = std::move(kept);
     if (!snapshot_.empty() || normGainSnapshot_) {
+        if (letGo) {
+            recordRestore(); // a failed record still gives back no more than the project holds
+        }
         return false;
     }
     liveApplied_ = false;
@@ -211,6 +223,18 @@ bool LiveCandidateApplySession::restore() {
     // restore, which writes the same values again.
     adapter_.clearLivePreviewRestore();
     return true;
+}
+
+// Two lookups in a row in the preview's own project find no such target.
+bool LiveCandidateApplySession::targetGone(const TargetIdentity& target,
+                                           std::uint64_t generation) const {
+    for (int lookup = 0; lookup < 2; ++lookup) {
+        if (!contextMatches(generation) ||
+            resolveTarget(target, adapter_).status != TargetResolutionStatus::notFound) {
+            return false;
+        }
+    }
+    return contextMatches(generation);
 }
 
 bool LiveCandidateApplySession::recordRestore() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tonvik {
@@ -79,6 +80,9 @@ class LiveCandidateApplySession {
     std::vector<TargetIdentity> previewTargets() const;
     const std::vector<SnapshotEntry>& snapshot() const { return snapshot_; }
     std::vector<TargetIdentity> snapshottedTargets() const;
+    // The targets whose values a restore let go because they are gone from the project, since
+    // the last call.
+    std::vector<TargetIdentity> takeGoneTargets() { return std::exchange(goneTargets_, {}); }
 
   private:
     bool captureSnapshot(const std::vector<LiveCandidateValue>& values,
@@ -86,6 +90,7 @@ class LiveCandidateApplySession {
                          std::uint64_t generation);
     bool captureNormGainSnapshot(const PreviewNormGain& normGain, std::uint64_t generation);
     bool restoreNormGain(std::uint64_t generation);
+    bool targetGone(const TargetIdentity& target, std::uint64_t generation) const;
     // Stores what the preview must give back in the project (the previewed targets' saved
     // values and the stage's gain), or clears the record when nothing is held.
     bool recordRestore();
@@ -93,6 +98,7 @@ class LiveCandidateApplySession {
     HostAdapter& adapter_;
     std::vector<SnapshotEntry> snapshot_; // in the order first captured; one entry per target
     std::optional<NormGainSnapshot> normGainSnapshot_;
+    std::vector<TargetIdentity> goneTargets_;
     ProbeCandidateSide side_ = ProbeCandidateSide::A;
     bool liveApplied_ = false;
     bool contextLost_ = false;

@@ -60,6 +60,8 @@ std::string ListenRunCoordinator::withGoneTargetNotice(const std::string& messag
          "the value the winner moved can no longer be restored.");
     tell(adapter_.takeGoneCandidateTargets(), "of the candidate",
          "the value the candidate moved can no longer be restored.");
+    tell(preview_.takeGoneTargets(), "of the preview",
+         "the value the preview moved can no longer be restored.");
     if (goneTargetNotice_.empty()) {
         return message;
     }
